@@ -1,0 +1,39 @@
+// The one terminal backend: mirrors the in-memory screen onto a real terminal
+// with ncursesw and turns the terminal's keys into PC keys.
+#pragma once
+
+#include <memory>
+
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+
+namespace kest {
+
+/// The real terminal. Open() takes it over (alternate screen, raw keys, no
+/// cursor) and Close() gives it back exactly as it was. The screen is shown
+/// whenever the program is about to wait for a key.
+class TerminalConsole : public Keyboard {
+ public:
+  explicit TerminalConsole(TextScreen& screen);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  /// Takes over the terminal; throws std::runtime_error naming the reason when it cannot.
+  void Open();
+  /// Gives the terminal back; safe to call more than once.
+  void Close();
+  /// Shows the in-memory screen now.
+  void Present();
+
+  /// Throws KeyboardClosed when a signal asks the program to end or the terminal is gone.
+  Key WaitKey() override;
+  std::optional<Key> ReadKey() override;
+  bool KeyWaitingWithin(int milliseconds) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kest

@@ -1,0 +1,159 @@
+#include "equipment/equipment_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+namespace {
+
+/// Closes a descriptor when it goes out of scope.
+struct FileHandle {
+  int fd = -1;
+  explicit FileHandle(int descriptor) : fd(descriptor) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string Failure(const std::string& fileName, const std::string& what) { return fileName + ": " + what; }
+
+/// Reads up to `size` bytes at `offset`; returns how many were read, or -1 with errno set.
+ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteAt(int fd, const char* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileCheck CheckEquipmentFile(const std::string& fileName) {
+  FileCheck check;
+  // O_NONBLOCK so that a FIFO is refused at once instead of waiting for a writer.
+  FileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return check;  // usage lines
+    check.outcome = FileCheck::Outcome::Refused;
+    check.message = Failure(fileName, SystemReason(errno));
+    return check;
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    check.outcome = FileCheck::Outcome::Refused;
+    check.message = Failure(fileName, SystemReason(errno));
+    return check;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    check.outcome = FileCheck::Outcome::Refused;
+    check.message = Failure(fileName, S_ISDIR(info.st_mode) ? SystemReason(EISDIR) : "not a regular file");
+    return check;
+  }
+
+  char head[2 + kNameLength];
+  const ssize_t got = ReadAt(file.fd, head, sizeof head, 0);
+  if (got < 0) {
+    check.outcome = FileCheck::Outcome::Refused;
+    check.message = Failure(fileName, SystemReason(errno));
+    return check;
+  }
+  if (got < static_cast<ssize_t>(sizeof head)) return check;  // too short for the marker
+  std::string marker(head + 2, kNameLength);
+  StripTrailingNuls(marker);
+  if (marker != kMarkerName) return check;
+
+  const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(head[0]) |
+                                               (static_cast<unsigned char>(head[1]) << 8));
+  check.outcome = FileCheck::Outcome::Refused;
+  if (count < 2) {
+    check.message = Failure(fileName, "the count word is " + std::to_string(count) +
+                                          ", so the file holds no units");
+    return check;
+  }
+  const std::int64_t expected = RecordOffset(count);
+  if (info.st_size < expected) {
+    check.message = Failure(fileName, "file is too short for its " + std::to_string(count) +
+                                          " records: expected at least " + std::to_string(expected) +
+                                          " bytes, found " + std::to_string(info.st_size));
+    return check;
+  }
+  check.outcome = FileCheck::Outcome::Ok;
+  check.recordCount = count;
+  return check;
+}
+
+void LoadUnits(UnitTable& table, const std::string& fileName) {
+  // Read-only, so that a file without write permission can still be browsed.
+  FileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.fd < 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  const int count = table.UnitCount;
+  std::vector<char> bytes(static_cast<std::size_t>(count) * kRecordSize, ' ');
+  const ssize_t got = ReadAt(file.fd, bytes.data(), bytes.size(), RecordOffset(1));
+  if (got < 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  if (static_cast<std::size_t>(got) < bytes.size()) {
+    throw FileError(Failure(fileName, "file ended after " + std::to_string(RecordOffset(1) + got) +
+                                          " bytes while reading its units"));
+  }
+  for (int i = 1; i <= count; ++i) {
+    RawRecord record;
+    std::memcpy(record.data(), bytes.data() + static_cast<std::size_t>(i - 1) * kRecordSize, kRecordSize);
+    SplitRecord(table, i, record);
+  }
+}
+
+void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag) {
+  const int count = table.UnitCount;
+  // Every record is built before the first write, so a failure to build writes nothing.
+  std::vector<char> bytes(static_cast<std::size_t>(count) * kRecordSize);
+  for (int i = 1; i <= count; ++i) {
+    table.RawRecords[i] = BuildRecord(table, i);
+    std::memcpy(bytes.data() + static_cast<std::size_t>(i - 1) * kRecordSize, table.RawRecords[i].data(),
+                kRecordSize);
+  }
+  // In place: no O_TRUNC and no O_CREAT, so the count word, record 0, the
+  // bytes after the last record and the length stay exactly as they are.
+  FileHandle file(::open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (file.fd < 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  if (!WriteAt(file.fd, bytes.data(), bytes.size(), RecordOffset(1))) {
+    throw FileError(Failure(fileName, SystemReason(errno)));
+  }
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
+    throw FileError(Failure(fileName, SystemReason(errno)));
+  }
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  modifiedFlag = 0;
+}
+
+}  // namespace kest

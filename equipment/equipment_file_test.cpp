@@ -1,0 +1,195 @@
+#include "equipment/equipment_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "equipment/unit_tables.h"
+#include "tools/demo_file.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A scratch folder per test, removed afterwards.
+class EquipmentFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("kest_eqp_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  UnitTable Load(const std::string& path) {
+    const FileCheck check = CheckEquipmentFile(path);
+    EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
+    UnitTable table = CreateUnitTable(check.recordCount);
+    LoadUnits(table, path);
+    return table;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
+  for (const int units : {1, 30, 420, 437}) {
+    const std::string path = Path("ROUND.EQP");
+    const std::string bytes = MakeEquipmentFile({.unitCount = units, .seed = 7, .trailingBytes = "tail\x01"});
+    WriteFileBytes(path, bytes);
+    UnitTable table = Load(path);
+    int modified = 1;
+    SaveUnits(table, path, modified);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(ReadFileBytes(path), bytes) << units << " units";
+    SaveUnits(table, path, modified);  // a second save writes the same bytes
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+  }
+}
+
+TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
+  const std::string path = Path("NAMES.EQP");
+  std::string bytes = MakeEquipmentFile({.unitCount = 3});
+  const std::size_t unit2 = RecordOffset(2);
+  bytes.replace(unit2, 20, std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
+  bytes[unit2 + 42] = 44;
+  bytes[unit2 + 43] = 1;
+  bytes[unit2 + 44] = 0;
+  bytes[unit2 + 45] = 2;
+  WriteFileBytes(path, bytes);
+  UnitTable table = Load(path);
+  EXPECT_EQ(table.UnitNames[2], std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_EQ(table.UnitStatsTable[2].ImageNumber, 300);
+  EXPECT_EQ(table.UnitStatsTable[2].AnimationNumber, 512);
+  int modified = 0;
+  SaveUnits(table, path, modified);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
+  const std::string path = Path("EDIT.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 5, .trailingBytes = std::string(7, '\xEE')});
+  WriteFileBytes(path, bytes);
+  UnitTable table = Load(path);
+  table.UnitStatsTable[4].SoftAttack = 99;
+  int modified = 1;
+  SaveUnits(table, path, modified);
+  std::string expected = bytes;
+  expected[RecordOffset(4) + 21] = 99;
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
+  const std::string path = Path("GONE.EQP");
+  WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));
+  UnitTable table = Load(path);
+  fs::remove(path);
+  fs::create_directory(path);  // replaced by a folder after loading
+  int modified = 1;
+  try {
+    SaveUnits(table, path, modified);
+    FAIL() << "save into a folder succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
+  }
+  EXPECT_EQ(modified, 1);
+
+  fs::remove(path);  // removed: a save must not create a new, headless file
+  EXPECT_THROW(SaveUnits(table, path, modified), FileError);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(modified, 1);
+}
+
+TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
+  const std::string path = Path("FULL.EQP");
+  WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));
+  UnitTable table = Load(path);
+  fs::remove(path);
+  fs::create_symlink("/dev/full", path);
+  int modified = 1;
+  try {
+    SaveUnits(table, path, modified);
+    FAIL() << "save onto a full device succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ": " + SystemReason(ENOSPC));
+  }
+  EXPECT_EQ(modified, 1);
+}
+
+struct CheckCase {
+  std::string name;
+  std::string bytes;
+  FileCheck::Outcome outcome;
+  std::string message;  // after "PATH: "
+};
+
+TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
+  using O = FileCheck::Outcome;
+  const std::string good = MakeEquipmentFile({.unitCount = 2});
+  auto withMarker = [&](std::string marker) {
+    std::string bytes = good;
+    marker.resize(20, '\0');
+    bytes.replace(2, 20, marker);
+    return bytes;
+  };
+  auto withCount = [&](int count) {
+    std::string bytes = good;
+    bytes[0] = static_cast<char>(count & 0xFF);
+    bytes[1] = static_cast<char>((count >> 8) & 0xFF);
+    return bytes;
+  };
+  const CheckCase cases[] = {
+      {"good", good, O::Ok, ""},
+      {"empty", "", O::Usage, ""},
+      {"one byte", "\x03", O::Usage, ""},
+      {"short of the marker", good.substr(0, 21), O::Usage, ""},
+      {"lower case", withMarker("reserved"), O::Usage, ""},
+      {"blanks after", withMarker("RESERVED    "), O::Usage, ""},
+      {"other word", withMarker("RESERVE"), O::Usage, ""},
+      {"count 0", withCount(0), O::Refused, "the count word is 0, so the file holds no units"},
+      {"count 1", withCount(1), O::Refused, "the count word is 1, so the file holds no units"},
+      {"negative", withCount(0xFFFF), O::Refused, "the count word is -1, so the file holds no units"},
+      {"truncated", good.substr(0, good.size() - 1), O::Refused,
+       "file is too short for its 3 records: expected at least 152 bytes, found 151"},
+      {"32767 short", withCount(32767), O::Refused,
+       "file is too short for its 32767 records: expected at least 1638352 bytes, found 152"},
+  };
+  for (const CheckCase& c : cases) {
+    const std::string path = Path("CHECK.EQP");
+    WriteFileBytes(path, c.bytes);
+    const FileCheck check = CheckEquipmentFile(path);
+    EXPECT_EQ(check.outcome, c.outcome) << c.name;
+    if (c.outcome == O::Refused) {
+      EXPECT_EQ(check.message, path + ": " + c.message) << c.name;
+    }
+    if (c.outcome == O::Ok) {
+      EXPECT_EQ(check.recordCount, 3);
+    }
+    EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.name << ": the check only reads";
+  }
+}
+
+TEST_F(EquipmentFileTest, CheckOfMissingFolderAndFifo) {
+  const std::string missing = Path("NONE.EQP");
+  EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
+  EXPECT_FALSE(fs::exists(missing));
+
+  const FileCheck folder = CheckEquipmentFile(folder_.string());
+  EXPECT_EQ(folder.outcome, FileCheck::Outcome::Refused);
+  EXPECT_EQ(folder.message, folder_.string() + ": Is a directory");
+
+  const std::string fifo = Path("PIPE.EQP");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FileCheck pipe = CheckEquipmentFile(fifo);  // must not wait for a writer
+  EXPECT_EQ(pipe.outcome, FileCheck::Outcome::Refused);
+  EXPECT_EQ(pipe.message, fifo + ": not a regular file");
+}
+
+}  // namespace
+}  // namespace kest

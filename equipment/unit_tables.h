@@ -1,0 +1,148 @@
+// The equipment file: its layout, the in-memory unit tables, and their reader
+// and writer. Knows nothing of the screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kest {
+
+/// Length of one record in the file, and of a unit's name field.
+inline constexpr int kRecordSize = 50;
+inline constexpr int kNameLength = 20;
+
+/// Byte offset of record `index` (record 0 is the marker record).
+constexpr std::int64_t RecordOffset(int index) { return 2 + std::int64_t{kRecordSize} * index; }
+
+/// One unit's 25 values, in the order of the in-memory record.
+struct UnitStats {
+  std::int16_t Type = 0;
+  std::int16_t SoftAttack = 0;
+  std::int16_t HardAttack = 0;
+  std::int16_t AirAttack = 0;
+  std::int16_t NavalAttack = 0;
+  std::int16_t GroundDefense = 0;
+  std::int16_t AirDefense = 0;
+  std::int16_t CloseDefense = 0;
+  std::int16_t TargetType = 0;
+  std::int16_t AirStat = 0;
+  std::int16_t Initiative = 0;
+  std::int16_t Range = 0;
+  std::int16_t Spotting = 0;
+  std::int16_t StandardLocation = 0;
+  std::int16_t MovementType = 0;
+  std::int16_t Movement = 0;
+  std::int16_t MaximumFuel = 0;
+  std::int16_t MaximumAmmo = 0;
+  std::int16_t Cost = 0;
+  std::int32_t ImageNumber = 0;
+  std::int32_t AnimationNumber = 0;
+  std::int16_t ReleaseMonth = 0;
+  std::int16_t ReleaseYear = 0;
+  std::int16_t LastYear = 0;
+  std::int16_t AirCapability = 0;
+
+  friend bool operator==(const UnitStats&, const UnitStats&) = default;
+};
+
+/// Where one value lives in a 50-byte record.
+struct RecordField {
+  std::string_view name;  ///< the form's name of the value, as `UnitStats` spells it
+  int offset;             ///< 0-based offset within the record
+  int size;               ///< 1 (unsigned byte) or 2 (unsigned 16-bit little-endian)
+  std::int16_t UnitStats::*narrow = nullptr;  ///< set for 16-bit slots
+  std::int32_t UnitStats::*wide = nullptr;    ///< set for the two 32-bit slots
+};
+
+/// Every value of a unit record, in record order. Bytes 31, 40 and 41 and the
+/// name field are not values; they are kept apart in `UnitTable`.
+inline constexpr RecordField kRecordFields[] = {
+    {.name = "Type", .offset = 20, .size = 1, .narrow = &UnitStats::Type},
+    {.name = "SoftAttack", .offset = 21, .size = 1, .narrow = &UnitStats::SoftAttack},
+    {.name = "HardAttack", .offset = 22, .size = 1, .narrow = &UnitStats::HardAttack},
+    {.name = "AirAttack", .offset = 23, .size = 1, .narrow = &UnitStats::AirAttack},
+    {.name = "NavalAttack", .offset = 24, .size = 1, .narrow = &UnitStats::NavalAttack},
+    {.name = "GroundDefense", .offset = 25, .size = 1, .narrow = &UnitStats::GroundDefense},
+    {.name = "AirDefense", .offset = 26, .size = 1, .narrow = &UnitStats::AirDefense},
+    {.name = "CloseDefense", .offset = 27, .size = 1, .narrow = &UnitStats::CloseDefense},
+    {.name = "TargetType", .offset = 28, .size = 1, .narrow = &UnitStats::TargetType},
+    {.name = "AirStat", .offset = 29, .size = 1, .narrow = &UnitStats::AirStat},
+    {.name = "Initiative", .offset = 31, .size = 1, .narrow = &UnitStats::Initiative},
+    {.name = "Range", .offset = 32, .size = 1, .narrow = &UnitStats::Range},
+    {.name = "Spotting", .offset = 33, .size = 1, .narrow = &UnitStats::Spotting},
+    {.name = "StandardLocation", .offset = 34, .size = 1, .narrow = &UnitStats::StandardLocation},
+    {.name = "MovementType", .offset = 35, .size = 1, .narrow = &UnitStats::MovementType},
+    {.name = "Movement", .offset = 36, .size = 1, .narrow = &UnitStats::Movement},
+    {.name = "MaximumFuel", .offset = 37, .size = 1, .narrow = &UnitStats::MaximumFuel},
+    {.name = "MaximumAmmo", .offset = 38, .size = 1, .narrow = &UnitStats::MaximumAmmo},
+    {.name = "Cost", .offset = 41, .size = 1, .narrow = &UnitStats::Cost},
+    {.name = "ImageNumber", .offset = 42, .size = 2, .wide = &UnitStats::ImageNumber},
+    {.name = "AnimationNumber", .offset = 44, .size = 2, .wide = &UnitStats::AnimationNumber},
+    {.name = "ReleaseMonth", .offset = 46, .size = 1, .narrow = &UnitStats::ReleaseMonth},
+    {.name = "ReleaseYear", .offset = 47, .size = 1, .narrow = &UnitStats::ReleaseYear},
+    {.name = "LastYear", .offset = 48, .size = 1, .narrow = &UnitStats::LastYear},
+    {.name = "AirCapability", .offset = 49, .size = 1, .narrow = &UnitStats::AirCapability},
+};
+static_assert(std::size(kRecordFields) == 25);
+
+/// Offsets of the three bytes that are kept but never shown, edited or copied.
+inline constexpr int kRawByte31Offset = 30;
+inline constexpr int kRawByte40Offset = 39;
+inline constexpr int kRawByte41Offset = 40;
+
+/// Reads the value of `field` from a stats record as a plain number.
+std::int32_t FieldValue(const UnitStats& stats, const RecordField& field);
+/// Stores `value` into the slot of `field`.
+void SetFieldValue(UnitStats& stats, const RecordField& field, std::int32_t value);
+/// Largest value the file's bytes can hold for `field` (255 or 65535).
+constexpr std::int32_t FieldMaximum(const RecordField& field) { return field.size == 1 ? 255 : 65535; }
+
+using RawRecord = std::array<char, kRecordSize>;
+
+/// The parallel per-unit tables, indexed 0 to `UnitCount`; index 0 is the clipboard.
+struct UnitTable {
+  std::int16_t RecordCount = 0;  ///< the file's count word
+  std::int16_t UnitCount = 0;    ///< RecordCount - 1
+  std::vector<std::string> UnitNames;
+  std::vector<UnitStats> UnitStatsTable;
+  std::vector<RawRecord> RawRecords;
+  std::vector<std::int16_t> RawByte31;
+  std::vector<std::int16_t> RawByte40;
+  std::vector<std::int16_t> RawByte41;
+};
+
+/// Index of the clipboard in every table.
+inline constexpr int kClipboardSlot = 0;
+
+/// Creates tables for indices 0 to `recordCount - 1` with empty names and all values 0.
+UnitTable CreateUnitTable(std::int16_t recordCount);
+
+/// Removes the NULs at the end of `text`; blanks and inner NULs stay.
+void StripTrailingNuls(std::string& text);
+/// Fills `name` with NULs up to 20 characters; longer names are left alone.
+void PadNameWithNuls(std::string& name);
+
+/// A failure to open, read or write the equipment file; what() names the file and the reason.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Splits one 50-byte record into unit `index` of the tables.
+void SplitRecord(UnitTable& table, int index, const RawRecord& record);
+/// Builds the 50-byte record of unit `index` from the tables.
+RawRecord BuildRecord(const UnitTable& table, int index);
+
+/// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
+void LoadUnits(UnitTable& table, const std::string& fileName);
+/// Writes records 1 to UnitCount back in place, flushes, and clears `modifiedFlag`.
+/// Throws FileError; records already written stay written and the flag stays set.
+void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
+
+}  // namespace kest
