@@ -1,0 +1,18 @@
+// The unit editor: the form of one unit's values, its navigation, the value
+// prompts and name editing.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+/// Opens the editor over the unit list on `currentUnit` and runs it until
+/// Escape, which pads the name again and covers the window with the list's red.
+/// `fieldCursor` is kept between openings; `modifiedFlag` is set when the unit changes.
+void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
+                int& modifiedFlag);
+
+}  // namespace kest
