@@ -31,8 +31,10 @@ class TerminalConsole : public Keyboard {
   std::optional<Key> ReadKey() override;
   bool KeyWaitingWithin(int milliseconds) override;
 
- private:
+  /// The backend's insides, known only to its source file.
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
 };
 

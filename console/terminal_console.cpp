@@ -1,0 +1,438 @@
+// The only file that talks to curses. Keys, colours and glyphs are decided by
+// the pure functions beside it; this file does the terminal's plumbing.
+#include "console/terminal_console.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "console/terminal_colours.h"
+#include "console/terminal_glyphs.h"
+#include "console/terminal_keys.h"
+
+namespace kest {
+namespace {
+
+constexpr TerminalKey kTerminalKeys[] = {
+    {.code = KEY_UP, .name = "KEY_UP", .key = keys::Up},
+    {.code = KEY_DOWN, .name = "KEY_DOWN", .key = keys::Down},
+    {.code = KEY_LEFT, .name = "KEY_LEFT", .key = keys::Left},
+    {.code = KEY_RIGHT, .name = "KEY_RIGHT", .key = keys::Right},
+    {.code = KEY_IC, .name = "KEY_IC", .key = keys::Insert},
+    {.code = KEY_DC, .name = "KEY_DC", .key = Key::Extended(83)},
+    {.code = KEY_HOME, .name = "KEY_HOME", .key = Key::Extended(71)},
+    {.code = KEY_END, .name = "KEY_END", .key = Key::Extended(79)},
+    {.code = KEY_PPAGE, .name = "KEY_PPAGE", .key = Key::Extended(73)},
+    {.code = KEY_NPAGE, .name = "KEY_NPAGE", .key = Key::Extended(81)},
+    {.code = KEY_FIND, .name = "KEY_FIND", .key = Key::Extended(71)},      // Home on some terminals
+    {.code = KEY_SELECT, .name = "KEY_SELECT", .key = Key::Extended(79)},  // End on some terminals
+    {.code = KEY_A1, .name = "KEY_A1", .key = Key::Extended(71)},          // the keypad's Home
+    {.code = KEY_A3, .name = "KEY_A3", .key = Key::Extended(73)},
+    {.code = KEY_B2, .name = "KEY_B2", .key = Key::Extended(76)},
+    {.code = KEY_C1, .name = "KEY_C1", .key = Key::Extended(79)},
+    {.code = KEY_C3, .name = "KEY_C3", .key = Key::Extended(81)},
+    {.code = KEY_BTAB, .name = "KEY_BTAB", .key = Key::Extended(15)},
+    {.code = KEY_F(1), .name = "KEY_F(1)", .key = Key::Extended(59)},
+    {.code = KEY_F(2), .name = "KEY_F(2)", .key = Key::Extended(60)},
+    {.code = KEY_F(3), .name = "KEY_F(3)", .key = Key::Extended(61)},
+    {.code = KEY_F(4), .name = "KEY_F(4)", .key = Key::Extended(62)},
+    {.code = KEY_F(5), .name = "KEY_F(5)", .key = Key::Extended(63)},
+    {.code = KEY_F(6), .name = "KEY_F(6)", .key = Key::Extended(64)},
+    {.code = KEY_F(7), .name = "KEY_F(7)", .key = Key::Extended(65)},
+    {.code = KEY_F(8), .name = "KEY_F(8)", .key = Key::Extended(66)},
+    {.code = KEY_F(9), .name = "KEY_F(9)", .key = Key::Extended(67)},
+    {.code = KEY_F(10), .name = "KEY_F(10)", .key = Key::Extended(68)},
+    {.code = KEY_F(11), .name = "KEY_F(11)", .key = Key::Extended(133)},
+    {.code = KEY_F(12), .name = "KEY_F(12)", .key = Key::Extended(134)},
+    {.code = KEY_ENTER, .name = "KEY_ENTER", .key = keys::Enter},
+    {.code = KEY_BACKSPACE, .name = "KEY_BACKSPACE", .key = keys::Backspace},
+};
+
+// Home and End sequences that terminals (and tmux) send although their
+// descriptions name others; without these they would arrive as stray bytes.
+struct ExtraKeySequence {
+  const char* sequence;
+  int code;
+};
+constexpr ExtraKeySequence kExtraKeySequences[] = {
+    {.sequence = "\033[1~", .code = KEY_HOME},
+    {.sequence = "\033[4~", .code = KEY_END},
+    {.sequence = "\033[7~", .code = KEY_HOME},
+    {.sequence = "\033[8~", .code = KEY_END},
+    {.sequence = "\033[H", .code = KEY_HOME},
+    {.sequence = "\033[F", .code = KEY_END},
+    {.sequence = "\033OH", .code = KEY_HOME},
+    {.sequence = "\033OF", .code = KEY_END},
+};
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+constexpr int kHandledSignals = std::size(kEndSignals) + std::size(kCrashSignals);
+
+// A signal handler can reach static storage only: the signal that asked the
+// program to end, and what a crash needs to give the terminal back.
+volatile std::sig_atomic_t gEndSignal = 0;
+volatile std::sig_atomic_t gCrashRestores = 0;
+termios gCrashModes{};
+
+// Reset colours, show the cursor, leave the alternate screen and keypad mode.
+constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>";
+
+void OnEndSignal(int signal) { gEndSignal = signal; }
+
+// Async-signal-safe calls only; the handler was reset to the default on entry.
+void OnCrash(int signal) {
+  if (gCrashRestores != 0 && gEndSignal != SIGHUP) {
+    if (write(STDOUT_FILENO, kCrashReset, sizeof kCrashReset - 1) < 0) {
+      // Nothing more can be done from here.
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &gCrashModes);
+  }
+  raise(signal);
+}
+
+struct SizeNoteLine {
+  int row;  // from the note's first line
+  std::string text;
+};
+
+// What the program shows, and only that, on a terminal smaller than the screen.
+std::array<SizeNoteLine, 3> SizeNote(int columns, int lines) {
+  return {{{.row = 0, .text = "kestedit needs a terminal of at least 80 x 50"},
+           {.row = 1, .text = "this one is " + std::to_string(columns) + " x " + std::to_string(lines)},
+           {.row = 2, .text = "enlarge it to continue"}}};
+}
+
+// One code page 437 code as curses draws it.
+struct CellGlyph {
+  wchar_t character = L' ';
+  attr_t attributes = A_NORMAL;
+};
+
+}  // namespace
+
+std::span<const TerminalKey> TerminalKeys() { return kTerminalKeys; }
+
+struct TerminalConsole::State {
+  explicit State(TextScreen& shown) : screen(shown) {}
+
+  TextScreen& screen;
+  SCREEN* terminal = nullptr;
+  bool open = false;
+  bool hungUp = false;  // after a hangup nothing may be written to the terminal
+  ColourMode colours = ColourMode::Monochrome;
+  std::array<CellGlyph, 256> glyphs{};
+
+  termios savedModes{};
+  bool modesSaved = false;
+  sigset_t savedMask{};
+  sigset_t waitMask{};  // the mask while waiting for keys: end signals let in
+  struct sigaction savedActions[kHandledSignals] = {};
+
+  int top = 0;
+  int left = 0;
+  bool tooSmall = false;
+  bool redrawAll = true;
+  std::uint64_t presentedWrites = 0;
+
+  std::optional<Key> waiting;  // seen by KeyWaitingWithin, not yet taken
+  int emptyReads = 0;          // readable input that gave no key, in a row
+};
+
+namespace {
+
+using State = TerminalConsole::State;
+
+void PrepareGlyphs(State& state, bool utf8) {
+  for (int code = 0; code < 256; ++code) {
+    const Glyph glyph = GlyphOf(static_cast<std::uint8_t>(code), utf8);
+    CellGlyph& cell = state.glyphs[code];
+    if (glyph.lineDrawing) {
+      // acs_map holds the terminal's own choice, with an ASCII stand-in where it has none.
+      const chtype drawn = NCURSES_ACS(glyph.character);
+      cell = {.character = static_cast<wchar_t>(drawn & A_CHARTEXT), .attributes = drawn & A_ATTRIBUTES};
+    } else if (wcwidth(static_cast<wchar_t>(glyph.character)) == 1) {
+      cell = {.character = static_cast<wchar_t>(glyph.character)};
+    } else {
+      cell = {.character = static_cast<wchar_t>(AsciiOf(static_cast<std::uint8_t>(code)))};
+    }
+  }
+}
+
+void PrepareColours(State& state) {
+  if (has_colors()) start_color();
+  state.colours = ColourModeFor(has_colors(), COLORS, COLOR_PAIRS);
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      const CellStyle style = StyleOfColours(foreground, background, state.colours);
+      if (style.pair != 0) init_pair(static_cast<short>(style.pair), static_cast<short>(style.cursesForeground),
+                                     static_cast<short>(style.cursesBackground));
+    }
+  }
+}
+
+void InstallSignals(State& state) {
+  struct sigaction end {};
+  end.sa_handler = OnEndSignal;  // no SA_RESTART: a signal ends the wait for a key
+  sigemptyset(&end.sa_mask);
+  struct sigaction crash {};
+  crash.sa_handler = OnCrash;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&crash.sa_mask);
+  int slot = 0;
+  for (int signal : kEndSignals) sigaction(signal, &end, &state.savedActions[slot++]);
+  for (int signal : kCrashSignals) sigaction(signal, &crash, &state.savedActions[slot++]);
+
+  // End signals are let in only while waiting for a key, so they never cut a
+  // file write short; the wait then ends and the program leaves in order.
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (int signal : kEndSignals) sigaddset(&ends, signal);
+  sigprocmask(SIG_BLOCK, &ends, &state.savedMask);
+  state.waitMask = state.savedMask;
+  for (int signal : kEndSignals) sigdelset(&state.waitMask, signal);
+}
+
+void RestoreSignals(State& state) {
+  gCrashRestores = 0;
+  int slot = 0;
+  for (int signal : kEndSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
+  for (int signal : kCrashSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
+  sigprocmask(SIG_SETMASK, &state.savedMask, nullptr);
+}
+
+void Layout(State& state) {
+  state.tooSmall = LINES < TextScreen::kRows || COLS < TextScreen::kColumns;
+  state.top = state.tooSmall ? 0 : (LINES - TextScreen::kRows) / 2;
+  state.left = state.tooSmall ? 0 : (COLS - TextScreen::kColumns) / 2;
+  state.redrawAll = true;
+}
+
+void DrawSizeNote() {
+  const auto note = SizeNote(COLS, LINES);
+  const int top = LINES > static_cast<int>(note.size()) ? (LINES - static_cast<int>(note.size())) / 2 : 0;
+  wattrset(stdscr, A_NORMAL);
+  for (const SizeNoteLine& line : note) {
+    const int length = static_cast<int>(line.text.size());
+    const int column = COLS > length ? (COLS - length) / 2 : 0;
+    mvwaddnstr(stdscr, top + line.row, column, line.text.c_str(), COLS - column);
+  }
+}
+
+void DrawModel(const State& state) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    cchar_t line[TextScreen::kColumns];
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = state.screen.At(row, column);
+      const CellGlyph& glyph = state.glyphs[cell.code];
+      const CellStyle style = StyleOfColours(cell.foreground, cell.background, state.colours);
+      const attr_t attributes = glyph.attributes | (style.bold ? A_BOLD : A_NORMAL) | (style.blink ? A_BLINK : A_NORMAL);
+      const wchar_t text[2] = {glyph.character, L'\0'};
+      setcchar(&line[column - 1], text, attributes, static_cast<short>(style.pair), nullptr);
+    }
+    mvwadd_wchnstr(stdscr, state.top + row - 1, state.left, line, TextScreen::kColumns);
+  }
+}
+
+void Show(State& state) {
+  if (!state.open || state.hungUp) return;
+  const bool changed = state.screen.WriteCount() != state.presentedWrites;
+  if (!state.redrawAll && (state.tooSmall || !changed)) return;
+  if (state.redrawAll) werase(stdscr);
+  if (state.tooSmall) {
+    DrawSizeNote();
+  } else {
+    DrawModel(state);
+  }
+  state.presentedWrites = state.screen.WriteCount();
+  state.redrawAll = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+[[noreturn]] void TerminalGone(State& state) {
+  state.hungUp = true;
+  throw KeyboardClosed(0, "the terminal is gone");
+}
+
+// End signals wait, blocked, outside key waits; let any pending one in now.
+void TakeSignals(State& state) {
+  const timespec now{};
+  ppoll(nullptr, 0, &now, &state.waitMask);
+  const int signal = gEndSignal;
+  if (signal == 0) return;
+  if (signal == SIGHUP) state.hungUp = true;
+  throw KeyboardClosed(signal, "ended by a signal");
+}
+
+// Waits up to `milliseconds` (-1: for ever) for input or a signal; true when input is there.
+bool WaitForInput(State& state, int milliseconds) {
+  pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  timespec limit{.tv_sec = milliseconds / 1000, .tv_nsec = (milliseconds % 1000) * 1000000L};
+  const int ready = ppoll(&input, 1, milliseconds < 0 ? nullptr : &limit, &state.waitMask);
+  if (ready < 0) {
+    if (errno == EINTR) return false;
+    TerminalGone(state);
+  }
+  if (ready == 0) return false;
+  if ((input.revents & (POLLERR | POLLNVAL)) != 0) TerminalGone(state);
+  if ((input.revents & POLLIN) == 0) TerminalGone(state);  // hung up with nothing left to read
+  return true;
+}
+
+enum class Input { None, Key, Other };
+
+// Reads what is waiting without blocking: a key, or something else handled here.
+Input ReadInput(State& state, Key& key) {
+  wint_t character = 0;
+  const int kind = wget_wch(stdscr, &character);
+  if (kind == ERR) return Input::None;
+  std::optional<Key> pc;
+  if (kind == KEY_CODE_YES) {
+    if (character == KEY_RESIZE) {
+      Layout(state);
+      return Input::Other;
+    }
+    pc = PcKeyOfFunctionKey(static_cast<int>(character));
+  } else {
+    pc = PcKeyOfCharacter(static_cast<char32_t>(character));
+  }
+  // Keys typed while the screen cannot be shown are not acted on.
+  if (!pc || state.tooSmall) return Input::Other;
+  key = *pc;
+  return Input::Key;
+}
+
+// The next key within `milliseconds` (-1: for ever, 0: only one already typed).
+std::optional<Key> NextKey(State& state, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  if (!state.open || state.hungUp) throw KeyboardClosed(gEndSignal, "the terminal is not open");
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+  bool readable = false;
+  for (;;) {
+    TakeSignals(state);
+    Show(state);
+    Key key;
+    const Input input = ReadInput(state, key);
+    if (input != Input::None) {
+      state.emptyReads = 0;
+      if (input == Input::Key) return key;
+      continue;
+    }
+    // Input that is always readable yet never gives anything is a closed
+    // terminal; waiting on it again would spin.
+    if (readable && ++state.emptyReads >= 3) TerminalGone(state);
+    int wait = -1;
+    if (milliseconds >= 0) {
+      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      if (wait <= 0) return std::nullopt;
+    }
+    readable = WaitForInput(state, wait);
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(TextScreen& screen) : state_(std::make_unique<State>(screen)) {}
+
+TerminalConsole::~TerminalConsole() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor gives back what it can and never throws.
+  }
+}
+
+void TerminalConsole::Open() {
+  State& state = *state_;
+  if (state.open) return;
+  std::setlocale(LC_ALL, "");
+  const char* name = std::getenv("TERM");
+  const std::string term = std::string("cannot use the terminal (TERM=") + (name ? name : "") + "): ";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error(term + "standard input and output must both be a terminal");
+  }
+  state.modesSaved = tcgetattr(STDIN_FILENO, &state.savedModes) == 0;
+  state.terminal = newterm(nullptr, stdout, stdin);
+  if (state.terminal == nullptr) throw std::runtime_error(term + "no description of it was found");
+  set_term(state.terminal);
+  if (tigetstr("cup") == nullptr) {
+    endwin();
+    delscreen(state.terminal);
+    state.terminal = nullptr;
+    throw std::runtime_error(term + "it cannot place the cursor");
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // the waiting is done with ppoll, where signals get through
+  curs_set(0);
+  set_escdelay(25);
+  for (const ExtraKeySequence& extra : kExtraKeySequences) define_key(extra.sequence, extra.code);
+  PrepareColours(state);
+  PrepareGlyphs(state, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+
+  gEndSignal = 0;
+  gCrashModes = state.savedModes;
+  gCrashRestores = state.modesSaved ? 1 : 0;
+  InstallSignals(state);
+  state.open = true;
+  state.hungUp = false;
+  state.waiting.reset();
+  state.emptyReads = 0;
+  Layout(state);
+}
+
+void TerminalConsole::Close() {
+  State& state = *state_;
+  if (!state.open) return;
+  state.open = false;
+  if (!state.hungUp) {
+    endwin();
+    delscreen(state.terminal);
+  }
+  state.terminal = nullptr;
+  // Changes no output, so it is safe after a hangup too (where it simply fails).
+  if (state.modesSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &state.savedModes);
+  RestoreSignals(state);
+}
+
+void TerminalConsole::Present() { Show(*state_); }
+
+Key TerminalConsole::WaitKey() {
+  State& state = *state_;
+  if (state.waiting) return *std::exchange(state.waiting, std::nullopt);
+  return *NextKey(state, -1);
+}
+
+std::optional<Key> TerminalConsole::ReadKey() {
+  State& state = *state_;
+  if (state.waiting) return std::exchange(state.waiting, std::nullopt);
+  return NextKey(state, 0);
+}
+
+bool TerminalConsole::KeyWaitingWithin(int milliseconds) {
+  State& state = *state_;
+  if (!state.waiting) state.waiting = NextKey(state, milliseconds);
+  return state.waiting.has_value();
+}
+
+}  // namespace kest
