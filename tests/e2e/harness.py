@@ -1,0 +1,399 @@
+"""Runs the real kestedit inside a private tmux server and reads its screen back.
+
+Standard library only. A test script looks like this:
+
+    import harness
+
+    def test_title(args):
+        tmp = harness.TempDir()
+        demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
+        with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+            s.wait_for(lambda screen: screen.at(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR")
+            s.send("Space")
+            s.kill(signal.SIGTERM)
+            s.expect(s.exit_status() == 143, "ended by SIGTERM")
+            s.expect_terminal_restored()
+
+    if __name__ == "__main__":
+        harness.main([test_title])
+
+API
+  parse_args()              the --kestedit and --make-demo paths CTest passes
+  main(tests)               parses the arguments, runs each test(args), reports, exits 0 or 1
+  TempDir()                 a fresh folder, removed at exit; `tmp / "name"` gives a path in it
+  make_demo(args, path, units=420, seed=1)
+                            writes a synthetic equipment file; returns its path
+  record_name(path, unit)   a unit's name as the file holds it, NULs stripped
+  Session(args, file_args, term="xterm-256color", lang="C.UTF-8", width=80, height=50, cwd=None, env=None)
+      A context manager: the program runs in a pane of its own tmux server with
+      the given TERM, locale and size. After it ends the pane stays open, showing
+      what the shell would show, and its exit status is recorded.
+    s.send(*keys)           tmux key names: "Down", "Enter", "Escape", "C-c", "F1", "IC" ...
+    s.type(text)            literal text
+    s.screen()              a Screen (see below) of what the pane shows now
+    s.text()                the rows as a list of strings (row 1 first)
+    s.styled()              a StyledScreen with each cell's colours
+    s.wait_for(predicate, timeout=10, what="")
+                            waits until predicate(Screen) is true; returns the Screen, or fails with a dump
+    s.wait_quiet(ms=300)    waits until the screen has not changed for `ms`
+    s.exit_status(timeout=10)
+                            waits for the program to end and gives its exit status (128 + n after signal n)
+    s.pid()                 the program's process id
+    s.kill(signal)          sends a signal to the program
+    s.resize(width, height) resizes the window
+    s.pane_flags()          (alternate screen on, cursor visible) as tmux sees them
+    s.expect(condition, message)
+                            fails with a dump of the screen when condition is false
+    s.expect_terminal_restored()
+                            the alternate screen was left and the cursor is visible
+  Screen: screen.rows (list of str, padded to the width), screen.row(n), screen.at(row, column, length)
+          (1-based), screen.find(text) -> (row, column) or None, str(screen) a numbered dump
+  StyledScreen: styled.cell(row, column) -> StyledCell(char, fg, bg, bold, blink, reverse), where fg and
+          bg are terminal colour numbers (None: the default); styled.console_colours(row, column)
+          -> (foreground 0-15, background 0-7) as the program meant them; styled.sgr_of_row(n) the
+          row's raw capture with escape sequences.
+"""
+
+import argparse
+import atexit
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from dataclasses import dataclass
+from pathlib import Path
+
+
+class Failure(AssertionError):
+    """A failed check; its text carries the screen dump."""
+
+
+def parse_args(argv=None):
+    parser = argparse.ArgumentParser(description="kestedit end-to-end test")
+    parser.add_argument("--kestedit", required=True, help="the kestedit binary")
+    parser.add_argument("--make-demo", required=True, help="the make_demo binary")
+    args = parser.parse_args(argv)
+    args.kestedit = str(Path(args.kestedit).resolve())
+    args.make_demo = str(Path(args.make_demo).resolve())
+    return args
+
+
+def main(tests, argv=None):
+    args = parse_args(argv)
+    failed = 0
+    for test in tests:
+        start = time.monotonic()
+        try:
+            test(args)
+        except Exception:  # a test's failure is reported, the others still run
+            failed += 1
+            print(f"FAIL {test.__name__}\n{traceback.format_exc()}", flush=True)
+        else:
+            print(f"ok   {test.__name__} ({time.monotonic() - start:.1f} s)", flush=True)
+    sys.exit(1 if failed else 0)
+
+
+class TempDir:
+    """A fresh folder that is removed when the test script ends."""
+
+    def __init__(self):
+        self.path = Path(tempfile.mkdtemp(prefix="kestedit-e2e-"))
+        atexit.register(shutil.rmtree, self.path, True)
+
+    def __truediv__(self, name):
+        return self.path / name
+
+    def __fspath__(self):
+        return str(self.path)
+
+    def __str__(self):
+        return str(self.path)
+
+
+def make_demo(args, path, units=420, seed=1):
+    subprocess.run([args.make_demo, str(path), str(units), str(seed)], check=True)
+    return Path(path)
+
+
+def record_name(path, unit):
+    data = Path(path).read_bytes()
+    start = 2 + 50 * unit
+    return data[start:start + 20].rstrip(b"\0").decode("cp437")
+
+
+class Screen:
+    """The pane's text, one string per row, each padded to the pane's width."""
+
+    def __init__(self, rows, width):
+        self.rows = [row.ljust(width) for row in rows]
+
+    def row(self, number):
+        return self.rows[number - 1] if 1 <= number <= len(self.rows) else ""
+
+    def at(self, row, column, length=1):
+        return self.row(row)[column - 1:column - 1 + length]
+
+    def find(self, text):
+        for number, row in enumerate(self.rows, 1):
+            column = row.find(text)
+            if column >= 0:
+                return number, column + 1
+        return None
+
+    def __str__(self):
+        return "\n".join(f"{number:2}|{row.rstrip()}" for number, row in enumerate(self.rows, 1))
+
+
+@dataclass
+class StyledCell:
+    char: str
+    fg: object = None  # terminal colour number, or None for the default
+    bg: object = None
+    bold: bool = False
+    blink: bool = False
+    reverse: bool = False
+
+
+# SGR codes that switch one attribute on or off.
+_SGR_FLAGS = {1: ("bold", True), 22: ("bold", False), 5: ("blink", True), 25: ("blink", False),
+              7: ("reverse", True), 27: ("reverse", False)}
+
+# Terminal colours 0-7 in console order (the console puts blue before red).
+_CONSOLE_OF_TERMINAL = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+class StyledScreen:
+    """The pane's cells with their colours, parsed from `capture-pane -e`."""
+
+    _ESCAPE = re.compile(r"\x1b\[([0-9;:]*)m")
+
+    def __init__(self, raw_rows, width):
+        self.raw_rows = raw_rows
+        self.cells = []
+        style = StyledCell("")  # tmux carries the style from one row into the next
+        for row in raw_rows:
+            cells, style = self._parse(row, width, style)
+            self.cells.append(cells)
+
+    def sgr_of_row(self, number):
+        return self.raw_rows[number - 1]
+
+    def cell(self, row, column):
+        return self.cells[row - 1][column - 1]
+
+    def console_colours(self, row, column):
+        """The console colours a cell shows: 8-colour terminals give bright foregrounds as bold."""
+        cell = self.cell(row, column)
+        fg = 7 if cell.fg is None else cell.fg
+        bg = 0 if cell.bg is None else cell.bg
+        if cell.reverse:
+            fg, bg = bg, fg
+        foreground = _CONSOLE_OF_TERMINAL[fg & 7] + (fg & 8)
+        if cell.bold and foreground < 8:
+            foreground += 8
+        return foreground, _CONSOLE_OF_TERMINAL[bg & 7]
+
+    @classmethod
+    def _parse(cls, raw, width, style):
+        cells = []
+        position = 0
+        for match in cls._ESCAPE.finditer(raw):
+            cells.extend(cls._chars(raw[position:match.start()], style))
+            style = cls._apply(style, match.group(1))
+            position = match.end()
+        cells.extend(cls._chars(raw[position:], style))
+        while len(cells) < width:
+            cells.append(StyledCell(" "))
+        return cells, style
+
+    @staticmethod
+    def _chars(text, style):
+        # SO and SI switch to and from the line-drawing set; they take no cell.
+        return [StyledCell(c, style.fg, style.bg, style.bold, style.blink, style.reverse)
+                for c in text if c not in "\x0e\x0f"]
+
+    @staticmethod
+    def _apply(style, parameters):
+        s = StyledCell("", style.fg, style.bg, style.bold, style.blink, style.reverse)
+        codes = [int(p) if p else 0 for p in re.split("[;:]", parameters)] if parameters else [0]
+        i = 0
+        while i < len(codes):
+            code = codes[i]
+            if code == 0:
+                s = StyledCell("")
+            elif code in _SGR_FLAGS:
+                setattr(s, *_SGR_FLAGS[code])
+            elif 30 <= code <= 37:
+                s.fg = code - 30
+            elif 40 <= code <= 47:
+                s.bg = code - 40
+            elif 90 <= code <= 97:
+                s.fg = code - 90 + 8
+            elif 100 <= code <= 107:
+                s.bg = code - 100 + 8
+            elif code == 39:
+                s.fg = None
+            elif code == 49:
+                s.bg = None
+            elif code in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                if code == 38:
+                    s.fg = codes[i + 2]
+                else:
+                    s.bg = codes[i + 2]
+                i += 2
+            elif code in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
+                i += 4  # direct colour: not used by the program
+            i += 1
+        return s
+
+
+# Runs the program, records its exit status, then keeps the pane open as a
+# shell would stay after it: $1 status file, $2 pid file, then the command.
+_WRAPPER = r"""
+status_file=$1; pid_file=$2; shift 2
+sh -c 'echo $$ > "$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$pid_file" "$@"
+echo $? > "$status_file.tmp" && mv "$status_file.tmp" "$status_file"
+while :; do sleep 3600; done
+"""
+
+_CONFIG = """set -g status off
+set -g escape-time 0
+set -g history-limit 100
+set -g remain-on-exit on
+"""
+
+_sessions = 0
+
+
+class Session:
+    """The program running in its own tmux server; see the module's docstring."""
+
+    def __init__(self, args, file_args, term="xterm-256color", lang="C.UTF-8",
+                 width=80, height=50, cwd=None, env=None):
+        global _sessions
+        _sessions += 1
+        self.width, self.height = width, height
+        self._work = Path(tempfile.mkdtemp(prefix="kestedit-tmux-"))
+        self._socket = f"kestedit-{os.getpid()}-{_sessions}"
+        self._status_file = self._work / "status"
+        self._pid_file = self._work / "pid"
+        (self._work / "tmux.conf").write_text(_CONFIG)
+        (self._work / "run.sh").write_text(_WRAPPER)
+        self._environment = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+        self._environment.update(LANG=lang, LC_ALL=lang)
+        variables = {"TERM": term, "LANG": lang, "LC_ALL": lang}
+        variables.update(env or {})
+        command = ["env"] + [f"{k}={v}" for k, v in variables.items()]
+        command += ["sh", str(self._work / "run.sh"), str(self._status_file), str(self._pid_file),
+                    args.kestedit] + [str(a) for a in file_args]
+        self._tmux("new-session", "-d", "-s", "kest", "-x", str(width), "-y", str(height),
+                   "-c", str(cwd or self._work), " ".join(shlex.quote(part) for part in command))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        subprocess.run(self._tmux_command("kill-server"), env=self._environment,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self._work, True)
+
+    def _tmux_command(self, *arguments):
+        return ["tmux", "-L", self._socket, "-f", str(self._work / "tmux.conf"), *arguments]
+
+    def _tmux(self, *arguments):
+        result = subprocess.run(self._tmux_command(*arguments), env=self._environment,
+                                capture_output=True, text=True, encoding="utf-8", errors="replace")
+        if result.returncode != 0:
+            raise Failure(f"tmux {' '.join(arguments)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    # Input
+    def send(self, *keys):
+        self._tmux("send-keys", "-t", "kest", *keys)
+
+    def type(self, text):
+        self._tmux("send-keys", "-t", "kest", "-l", text)
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "kest", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
+
+    # Output
+    def _capture(self, *options):
+        out = self._tmux("capture-pane", "-p", "-N", "-t", "kest", *options)
+        rows = out.split("\n")
+        if rows and rows[-1] == "":
+            rows.pop()
+        return rows[:self.height]
+
+    def screen(self):
+        return Screen(self._capture(), self.width)
+
+    def text(self):
+        return self.screen().rows
+
+    def styled(self):
+        return StyledScreen(self._capture("-e"), self.width)
+
+    def pane_flags(self):
+        alternate, cursor = self._tmux("display-message", "-p", "-t", "kest",
+                                       "#{alternate_on} #{cursor_flag}").split()
+        return alternate == "1", cursor == "1"
+
+    # Waiting and checking
+    def wait_for(self, predicate, timeout=10, what=""):
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out after {timeout} s waiting for {what or predicate}\n{screen}")
+            time.sleep(0.05)
+
+    def wait_quiet(self, ms=300, timeout=10):
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < deadline:
+            rows = self.styled().raw_rows
+            if rows != last:
+                last, since = rows, time.monotonic()
+            elif time.monotonic() - since >= ms / 1000:
+                return
+            time.sleep(0.03)
+
+    def expect(self, condition, message):
+        if not condition:
+            raise Failure(f"{message}\n{self.screen()}")
+
+    def _wait_for_file(self, path, timeout, what):
+        deadline = time.monotonic() + timeout
+        while not path.exists():
+            if time.monotonic() > deadline:
+                raise Failure(f"{what} within {timeout} s\n{self.screen()}")
+            time.sleep(0.02)
+        return int(path.read_text())
+
+    def pid(self, timeout=10):
+        return self._wait_for_file(self._pid_file, timeout, "the program did not start")
+
+    def kill(self, signal_number=signal.SIGTERM):
+        os.kill(self.pid(), signal_number)
+
+    def exit_status(self, timeout=10):
+        return self._wait_for_file(self._status_file, timeout, "the program did not end")
+
+    def expect_terminal_restored(self):
+        alternate, cursor = self.pane_flags()
+        self.expect(not alternate, "the alternate screen is still on after the end")
+        self.expect(cursor, "the cursor is still hidden after the end")
