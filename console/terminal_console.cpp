@@ -23,6 +23,7 @@
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
 #include "console/terminal_keys.h"
+#include "console/terminal_layout.h"
 
 namespace kest {
 namespace {
@@ -105,18 +106,6 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-struct SizeNoteLine {
-  int row;  // from the note's first line
-  std::string text;
-};
-
-// What the program shows, and only that, on a terminal smaller than the screen.
-std::array<SizeNoteLine, 3> SizeNote(int columns, int lines) {
-  return {{{.row = 0, .text = "kestedit needs a terminal of at least 80 x 50"},
-           {.row = 1, .text = "this one is " + std::to_string(columns) + " x " + std::to_string(lines)},
-           {.row = 2, .text = "enlarge it to continue"}}};
-}
-
 // One code page 437 code as curses draws it.
 struct CellGlyph {
   wchar_t character = L' ';
@@ -143,9 +132,7 @@ struct TerminalConsole::State {
   sigset_t waitMask{};  // the mask while waiting for keys: end signals let in
   struct sigaction savedActions[kHandledSignals] = {};
 
-  int top = 0;
-  int left = 0;
-  bool tooSmall = false;
+  TerminalLayout layout;
   bool redrawAll = true;
   std::uint64_t presentedWrites = 0;
 
@@ -216,20 +203,14 @@ void RestoreSignals(State& state) {
 }
 
 void Layout(State& state) {
-  state.tooSmall = LINES < TextScreen::kRows || COLS < TextScreen::kColumns;
-  state.top = state.tooSmall ? 0 : (LINES - TextScreen::kRows) / 2;
-  state.left = state.tooSmall ? 0 : (COLS - TextScreen::kColumns) / 2;
+  state.layout = LayoutFor(LINES, COLS);
   state.redrawAll = true;
 }
 
 void DrawSizeNote() {
-  const auto note = SizeNote(COLS, LINES);
-  const int top = LINES > static_cast<int>(note.size()) ? (LINES - static_cast<int>(note.size())) / 2 : 0;
   wattrset(stdscr, A_NORMAL);
-  for (const SizeNoteLine& line : note) {
-    const int length = static_cast<int>(line.text.size());
-    const int column = COLS > length ? (COLS - length) / 2 : 0;
-    mvwaddnstr(stdscr, top + line.row, column, line.text.c_str(), COLS - column);
+  for (const NoteLine& line : SizeNote(LINES, COLS)) {
+    mvwaddnstr(stdscr, line.line, line.column, line.text.c_str(), COLS - line.column);
   }
 }
 
@@ -244,16 +225,16 @@ void DrawModel(const State& state) {
       const wchar_t text[2] = {glyph.character, L'\0'};
       setcchar(&line[column - 1], text, attributes, static_cast<short>(style.pair), nullptr);
     }
-    mvwadd_wchnstr(stdscr, state.top + row - 1, state.left, line, TextScreen::kColumns);
+    mvwadd_wchnstr(stdscr, state.layout.top + row - 1, state.layout.left, line, TextScreen::kColumns);
   }
 }
 
 void Show(State& state) {
   if (!state.open || state.hungUp) return;
   const bool changed = state.screen.WriteCount() != state.presentedWrites;
-  if (!state.redrawAll && (state.tooSmall || !changed)) return;
+  if (!state.redrawAll && (state.layout.tooSmall || !changed)) return;
   if (state.redrawAll) werase(stdscr);
-  if (state.tooSmall) {
+  if (state.layout.tooSmall) {
     DrawSizeNote();
   } else {
     DrawModel(state);
@@ -312,7 +293,7 @@ Input ReadInput(State& state, Key& key) {
     pc = PcKeyOfCharacter(static_cast<char32_t>(character));
   }
   // Keys typed while the screen cannot be shown are not acted on.
-  if (!pc || state.tooSmall) return Input::Other;
+  if (!pc || state.layout.tooSmall) return Input::Other;
   key = *pc;
   return Input::Key;
 }
