@@ -1,0 +1,67 @@
+"""Start-up in a real terminal: title, list frame, ending by signal, refusal, a small terminal."""
+
+import signal
+
+import harness
+
+TITLE = "KESTRAN EQUIPMENT EDITOR"
+USAGE = ["", "Usage: kestedit <equipmentfile.eqp>", "Example: kestedit vedodozi.eqp", ""]
+
+
+def title_shown(screen):
+    return screen.at(24, 26, len(TITLE)) == TITLE
+
+
+def test_title_list_and_sigterm(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
+    first_name = harness.record_name(demo, 1)[:17]
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        s.wait_for(title_shown, what="the title")
+        s.expect(s.styled().console_colours(24, 26) == (14, 4), "the title is not yellow on red")
+
+        s.send("Space")
+        s.wait_for(lambda screen: screen.at(3, 3, len(first_name)) == first_name, what="unit 1 at row 3, column 3")
+        screen = s.screen()
+        s.expect(screen.at(1, 1) == "╔" and screen.at(50, 1) == "╚", "the list frame is missing")
+
+        s.kill(signal.SIGTERM)
+        s.expect(s.exit_status() == 128 + signal.SIGTERM, "SIGTERM did not end the program with 143")
+        s.expect_terminal_restored()
+
+
+def test_missing_file_prints_usage(args):
+    tmp = harness.TempDir()
+    with harness.Session(args, ["NOSUCH"], cwd=tmp) as s:
+        s.expect(s.exit_status() == 1, "a missing file does not end with status 1")
+        rows = [row.rstrip() for row in s.text()]
+        s.expect(rows[:4] == USAGE, "the usage lines are not what the shell shows")
+        s.expect_terminal_restored()
+    if list(tmp.path.iterdir()):
+        raise harness.Failure(f"the refusal left files behind: {list(tmp.path.iterdir())}")
+
+
+def test_small_terminal_shows_size_note(args):
+    tmp = harness.TempDir()
+    harness.make_demo(args, tmp / "DEMO.EQP")
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp, width=72, height=40) as s:
+        note = ["kestedit needs a terminal of at least 80 x 50", "this one is 72 x 40", "enlarge it to continue"]
+        screen = s.wait_for(lambda screen: screen.find(note[1]), what="the size note")
+        shown = [row.strip() for row in screen.rows if row.strip()]
+        s.expect(shown == note, "the small terminal shows more or less than the size note")
+
+        s.send("Space")  # dropped: the title must still wait for its key
+        s.wait_quiet()
+        s.resize(80, 50)
+        screen = s.wait_for(title_shown, what="the title after enlarging")
+        s.expect(screen.at(21, 16) == "╔" and screen.at(30, 65) == "╝", "the title window is not intact")
+        s.expect(screen.at(1, 1, 80) == "░" * 80, "the shaded background is not intact")
+
+        s.send("Space")
+        s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list after a key")
+        s.kill(signal.SIGTERM)
+        s.exit_status()
+
+
+if __name__ == "__main__":
+    harness.main([test_title_list_and_sigterm, test_missing_file_prints_usage, test_small_terminal_shows_size_note])
