@@ -316,7 +316,8 @@ std::optional<Key> NextKey(State& state, int milliseconds) {
     }
     // Input that is always readable yet never gives anything is a closed
     // terminal; waiting on it again would spin.
-    if (readable && ++state.emptyReads >= 3) TerminalGone(state);
+    state.emptyReads = readable ? state.emptyReads + 1 : 0;
+    if (state.emptyReads >= 3) TerminalGone(state);
     int wait = -1;
     if (milliseconds >= 0) {
       wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
