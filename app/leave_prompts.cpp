@@ -1,0 +1,90 @@
+#include "app/leave_prompts.h"
+
+#include <cstdint>
+
+#include "app/save_failure.h"
+#include "screen/command_key.h"
+#include "screen/draw_window.h"
+
+namespace kest {
+namespace {
+
+/// The question line; "Really quit?" covers "Save changes" exactly.
+constexpr int kQuestionRow = 24;
+constexpr int kQuestionColumn = 35;
+
+/// The answers, indexed by the remembered choice: 0 "Yes", 1 "No".
+struct PromptAnswer {
+  std::string_view text;
+  int row;
+  int column;
+};
+constexpr PromptAnswer kPromptAnswers[] = {
+    {.text = "Yes", .row = 27, .column = 37},
+    {.text = "No", .row = 27, .column = 43},
+};
+
+enum class Answer { Yes, No, Escape };
+
+/// Prints `question` in the prompt window and lets the user pick an answer;
+/// `choice` keeps the highlighted answer however the prompt is left.
+Answer AskPrompt(Console& console, std::string_view question, int& choice) {
+  TextScreen& screen = console.screen;
+  screen.SetColours(15, 12);
+  screen.SetCursor(kQuestionRow, kQuestionColumn);
+  screen.Print(question);
+  for (;;) {
+    for (int i = 0; i < 2; ++i) {
+      screen.SetForeground(i == choice ? 14 : 15);
+      screen.SetCursor(kPromptAnswers[i].row, kPromptAnswers[i].column);
+      screen.Print(kPromptAnswers[i].text);
+    }
+    std::uint8_t command = 0;
+    do {
+      command = ReadCommandKey(console.keyboard);
+    } while (command != command::Left && command != command::Right && command != command::Escape &&
+             command != command::Enter);
+    switch (command) {
+      case command::Left:
+      case command::Right:
+        // Either key switches, whichever answer is highlighted.
+        choice = 1 - choice;
+        break;
+      case command::Escape:
+        return Answer::Escape;
+      default:
+        return choice == 0 ? Answer::Yes : Answer::No;
+    }
+  }
+}
+
+}  // namespace
+
+LeaveResult LeaveSequence(Console& console, Session& session) {
+  TextScreen& screen = console.screen;
+  if (session.ModifiedFlag == 1) {
+    DrawWindow(screen, windows::PromptWindow);
+    const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
+    if (save == Answer::Escape) {
+      DrawWindow(screen, windows::PromptCover);
+      return LeaveResult::BackToList;
+    }
+    if (save == Answer::Yes) {
+      try {
+        SaveUnits(session.units, session.EquipmentFileName, session.ModifiedFlag);
+      } catch (const FileError& failure) {
+        // Back to the list with the changes still pending, so nothing is lost.
+        DrawWindow(screen, windows::PromptCover);
+        ShowSaveFailure(console, session.EquipmentFileName, failure.what());
+        return LeaveResult::BackToList;
+      }
+    }
+  }
+  // After declining to save, the quit question goes into the window still open.
+  if (session.ModifiedFlag != 1) DrawWindow(screen, windows::PromptWindow);
+  if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
+  DrawWindow(screen, windows::PromptCover);
+  return LeaveResult::BackToList;
+}
+
+}  // namespace kest

@@ -1,0 +1,213 @@
+#include "app/leave_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/test_support.h"
+#include "screen/draw_window.h"
+
+namespace kest {
+namespace {
+
+/// Scripted keys that can mark a cell inside the prompt window as the last key
+/// is taken, to tell whether the window is drawn afresh after that key.
+class MarkingKeyboard : public ScriptedKeyboard {
+ public:
+  using ScriptedKeyboard::ScriptedKeyboard;
+  TextScreen* markOnLastKey = nullptr;
+
+  Key WaitKey() override {
+    const Key key = ScriptedKeyboard::WaitKey();
+    if (Empty() && markOnLastKey != nullptr) {
+      markOnLastKey->SetCursor(29, 33);
+      markOnLastKey->Print("#");
+    }
+    return key;
+  }
+};
+
+/// A loaded 420-unit file, the list background, and scripted keys for the prompts.
+class LeavePrompts : public testing::Test {
+ protected:
+  LeavePrompts() : fileName_(folder_.File("UNITS.EQP")), session_(LoadedSession(fileName_, 420)) {
+    original_ = ReadFileBytes(fileName_);
+    DrawWindow(screen_, windows::ListBackground);
+  }
+
+  /// Makes a change that a save writes: unit 2's Soft Attack becomes 99.
+  void Change() {
+    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    session_.ModifiedFlag = 1;
+  }
+  std::string Saved() const {
+    std::string expected = original_;
+    expected[2 + 50 * 2 + 21] = 99;
+    return expected;
+  }
+  /// Runs the leave sequence on `keys`; nothing when the keys ran out first.
+  std::optional<LeaveResult> Leave(std::initializer_list<Key> keys, bool markOnLastKey = false) {
+    keyboard_ = MarkingKeyboard(keys);
+    keyboard_.markOnLastKey = markOnLastKey ? &screen_ : nullptr;
+    Console console{screen_, keyboard_};
+    std::optional<LeaveResult> result;
+    if (!ReturnsBeforeKeysRunOut([&] { result = LeaveSequence(console, session_); })) return std::nullopt;
+    return result;
+  }
+  std::string Question() const { return TextAt(screen_, 24, 35, 12); }
+  /// 0 when "Yes" is highlighted, 1 for "No"; -1 when neither or both.
+  int Highlighted() const {
+    const bool yes = screen_.ForegroundAt(27, 37) == 14, no = screen_.ForegroundAt(27, 43) == 14;
+    return yes == no ? -1 : yes ? 0 : 1;
+  }
+  /// True when the prompt and its shadow are covered with the list's red.
+  bool Covered() const {
+    for (int row = 21; row <= 31; ++row) {
+      if (TextAt(screen_, row, 32, 19) != std::string(19, ' ') || screen_.BackgroundAt(row, 50) != 4) return false;
+    }
+    return true;
+  }
+
+  TempFolder folder_;
+  std::string fileName_;
+  Session session_;
+  std::string original_;
+  TextScreen screen_;
+  MarkingKeyboard keyboard_;
+};
+
+TEST_F(LeavePrompts, NoChangesAsksOnlyToQuitAndYesLeavesTheFileAlone) {
+  EXPECT_EQ(Leave({}), std::nullopt);
+  EXPECT_EQ(Question(), "Really quit?");
+  EXPECT_EQ(Highlighted(), 0);
+  EXPECT_EQ(screen_.CodeAt(21, 32), 0xC9);
+  EXPECT_EQ(screen_.ForegroundAt(24, 35), 15);
+  EXPECT_EQ(screen_.BackgroundAt(24, 35), 4);
+  EXPECT_EQ(screen_.ForegroundAt(31, 40), 8);  // the shadow
+  EXPECT_EQ(Leave({keys::Enter}), LeaveResult::Quit);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_);
+}
+
+TEST_F(LeavePrompts, SaveThenQuitWritesTheFileAndAsksAgainInAFreshWindow) {
+  Change();
+  EXPECT_EQ(Leave({}), std::nullopt);
+  EXPECT_EQ(Question(), "Save changes");
+  EXPECT_EQ(Highlighted(), 0);
+  EXPECT_EQ(Leave({keys::Enter}, true), std::nullopt);
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_EQ(ReadFileBytes(fileName_), Saved());
+  EXPECT_EQ(Question(), "Really quit?");
+  EXPECT_EQ(screen_.CodeAt(29, 33), ' ');  // drawn afresh after saving
+  EXPECT_EQ(Leave({keys::Enter}), LeaveResult::Quit);
+}
+
+TEST_F(LeavePrompts, DecliningBothKeepsTheChangesAndTheChoices) {
+  Change();
+  EXPECT_EQ(Leave({keys::Right, keys::Enter}, true), std::nullopt);
+  // Declining to save: the quit question goes into the window still open.
+  EXPECT_EQ(Question(), "Really quit?");
+  EXPECT_EQ(screen_.CodeAt(29, 33), '#');
+  EXPECT_EQ(Leave({keys::Enter, keys::Escape}), LeaveResult::BackToList);
+  EXPECT_TRUE(Covered());
+  EXPECT_EQ(session_.ModifiedFlag, 1);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_);
+
+  EXPECT_EQ(Leave({}), std::nullopt);
+  EXPECT_EQ(Question(), "Save changes");
+  EXPECT_EQ(Highlighted(), 1);
+  EXPECT_EQ(Leave({keys::Enter, keys::Right, keys::Enter}), LeaveResult::BackToList);
+  EXPECT_EQ(session_.QuitChoice, 1);
+  EXPECT_TRUE(Covered());
+}
+
+TEST_F(LeavePrompts, EscapeOnSaveSavesNothing) {
+  Change();
+  EXPECT_EQ(Leave({keys::Escape}), LeaveResult::BackToList);
+  EXPECT_TRUE(Covered());
+  EXPECT_EQ(session_.ModifiedFlag, 1);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_);
+}
+
+TEST_F(LeavePrompts, SaveThenNoOnQuitAsksOnlyToQuitNextTime) {
+  Change();
+  EXPECT_EQ(Leave({keys::Enter, keys::Left, keys::Enter}), LeaveResult::BackToList);
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_EQ(ReadFileBytes(fileName_), Saved());
+  EXPECT_EQ(Leave({}), std::nullopt);
+  EXPECT_EQ(Question(), "Really quit?");
+  EXPECT_EQ(Highlighted(), 1);
+}
+
+TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
+  const struct {
+    std::initializer_list<Key> keys;
+    int highlighted;
+  } cases[] = {
+      {{keys::Left}, 1},
+      {{keys::Right}, 1},
+      {{keys::Left, keys::Left}, 0},
+      {{keys::Right, keys::Right}, 0},
+      {{keys::Left, keys::Right}, 0},
+      {{Key::Ordinary('K')}, 1},
+  };
+  for (const auto& c : cases) {
+    session_.QuitChoice = 0;
+    EXPECT_EQ(Leave(c.keys), std::nullopt);
+    EXPECT_EQ(Highlighted(), c.highlighted);
+    EXPECT_EQ(session_.QuitChoice, c.highlighted);
+  }
+}
+
+TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
+  for (int modified : {1, 0}) {
+    session_.ModifiedFlag = modified;
+    Leave({});
+    const std::uint64_t first = screen_.WriteCount();
+    Leave({});
+    const std::uint64_t oneDrawing = screen_.WriteCount() - first;
+    const std::string shown = screen_.Dump();
+    Leave({keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('y'),
+           Key::Ordinary('5'), Key::Ordinary('0')});
+    EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing);
+    EXPECT_EQ(screen_.Dump(), shown);
+    EXPECT_EQ(session_.ModifiedFlag, modified);
+    EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
+  }
+}
+
+TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
+  Change();
+  // The file is replaced by a directory after loading: the save cannot open it.
+  // Its folder's long name must be cut from the left to fit the window.
+  const std::string folder = folder_.File("a folder whose name is long enough to need cutting");
+  std::filesystem::create_directories(folder + "/UNITS.EQP");
+  fileName_ = session_.EquipmentFileName = folder + "/UNITS.EQP";
+  ASSERT_GT(fileName_.size(), 60u);
+  EXPECT_EQ(Leave({keys::Enter}), std::nullopt);
+  EXPECT_EQ(TextAt(screen_, 22, 11, 23), "Could not save the file");
+  const std::string shownName = TextAt(screen_, 24, 11, 60);
+  EXPECT_EQ(shownName, "..." + fileName_.substr(fileName_.size() - 57)) << screen_.Dump();
+  EXPECT_EQ(TextAt(screen_, 26, 11, 15), "Is a directory ");
+  EXPECT_EQ(screen_.ForegroundAt(24, 11), 14);
+  EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);
+  EXPECT_EQ(screen_.CodeAt(30, 73), 0xBC);
+  EXPECT_EQ(screen_.ForegroundAt(31, 74), 8);
+
+  // Any key ends the message; the quit prompt does not follow.
+  EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('7')}), LeaveResult::BackToList);
+  EXPECT_EQ(session_.ModifiedFlag, 1);
+  for (int row = 20; row <= 31; ++row) {
+    EXPECT_EQ(TextAt(screen_, row, 8, 67), std::string(67, ' ')) << row;
+    EXPECT_EQ(screen_.BackgroundAt(row, 74), 4) << row;
+  }
+
+  // Once the cause is gone, saving again works.
+  std::filesystem::remove(fileName_);
+  WriteFileBytes(fileName_, original_);
+  EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_EQ(ReadFileBytes(fileName_), Saved());
+}
+
+}  // namespace
+}  // namespace kest

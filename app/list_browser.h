@@ -1,0 +1,44 @@
+// The unit list: every unit name in list columns of 23, four columns on
+// screen at a time, with one unit highlighted. It is the program's main loop.
+#pragma once
+
+#include <cstdint>
+
+#include "app/session.h"
+#include "console/console.h"
+#include "console/text_screen.h"
+
+namespace kest {
+
+/// Units in one list column.
+inline constexpr int kListRows = 23;
+/// List columns on screen at a time.
+inline constexpr int kListPositions = 4;
+
+/// How `n` units fall into list columns.
+struct ListLayout {
+  int unitCount = 1;  ///< n
+  int columns = 1;    ///< C = ceil(n / 23)
+  int lastRows = 1;   ///< R: units in the last list column, 1 to 23
+  int lastPage = 1;   ///< L = max(1, C - 3): FirstVisibleColumn on the last page
+};
+
+/// The layout of a list of `unitCount` units (1 to 32766).
+ListLayout LayoutOf(int unitCount);
+
+/// Brings the position back into the list after a move: past either end, or
+/// off the top, bottom or either side of the screen.
+void NormalisePosition(ListPosition& position, const ListLayout& layout);
+
+/// The moves of the list, by the command character that asks for them.
+void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t command);
+
+/// Draws every visible name, the highlighted one in yellow, and on the last
+/// page blanks what an earlier page left below the last unit.
+void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition& position,
+                  const ListLayout& layout);
+
+/// Runs the list until the user confirms leaving; the list background must be drawn already.
+void ListBrowser(Console& console, Session& session);
+
+}  // namespace kest

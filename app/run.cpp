@@ -1,0 +1,41 @@
+#include "app/run.h"
+
+#include <cstring>
+
+#include "app/list_browser.h"
+#include "app/startup.h"
+#include "screen/draw_window.h"
+
+namespace kest {
+
+void RunProgram(Console& console, Session& session) {
+  TextScreen& screen = console.screen;
+  DrawTitleScreen(screen);
+  // Any key leaves the title, digits included, and is not a list command.
+  console.keyboard.WaitKey();
+
+  session.FieldCursor = 1;
+  session.position = ListPosition{};
+  DrawWindow(screen, windows::ListBackground);
+  ListBrowser(console, session);
+
+  screen.SetModeRows(25);
+  screen.SetColours(7, 0);
+  screen.Clear();
+}
+
+std::string EndedEarlyNote(int signal, int modifiedFlag) {
+  std::string note = "kestedit: ";
+  if (signal > 0) {
+    const char* name = strsignal(signal);
+    note += "ended by signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : "");
+  } else {
+    note += "ended because the terminal went away";
+  }
+  if (modifiedFlag == 1) note += "; unsaved changes were not written";
+  return note;
+}
+
+int EndedEarlyStatus(int signal) { return signal > 0 ? 128 + signal : 1; }
+
+}  // namespace kest

@@ -1,0 +1,24 @@
+// The whole program on a console, from the title screen to the confirmed
+// quit, with nothing outside memory but the equipment file.
+#pragma once
+
+#include <string>
+
+#include "app/session.h"
+#include "console/console.h"
+
+namespace kest {
+
+/// Shows the title screen, waits for a key, runs the list until the user
+/// quits, then leaves the screen at 80 x 25, colour 7 on 0, cleared.
+/// `session` must hold the loaded file. KeyboardClosed passes through.
+void RunProgram(Console& console, Session& session);
+
+/// The note printed after the terminal is given back when input ended early:
+/// by `signal` (0 when the terminal went away), with or without unsaved changes.
+std::string EndedEarlyNote(int signal, int modifiedFlag);
+
+/// The exit status after input ended early: 128 + the signal, or 1 without one.
+int EndedEarlyStatus(int signal);
+
+}  // namespace kest

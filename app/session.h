@@ -1,0 +1,33 @@
+// The state that lives for the whole run: the unit tables, the file they came
+// from, where the list stands, and the answers the prompts remember.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+/// Where the unit list stands. After each pass of the list,
+/// CurrentUnit = 23 * (FirstVisibleColumn + ColumnSlot - 2) + RowSlot.
+struct ListPosition {
+  std::int16_t CurrentUnit = 1;         ///< the highlighted unit, 1 to UnitCount
+  std::int16_t FirstVisibleColumn = 1;  ///< the list column in screen position 1
+  std::int16_t ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
+  std::int16_t RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
+  friend bool operator==(const ListPosition&, const ListPosition&) = default;
+};
+
+/// Everything the program's screens share, passed by reference.
+struct Session {
+  UnitTable units;
+  std::string EquipmentFileName;  ///< the name that opened, used for every later open
+  ListPosition position;
+  std::int16_t FieldCursor = 1;   ///< the editor's selected field, kept between openings
+  int ModifiedFlag = 0;           ///< 1 while there are unsaved changes
+  int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
+  int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
+};
+
+}  // namespace kest

@@ -1,0 +1,140 @@
+#include "app/startup.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+#include "equipment/equipment_file.h"
+#include "screen/draw_window.h"
+
+#ifndef KESTEDIT_VERSION
+#error "KESTEDIT_VERSION comes from the project version in CMake"
+#endif
+
+namespace kest {
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string InCapitals(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = UpperAscii(c);
+  return result;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+/// True when something of that name is there, even a dangling link: the check
+/// then gives the precise reason instead of falling through to other names.
+bool Exists(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+}
+
+/// Every entry of `name`'s folder whose name equals its last part in any letter case.
+std::vector<std::string> CaseInsensitiveMatches(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string wanted = name.substr(folder.size());
+  std::vector<std::string> matches;
+  if (wanted.empty()) return matches;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string entry = entries->path().filename().string();
+    if (SameIgnoringCase(entry, wanted)) matches.push_back(folder + entry);
+  }
+  return matches;
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() { return KESTEDIT_VERSION; }
+
+std::string JoinArguments(std::span<const std::string> arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    if (&argument != &arguments.front()) joined += ' ';
+    joined += argument;
+  }
+  const std::size_t first = joined.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : joined.substr(first);
+}
+
+NameCandidates CandidateNames(std::string_view typed) {
+  std::string name(typed.empty() ? kDefaultFileName : typed);
+  // A full stop anywhere, also in a folder name, counts as an extension.
+  if (name.find('.') == std::string::npos) name += ".EQP";
+  return {.capitals = InCapitals(name), .asTyped = name};
+}
+
+ResolvedName ResolveEquipmentFileName(std::string_view typed) {
+  const NameCandidates candidates = CandidateNames(typed);
+  if (Exists(candidates.capitals)) return {.name = candidates.capitals};
+  if (Exists(candidates.asTyped)) return {.name = candidates.asTyped};
+  const std::vector<std::string> matches = CaseInsensitiveMatches(candidates.asTyped);
+  if (matches.size() == 1) return {.name = matches.front()};
+  if (matches.empty()) return {.name = candidates.capitals};
+  std::string problem = std::to_string(matches.size()) + " files match this name in other letter case (";
+  for (std::size_t i = 0; i < matches.size(); ++i) problem += (i == 0 ? "" : ", ") + matches[i];
+  return {.name = candidates.asTyped, .problem = problem + "); name one exactly"};
+}
+
+StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
+                       std::ostream& err) {
+  // No equipment file is named like an option, so these two are safe to take.
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    out << kUsageLines;
+    return {.run = false, .exitStatus = 0};
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    out << "kestedit " << ProgramVersion() << '\n';
+    return {.run = false, .exitStatus = 0};
+  }
+  const ResolvedName resolved = ResolveEquipmentFileName(JoinArguments(arguments));
+  if (!resolved.problem.empty()) {
+    err << "kestedit: " << resolved.name << ": " << resolved.problem << '\n';
+    return {.run = false, .exitStatus = 1};
+  }
+  const FileCheck check = CheckEquipmentFile(resolved.name);
+  switch (check.outcome) {
+    case FileCheck::Outcome::Usage:
+      out << kUsageLines;
+      return {.run = false, .exitStatus = 1};
+    case FileCheck::Outcome::Refused:
+      err << "kestedit: " << check.message << '\n';
+      return {.run = false, .exitStatus = 1};
+    case FileCheck::Outcome::Ok:
+      break;
+  }
+  session.EquipmentFileName = resolved.name;
+  session.units = CreateUnitTable(check.recordCount);
+  try {
+    LoadUnits(session.units, session.EquipmentFileName);
+  } catch (const FileError& error) {
+    err << "kestedit: " << error.what() << '\n';
+    return {.run = false, .exitStatus = 1};
+  }
+  return {.run = true, .exitStatus = 0};
+}
+
+void DrawTitleScreen(TextScreen& screen) {
+  screen.Clear();
+  screen.SetModeRows(50);
+  DrawWindow(screen, windows::TitleBackground);
+  DrawWindow(screen, windows::TitleWindow);
+  // Both lines in the colours the window leaves set: yellow on its red.
+  screen.SetCursor(24, 26);
+  screen.Print("KESTRAN EQUIPMENT EDITOR");
+  screen.SetCursor(27, 23);
+  screen.Print("Version " + std::string(ProgramVersion()));
+}
+
+}  // namespace kest

@@ -1,0 +1,61 @@
+// Start-up: which file to edit, whether it is one, loading it, and the title
+// screen. Everything that can refuse a file happens here, before the terminal
+// is taken over, so every message lands in the user's shell.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/session.h"
+#include "console/text_screen.h"
+
+namespace kest {
+
+/// The file edited when no name is given.
+inline constexpr std::string_view kDefaultFileName = "VEDODOZI.EQP";
+
+/// The four lines printed when a file is refused, and for --help.
+inline constexpr std::string_view kUsageLines =
+    "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n";
+
+/// The version this program was built as, e.g. "0.1.0".
+std::string_view ProgramVersion();
+
+/// The arguments after the program name as one name: joined with single blanks, leading blanks skipped.
+std::string JoinArguments(std::span<const std::string> arguments);
+
+/// The two spellings of a typed name that are tried first.
+struct NameCandidates {
+  std::string capitals;  ///< letters a to z in capitals
+  std::string asTyped;   ///< the letters as the user typed them
+};
+
+/// The candidates for `typed`: the default name when it is empty, ".EQP" appended when it has no full stop.
+NameCandidates CandidateNames(std::string_view typed);
+
+/// The name a typed name resolves to.
+struct ResolvedName {
+  std::string name;     ///< the file to open (the capitals spelling when nothing exists)
+  std::string problem;  ///< set when several files match in other letter case
+};
+
+/// Capitals if that file exists, else as typed, else a single case-insensitive match in its folder.
+ResolvedName ResolveEquipmentFileName(std::string_view typed);
+
+/// What main does once start-up is over.
+struct StartupOutcome {
+  bool run = false;    ///< true: the file is loaded into the session; take over the terminal
+  int exitStatus = 0;  ///< when not running: the status to end with
+};
+
+/// Reads the arguments, resolves, checks and loads the file into `session`;
+/// usage lines and --help/--version go to `out`, refusals to `err`.
+StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
+                       std::ostream& err);
+
+/// Switches to 80 x 50 and draws the title screen over the shade pattern.
+void DrawTitleScreen(TextScreen& screen);
+
+}  // namespace kest

@@ -1,0 +1,249 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "app/test_support.h"
+#include "screen/draw_window.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct JoinCase {
+  std::vector<std::string> arguments;
+  std::string joined;
+};
+
+TEST(JoinArguments, SingleBlanksAndNoLeadingBlanks) {
+  const JoinCase cases[] = {
+      {.arguments = {}, .joined = ""},
+      {.arguments = {"units"}, .joined = "units"},
+      {.arguments = {"my", "units"}, .joined = "my units"},
+      {.arguments = {"  my", "units "}, .joined = "my units "},
+      {.arguments = {"a", "", "b"}, .joined = "a  b"},
+      {.arguments = {" "}, .joined = ""},
+  };
+  for (const JoinCase& c : cases) EXPECT_EQ(JoinArguments(c.arguments), c.joined) << c.joined;
+}
+
+TEST(CandidateNames, CapitalsThenAsTypedWithExtensionOnlyWithoutFullStop) {
+  const struct {
+    std::string typed, capitals, asTyped;
+  } cases[] = {
+      {.typed = "", .capitals = "VEDODOZI.EQP", .asTyped = "VEDODOZI.EQP"},
+      {.typed = "units", .capitals = "UNITS.EQP", .asTyped = "units.EQP"},
+      {.typed = "units.dat", .capitals = "UNITS.DAT", .asTyped = "units.dat"},
+      {.typed = "..\\units", .capitals = "..\\UNITS", .asTyped = "..\\units"},
+      {.typed = "./data/units", .capitals = "./DATA/UNITS", .asTyped = "./data/units"},
+      {.typed = "my units", .capitals = "MY UNITS.EQP", .asTyped = "my units.EQP"},
+      {.typed = "l\x82gion", .capitals = "L\x82GION.EQP", .asTyped = "l\x82gion.EQP"},
+  };
+  for (const auto& c : cases) {
+    const NameCandidates names = CandidateNames(c.typed);
+    EXPECT_EQ(names.capitals, c.capitals) << c.typed;
+    EXPECT_EQ(names.asTyped, c.asTyped) << c.typed;
+  }
+}
+
+/// Runs each test inside a fresh folder, so relative names and the default name can be tried.
+class InTempFolder : public testing::Test {
+ protected:
+  InTempFolder() : previous_(fs::current_path()) { fs::current_path(folder_.Path()); }
+  ~InTempFolder() override { fs::current_path(previous_); }
+
+  void Put(const std::string& name, const std::string& bytes = "") {
+    if (fs::path(name).has_parent_path()) fs::create_directories(fs::path(name).parent_path());
+    WriteFileBytes(name, bytes);
+  }
+  /// Every entry under the folder with its bytes (directories as "<dir>"), to see nothing changed.
+  std::map<std::string, std::string> Contents() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.Path())) {
+      const std::string name = fs::relative(entry.path(), folder_.Path()).string();
+      contents[name] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path().string());
+    }
+    return contents;
+  }
+
+  TempFolder folder_;
+
+ private:
+  fs::path previous_;
+};
+
+struct ResolveCase {
+  std::vector<std::string> files;
+  std::string typed;
+  std::string name;
+  bool ambiguous = false;
+};
+
+TEST_F(InTempFolder, ResolvesCapitalsThenAsTypedThenOneMatchInAnyCase) {
+  const ResolveCase cases[] = {
+      {.files = {"UNITS.EQP"}, .typed = "units", .name = "UNITS.EQP"},
+      {.files = {"UNITS.EQP", "units.EQP"}, .typed = "units", .name = "UNITS.EQP"},
+      {.files = {"units.EQP"}, .typed = "units", .name = "units.EQP"},
+      {.files = {"Units.eqp"}, .typed = "units", .name = "Units.eqp"},
+      {.files = {"Units.eqp", "units.eqp"}, .typed = "uNits", .name = "uNits.EQP", .ambiguous = true},
+      {.files = {}, .typed = "units", .name = "UNITS.EQP"},
+      {.files = {"UNITS.DAT"}, .typed = "units.dat", .name = "UNITS.DAT"},
+      {.files = {"VEDODOZI.EQP"}, .typed = "", .name = "VEDODOZI.EQP"},
+      {.files = {"vedodozi.eqp"}, .typed = "", .name = "vedodozi.eqp"},
+      {.files = {"sub/Units.Eqp"}, .typed = "sub/units", .name = "sub/Units.Eqp"},
+      {.files = {"UNITS"}, .typed = "./units", .name = "./UNITS"},
+      {.files = {"UNITS.EQP.bak"}, .typed = "units", .name = "UNITS.EQP"},
+  };
+  for (const ResolveCase& c : cases) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    for (const std::string& file : c.files) Put(file);
+    const ResolvedName resolved = ResolveEquipmentFileName(c.typed);
+    EXPECT_EQ(resolved.name, c.name) << "typed '" << c.typed << "'";
+    EXPECT_EQ(!resolved.problem.empty(), c.ambiguous) << resolved.problem;
+  }
+}
+
+/// A generated file of 420 units with `change` applied to its bytes.
+template <class Change>
+std::string EquipmentBytes(Change change) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 420});
+  change(bytes);
+  return bytes;
+}
+
+void SetCount(std::string& bytes, int count) {
+  bytes[0] = static_cast<char>(count & 0xFF);
+  bytes[1] = static_cast<char>((count >> 8) & 0xFF);
+}
+
+struct StartCase {
+  const char* what;
+  std::string file;  // put into the folder before starting, unless empty
+  std::string bytes;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string errContains;  // empty: nothing on stderr
+  std::string alsoFile = "";  // a second file with the same bytes
+};
+
+TEST_F(InTempFolder, RefusalsPrintOneMessageAndTouchNothing) {
+  const std::string good = MakeEquipmentFile({.unitCount = 420});
+  const std::string usage(kUsageLines);
+  const StartCase cases[] = {
+      {"missing file", "", "", {"nothere"}, 1, usage, ""},
+      {"default name missing", "", "", {}, 1, usage, ""},
+      {"too short for the marker", "SHORT.EQP", good.substr(0, 21), {"short"}, 1, usage, ""},
+      {"marker in small letters", "LOWER.EQP", EquipmentBytes([](std::string& b) { b.replace(2, 8, "reserved"); }),
+       {"lower"}, 1, usage, ""},
+      {"marker followed by blanks", "BLANK.EQP",
+       EquipmentBytes([](std::string& b) { b.replace(10, 4, "    "); }), {"blank"}, 1, usage, ""},
+      {"count word 1", "ONE.EQP", EquipmentBytes([](std::string& b) { SetCount(b, 1); }), {"one"}, 1, "",
+       "kestedit: ONE.EQP: the count word is 1, so the file holds no units"},
+      {"negative count word", "NEG.EQP", EquipmentBytes([](std::string& b) { SetCount(b, -5); }), {"neg"}, 1, "",
+       "count word is -5"},
+      {"shorter than its records", "CUT.EQP", good.substr(0, 10002), {"cut"}, 1, "",
+       "kestedit: CUT.EQP: file is too short for its 421 records: expected at least 21052 bytes, found 10002"},
+      {"several matches in other case", "Two.eqp", good, {"tWo"}, 1, "", "2 files match", "two.EQp"},
+  };
+  for (const StartCase& c : cases) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    if (!c.file.empty()) Put(c.file, c.bytes);
+    if (!c.alsoFile.empty()) Put(c.alsoFile, c.bytes);
+    const auto before = Contents();
+    Session session;
+    std::ostringstream out, err;
+    const StartupOutcome outcome = StartUp(c.arguments, session, out, err);
+    EXPECT_FALSE(outcome.run) << c.what;
+    EXPECT_EQ(outcome.exitStatus, c.status) << c.what;
+    EXPECT_EQ(out.str(), c.out) << c.what;
+    if (c.errContains.empty()) {
+      EXPECT_EQ(err.str(), "") << c.what;
+    } else {
+      const std::string message = err.str();
+      EXPECT_NE(message.find(c.errContains), std::string::npos) << c.what << ": " << message;
+      EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what;
+    }
+    EXPECT_EQ(Contents(), before) << c.what;
+  }
+}
+
+TEST_F(InTempFolder, DirectoryIsRefusedWithTheSystemsReason) {
+  fs::create_directory("DIR.EQP");
+  Session session;
+  std::ostringstream out, err;
+  EXPECT_EQ(StartUp(std::vector<std::string>{"dir"}, session, out, err).exitStatus, 1);
+  EXPECT_EQ(err.str(), "kestedit: DIR.EQP: Is a directory\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(InTempFolder, UnreadableFileIsRefusedWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Put("LOCKED.EQP", MakeEquipmentFile({.unitCount = 420}));
+  ::chmod("LOCKED.EQP", 0);
+  Session session;
+  std::ostringstream out, err;
+  EXPECT_EQ(StartUp(std::vector<std::string>{"locked"}, session, out, err).exitStatus, 1);
+  EXPECT_EQ(err.str(), "kestedit: LOCKED.EQP: Permission denied\n");
+}
+
+TEST_F(InTempFolder, HelpAndVersionEndAtOnceWithStatusZero) {
+  Session session;
+  std::ostringstream helpOut, helpErr, versionOut, versionErr;
+  EXPECT_EQ(StartUp(std::vector<std::string>{"--help"}, session, helpOut, helpErr).exitStatus, 0);
+  EXPECT_EQ(helpOut.str(), kUsageLines);
+  EXPECT_EQ(StartUp(std::vector<std::string>{"--version"}, session, versionOut, versionErr).exitStatus, 0);
+  EXPECT_EQ(versionOut.str(), "kestedit " + std::string(ProgramVersion()) + "\n");
+  EXPECT_EQ(helpErr.str() + versionErr.str(), "");
+  EXPECT_NE(ProgramVersion().find('.'), std::string_view::npos);
+}
+
+TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 30, .trailingBytes = "tail"});
+  Put("my units.eqp", bytes);
+  Session session;
+  std::ostringstream out, err;
+  const StartupOutcome outcome = StartUp(std::vector<std::string>{"My", "Units"}, session, out, err);
+  EXPECT_TRUE(outcome.run);
+  EXPECT_EQ(out.str() + err.str(), "");
+  EXPECT_EQ(session.EquipmentFileName, "my units.eqp");
+  EXPECT_EQ(session.units.UnitCount, 30);
+  EXPECT_EQ(session.units.UnitNames[7], std::string(bytes.substr(2 + 50 * 7, 20)));
+  EXPECT_EQ(ReadFileBytes("my units.eqp"), bytes);
+}
+
+TEST(TitleScreen, CellsAndColours) {
+  TextScreen screen;
+  DrawTitleScreen(screen);
+  EXPECT_EQ(screen.ModeRows(), 50);
+  const struct {
+    int row, column;
+    std::uint8_t code;
+    int foreground, background;
+  } cells[] = {
+      {1, 1, 0xB0, 0, 7},    {50, 80, 0xB0, 0, 7},  {20, 40, 0xB0, 0, 7},  {21, 66, 0xB0, 0, 7},
+      {21, 16, 0xC9, 14, 0}, {21, 65, 0xBB, 14, 0}, {30, 16, 0xC8, 14, 0}, {30, 65, 0xBC, 14, 0},
+      {21, 40, 0xCD, 14, 0}, {25, 16, 0xBA, 14, 0}, {22, 17, ' ', 14, 4},  {29, 64, ' ', 14, 4},
+      {31, 17, 0xB0, 8, 0},  {31, 66, 0xB0, 8, 0},  {22, 66, 0xB0, 8, 0},  {31, 16, 0xB0, 0, 7},
+      {24, 26, 'K', 14, 4},  {27, 23, 'V', 14, 4},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(screen.CodeAt(c.row, c.column), c.code) << c.row << "," << c.column;
+    EXPECT_EQ(screen.ForegroundAt(c.row, c.column), c.foreground) << c.row << "," << c.column;
+    EXPECT_EQ(screen.BackgroundAt(c.row, c.column), c.background) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(TextAt(screen, 24, 25, 26), " KESTRAN EQUIPMENT EDITOR ");
+  const std::string version = "Version " + std::string(ProgramVersion());
+  EXPECT_EQ(TextAt(screen, 27, 23, static_cast<int>(version.size()) + 1), version + " ");
+}
+
+}  // namespace
+}  // namespace kest
