@@ -1,7 +1,6 @@
 // Fixtures shared by the application's tests.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>

@@ -1,0 +1,68 @@
+"""A whole edit in a real terminal: copy a unit onto another, save, quit, and check the file's bytes."""
+
+import harness
+
+TITLE = "KESTRAN EQUIPMENT EDITOR"
+RAW_BYTES = (30, 39, 40)  # bytes 31, 40 and 41 of a record: never copied
+
+
+def record(data, unit):
+    start = 2 + 50 * unit
+    return data[start:start + 50]
+
+
+def highlighted_at(s, row, column):
+    return s.styled().console_colours(row, column) == (14, 4)
+
+
+def test_copy_paste_save_quit(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
+    original = demo.read_bytes()
+    source, target = 5, 9
+    if any(record(original, source)[b] == record(original, target)[b] for b in RAW_BYTES):
+        raise harness.Failure("the generated units share a raw byte: the test would not see it copied")
+    with harness.Session(args, ["demo"], cwd=tmp) as s:
+        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+        s.send("Space")
+        s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
+
+        for _ in range(source - 1):
+            s.send("Down")
+        s.wait_for(lambda screen: highlighted_at(s, 2 * source + 1, 3), what=f"unit {source} highlighted")
+        s.type("c")
+        s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
+        s.wait_for(lambda screen: not screen.find("Unit copied"), what="the copy popup to be covered")
+
+        for _ in range(target - source):
+            s.send("Down")
+        s.wait_for(lambda screen: highlighted_at(s, 2 * target + 1, 3), what=f"unit {target} highlighted")
+        s.type("p")
+        s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+        name = harness.record_name(demo, source)[:17]
+        screen = s.wait_for(lambda screen: not screen.find("Unit pasted"), what="the paste popup to be covered")
+        s.expect(screen.at(2 * target + 1, 3, len(name)) == name, "the pasted name is not shown in the list")
+
+        s.send("Escape")
+        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
+        s.send("Enter")
+        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
+        s.send("Enter")
+        s.expect(s.exit_status() == 0, "quitting did not end the program with status 0")
+        s.expect_terminal_restored()
+
+    expected = bytearray(original)
+    start = 2 + 50 * target
+    pasted = bytearray(record(original, source))
+    for byte in RAW_BYTES:
+        pasted[byte] = original[start + byte]
+    expected[start:start + 50] = pasted
+    saved = demo.read_bytes()
+    if saved != bytes(expected):
+        differing = [i for i in range(max(len(saved), len(expected)))
+                     if i >= len(saved) or i >= len(expected) or saved[i] != expected[i]]
+        raise harness.Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
+
+
+if __name__ == "__main__":
+    harness.main([test_copy_paste_save_quit])
