@@ -1,0 +1,32 @@
+// A small reader and writer for comma-separated values as RFC 4180 has them:
+// quoted fields, doubled quotes, CRLF or LF line ends and line ends inside
+// quoted fields. A UTF-8 byte order mark at the very start is skipped.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kest {
+
+/// One row of a CSV text and the line on which it starts (counted from 1).
+struct CsvRecord {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+
+/// The rows of a CSV text, or where and why reading it stopped.
+struct CsvParse {
+  std::vector<CsvRecord> records;
+  int errorLine = 0;   ///< 0 when the whole text was read
+  std::string error;   ///< what is wrong at `errorLine`
+};
+
+/// Reads every row of `text`. Empty lines outside quotes are skipped.
+CsvParse ParseCsv(std::string_view text);
+
+/// One row as CSV, quoted where needed, ended by CRLF.
+std::string FormatCsvRecord(std::span<const std::string> fields);
+
+}  // namespace kest

@@ -1,0 +1,51 @@
+// Arbitrary text through the CSV reader and the import checks. Whatever reads
+// must write back and read again to the same rows, and whatever imports must
+// export and import again without a change.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "eqptool/csv.h"
+#include "eqptool/import_units.h"
+#include "eqptool/unit_csv.h"
+#include "tools/demo_file.h"
+
+namespace {
+
+kest::UnitTable SmallTable() {
+  const std::string bytes = kest::MakeEquipmentFile({.unitCount = 4});
+  kest::UnitTable table = kest::CreateUnitTable(5);
+  for (int unit = 1; unit <= 4; ++unit) {
+    kest::RawRecord record;
+    std::memcpy(record.data(), bytes.data() + kest::RecordOffset(unit), kest::kRecordSize);
+    kest::SplitRecord(table, unit, record);
+  }
+  return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const kest::CsvParse parse = kest::ParseCsv(text);
+  if (parse.error.empty()) {
+    std::string written;
+    for (const kest::CsvRecord& record : parse.records) written += kest::FormatCsvRecord(record.fields);
+    const kest::CsvParse again = kest::ParseCsv(written);
+    if (!again.error.empty() || again.records.size() != parse.records.size()) std::abort();
+    for (std::size_t i = 0; i < parse.records.size(); ++i) {
+      if (again.records[i].fields != parse.records[i].fields) std::abort();
+    }
+  } else if (parse.errorLine < 1) {
+    std::abort();
+  }
+
+  static const kest::UnitTable table = SmallTable();
+  const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv");
+  if (!check.problems.empty()) return 0;
+  const kest::ImportCheck back = kest::CheckImport(check.edited, kest::ExportCsv(check.edited), "fuzz.csv");
+  if (!back.problems.empty() || !back.changedUnits.empty()) std::abort();
+  return 0;
+}

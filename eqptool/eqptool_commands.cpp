@@ -1,0 +1,142 @@
+#include "eqptool/eqptool_commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "eqptool/eqptool.h"
+#include "eqptool/import_units.h"
+#include "eqptool/unit_csv.h"
+#include "eqptool/unit_diff.h"
+#include "equipment/equipment_file.h"
+#include "equipment/unit_tables.h"
+
+namespace kest {
+namespace {
+
+/// Closes a stdio file when it goes out of scope.
+struct StdioFile {
+  std::FILE* file;
+  explicit StdioFile(std::FILE* opened) : file(opened) {}
+  StdioFile(const StdioFile&) = delete;
+  StdioFile& operator=(const StdioFile&) = delete;
+  ~StdioFile() {
+    if (file) std::fclose(file);
+  }
+};
+
+void ReportFailure(std::ostream& err, const std::string& message) { err << "eqptool: " << message << '\n'; }
+
+/// Checks and loads an equipment file the way the editor does at start-up; reports why not.
+std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ostream& err) {
+  const FileCheck check = CheckEquipmentFile(fileName);
+  switch (check.outcome) {
+    case FileCheck::Outcome::Ok:
+      break;
+    case FileCheck::Outcome::Usage:
+      // The editor answers with its usage lines; here the reason is worth naming.
+      ReportFailure(err, fileName + ": " +
+                             (::access(fileName.c_str(), F_OK) != 0
+                                  ? SystemReason(errno)
+                                  : "not an equipment file: it does not start with the \"RESERVED\" record"));
+      return std::nullopt;
+    case FileCheck::Outcome::Refused:
+      ReportFailure(err, check.message);
+      return std::nullopt;
+  }
+  UnitTable table = CreateUnitTable(check.recordCount);
+  try {
+    LoadUnits(table, fileName);
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+    return std::nullopt;
+  }
+  return table;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostream& err) {
+  StdioFile in(std::fopen(fileName.c_str(), "rb"));
+  if (!in.file) {
+    ReportFailure(err, fileName + ": " + SystemReason(errno));
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in.file)) > 0) text.append(buffer, got);
+  if (std::ferror(in.file)) {
+    ReportFailure(err, fileName + ": " + SystemReason(errno));
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool WriteTextFile(const std::string& fileName, const std::string& text, std::ostream& err) {
+  StdioFile out(std::fopen(fileName.c_str(), "wb"));
+  bool written = out.file && std::fwrite(text.data(), 1, text.size(), out.file) == text.size();
+  if (out.file) {
+    written = std::fclose(out.file) == 0 && written;
+    out.file = nullptr;
+  }
+  if (!written) ReportFailure(err, fileName + ": " + SystemReason(errno));
+  return written;
+}
+
+std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
+
+}  // namespace
+
+int ExportCommand(const std::string& fileName, const std::string& outputName, std::ostream& out, std::ostream& err) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, err);
+  if (!table) return kExitError;
+  const std::string csv = ExportCsv(*table);
+  if (outputName.empty()) {
+    out << csv;
+    return kExitOk;
+  }
+  return WriteTextFile(outputName, csv, err) ? kExitOk : kExitError;
+}
+
+int ImportCommand(const std::string& fileName, const std::string& csvName, bool dryRun, std::ostream& out,
+                  std::ostream& err) {
+  std::optional<UnitTable> table = OpenEquipmentFile(fileName, err);
+  if (!table) return kExitError;
+  const std::optional<std::string> csv = ReadTextFile(csvName, err);
+  if (!csv) return kExitError;
+  ImportCheck check = CheckImport(*table, *csv, csvName);
+  if (!check.problems.empty()) {
+    for (const std::string& problem : check.problems) err << problem << '\n';
+    err << fileName << " not changed: " << check.problems.size()
+        << (check.problems.size() == 1 ? " problem in " : " problems in ") << csvName << '\n';
+    return kExitDifferent;
+  }
+  if (dryRun) {
+    for (int unit : check.changedUnits) WriteUnitDifferences(*table, check.edited, unit, out);
+    out << UnitsText(check.changedUnits.size()) << " would change in " << fileName << " (dry run, nothing written)\n";
+    return kExitOk;
+  }
+  if (!check.changedUnits.empty()) {
+    // The editor's save: every unit record rebuilt and written back in place.
+    int modifiedFlag = 1;
+    try {
+      SaveUnits(check.edited, fileName, modifiedFlag);
+    } catch (const FileError& error) {
+      ReportFailure(err, error.what());
+      return kExitError;
+    }
+  }
+  out << UnitsText(check.changedUnits.size()) << " changed in " << fileName << '\n';
+  return kExitOk;
+}
+
+int DiffCommand(const std::string& aName, const std::string& bName, std::ostream& out, std::ostream& err) {
+  const std::optional<UnitTable> a = OpenEquipmentFile(aName, err);
+  if (!a) return kExitError;
+  const std::optional<UnitTable> b = OpenEquipmentFile(bName, err);
+  if (!b) return kExitError;
+  return WriteTableDifferences(*a, aName, *b, bName, out) ? kExitDifferent : kExitOk;
+}
+
+}  // namespace kest

@@ -1,0 +1,20 @@
+// eqptool's entry point: the command line in, the exit status out.
+#include <cerrno>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "eqptool/eqptool.h"
+#include "equipment/equipment_file.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int status = kest::RunEqptool(args, std::cout, std::cerr);
+  // A full disk or a closed pipe on standard output must not pass for success.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "eqptool: standard output: " << kest::SystemReason(errno) << '\n';
+    status = kest::kExitError;
+  }
+  return status;
+}

@@ -1,0 +1,141 @@
+#include "eqptool/unit_csv.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "console/cp437.h"
+#include "eqptool/csv.h"
+
+namespace kest {
+namespace {
+
+/// Decodes strict UTF-8 (no overlong forms, no surrogates); nullopt when malformed.
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+      length = 1, c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, c = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, c = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, c = lead & 0x07, smallest = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+std::string Quoted(char32_t c) {
+  std::string text = "\"";
+  AppendUtf8(text, c);
+  char code[16];
+  std::snprintf(code, sizeof code, "\" (U+%04X)", static_cast<unsigned>(c));
+  return text + code;
+}
+
+}  // namespace
+
+const UnitColumn* FindUnitColumn(std::string_view name) {
+  for (const UnitColumn& column : kUnitColumns) {
+    if (column.name == name) return &column;
+  }
+  return nullptr;
+}
+
+std::string NameToCsv(std::string_view nameField) {
+  std::string name(nameField);
+  StripTrailingNuls(name);
+  std::string text;
+  for (char byte : name) {
+    // NUL has no glyph of its own (it shows as a blank), so it needs a stand-in
+    // that code page 437 cannot hold, or it would not come back as NUL.
+    AppendUtf8(text, byte == '\0' ? kNulStandIn : Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  }
+  return text;
+}
+
+NameFromCsvResult NameFromCsv(std::string_view cell) {
+  NameFromCsvResult result;
+  const std::optional<std::u32string> characters = DecodeUtf8(cell);
+  if (!characters) {
+    result.problem = "not valid UTF-8";
+    return result;
+  }
+  if (characters->size() > kNameLength) {
+    result.problem = std::to_string(characters->size()) + " characters, at most " + std::to_string(kNameLength) +
+                     " fit";
+    return result;
+  }
+  for (char32_t c : *characters) {
+    const std::optional<std::uint8_t> code = c == kNulStandIn ? std::optional<std::uint8_t>(0) : UnicodeToCp437(c);
+    if (!code) {
+      result.problem = Quoted(c) + " is not in code page 437";
+      result.nameField.clear();
+      return result;
+    }
+    result.nameField += static_cast<char>(*code);
+  }
+  PadNameWithNuls(result.nameField);
+  return result;
+}
+
+std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
+  if (column.kind == ColumnKind::RawByte) return (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)];
+  return FieldValue(table.UnitStatsTable[static_cast<std::size_t>(unit)], *column.field);
+}
+
+void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value) {
+  if (column.kind == ColumnKind::RawByte) {
+    (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)] = static_cast<std::int16_t>(value);
+  } else {
+    SetFieldValue(table.UnitStatsTable[static_cast<std::size_t>(unit)], *column.field, value);
+  }
+}
+
+std::int32_t ColumnMaximum(const UnitColumn& column) {
+  return column.kind == ColumnKind::RawByte ? 255 : FieldMaximum(*column.field);
+}
+
+std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {
+  switch (column.kind) {
+    case ColumnKind::Index:
+      return std::to_string(unit);
+    case ColumnKind::Name:
+      return NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]);
+    case ColumnKind::Value:
+    case ColumnKind::RawByte:
+      break;
+  }
+  return std::to_string(ColumnNumber(table, unit, column));
+}
+
+std::string ExportCsv(const UnitTable& table) {
+  std::vector<std::string> cells;
+  for (const UnitColumn& column : kUnitColumns) cells.emplace_back(column.name);
+  std::string text = FormatCsvRecord(cells);
+  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+    cells.clear();
+    for (const UnitColumn& column : kUnitColumns) cells.push_back(CellText(table, unit, column));
+    text += FormatCsvRecord(cells);
+  }
+  return text;
+}
+
+}  // namespace kest

@@ -1,0 +1,90 @@
+// The CSV form of the unit tables: which columns there are, and how a name and
+// a number look in a cell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+/// A byte that code page 437 shows as nothing: a NUL inside a name is written as ␀.
+inline constexpr char32_t kNulStandIn = U'\u2400';
+
+/// One of the three record bytes that the tables keep apart from the values.
+struct RawByteColumn {
+  std::string_view name;
+  std::vector<std::int16_t> UnitTable::*bytes;
+};
+
+/// The raw bytes as the CSV names them, in record order.
+inline constexpr RawByteColumn kRawByteColumns[] = {
+    {.name = "RawByte31", .bytes = &UnitTable::RawByte31},
+    {.name = "RawByte40", .bytes = &UnitTable::RawByte40},
+    {.name = "RawByte41", .bytes = &UnitTable::RawByte41},
+};
+
+/// What a column holds.
+enum class ColumnKind { Index, Name, Value, RawByte };
+
+/// One column of the CSV form.
+struct UnitColumn {
+  std::string_view name;
+  ColumnKind kind = ColumnKind::Index;
+  const RecordField* field = nullptr;        ///< for ColumnKind::Value
+  const RawByteColumn* rawByte = nullptr;    ///< for ColumnKind::RawByte
+};
+
+/// How many columns an exported file has.
+inline constexpr std::size_t kUnitColumnCount = 2 + std::size(kRecordFields) + std::size(kRawByteColumns);
+
+/// index, name, the values in record order, then the raw bytes.
+constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
+  std::array<UnitColumn, kUnitColumnCount> columns{};
+  std::size_t at = 0;
+  columns[at++] = {.name = "index", .kind = ColumnKind::Index};
+  columns[at++] = {.name = "name", .kind = ColumnKind::Name};
+  for (const RecordField& field : kRecordFields) {
+    columns[at++] = {.name = field.name, .kind = ColumnKind::Value, .field = &field};
+  }
+  for (const RawByteColumn& raw : kRawByteColumns) {
+    columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
+  }
+  return columns;
+}
+
+/// Every column of an exported file, in its order.
+inline constexpr std::array<UnitColumn, kUnitColumnCount> kUnitColumns = MakeUnitColumns();
+
+/// The column called `name`, or nullptr.
+const UnitColumn* FindUnitColumn(std::string_view name);
+
+/// A 20-byte name field as UTF-8: trailing NULs dropped, inner NULs as ␀.
+std::string NameToCsv(std::string_view nameField);
+
+/// A name cell turned back into a 20-byte name field, or why it cannot be one.
+struct NameFromCsvResult {
+  std::string nameField;
+  std::string problem;  ///< empty when `nameField` is good
+};
+/// Converts a UTF-8 name cell to code page 437 and fills it with NULs to 20.
+NameFromCsvResult NameFromCsv(std::string_view cell);
+
+/// The number of a Value or RawByte column for `unit`.
+std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column);
+/// Stores `value` in a Value or RawByte column of `unit`.
+void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value);
+/// Largest number a Value or RawByte column can hold.
+std::int32_t ColumnMaximum(const UnitColumn& column);
+
+/// The cell of `column` for `unit`, as export writes it.
+std::string CellText(const UnitTable& table, int unit, const UnitColumn& column);
+
+/// The whole CSV export of units 1 to UnitCount, header row first.
+std::string ExportCsv(const UnitTable& table);
+
+}  // namespace kest

@@ -1,0 +1,55 @@
+#include "eqptool/unit_diff.h"
+
+#include <algorithm>
+#include <string>
+
+#include "eqptool/unit_csv.h"
+
+namespace kest {
+namespace {
+
+std::string ShownName(const UnitTable& table, int unit) {
+  return '"' + NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]) + '"';
+}
+
+/// A cell as the difference list shows it: names in quotes, numbers bare.
+std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column) {
+  return column.kind == ColumnKind::Name ? ShownName(table, unit) : CellText(table, unit, column);
+}
+
+}  // namespace
+
+bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out) {
+  bool differs = false;
+  for (const UnitColumn& column : kUnitColumns) {
+    if (column.kind == ColumnKind::Index) continue;
+    const std::string was = ShownCell(before, unit, column);
+    const std::string now = ShownCell(after, unit, column);
+    if (was == now) continue;
+    if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
+    differs = true;
+    out << "  " << column.name << ": " << was << " -> " << now << '\n';
+  }
+  return differs;
+}
+
+bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
+                           std::ostream& out) {
+  bool differs = false;
+  if (a.UnitCount != b.UnitCount) {
+    out << "unit count: " << a.UnitCount << " in " << aName << ", " << b.UnitCount << " in " << bName << '\n';
+    differs = true;
+  }
+  const int common = std::min(a.UnitCount, b.UnitCount);
+  for (int unit = 1; unit <= common; ++unit) {
+    if (WriteUnitDifferences(a, b, unit, out)) differs = true;
+  }
+  const UnitTable& longer = a.UnitCount > b.UnitCount ? a : b;
+  const std::string_view longerName = a.UnitCount > b.UnitCount ? aName : bName;
+  for (int unit = common + 1; unit <= longer.UnitCount; ++unit) {
+    out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
+  }
+  return differs;
+}
+
+}  // namespace kest
