@@ -268,19 +268,14 @@ set -g history-limit 100
 set -g remain-on-exit on
 """
 
-_sessions = 0
-
-
 class Session:
     """The program running in its own tmux server; see the module's docstring."""
 
     def __init__(self, args, file_args, term="xterm-256color", lang="C.UTF-8",
                  width=80, height=50, cwd=None, env=None):
-        global _sessions
-        _sessions += 1
         self.width, self.height = width, height
         self._work = Path(tempfile.mkdtemp(prefix="kestedit-tmux-"))
-        self._socket = f"kestedit-{os.getpid()}-{_sessions}"
+        self._socket = self._work / "tmux.socket"  # a private server, removed with the folder
         self._status_file = self._work / "status"
         self._pid_file = self._work / "pid"
         (self._work / "tmux.conf").write_text(_CONFIG)
@@ -308,7 +303,7 @@ class Session:
         shutil.rmtree(self._work, True)
 
     def _tmux_command(self, *arguments):
-        return ["tmux", "-L", self._socket, "-f", str(self._work / "tmux.conf"), *arguments]
+        return ["tmux", "-S", str(self._socket), "-f", str(self._work / "tmux.conf"), *arguments]
 
     def _tmux(self, *arguments):
         result = subprocess.run(self._tmux_command(*arguments), env=self._environment,
