@@ -1,5 +1,6 @@
 #include "eqptool/eqptool_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +85,13 @@ bool WriteTextFile(const std::string& fileName, const std::string& text, std::os
   return written;
 }
 
+/// True when both names lead to the same file on disk.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
 
 }  // namespace
@@ -91,6 +99,11 @@ std::string UnitsText(std::size_t count) { return std::to_string(count) + (count
 int ExportCommand(const std::string& fileName, const std::string& outputName, std::ostream& out, std::ostream& err) {
   const std::optional<UnitTable> table = OpenEquipmentFile(fileName, err);
   if (!table) return kExitError;
+  // Writing the CSV over the file it comes from would destroy the file.
+  if (!outputName.empty() && SameFile(fileName, outputName)) {
+    ReportFailure(err, outputName + ": is the equipment file itself; choose another output file");
+    return kExitError;
+  }
   const std::string csv = ExportCsv(*table);
   if (outputName.empty()) {
     out << csv;

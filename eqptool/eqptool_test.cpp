@@ -170,6 +170,17 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   }
 }
 
+TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 3});
+  WriteFileBytes(Path("A.EQP"), bytes);
+  std::filesystem::create_symlink(Path("A.EQP"), Path("link.csv"));
+  for (const std::string& output : {Path("A.EQP"), Path("link.csv")}) {
+    EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", output}), kExitError);
+    EXPECT_EQ(err_.str(), "eqptool: " + output + ": is the equipment file itself; choose another output file\n");
+    EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
+  }
+}
+
 TEST_F(EqptoolTest, UsageErrorsAndHelp) {
   const struct {
     std::vector<std::string> args;
