@@ -79,7 +79,7 @@ class Terminal:
 
     def snapshot(self):
         return tuple(
-            tuple((c.data, c.fg, c.bg, c.bold, c.blink) for c in (self.screen.buffer[r][x] for x in range(COLUMNS)))
+            tuple((c.data, c.fg, c.bg, c.bold, c.reverse) for c in (self.screen.buffer[r][x] for x in range(COLUMNS)))
             for r in range(ROWS))
 
     def text(self, row):

@@ -78,6 +78,15 @@ constexpr ExtraKeySequence kExtraKeySequences[] = {
     {.sequence = "\033[F", .code = KEY_END},
     {.sequence = "\033OH", .code = KEY_HOME},
     {.sequence = "\033OF", .code = KEY_END},
+    // Arrows in both cursor-key modes, for terminals that ignore the keypad switch.
+    {.sequence = "\033[A", .code = KEY_UP},
+    {.sequence = "\033[B", .code = KEY_DOWN},
+    {.sequence = "\033[C", .code = KEY_RIGHT},
+    {.sequence = "\033[D", .code = KEY_LEFT},
+    {.sequence = "\033OA", .code = KEY_UP},
+    {.sequence = "\033OB", .code = KEY_DOWN},
+    {.sequence = "\033OC", .code = KEY_RIGHT},
+    {.sequence = "\033OD", .code = KEY_LEFT},
 };
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
