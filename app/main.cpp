@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     RunProgram(console, session);
   } catch (const KeyboardClosed& closed) {
     terminal.Close();
-    std::cerr << EndedEarlyNote(closed.Signal(), session.ModifiedFlag) << '\n';
+    std::cerr << EndedEarlyNote(closed.Signal(), KeepUnsavedChanges(session)) << '\n';
     return EndedEarlyStatus(closed.Signal());
   } catch (const FileError& error) {
     terminal.Close();

@@ -24,7 +24,19 @@ void RunProgram(Console& console, Session& session) {
   screen.Clear();
 }
 
-std::string EndedEarlyNote(int signal, int modifiedFlag) {
+std::string KeepUnsavedChanges(const Session& session) {
+  if (session.ModifiedFlag != 1) return "";
+  // The file itself is left as the user last saved it; the edits go beside it.
+  const std::string copyName = session.EquipmentFileName + ".unsaved";
+  try {
+    SaveUnitsCopy(session.units, session.EquipmentFileName, copyName);
+  } catch (const FileError& failure) {
+    return std::string("; unsaved changes were lost: ") + failure.what();
+  }
+  return "; unsaved changes were written to " + copyName;
+}
+
+std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {
   std::string note = "kestedit: ";
   if (signal > 0) {
     const char* name = strsignal(signal);
@@ -32,8 +44,7 @@ std::string EndedEarlyNote(int signal, int modifiedFlag) {
   } else {
     note += "ended because the terminal went away";
   }
-  if (modifiedFlag == 1) note += "; unsaved changes were not written";
-  return note;
+  return note + unsavedNote;
 }
 
 int EndedEarlyStatus(int signal) { return signal > 0 ? 128 + signal : 1; }

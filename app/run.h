@@ -14,9 +14,14 @@ namespace kest {
 /// `session` must hold the loaded file. KeyboardClosed passes through.
 void RunProgram(Console& console, Session& session);
 
+/// When input ended early with changes unsaved, writes them to a copy beside
+/// the file (its name with ".unsaved" added) and says where, or why that failed;
+/// says nothing when there were no unsaved changes.
+std::string KeepUnsavedChanges(const Session& session);
+
 /// The note printed after the terminal is given back when input ended early:
-/// by `signal` (0 when the terminal went away), with or without unsaved changes.
-std::string EndedEarlyNote(int signal, int modifiedFlag);
+/// by `signal` (0 when the terminal went away), followed by what became of unsaved changes.
+std::string EndedEarlyNote(int signal, const std::string& unsavedNote);
 
 /// The exit status after input ended early: 128 + the signal, or 1 without one.
 int EndedEarlyStatus(int signal);

@@ -61,11 +61,31 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   EXPECT_EQ(TextAt(run.screen, 24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 
+TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
+  TempFolder folder;
+  const std::string file = folder.File("UNITS.EQP");
+  Session session = LoadedSession(file, 5);
+  const std::string bytes = ReadFileBytes(file);
+  EXPECT_EQ(KeepUnsavedChanges(session), "");  // nothing unsaved, nothing written
+  EXPECT_FALSE(std::filesystem::exists(file + ".unsaved"));
+
+  session.units.UnitStatsTable[5].Range = 9;
+  session.ModifiedFlag = 1;
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  std::string expected = bytes;
+  expected[RecordOffset(5) + 32] = 9;
+  EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
+
+  std::filesystem::remove(file);
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were lost: " + file + ": No such file or directory");
+}
+
 TEST(EndedEarly, NoteAndStatus) {
-  EXPECT_EQ(EndedEarlyNote(15, 1), "kestedit: ended by signal 15 (Terminated); unsaved changes were not written");
-  EXPECT_EQ(EndedEarlyNote(1, 0), "kestedit: ended by signal 1 (Hangup)");
-  EXPECT_EQ(EndedEarlyNote(0, 1),
-            "kestedit: ended because the terminal went away; unsaved changes were not written");
+  EXPECT_EQ(EndedEarlyNote(15, "; unsaved changes were written to X.unsaved"),
+            "kestedit: ended by signal 15 (Terminated); unsaved changes were written to X.unsaved");
+  EXPECT_EQ(EndedEarlyNote(1, ""), "kestedit: ended by signal 1 (Hangup)");
+  EXPECT_EQ(EndedEarlyNote(0, ""), "kestedit: ended because the terminal went away");
   EXPECT_EQ(EndedEarlyStatus(15), 143);
   EXPECT_EQ(EndedEarlyStatus(2), 130);
   EXPECT_EQ(EndedEarlyStatus(0), 1);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "equipment/unit_tables.h"
@@ -154,6 +155,26 @@ void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag)
   file.fd = -1;
   if (::close(fd) != 0) throw FileError(Failure(fileName, SystemReason(errno)));
   modifiedFlag = 0;
+}
+
+void SaveUnitsCopy(const UnitTable& table, const std::string& fileName, const std::string& copyName) {
+  FileHandle original(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (original.fd < 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  struct stat info {};
+  if (::fstat(original.fd, &info) != 0) throw FileError(Failure(fileName, SystemReason(errno)));
+  std::vector<char> bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, RecordOffset(table.RecordCount))));
+  if (ReadAt(original.fd, bytes.data(), static_cast<std::size_t>(info.st_size), 0) < 0) {
+    throw FileError(Failure(fileName, SystemReason(errno)));
+  }
+  for (int i = 1; i <= table.UnitCount; ++i) {
+    const RawRecord record = BuildRecord(table, i);
+    std::memcpy(bytes.data() + RecordOffset(i), record.data(), kRecordSize);
+  }
+  FileHandle copy(::open(copyName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644));
+  if (copy.fd < 0) throw FileError(Failure(copyName, SystemReason(errno)));
+  if (!WriteAt(copy.fd, bytes.data(), bytes.size(), 0) || ::fsync(copy.fd) != 0) {
+    throw FileError(Failure(copyName, SystemReason(errno)));
+  }
 }
 
 }  // namespace kest

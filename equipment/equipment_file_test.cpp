@@ -122,6 +122,22 @@ TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
   EXPECT_EQ(modified, 1);
 }
 
+TEST_F(EquipmentFileTest, CopyHoldsTheEditsAndLeavesTheFileAlone) {
+  const std::string path = Path("KEEP.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 4, .trailingBytes = "end"});
+  WriteFileBytes(path, bytes);
+  UnitTable table = Load(path);
+  table.UnitStatsTable[2].Cost = 77;
+  table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds it
+  SaveUnitsCopy(table, path, path + ".unsaved");
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  std::string expected = bytes;
+  expected[RecordOffset(2) + 41] = 77;
+  expected.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
+  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), expected);
+  EXPECT_THROW(SaveUnitsCopy(table, path, Path("no/such/folder")), FileError);
+}
+
 struct CheckCase {
   std::string name;
   std::string bytes;

@@ -145,4 +145,8 @@ void LoadUnits(UnitTable& table, const std::string& fileName);
 /// Throws FileError; records already written stay written and the flag stays set.
 void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
 
+/// Writes a copy of `fileName` with the units as the tables hold them to
+/// `copyName`, leaving `fileName` itself alone. Throws FileError.
+void SaveUnitsCopy(const UnitTable& table, const std::string& fileName, const std::string& copyName);
+
 }  // namespace kest
