@@ -392,3 +392,64 @@ class Session:
         alternate, cursor = self.pane_flags()
         self.expect(not alternate, "the alternate screen is still on after the end")
         self.expect(cursor, "the cursor is still hidden after the end")
+
+
+class SharedServer:
+    """One tmux server for a table of cases run one after the other, so tmux starts once.
+
+        with harness.SharedServer() as server:
+            for term in ("xterm", "linux"):
+                with server.session(args, ["DEMO.EQP"], term=term) as s:
+                    ...
+    """
+
+    def __init__(self):
+        self.work = Path(tempfile.mkdtemp(prefix="kestedit-tmux-"))
+        self.socket = self.work / "tmux.socket"
+        # The server outlives each case's session; close() ends it.
+        (self.work / "tmux.conf").write_text(_CONFIG + "set -s exit-empty off\n")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def command(self, *arguments):
+        return ["tmux", "-S", str(self.socket), "-f", str(self.work / "tmux.conf"), *arguments]
+
+    def session(self, args, file_args, **options):
+        """A Session (same arguments) whose tmux session lives in this server."""
+        return SharedSession(self, args, file_args, **options)
+
+    def close(self):
+        subprocess.run(self.command("kill-server"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.work, True)
+
+
+class SharedSession(Session):
+    """A Session inside a SharedServer: closing it ends its tmux session only.
+
+    s.record_output(path)   from now on, appends every byte the program writes to the pane to `path`
+    s.close_pane()          kills the pane, as closing a terminal window does: the program is hung up
+    """
+
+    def __init__(self, server, args, file_args, **options):
+        self._server = server
+        super().__init__(args, file_args, **options)
+
+    def _tmux_command(self, *arguments):
+        return self._server.command(*arguments)
+
+    def close(self):
+        # The pane may be gone already (close_pane); then there is nothing to end.
+        subprocess.run(self._tmux_command("kill-session", "-t", "kest"), env=self._environment,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self._work, True)
+
+    def record_output(self, path):
+        self._tmux("pipe-pane", "-o", "-t", "kest", f"cat >> {shlex.quote(str(path))}")
+
+    def close_pane(self):
+        self._tmux("kill-pane", "-t", "kest")

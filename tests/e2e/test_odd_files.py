@@ -1,0 +1,265 @@
+"""Odd and damaged equipment files: each is refused with its exact lines and status, or opens; none is changed."""
+
+import enum
+import os
+import shutil
+import stat
+import subprocess
+import time
+import types
+from dataclasses import dataclass
+
+import harness
+
+USAGE = "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n"
+TITLE = "KESTRAN EQUIPMENT EDITOR"
+NOBODY = 65534
+
+
+def counted(data, count):
+    return count.to_bytes(2, "little", signed=True) + data[2:]
+
+
+def marked(data, marker):
+    return data[:2] + marker.ljust(20, b"\0") + data[22:]
+
+
+def record(data, unit):
+    return data[2 + 50 * unit:2 + 50 * (unit + 1)]
+
+
+class Kind(enum.Enum):
+    FILE = "file"
+    DIRECTORY = "directory"
+    FIFO = "fifo"
+
+
+@dataclass(frozen=True)
+class Refusal:
+    case: str
+    make: object = None  # the file's bytes from those of a file of three units (202 bytes)
+    kind: Kind = Kind.FILE
+    stdout: str = ""
+    stderr: str = ""  # without the leading "kestedit: ODD.EQP: "
+
+
+# fmt: off
+REFUSALS = (
+    Refusal(case="empty",                        make=lambda d: b"",                        stdout=USAGE),
+    Refusal(case="one byte",                     make=lambda d: d[:1],                      stdout=USAGE),
+    Refusal(case="shorter than record 0's name", make=lambda d: d[:21],                     stdout=USAGE),
+    Refusal(case="wrong marker",                 make=lambda d: marked(d, b"RESERVE"),      stdout=USAGE),
+    Refusal(case="lowercase marker",             make=lambda d: marked(d, b"reserved"),     stdout=USAGE),
+    Refusal(case="marker followed by blanks",    make=lambda d: marked(d, b"RESERVED  "),   stdout=USAGE),
+    Refusal(case="marker only",                  make=lambda d: counted(d, 2)[:22],
+            stderr="file is too short for its 2 records: expected at least 102 bytes, found 22"),
+    Refusal(case="count 0",                      make=lambda d: counted(d, 0),
+            stderr="the count word is 0, so the file holds no units"),
+    Refusal(case="count 1",                      make=lambda d: counted(d, 1),
+            stderr="the count word is 1, so the file holds no units"),
+    Refusal(case="negative count",               make=lambda d: counted(d, -2),
+            stderr="the count word is -2, so the file holds no units"),
+    Refusal(case="32767 with a short file",      make=lambda d: counted(d, 32767),
+            stderr="file is too short for its 32767 records: expected at least 1638352 bytes, found 202"),
+    Refusal(case="truncated mid-record",         make=lambda d: d[:-25],
+            stderr="file is too short for its 4 records: expected at least 202 bytes, found 177"),
+    Refusal(case="a directory",                  kind=Kind.DIRECTORY,      stderr="Is a directory"),
+    Refusal(case="a FIFO",                       kind=Kind.FIFO,           stderr="not a regular file"),
+)
+# fmt: on
+
+
+def snapshot(folder):
+    """Every entry of `folder` with its type and, for files, its bytes."""
+    entries = {}
+    for path in sorted(folder.iterdir()):
+        mode = path.lstat().st_mode
+        entries[path.name] = (stat.S_IFMT(mode), path.read_bytes() if stat.S_ISREG(mode) else None)
+    return entries
+
+
+def test_refused_files(args):
+    tmp = harness.TempDir()
+    base = harness.make_demo(args, tmp / "BASE.EQP", units=3, seed=2).read_bytes()
+    problems = []
+    for row in REFUSALS:
+        folder = tmp / row.case.replace(" ", "_").replace("'", "")
+        folder.mkdir()
+        target = folder / "ODD.EQP"
+        if row.kind is Kind.FILE:
+            target.write_bytes(row.make(base))
+        elif row.kind is Kind.DIRECTORY:
+            target.mkdir()
+        else:
+            os.mkfifo(target)
+        before = snapshot(folder)
+        started = time.monotonic()
+        try:
+            result = subprocess.run([args.kestedit, "ODD.EQP"], cwd=folder, stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            problems.append(f"{row.case}: still running after 5 s")
+            continue
+        elapsed = time.monotonic() - started
+        stderr = f"kestedit: ODD.EQP: {row.stderr}\n" if row.stderr else ""
+        got = (result.returncode, result.stdout, result.stderr)
+        if got != (1, row.stdout, stderr):
+            problems.append(f"{row.case}: status, stdout, stderr {got!r}, expected {(1, row.stdout, stderr)!r}")
+        if snapshot(folder) != before:
+            problems.append(f"{row.case}: the folder changed: {before!r} -> {snapshot(folder)!r}")
+        if elapsed > 2:
+            problems.append(f"{row.case}: took {elapsed:.1f} s to refuse")
+    if problems:
+        raise harness.Failure("\n".join(problems))
+
+
+class Ending(enum.Enum):
+    QUIT = "quit"                  # browse, leave without a change
+    SAVE = "save"                  # paste unit 2 onto unit 1, save, quit
+    SAVE_REFUSED = "save refused"  # the same edit; the save fails and the edit stays
+
+
+@dataclass(frozen=True)
+class Opening:
+    case: str
+    file_name: str
+    arguments: tuple
+    make: object
+    ending: Ending
+    read_only: bool = False
+
+
+# fmt: off
+OPENINGS = (
+    Opening(case="trailing bytes", file_name="TRAIL.EQP",    arguments=("TRAIL.EQP",),
+            make=lambda d: d + b"after the last record\0\xff", ending=Ending.SAVE),
+    Opening(case="count 2",        file_name="ONE.EQP",      arguments=("ONE.EQP",),
+            make=lambda d: counted(d, 2)[:102],                ending=Ending.QUIT),
+    Opening(case="blanks in the name", file_name="MY UNITS.EQP", arguments=("My", "Units"),
+            make=lambda d: d,                                  ending=Ending.QUIT),
+    Opening(case="read-only",      file_name="LOCKED.EQP",   arguments=("LOCKED.EQP",),
+            make=lambda d: d,                                  ending=Ending.SAVE_REFUSED, read_only=True),
+)
+# fmt: on
+
+
+def unprivileged_run(args, folder, arguments):
+    """The (args, file_args) that run the program as a user who may not write `folder`'s
+    read-only files, or None with the reason when that cannot be arranged here."""
+    if os.geteuid() != 0:
+        return args, list(arguments)
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        return None, "setpriv is not installed"
+    drop = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+    probe = subprocess.run(drop + ["sh", "-c", 'test -r "$1" && ! test -w "$1"', "sh", str(folder / arguments[0])],
+                           capture_output=True, text=True)
+    if probe.returncode != 0:
+        return None, f"user {NOBODY} cannot be made to read without writing ({probe.stderr.strip() or 'it can write'})"
+    binary = folder / "kestedit"
+    shutil.copy2(args.kestedit, binary)
+    return types.SimpleNamespace(kestedit=drop[0], make_demo=args.make_demo), drop[1:] + [str(binary)] + list(arguments)
+
+
+def highlighted(s, unit):
+    return s.styled().console_colours(2 * unit + 1, 3) == (14, 4)
+
+
+def wait_prompt(s, question):
+    s.wait_for(lambda screen: screen.at(24, 35, len(question)) == question, what=f'"{question}"')
+
+
+def paste_unit_2_onto_1(s, data):
+    s.send("Down")
+    s.wait_for(lambda screen: highlighted(s, 2), what="unit 2 highlighted")
+    s.type("c")
+    s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
+    s.send("Up")  # also ends the popup's pause
+    s.wait_for(lambda screen: highlighted(s, 1), what="unit 1 highlighted")
+    s.type("p")
+    s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+    name = shown_name(data, 2)
+    s.wait_for(lambda screen: not screen.find("Unit pasted") and screen.at(3, 3, len(name)) == name,
+               what="unit 2's name pasted onto unit 1")
+
+
+def shown_name(data, unit):
+    return record(data, unit)[:20].rstrip(b"\0").decode("cp437")[:17]
+
+
+def run_opening(s, row, original):
+    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+    s.send("Space")
+    name = shown_name(original, 1)
+    s.wait_for(lambda screen: screen.at(3, 3, len(name)) == name and highlighted(s, 1), what="the list")
+    if row.ending is not Ending.QUIT:
+        paste_unit_2_onto_1(s, original)
+    s.send("Escape")
+    if row.ending is Ending.SAVE:
+        wait_prompt(s, "Save changes")
+        s.send("Enter")
+    elif row.ending is Ending.SAVE_REFUSED:
+        wait_prompt(s, "Save changes")
+        s.send("Enter")
+        message = {22: "Could not save the file", 24: row.file_name, 26: "Permission denied",
+                   28: "Your changes are kept. Press any key."}
+        s.wait_for(lambda screen: all(screen.at(r, 11, len(t)) == t for r, t in message.items()),
+                   what="the save failure message")
+        s.send("Space")
+        pasted = shown_name(original, 2)
+        s.wait_for(lambda screen: not screen.find("Could not save") and screen.at(3, 3, len(pasted)) == pasted,
+                   what="the list with the edit kept")
+        s.send("Escape")
+        wait_prompt(s, "Save changes")  # still changed: the edit was not lost
+        s.send("Right", "Enter")
+    wait_prompt(s, "Really quit?")
+    s.send("Enter")
+    s.expect(s.exit_status() == 0, f"{row.case}: quitting did not end with status 0")
+    s.expect_terminal_restored()
+
+
+def expected_after(row, original, saved):
+    """What the file must hold once the program has ended."""
+    if row.ending is not Ending.SAVE:
+        return original
+    # The pasted name and values land in unit 1; bytes 31, 40 and 41 of a record are never copied.
+    unit1 = bytearray(record(original, 2))
+    for raw in (30, 39, 40):
+        unit1[raw] = record(original, 1)[raw]
+    if record(saved, 1) != bytes(unit1):
+        raise harness.Failure(f"{row.case}: unit 1 is {record(saved, 1)!r}, expected {bytes(unit1)!r}")
+    return original[:52] + bytes(unit1) + original[102:]
+
+
+def test_files_that_open(args):
+    base = harness.make_demo(args, harness.TempDir() / "BASE.EQP", units=3, seed=2).read_bytes()
+    problems = []
+    with harness.SharedServer() as server:
+        for row in OPENINGS:
+            tmp = harness.TempDir()
+            os.chmod(tmp.path, 0o755)  # an unprivileged user must reach the file
+            target = tmp / row.file_name
+            target.write_bytes(row.make(base))
+            run_args, file_args = args, list(row.arguments)
+            if row.read_only:
+                target.chmod(0o444)
+                run_args, file_args = unprivileged_run(args, tmp.path, row.arguments)
+                if run_args is None:
+                    print(f"skip {row.case}: {file_args}", flush=True)
+                    continue
+            original = target.read_bytes()
+            before = snapshot(tmp.path)
+            with server.session(run_args, file_args, cwd=tmp) as s:
+                run_opening(s, row, original)
+            saved = target.read_bytes()
+            if saved != expected_after(row, original, saved):
+                problems.append(f"{row.case}: the file's bytes are not what they should be")
+            after = snapshot(tmp.path)
+            if after.keys() != before.keys():
+                problems.append(f"{row.case}: the folder's entries changed: {sorted(before)} -> {sorted(after)}")
+    if problems:
+        raise harness.Failure("\n".join(problems))
+
+
+if __name__ == "__main__":
+    harness.main([test_refused_files, test_files_that_open])
