@@ -1,21 +1,84 @@
-// Placeholder until the form is built: opens the window and closes on Escape.
 #include "editor/unit_editor.h"
 
+#include <string>
+
+#include "app/clipboard.h"
+#include "editor/editor_state.h"
+#include "editor/form.h"
+#include "editor/name_editing.h"
+#include "editor/navigation.h"
+#include "editor/value_dialog.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
 
 namespace kest {
+namespace {
+
+constexpr std::uint8_t kCopy = 'c';
+constexpr std::uint8_t kPaste = 'p';
+
+/// The open editor: the shared state it works on, and its own.
+struct OpenEditor {
+  Console& console;
+  UnitTable& table;
+  std::int16_t currentUnit;
+  std::int16_t& fieldCursor;
+  int& modifiedFlag;
+  std::string& name;
+  UnitStats& stats;
+  EditorState state;
+};
+
+enum class KeyResult { Ignored, Acted, Closed };
+
+/// Copy or paste from inside the editor: the popup goes under a blue cover, and the
+/// name loses the NULs the clipboard gave it.
+void CoverClipboardPopup(OpenEditor& editor) {
+  DrawWindow(editor.console.screen, windows::EditorClipCover);
+  StripTrailingNuls(editor.name);
+}
+
+KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
+  if (MoveFieldCursor(key, editor.fieldCursor, editor.state.NameEntryColumn)) return KeyResult::Acted;
+  TextScreen& screen = editor.console.screen;
+  switch (key) {
+    case kCopy:
+      CopyUnit(editor.console, editor.table, editor.currentUnit);
+      CoverClipboardPopup(editor);
+      return KeyResult::Acted;
+    case kPaste:
+    case command::Insert:
+      PasteUnit(editor.console, editor.table, editor.currentUnit, editor.modifiedFlag);
+      CoverClipboardPopup(editor);
+      // The old name may be longer than the new one: clear every cell a name can take.
+      screen.SetCursor(kNameRow, kNameAreaColumn);
+      screen.PrintRepeated(' ', kNameAreaWidth);
+      return KeyResult::Acted;
+    case command::Escape:
+      PadNameWithNuls(editor.name);
+      DrawWindow(screen, windows::EditorCloseCover);  // the list does not redraw its red itself
+      return KeyResult::Closed;
+    default:
+      return KeyResult::Ignored;
+  }
+}
+
+}  // namespace
 
 void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
                 int& modifiedFlag) {
-  (void)fieldCursor;
-  (void)modifiedFlag;
-  StripTrailingNuls(table.UnitNames[currentUnit]);
+  const auto unit = static_cast<std::size_t>(currentUnit);
+  OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
+                    .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
+                    .state = {}};
+  StripTrailingNuls(editor.name);
   DrawWindow(console.screen, windows::EditorWindow);
-  while (ReadCommandKey(console.keyboard) != command::Escape) {
+  for (;;) {
+    DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
+    KeyResult result = KeyResult::Ignored;
+    while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console.keyboard));
+    if (result == KeyResult::Closed) return;
   }
-  PadNameWithNuls(table.UnitNames[currentUnit]);
-  DrawWindow(console.screen, windows::EditorCloseCover);
 }
 
 }  // namespace kest

@@ -1,0 +1,100 @@
+#include "editor/form.h"
+
+#include <algorithm>
+
+#include "editor/pictures.h"
+
+namespace kest {
+namespace {
+
+constexpr int kLabelColour = 15;
+constexpr int kSelectedColour = 12;
+
+// Label, colon and blanks must bring the cursor exactly to the value column.
+constexpr bool BlanksReachValueColumns() {
+  return std::ranges::all_of(kFormFields, [](const FormField& field) {
+    return field.labelColumn + static_cast<int>(field.label.size()) + 1 + field.blanksAfterColon ==
+           field.valueColumn;
+  });
+}
+static_assert(BlanksReachValueColumns());
+
+/// The value display of one field, printed at the cursor (which stands after the colon).
+void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stats) {
+  const std::int32_t value = ReadSlot(stats, field.slot);
+  const std::string blanks(static_cast<std::size_t>(field.blanksAfterColon), ' ');
+  const bool bracketed = (field.display == FormDisplay::SoftHardAttack && stats.Type == 6) ||
+                         (field.display == FormDisplay::AirAttack && value != 0 && !AirAttackPlain(stats));
+  if (bracketed) {
+    screen.Print(":");
+    // Soft and Hard Attack lead with two blanks to cover what a longer value left.
+    const std::string lead = field.display == FormDisplay::SoftHardAttack ? "  " : "";
+    screen.SetCursor(field.row, BracketColumn(value) - static_cast<int>(lead.size()));
+    screen.Print(lead + Bracketed(value));
+    return;
+  }
+  screen.Print(":" + blanks);
+  switch (field.display) {
+    case FormDisplay::Picture:
+      screen.Print(FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale)));
+      break;
+    case FormDisplay::SoftHardAttack:
+    case FormDisplay::AirAttack:
+      screen.Print(FormatPicture("### ", value));
+      break;
+    case FormDisplay::ReleaseDate:
+      screen.Print(FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear));
+      break;
+    case FormDisplay::Label:
+      screen.Print(LabelText(*field.labels, value));
+      break;
+  }
+}
+
+void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stats, int fieldCursor) {
+  screen.SetForeground(fieldCursor == field.number ? kSelectedColour : kLabelColour);
+  screen.SetCursor(field.row, field.labelColumn);
+  screen.Print(field.label);
+  screen.SetForeground(kLabelColour);
+  DrawValue(screen, field, stats);
+}
+
+}  // namespace
+
+const FormField& FormFieldOf(int number) {
+  return *std::ranges::find(kFormFields, number, &FormField::number);
+}
+
+int NameStartColumn(int length) {
+  // Twice the column is 82 - length; an odd double is a half, which goes to the even neighbour.
+  const int twice = 82 - length;
+  const int down = twice / 2;
+  return twice % 2 == 0 || down % 2 == 0 ? down : down + 1;
+}
+
+bool AirAttackPlain(const UnitStats& stats) {
+  return stats.AirStat == 0 && (stats.Type == 6 || stats.Type == 8 || stats.Type == 9);
+}
+
+std::string Bracketed(std::int32_t value) { return "[" + std::to_string(value) + "]"; }
+
+int BracketColumn(std::int32_t value) { return 35 - DigitCount(value); }
+
+void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, std::int16_t& fieldCursor) {
+  // Left and Right may have stepped 12 past either end; one turn of 24 brings it back.
+  if (fieldCursor < 1) fieldCursor = static_cast<std::int16_t>(fieldCursor + 24);
+  if (fieldCursor > 25) fieldCursor = static_cast<std::int16_t>(fieldCursor - 24);
+
+  screen.SetForeground(fieldCursor == 1 ? kSelectedColour : kLabelColour);
+  screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
+  screen.Print(name + " ");  // the blank covers one cell of a longer name before
+
+  // Row by row, the left field before the right one.
+  constexpr std::size_t kRows = std::size(kFormFields) / 2;
+  for (std::size_t k = 0; k < kRows; ++k) {
+    DrawField(screen, kFormFields[k], stats, fieldCursor);
+    DrawField(screen, kFormFields[k + kRows], stats, fieldCursor);
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,100 @@
+#include "editor/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_test_support.h"
+#include "editor/form.h"
+
+namespace kest {
+namespace {
+
+struct MoveCase {
+  int from;
+  bool nameFromRight;  // the name field was reached by Up from field 14
+  Key key;
+  int to;
+};
+
+// Every line of the moves: Up, Down, Left and Right from each kind of field.
+const MoveCase kMoveCases[] = {
+    {1, false, keys::Up, 13},   {1, false, keys::Down, 2},   {1, false, keys::Left, 1},  {1, false, keys::Right, 1},
+    {1, true, keys::Up, 25},    {1, true, keys::Down, 14},   {1, true, keys::Left, 1},   {1, true, keys::Right, 1},
+    {2, false, keys::Up, 1},    {2, false, keys::Down, 3},   {2, false, keys::Left, 14}, {2, false, keys::Right, 14},
+    {3, false, keys::Up, 2},    {7, false, keys::Down, 8},   {7, false, keys::Left, 19}, {12, false, keys::Right, 24},
+    {13, false, keys::Up, 12},  {13, false, keys::Down, 1},  {13, false, keys::Left, 25}, {13, false, keys::Right, 25},
+    {14, false, keys::Up, 1},   {14, false, keys::Down, 15}, {14, false, keys::Left, 2}, {14, false, keys::Right, 2},
+    {15, false, keys::Up, 14},  {20, false, keys::Down, 21}, {20, false, keys::Left, 8}, {24, false, keys::Right, 12},
+    {25, false, keys::Up, 24},  {25, false, keys::Down, 1},  {25, false, keys::Left, 13}, {25, false, keys::Right, 13},
+    // Typed capitals reduce to the same command characters as the arrows.
+    {5, false, Key::Ordinary('H'), 4}, {5, false, Key::Ordinary('P'), 6},
+    {5, false, Key::Ordinary('K'), 17}, {5, false, Key::Ordinary('M'), 17},
+};
+
+/// Where the selected label (or the name) is drawn in colour 12.
+int LightRedField(const EditorRun& run) {
+  if (run.screen.ForegroundAt(19, 38) == 12) return 1;
+  for (const FormField& field : kFormFields) {
+    if (run.screen.ForegroundAt(field.row, field.labelColumn) == 12) return field.number;
+  }
+  return 0;
+}
+
+TEST(Navigation, EveryMove) {
+  for (const MoveCase& c : kMoveCases) {
+    EditorRun run;
+    run.fieldCursor = static_cast<std::int16_t>(c.nameFromRight ? 14 : c.from);
+    if (c.nameFromRight) run.Press({keys::Up});
+    run.Press({c.key});
+    run.Run();
+    EXPECT_EQ(run.fieldCursor, c.to) << "from " << c.from << (c.nameFromRight ? " (from the right)" : "");
+    EXPECT_EQ(LightRedField(run), c.to) << "from " << c.from;
+  }
+}
+
+TEST(Navigation, EachColumnIsARingWithTheName) {
+  EditorRun run;
+  for (int i = 0; i < 13; ++i) run.Press({keys::Down});  // name, 2 ... 13, name
+  run.Press({keys::Up, keys::Down});                     // to 14 and back to the name via the right ring
+  run.Run();
+  EXPECT_EQ(run.fieldCursor, 1);
+
+  EditorRun right;
+  right.fieldCursor = 14;
+  for (int i = 0; i < 13; ++i) right.Press({keys::Down});  // 14 ... 25, name, 14
+  right.Run();
+  EXPECT_EQ(right.fieldCursor, 14);
+}
+
+TEST(Navigation, TheNameKeepsItsColumnThroughLeftRightCopyAndPaste) {
+  EditorRun run;
+  run.fieldCursor = 14;
+  run.Press({keys::Up, keys::Left, keys::Right}).Type("cp").Press({keys::Insert, keys::Up});
+  run.Run();
+  EXPECT_EQ(run.fieldCursor, 25);
+}
+
+TEST(Navigation, ReopeningForgetsTheNamesColumn) {
+  EditorRun run;
+  run.fieldCursor = 14;
+  run.Press({keys::Up, keys::Escape});
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(run.fieldCursor, 1);
+  run.Press({keys::Up});
+  run.Run();
+  EXPECT_EQ(run.fieldCursor, 13);
+}
+
+TEST(Navigation, FieldCursorOutlivesTheEditor) {
+  EditorRun run;
+  run.fieldCursor = 17;
+  run.Press({keys::Down, keys::Escape});
+  ASSERT_TRUE(run.Run());
+  run.unit = 3;
+  run.Run();
+  EXPECT_EQ(run.fieldCursor, 18);
+  EXPECT_EQ(run.Colour(25, 38, 4), 12) << "Type is selected";
+  EXPECT_EQ(run.Colour(19, 38, 6), 15);
+}
+
+}  // namespace
+}  // namespace kest

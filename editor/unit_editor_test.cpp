@@ -1,0 +1,115 @@
+#include "editor/unit_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_test_support.h"
+
+namespace kest {
+namespace {
+
+const UnitStats kClipboardStats{.Type = 6, .SoftAttack = 40, .AirAttack = 90, .TargetType = 2, .AirStat = 20,
+                                .Cost = 17, .ImageNumber = 5, .ReleaseMonth = 3, .ReleaseYear = 41, .LastYear = 45};
+
+/// The window's rows as text, and the background of every cell of it and its shadow.
+struct WindowImage {
+  std::vector<std::string> rows;
+  std::vector<int> backgrounds;
+  friend bool operator==(const WindowImage&, const WindowImage&) = default;
+};
+
+WindowImage ImageOf(const EditorRun& run) {
+  WindowImage image;
+  for (int row = 17; row <= 35; ++row) {
+    image.rows.push_back(run.Text(row, 13, 57));
+    for (int column = 13; column <= 69; ++column) image.backgrounds.push_back(run.screen.BackgroundAt(row, column));
+  }
+  return image;
+}
+
+/// The editor freshly opened on a unit with `name` and `stats`.
+WindowImage FreshImage(const std::string& name, const UnitStats& stats, std::int16_t fieldCursor) {
+  EditorRun run;
+  run.Name() = name;
+  run.Stats() = stats;
+  run.fieldCursor = fieldCursor;
+  run.Run();
+  return ImageOf(run);
+}
+
+TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
+  EditorRun run;
+  run.Run();
+  EXPECT_EQ(run.Name(), "Unit 2");
+  EXPECT_EQ(run.screen.CodeAt(17, 13), 0xC9) << "double frame";
+  EXPECT_EQ(run.screen.ForegroundAt(35, 14), 8) << "shadow";
+  EXPECT_EQ(run.screen.BackgroundAt(35, 14), 0);
+}
+
+TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
+  EditorRun run;
+  run.Stats() = kClipboardStats;
+  run.fieldCursor = 7;
+  run.Type("c");
+  run.Run();
+  EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
+  EXPECT_EQ(run.modifiedFlag, 0);
+  EXPECT_EQ(run.table.UnitStatsTable[0], kClipboardStats);
+  EXPECT_EQ(run.table.UnitNames[0], std::string("Unit 2") + std::string(14, '\0'));
+  EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
+}
+
+TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
+  for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
+    EditorRun run;
+    run.Name() = "A Very Long Name 20c";
+    run.table.UnitNames[0] = "Tank";
+    PadNameWithNuls(run.table.UnitNames[0]);
+    run.table.UnitStatsTable[0] = kClipboardStats;
+    run.Press({paste});
+    run.Run();
+    EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
+    EXPECT_EQ(run.Name(), "Tank");
+    EXPECT_EQ(run.Stats(), kClipboardStats);
+    EXPECT_EQ(run.modifiedFlag, 1);
+  }
+}
+
+TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
+  EditorRun run;
+  run.Name() = "Rifle";
+  run.modifiedFlag = 1;
+  run.fieldCursor = 9;
+  run.Press({keys::Escape});
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(run.Name(), std::string("Rifle") + std::string(15, '\0'));
+  EXPECT_EQ(run.modifiedFlag, 1);
+  EXPECT_EQ(run.fieldCursor, 9);
+  for (int row = 17; row <= 35; ++row) {
+    EXPECT_EQ(run.Text(row, 13, 57), std::string(57, ' ')) << row;
+    for (int column = 13; column <= 69; ++column) ASSERT_EQ(run.screen.BackgroundAt(row, column), 4) << row << "," << column;
+  }
+  EXPECT_EQ(run.screen.CodeAt(16, 13), ' ');
+  EXPECT_EQ(run.screen.BackgroundAt(16, 13), 4) << "the list's own red around it";
+}
+
+TEST(UnitEditor, ATwentyCharacterNameIsStoredUnchanged) {
+  EditorRun run;
+  run.Name() = "Twenty Characters!!!";
+  run.Press({keys::Escape});
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(run.Name(), "Twenty Characters!!!");
+}
+
+TEST(UnitEditor, IgnoredKeysDrawNothing) {
+  EditorRun run;
+  run.fieldCursor = 5;
+  run.Type("Chkmr1590x ");
+  run.Press({Key::Extended(59), Key::Extended(71), keys::Backspace});
+  run.Run();
+  ASSERT_GE(run.keyboard.writesAtWait.size(), 2u);
+  for (const std::uint64_t writes : run.keyboard.writesAtWait) EXPECT_EQ(writes, run.keyboard.writesAtWait.front());
+  EXPECT_EQ(run.fieldCursor, 5);
+}
+
+}  // namespace
+}  // namespace kest
