@@ -265,7 +265,8 @@ void TakeSignals(State& state) {
   ppoll(nullptr, 0, &now, &state.waitMask);
   const int signal = gEndSignal;
   if (signal == 0) return;
-  if (signal == SIGHUP) state.hungUp = true;
+  // kill -HUP leaves the terminal there, and it is given back as after any end signal.
+  if (signal == SIGHUP) state.hungUp = !isatty(STDIN_FILENO);
   throw KeyboardClosed(signal, "ended by a signal");
 }
 
