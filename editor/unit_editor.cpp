@@ -54,6 +54,15 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
       screen.SetCursor(kNameRow, kNameAreaColumn);
       screen.PrintRepeated(' ', kNameAreaWidth);
       return KeyResult::Acted;
+    case command::Enter:
+      // Each field editor uses up its own closing key, so the next key is a fresh one.
+      if (editor.fieldCursor == 1) {
+        EditName(editor.console, editor.name, editor.modifiedFlag);
+      } else {
+        ValueDialog(editor.console, editor.stats, ValuePromptOf(editor.fieldCursor), editor.state.ReleaseDatePart,
+                    editor.modifiedFlag);
+      }
+      return KeyResult::Acted;
     case command::Escape:
       PadNameWithNuls(editor.name);
       DrawWindow(screen, windows::EditorCloseCover);  // the list does not redraw its red itself

@@ -64,5 +64,65 @@ def test_form_of_a_generated_unit(args):
         s.expect(s.styled().console_colours(25, 40)[1] == 4, "the list's red is not given back")
 
 
+def test_edits_reach_the_file(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=4)
+    original = demo.read_bytes()
+    raised, renamed, costed = 2, 4, 5
+    new_name = "Renamed 4x"
+    soft = record(original, raised)[21]
+    cost = record(original, costed)[41]
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        open_list(s)
+
+        # Soft Attack of unit 2 up by 3.
+        move_down(s, raised - 1, raised)
+        open_editor(s, harness.record_name(demo, raised))
+        s.send("Down", "Enter", "Up", "Up", "Up")
+        s.wait_for(lambda screen: screen.at(21, 33, 3) == f"{soft + 3:3}", what="Soft Attack raised by 3")
+        s.send("Enter", "Escape")
+        s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
+
+        # Unit 4 renamed; the editor opens on Soft Attack, where it was closed.
+        move_down(s, renamed - raised, renamed)
+        old_name = harness.record_name(demo, renamed)
+        open_editor(s, old_name)
+        s.send("Up", "Enter")
+        s.send(*["BSpace"] * len(old_name))
+        s.wait_for(lambda screen: screen.at(19, 41) == "_", what="the name emptied")
+        s.type(new_name)
+        s.wait_for(lambda screen: screen.at(19, name_start(len(new_name)), len(new_name) + 1) == new_name + "_",
+                   what="the new name typed")
+        s.send("Enter", "Escape")
+        s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
+
+        # Cost of unit 5 up two steps: from the name, Down, Right and three Downs reach Cost.
+        move_down(s, costed - renamed, costed)
+        open_editor(s, harness.record_name(demo, costed))
+        s.send("Down", "Right", "Down", "Down", "Down", "Enter", "Up", "Up")
+        shown = f"{(cost + 2) * 12:5,}"
+        s.wait_for(lambda screen: screen.at(24, 62, 5) == shown, what=f"the cost {shown.strip()}")
+        s.send("Enter", "Escape")
+        s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
+
+        s.send("Escape")
+        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
+        s.send("Enter")
+        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
+        s.send("Enter")
+        s.expect(s.exit_status() == 0, "quitting did not end the program with status 0")
+
+    expected = bytearray(original)
+    expected[2 + 50 * raised + 21] = soft + 3
+    start = 2 + 50 * renamed
+    expected[start:start + 20] = new_name.encode("cp437").ljust(20, b"\0")
+    expected[2 + 50 * costed + 41] = cost + 2
+    saved = demo.read_bytes()
+    if saved != bytes(expected):
+        differing = [i for i in range(max(len(saved), len(expected)))
+                     if i >= len(saved) or i >= len(expected) or saved[i] != expected[i]]
+        raise harness.Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
+
+
 if __name__ == "__main__":
-    harness.main([test_form_of_a_generated_unit])
+    harness.main([test_form_of_a_generated_unit, test_edits_reach_the_file])

@@ -1,0 +1,24 @@
+// Retyping the open unit's name in place on row 19: typing appends, Backspace
+// removes the last character, Enter keeps the name, Escape gives the old one back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kest {
+
+/// The characters a name may be given by typing.
+inline constexpr std::string_view NameCharacters =
+    "QWERTZUIOPASDFGHJKLYXCVBNM,.:-1234567890qwertzuiopasdfghjklyxcvbnm ";
+
+/// Typing appends only while the name is shorter than this.
+inline constexpr int kTypedNameLimit = 16;
+
+/// Edits `name` (the open unit's, without NULs) until Enter or Escape. Keys are taken
+/// whole: digits count and capital H, P, K and M are letters. Enter sets
+/// `modifiedFlag` when the name differs from the one editing began with.
+void EditName(Console& console, std::string& name, int& modifiedFlag);
+
+}  // namespace kest

@@ -1,0 +1,158 @@
+#include "editor/name_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_test_support.h"
+#include "editor/form.h"
+
+namespace kest {
+namespace {
+
+/// The editor open on the name `name`, name editing opened and `keys` pressed.
+EditorRun& Editing(EditorRun& run, std::string name, std::initializer_list<Key> keys) {
+  run.Name() = std::move(name);
+  run.fieldCursor = 1;
+  run.Press({keys::Enter});
+  run.Press(keys);
+  EXPECT_FALSE(run.Run()) << "the editor closed";
+  return run;
+}
+
+/// Ordinary keys, one per character of `text`.
+std::vector<Key> Typed(std::string_view text) {
+  std::vector<Key> typed;
+  for (const char c : text) typed.push_back(Key::Ordinary(static_cast<std::uint8_t>(c)));
+  return typed;
+}
+
+void PressAll(EditorRun& run, const std::vector<Key>& keys) {
+  for (const Key key : keys) run.Press({key});
+}
+
+TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
+  struct Case {
+    std::string name;
+    int start;
+    int cursor;
+  };
+  for (const Case& c : {Case{"Abcdefg", 38, 45}, Case{"Abcdefgh", 37, 45}, Case{"Abcdefghi", 36, 45},
+                        Case{"Abcdefghij", 36, 46}}) {
+    EditorRun typed;
+    typed.Name() = "Long Name Of Twenty!";
+    typed.Press({keys::Enter});
+    for (int i = 0; i < 20; ++i) typed.Press({keys::Backspace});
+    PressAll(typed, Typed(c.name));
+    EXPECT_FALSE(typed.Run());
+    const int length = static_cast<int>(c.name.size());
+    EXPECT_EQ(typed.Text(19, c.start, length), c.name);
+    EXPECT_EQ(typed.Colour(19, c.start, length), 14) << c.name;
+    EXPECT_EQ(typed.screen.CodeAt(19, c.cursor), '_') << c.name;
+    EXPECT_EQ(typed.screen.ForegroundAt(19, c.cursor), 31) << c.name;
+    EXPECT_EQ(typed.Text(19, 31, c.start - 31), std::string(static_cast<std::size_t>(c.start - 31), ' '))
+        << "nothing of the longer name before is left: " << c.name;
+    EXPECT_EQ(typed.Text(19, c.cursor + 1, 50 - c.cursor), std::string(static_cast<std::size_t>(50 - c.cursor), ' '));
+  }
+}
+
+TEST(NameEditing, TypingStopsAtSixteenCharacters) {
+  EditorRun run;
+  run.Name() = "A";
+  run.Press({keys::Enter, keys::Backspace});
+  PressAll(run, Typed("abcdefghijklmnopq"));
+  run.Press({keys::Backspace});
+  PressAll(run, Typed("QR"));
+  run.Press({keys::Enter});
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(run.Name(), "abcdefghijklmnoQ");
+  EXPECT_EQ(run.modifiedFlag, 1);
+}
+
+TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
+  EditorRun run;
+  run.Name() = "Twenty Characters!!!";
+  run.Press({keys::Enter});
+  PressAll(run, Typed("a"));
+  for (int i = 0; i < 5; ++i) run.Press({keys::Backspace});
+  PressAll(run, Typed("xyz"));
+  run.Press({keys::Enter});
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(run.Name(), "Twenty Charactex");
+}
+
+TEST(NameEditing, RefusedKeysChangeNothing) {
+  const std::initializer_list<Key> refused = {
+      Key::Ordinary('!'), Key::Ordinary('/'), Key::Ordinary('('), Key::Ordinary(0x82), Key::Ordinary('\t'),
+      Key::Ordinary(0),   keys::Up,           keys::Insert,       keys::Left,         Key::Extended(59)};
+  EditorRun shown;
+  Editing(shown, "Tank", refused);
+  EXPECT_EQ(shown.Name(), "Tank");
+  EXPECT_EQ(shown.Text(19, 39, 5), "Tank_");
+
+  // After refused keys Escape still restores the opening name and Enter still compares with it.
+  struct Close {
+    Key key;
+    std::string_view name;
+    int flag;
+  };
+  for (const Close close : {Close{keys::Escape, "Tank", 0}, Close{keys::Enter, "Tanks", 1}}) {
+    EditorRun run;
+    run.Name() = "Tank";
+    run.Press({keys::Enter, Key::Ordinary('s')});
+    run.Press(refused);
+    run.Press({close.key});
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Name(), close.name);
+    EXPECT_EQ(run.modifiedFlag, close.flag);
+    EXPECT_EQ(run.fieldCursor, 1) << "arrows do not move the field cursor while the name is edited";
+  }
+}
+
+struct CloseCase {
+  const char* what;
+  std::string_view typed;  // '<' is Backspace
+  Key closing;
+  int flagBefore;
+  std::string_view name;
+  int flagAfter;
+};
+
+const CloseCase kCloseCases[] = {
+    {"Escape restores, flag clear", "<<x", keys::Escape, 0, "Tank", 0},
+    {"Escape restores, flag set", "<<x", keys::Escape, 1, "Tank", 1},
+    {"Enter on an empty name restores it", "<<<<", keys::Enter, 0, "Tank", 0},
+    {"Backspace on an empty name does nothing", "<<<<<<a", keys::Enter, 0, "a", 1},
+    {"appending and removing again", "x<", keys::Enter, 0, "Tank", 0},
+    {"a change of case alone", "<K", keys::Enter, 0, "TanK", 1},
+    {"digits and capital H P K M are letters", "<<<<HPKM09 ,.:-", keys::Enter, 0, "HPKM09 ,.:-", 1},
+    {"blanks at the end stay", "  ", keys::Enter, 0, "Tank  ", 1},
+};
+
+TEST(NameEditing, EnterAndEscape) {
+  for (const CloseCase& c : kCloseCases) {
+    EditorRun run;
+    run.Name() = "Tank";
+    run.modifiedFlag = c.flagBefore;
+    run.Press({keys::Enter});
+    for (const char typed : c.typed) {
+      run.Press({typed == '<' ? keys::Backspace : Key::Ordinary(static_cast<std::uint8_t>(typed))});
+    }
+    run.Press({c.closing});
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(run.Name(), c.name) << c.what;
+    EXPECT_EQ(run.modifiedFlag, c.flagAfter) << c.what;
+    const int length = static_cast<int>(c.name.size());
+    EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + " ") << c.what;
+    EXPECT_EQ(run.Colour(19, NameStartColumn(length), length), 12) << "the form shows the name selected: " << c.what;
+  }
+}
+
+TEST(NameEditing, TheNameIsPaddedAgainOnClosing) {
+  EditorRun run;
+  run.Name() = "Tank";
+  run.Press({keys::Enter, Key::Ordinary(' '), keys::Enter, keys::Escape});
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.Name(), std::string("Tank ") + std::string(15, '\0'));
+}
+
+}  // namespace
+}  // namespace kest

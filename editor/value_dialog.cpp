@@ -1,0 +1,176 @@
+#include "editor/value_dialog.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "editor/form.h"
+#include "editor/labels.h"
+#include "editor/pictures.h"
+#include "screen/command_key.h"
+
+namespace kest {
+namespace {
+
+constexpr int kPlainColour = 15;
+constexpr int kEditColour = 12;
+constexpr int kBlankingColumn = 32;
+constexpr std::int32_t kAirStatRing[] = {0, 1, 20, 40};
+
+std::int32_t NextOnAirStatRing(std::int32_t code, bool up) {
+  const auto* found = std::ranges::find(kAirStatRing, code);
+  if (found == std::end(kAirStatRing)) return code;
+  const std::ptrdiff_t size = std::ssize(kAirStatRing);
+  const std::ptrdiff_t index = found - std::begin(kAirStatRing);
+  return kAirStatRing[(index + (up ? 1 : size - 1)) % size];
+}
+
+/// Everything the prompt reads and changes while it is open.
+struct OpenPrompt {
+  TextScreen& screen;
+  UnitStats& stats;
+  const ValuePrompt& prompt;
+  const FormField& field;
+  DatePart& releaseDatePart;
+  bool airAttackPlain;         // fixed when the prompt opens
+  std::int32_t lastShown;      // for the blanking of the attack values
+
+  bool OnYear() const { return prompt.step == StepRule::ReleaseDate && releaseDatePart == DatePart::Year; }
+
+  void Print(int colour, const std::string& text) {
+    screen.SetForeground(colour);
+    screen.Print(text);
+  }
+
+  void PrintBracketed(std::int32_t value) {
+    screen.SetCursor(field.row, BracketColumn(value));
+    Print(kPlainColour, "[");
+    Print(kEditColour, std::to_string(value));
+    Print(kPlainColour, "]");
+  }
+
+  void PrintAttack(std::int32_t value, bool bracketed) {
+    if (bracketed) {
+      PrintBracketed(value);
+    } else {
+      Print(kEditColour, FormatPicture(prompt.picture, value));
+    }
+  }
+
+  /// One pass of the display, shown again after every key.
+  void Show() {
+    const std::int32_t value = ReadSlot(stats, field.slot);
+    if (prompt.blanking > 0) {
+      if (DigitCount(lastShown) > DigitCount(value)) {
+        screen.SetCursor(field.row, kBlankingColumn);
+        screen.PrintRepeated(' ', prompt.blanking);
+      }
+      lastShown = value;
+    }
+    screen.SetCursor(field.row, prompt.valueColumn);
+    switch (prompt.display) {
+      case PromptDisplay::Picture:
+        Print(kEditColour, FormatPicture(prompt.picture, ScaledValue(field.slot, value, prompt.scale)));
+        break;
+      case PromptDisplay::SoftHardAttack:
+        PrintAttack(value, stats.Type == 6 && value != 0);
+        break;
+      case PromptDisplay::AirAttack:
+        PrintAttack(value, value != 0 && !airAttackPlain);
+        break;
+      case PromptDisplay::ReleaseDate:
+        Print(OnYear() ? kPlainColour : kEditColour, FormatPicture(prompt.picture, value));
+        Print(kPlainColour, ".");
+        Print(OnYear() ? kEditColour : kPlainColour, FormatPicture(prompt.picture, ReadSlot(stats, prompt.secondSlot)));
+        break;
+      case PromptDisplay::Label:
+        Print(kEditColour, LabelText(*field.labels, value));
+        break;
+    }
+  }
+
+  void Step(bool up) {
+    const ValueSlot slot = OnYear() ? prompt.secondSlot : field.slot;
+    const ValueRange range = OnYear() ? prompt.secondRange : prompt.range;
+    WriteSlot(stats, slot, SteppedValue(prompt.step, range, SlotMaximum(slot), ReadSlot(stats, slot), up));
+  }
+
+  void ClearOnClose() {
+    if (prompt.clearFrom == 0) return;
+    screen.SetCursor(field.row, prompt.clearFrom);
+    screen.PrintRepeated(' ', prompt.clearTo - prompt.clearFrom + 1);
+  }
+};
+
+}  // namespace
+
+const ValuePrompt& ValuePromptOf(int field) { return *std::ranges::find(kValuePrompts, field, &ValuePrompt::field); }
+
+std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up) {
+  std::int32_t next = value;
+  switch (rule) {
+    case StepRule::Wrap:
+    case StepRule::ReleaseDate:
+      if (up) {
+        next = value == range.highest ? range.lowest : value + 1;
+      } else {
+        next = value == range.lowest ? range.highest : value - 1;
+      }
+      break;
+    case StepRule::AirStatCycle:
+      next = NextOnAirStatRing(value, up);
+      break;
+    case StepRule::Toggle:
+      next = value == 1 ? 0 : 1;
+      break;
+  }
+  // Only a value from a damaged file, outside its range, can get here: it must still fit its bytes.
+  return next < 0 || next > maximum ? value : next;
+}
+
+void ValueDialog(Console& console, UnitStats& stats, const ValuePrompt& prompt, DatePart& releaseDatePart,
+                 int& modifiedFlag) {
+  const FormField& field = FormFieldOf(prompt.field);
+  OpenPrompt open{.screen = console.screen, .stats = stats, .prompt = prompt, .field = field,
+                  .releaseDatePart = releaseDatePart, .airAttackPlain = AirAttackPlain(stats),
+                  .lastShown = ReadSlot(stats, field.slot)};
+  // The slots the prompt may change, and the record as it opened, to restore or compare them.
+  const ValueSlot both[2] = {field.slot, prompt.secondSlot};
+  const std::span<const ValueSlot> edited(both, prompt.step == StepRule::ReleaseDate ? 2 : 1);
+  const UnitStats opening = stats;
+
+  // While the prompt is open its label stands in the plain colour.
+  console.screen.SetCursor(field.row, field.labelColumn);
+  open.Print(kPlainColour, std::string(field.label) + ":");
+  for (;;) {
+    open.Show();
+    switch (ReadCommandKey(console.keyboard)) {
+      case command::Up:
+        open.Step(true);
+        break;
+      case command::Down:
+        open.Step(false);
+        break;
+      case command::Left:
+      case command::Right:
+        if (prompt.step == StepRule::ReleaseDate) {
+          releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
+        }
+        break;
+      case command::Escape:
+        for (const ValueSlot slot : edited) WriteSlot(stats, slot, ReadSlot(opening, slot));
+        open.ClearOnClose();
+        return;
+      case command::Enter:
+        for (const ValueSlot slot : edited) {
+          if (ReadSlot(stats, slot) != ReadSlot(opening, slot)) modifiedFlag = 1;
+        }
+        open.ClearOnClose();
+        return;
+      default:
+        break;  // ignored; the value is shown again
+    }
+  }
+}
+
+}  // namespace kest
