@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
     Console console{screen, terminal};
     RunProgram(console, session);
   } catch (const KeyboardClosed& closed) {
+    // Kept before Close() lets end signals in again: a hangup that came late would end the program there.
+    const std::string unsaved = KeepUnsavedChanges(session);
     terminal.Close();
-    std::cerr << EndedEarlyNote(closed.Signal(), KeepUnsavedChanges(session)) << '\n';
+    std::cerr << EndedEarlyNote(closed.Signal(), unsaved) << '\n';
     return EndedEarlyStatus(closed.Signal());
   } catch (const FileError& error) {
     terminal.Close();

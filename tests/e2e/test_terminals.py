@@ -217,6 +217,7 @@ WAYS_OUT = (
            note="kestedit: ended by signal 1 (Hangup)"),
     # Which comes first, the hangup of the terminal or the signal, is up to the system.
     WayOut(case="pane closed",      stage=Stage.LIST,    end=End.CLOSE_PANE, status=(1, 129)),
+    WayOut(case="pane closed, edited", stage=Stage.EDITED, end=End.CLOSE_PANE, status=(1, 129)),
 )
 # fmt: on
 
