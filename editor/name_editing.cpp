@@ -11,8 +11,10 @@ constexpr int kCursorColour = 31;  // bright white, blinking
 
 void ShowName(TextScreen& screen, const std::string& name) {
   screen.SetForeground(kNameColour);
+  // One column past the name area: the "_" after a name of 19 or 20 characters
+  // stands there, and a shorter name must not leave it behind.
   screen.SetCursor(kNameRow, kNameAreaColumn);
-  screen.PrintRepeated(' ', kNameAreaWidth);
+  screen.PrintRepeated(' ', kNameAreaWidth + 1);
   screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
   screen.Print(name);
   screen.SetForeground(kCursorColour);
@@ -30,7 +32,8 @@ void EditName(Console& console, std::string& name, int& modifiedFlag) {
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
     if (key == keys::Escape) {
       console.screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
-      console.screen.PrintRepeated(' ', static_cast<int>(name.size()));
+      // The name and its "_": the restored name may be shorter than the abandoned one.
+      console.screen.PrintRepeated(' ', static_cast<int>(name.size()) + 1);
       name = saved;
       return;
     }

@@ -54,6 +54,25 @@ TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
   }
 }
 
+TEST(NameEditing, NoCursorIsLeftBehind) {
+  // A name of 20 characters has its "_" in column 51, outside the cleared name area.
+  EditorRun shortened;
+  shortened.Name() = "Twenty Characters!!!";
+  shortened.Press({keys::Enter, keys::Backspace, keys::Backspace});
+  EXPECT_FALSE(shortened.Run());
+  EXPECT_EQ(shortened.screen.CodeAt(19, 50), '_');
+  EXPECT_EQ(shortened.screen.CodeAt(19, 51), ' ');
+
+  // Escape from a longer name back to a short one.
+  EditorRun escaped;
+  escaped.Name() = "AB";
+  escaped.Press({keys::Enter});
+  PressAll(escaped, Typed("cdefgh"));
+  escaped.Press({keys::Escape});
+  EXPECT_FALSE(escaped.Run());
+  EXPECT_EQ(escaped.Text(19, 31, 21), std::string(9, ' ') + "AB" + std::string(10, ' '));
+}
+
 TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   EditorRun run;
   run.Name() = "A";

@@ -25,12 +25,10 @@ std::string FormatPicture(std::string_view picture, std::int32_t value) {
     trailing.remove_prefix(1);
     ++positions;
   }
-  std::string text = grouped ? GroupedThousands(value) : std::to_string(value);
-  if (text.size() > positions) {
-    text.insert(0, "%");
-  } else {
-    text.insert(0, positions - text.size(), ' ');
-  }
+  const std::string number = grouped ? GroupedThousands(value) : std::to_string(value);
+  // Too wide: printed whole, with "%" in front.
+  std::string text = number.size() > positions ? "%" : std::string(positions - number.size(), ' ');
+  text += number;
   text += trailing;
   return text;
 }
