@@ -1,0 +1,52 @@
+// One list pass and one form pass on the in-memory screen: the work behind
+// every key press, before the terminal backend sends what changed.
+#include <benchmark/benchmark.h>
+
+#include "app/list_browser.h"
+#include "app/session.h"
+#include "editor/form.h"
+#include "screen/draw_window.h"
+#include "tools/demo_file.h"
+
+namespace {
+
+kest::UnitTable DemoTable() {
+  const std::string bytes = kest::MakeEquipmentFile({.unitCount = 420});
+  kest::UnitTable table = kest::CreateUnitTable(421);
+  for (int i = 1; i <= 420; ++i) {
+    kest::RawRecord record;
+    std::copy_n(bytes.begin() + kest::RecordOffset(i), kest::kRecordSize, record.begin());
+    kest::SplitRecord(table, i, record);
+  }
+  return table;
+}
+
+void BM_ListPass(benchmark::State& state) {
+  const kest::UnitTable table = DemoTable();
+  const kest::ListLayout layout = kest::LayoutOf(table.UnitCount);
+  kest::TextScreen screen;
+  kest::DrawWindow(screen, kest::windows::ListBackground);
+  kest::ListPosition position;
+  for (auto _ : state) {
+    kest::DrawUnitList(screen, table, position, layout);
+    benchmark::DoNotOptimize(screen.WriteCount());
+  }
+}
+
+void BM_FormPass(benchmark::State& state) {
+  kest::UnitTable table = DemoTable();
+  kest::TextScreen screen;
+  kest::DrawWindow(screen, kest::windows::EditorWindow);
+  std::string name = table.UnitNames[7];
+  kest::StripTrailingNuls(name);
+  std::int16_t fieldCursor = 5;
+  for (auto _ : state) {
+    kest::DrawForm(screen, name, table.UnitStatsTable[7], fieldCursor);
+    benchmark::DoNotOptimize(screen.WriteCount());
+  }
+}
+
+BENCHMARK(BM_ListPass);
+BENCHMARK(BM_FormPass);
+
+}  // namespace
