@@ -111,11 +111,20 @@ class Terminal:
         os.close(self.fd)
 
 
+def colour_code_length(colour):
+    """Characters of the SGR parameter that selects `colour` ("31", "97", "38;5;208")."""
+    if colour == "default" or not all(c in "0123456789abcdef" for c in colour):
+        return 2  # one of the 16 named colours, or the default
+    return len("38;5;255")
+
+
 def lower_bound(before, after):
     """Fewest bytes that can turn `before` into `after`: for every run of
-    changed cells a cursor move, an attribute change wherever the attributes
-    change, and the glyphs themselves in UTF-8."""
+    changed cells a cursor move; wherever the colours change, one SGR sequence
+    with just the parameters that differ; and the glyphs themselves in UTF-8.
+    The terminal starts from its default colours, as curses leaves it."""
     total = 0
+    current = ("default", "default", False, False)
     for r in range(ROWS):
         x = 0
         while x < COLUMNS:
@@ -123,12 +132,21 @@ def lower_bound(before, after):
                 x += 1
                 continue
             total += len(f"\x1b[{r + 1};{x + 1}H")
-            attributes = None
             while x < COLUMNS and before[r][x] != after[r][x]:
-                glyph, *cell_attributes = after[r][x]
-                if cell_attributes != attributes:
-                    total += len("\x1b[0m")
-                    attributes = cell_attributes
+                glyph, *attributes = after[r][x]
+                attributes = tuple(attributes)
+                if attributes != current:
+                    parameters = []
+                    if attributes[0] != current[0]:
+                        parameters.append(colour_code_length(attributes[0]))
+                    if attributes[1] != current[1]:
+                        parameters.append(colour_code_length(attributes[1]))
+                    if attributes[2] != current[2]:
+                        parameters.append(1 if attributes[2] else 2)
+                    if attributes[3] != current[3]:
+                        parameters.append(1 if attributes[3] else 2)
+                    total += len("\x1b[m") + sum(parameters) + len(parameters) - 1
+                    current = attributes
                 total += len(glyph.encode())
                 x += 1
     return max(total, 1)
