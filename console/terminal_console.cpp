@@ -208,6 +208,15 @@ void RestoreSignals(State& state) {
   int slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
   for (int signal : kCrashSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
+  // An end signal still pending (a hangup that follows the lost terminal) is
+  // taken here: unblocked, it would end the program on its way out, before
+  // its closing note.
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (int signal : kEndSignals) sigaddset(&ends, signal);
+  const timespec now{};
+  while (sigtimedwait(&ends, nullptr, &now) > 0) {
+  }
   sigprocmask(SIG_SETMASK, &state.savedMask, nullptr);
 }
 
