@@ -26,26 +26,62 @@ struct OffsetCase {
 };
 
 TEST(RecordLayout, EachOffsetLandsInItsSlot) {
-  // (offset, slot) as the file layout fixes them.
+  // (offset, slot) as the file layout fixes them: every value of the record.
   const OffsetCase cases[] = {
       {20, nullptr, &UnitStats::Type},          {21, nullptr, &UnitStats::SoftAttack},
-      {23, nullptr, &UnitStats::AirAttack},     {27, nullptr, &UnitStats::CloseDefense},
-      {29, nullptr, &UnitStats::AirStat},       {31, nullptr, &UnitStats::Initiative},
-      {34, nullptr, &UnitStats::StandardLocation}, {38, nullptr, &UnitStats::MaximumAmmo},
+      {22, nullptr, &UnitStats::HardAttack},    {23, nullptr, &UnitStats::AirAttack},
+      {24, nullptr, &UnitStats::NavalAttack},   {25, nullptr, &UnitStats::GroundDefense},
+      {26, nullptr, &UnitStats::AirDefense},    {27, nullptr, &UnitStats::CloseDefense},
+      {28, nullptr, &UnitStats::TargetType},    {29, nullptr, &UnitStats::AirStat},
+      {31, nullptr, &UnitStats::Initiative},    {32, nullptr, &UnitStats::Range},
+      {33, nullptr, &UnitStats::Spotting},      {34, nullptr, &UnitStats::StandardLocation},
+      {35, nullptr, &UnitStats::MovementType},  {36, nullptr, &UnitStats::Movement},
+      {37, nullptr, &UnitStats::MaximumFuel},   {38, nullptr, &UnitStats::MaximumAmmo},
       {41, nullptr, &UnitStats::Cost},          {42, &UnitStats::ImageNumber, nullptr},
       {44, &UnitStats::AnimationNumber, nullptr}, {46, nullptr, &UnitStats::ReleaseMonth},
       {47, nullptr, &UnitStats::ReleaseYear},   {48, nullptr, &UnitStats::LastYear},
       {49, nullptr, &UnitStats::AirCapability},
   };
+  static_assert(std::size(cases) == std::size(kRecordFields));
   for (const OffsetCase& c : cases) {
     UnitTable table = CreateUnitTable(2);
     RawRecord record{};
     record[c.offset] = static_cast<char>(0xC8);  // 200
     SplitRecord(table, 1, record);
-    const UnitStats& stats = table.UnitStatsTable[1];
-    EXPECT_EQ(c.wide ? stats.*c.wide : stats.*c.narrow, 200) << "offset " << c.offset;
+    UnitStats expected{};
+    if (c.wide) {
+      expected.*c.wide = 200;
+    } else {
+      expected.*c.narrow = 200;
+    }
+    EXPECT_EQ(table.UnitStatsTable[1], expected) << "offset " << c.offset;
     EXPECT_EQ(BuildRecord(table, 1), record) << "offset " << c.offset;
   }
+}
+
+TEST(RecordLayout, RawBytesAndNameKeepTheirPlaces) {
+  using Raw = std::vector<std::int16_t> UnitTable::*;
+  const struct {
+    int offset;
+    Raw table;
+  } cases[] = {{30, &UnitTable::RawByte31}, {39, &UnitTable::RawByte40}, {40, &UnitTable::RawByte41}};
+  for (const auto& c : cases) {
+    UnitTable table = CreateUnitTable(2);
+    RawRecord record{};
+    record[c.offset] = static_cast<char>(0xC8);
+    SplitRecord(table, 1, record);
+    EXPECT_EQ(table.UnitStatsTable[1], UnitStats{}) << "offset " << c.offset;
+    for (Raw raw : {&UnitTable::RawByte31, &UnitTable::RawByte40, &UnitTable::RawByte41}) {
+      EXPECT_EQ((table.*raw)[1], raw == c.table ? 200 : 0) << "offset " << c.offset;
+    }
+    EXPECT_EQ(BuildRecord(table, 1), record) << "offset " << c.offset;
+  }
+  UnitTable table = CreateUnitTable(2);
+  RawRecord record{};
+  for (int i = 0; i < kNameLength; ++i) record[i] = static_cast<char>('A' + i);
+  SplitRecord(table, 1, record);
+  EXPECT_EQ(table.UnitNames[1], "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(table.UnitStatsTable[1], UnitStats{});
 }
 
 TEST(RecordLayout, SixteenBitNumbersAreLittleEndianAndUnsigned) {
