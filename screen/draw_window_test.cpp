@@ -26,8 +26,8 @@ TEST(DrawWindow, DoubleFrameLiesOnTheOuterCellsInFrameColours) {
 
 struct StyleCase {
   int style;
-  std::uint8_t topLeft, bottomRight, horizontal;
-  int topColour, bottomColour, frameBackground;
+  std::uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
+  int topLeftColour, bottomRightColour, frameBackground;
 };
 
 class DrawWindowStyles : public testing::TestWithParam<StyleCase> {};
@@ -37,27 +37,35 @@ TEST_P(DrawWindowStyles, PiecesAndColours) {
   TextScreen screen;
   DrawWindow(screen, {.fill = '.', .style = c.style, .foreground = 10, .frameBackground = 2,
                       .insideBackground = 5, .top = 2, .left = 2, .bottom = 6, .right = 9});
-  EXPECT_EQ(screen.CodeAt(2, 2), c.topLeft);
-  EXPECT_EQ(screen.CodeAt(6, 9), c.bottomRight);
-  EXPECT_EQ(screen.CodeAt(2, 5), c.horizontal);
-  EXPECT_EQ(screen.ForegroundAt(2, 5), c.topColour);
-  EXPECT_EQ(screen.ForegroundAt(4, 2), c.topColour);     // left piece
-  EXPECT_EQ(screen.ForegroundAt(6, 5), c.bottomColour);  // bottom piece
-  EXPECT_EQ(screen.ForegroundAt(2, 9), c.bottomColour);  // top-right corner is a right piece
-  EXPECT_EQ(screen.BackgroundAt(2, 2), c.frameBackground);
+  // Every piece: top and left ones (the left corners too) in one colour, bottom and right ones in the other.
+  const struct {
+    int row, column;
+    std::uint8_t code;
+    int colour;
+  } pieces[] = {
+      {2, 5, c.horizontal, c.topLeftColour},  {6, 5, c.horizontal, c.bottomRightColour},
+      {4, 2, c.vertical, c.topLeftColour},    {4, 9, c.vertical, c.bottomRightColour},
+      {2, 2, c.topLeft, c.topLeftColour},     {6, 2, c.bottomLeft, c.topLeftColour},
+      {2, 9, c.topRight, c.bottomRightColour}, {6, 9, c.bottomRight, c.bottomRightColour},
+  };
+  for (const auto& piece : pieces) {
+    EXPECT_EQ(screen.CodeAt(piece.row, piece.column), piece.code) << piece.row << "," << piece.column;
+    EXPECT_EQ(screen.ForegroundAt(piece.row, piece.column), piece.colour) << piece.row << "," << piece.column;
+    EXPECT_EQ(screen.BackgroundAt(piece.row, piece.column), c.frameBackground) << piece.row << "," << piece.column;
+  }
   EXPECT_EQ(screen.CodeAt(4, 5), '.');
   EXPECT_EQ(screen.ForegroundAt(4, 5), 10);
   EXPECT_EQ(screen.BackgroundAt(4, 5), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStyles, DrawWindowStyles,
-                         testing::Values(StyleCase{0, '.', '.', '.', 10, 10, 5},
-                                         StyleCase{1, 0xDA, 0xD9, 0xC4, 10, 10, 2},
-                                         StyleCase{2, 0xC9, 0xBC, 0xCD, 10, 10, 2},
-                                         StyleCase{3, 0xDA, 0xD9, 0xC4, 15, 0, 5},
-                                         StyleCase{4, 0xC9, 0xBC, 0xCD, 15, 0, 5},
-                                         StyleCase{5, 0xDA, 0xD9, 0xC4, 0, 15, 5},
-                                         StyleCase{6, 0xC9, 0xBC, 0xCD, 0, 15, 5}));
+                         testing::Values(StyleCase{0, '.', '.', '.', '.', '.', '.', 10, 10, 5},
+                                         StyleCase{1, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 10, 10, 2},
+                                         StyleCase{2, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 10, 10, 2},
+                                         StyleCase{3, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 15, 0, 5},
+                                         StyleCase{4, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 15, 0, 5},
+                                         StyleCase{5, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0, 15, 5},
+                                         StyleCase{6, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 0, 15, 5}));
 
 TEST(DrawWindow, SingleRowWindowDrawsBottomEdgeLastThenCorners) {
   TextScreen screen;
@@ -77,6 +85,7 @@ TEST(DrawWindow, InvertedCoverDrawsNothingButSetsColoursAndCursor) {
   EXPECT_EQ(screen.Foreground(), 12);
   EXPECT_EQ(screen.Background(), 4);
   EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
 TEST(DrawWindow, OneRowCoverFillsThatRow) {
