@@ -77,6 +77,8 @@ const MoveCase kMoveCases[] = {
     {"right into the short last column", 420, At(400, 15, 4, 9), keys::Right, At(420, 16, 4, 6), 13, 60},
     {"415: up on unit 1", 415, At(1, 1, 1, 1), keys::Up, At(415, 16, 4, 1), 3, 60},
     {"415: down onto the last page", 415, At(414, 15, 4, 23), keys::Down, At(415, 16, 4, 1), 3, 60},
+    {"415: down on unit n", 415, At(415, 16, 4, 1), keys::Down, At(1, 1, 1, 1), 3, 3},
+    {"415: right into the one-name last column", 415, At(400, 15, 4, 9), keys::Right, At(415, 16, 4, 1), 3, 60},
     {"437: up on unit 1", 437, At(1, 1, 1, 1), keys::Up, At(437, 16, 4, 23), 47, 60},
     {"437: down on unit n", 437, At(437, 16, 4, 23), keys::Down, At(1, 1, 1, 1), 3, 3},
     {"30: up on unit 1", 30, At(1, 1, 1, 1), keys::Up, At(30, 1, 2, 7), 15, 20},
