@@ -54,15 +54,35 @@ TEST(Navigation, EveryMove) {
 TEST(Navigation, EachColumnIsARingWithTheName) {
   EditorRun run;
   for (int i = 0; i < 13; ++i) run.Press({keys::Down});  // name, 2 ... 13, name
-  run.Press({keys::Up, keys::Down});                     // to 14 and back to the name via the right ring
+  run.Press({keys::Up});                                 // back into the left ring
   run.Run();
-  EXPECT_EQ(run.fieldCursor, 1);
+  EXPECT_EQ(run.fieldCursor, 13);
 
   EditorRun right;
   right.fieldCursor = 14;
   for (int i = 0; i < 13; ++i) right.Press({keys::Down});  // 14 ... 25, name, 14
   right.Run();
   EXPECT_EQ(right.fieldCursor, 14);
+}
+
+TEST(Navigation, LeavingTheNameByUpOrDownForgetsItsColumn) {
+  struct Case {
+    int from;
+    std::initializer_list<Key> keys;
+    int to;
+  };
+  // In from the right column, out again by Up or Down, over to the left column and back to the name.
+  const Case cases[] = {
+      {14, {keys::Up, keys::Down, keys::Left, keys::Up, keys::Up}, 13},
+      {25, {keys::Down, keys::Up, keys::Left, keys::Down, keys::Down}, 2},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.fieldCursor = static_cast<std::int16_t>(c.from);
+    run.Press(c.keys);
+    run.Run();
+    EXPECT_EQ(run.fieldCursor, c.to) << "from " << c.from;
+  }
 }
 
 TEST(Navigation, TheNameKeepsItsColumnThroughLeftRightCopyAndPaste) {
