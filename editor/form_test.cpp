@@ -144,6 +144,22 @@ TEST(Form, BracketedAttackValues) {
   }
 }
 
+TEST(Form, BracketedValuesCoverAWiderOneBefore) {
+  // A paste replaces a three-digit value by a one-digit one; the two blanks before the "["
+  // cover the old "[" and first digit.
+  for (std::int16_t UnitStats::*slot : {&UnitStats::SoftAttack, &UnitStats::HardAttack}) {
+    EditorRun run;
+    run.Stats().Type = 6;
+    run.Stats().*slot = 120;
+    run.table.UnitStatsTable[0].Type = 6;
+    run.table.UnitStatsTable[0].*slot = 5;
+    run.Type("p");
+    run.Run();
+    const int row = slot == &UnitStats::SoftAttack ? 21 : 22;
+    EXPECT_EQ(run.Text(row, 30, 7), "    [5]") << "row " << row;
+  }
+}
+
 struct CodedCase {
   std::int16_t UnitStats::*slot;
   std::int16_t code;
