@@ -36,6 +36,24 @@ WindowImage FreshImage(const std::string& name, const UnitStats& stats, std::int
   return ImageOf(run);
 }
 
+/// Scripted keys that, at the first wait, mark a cell of the window that no form pass prints.
+class MarkingKeyboard : public ScriptedKeyboard {
+ public:
+  MarkingKeyboard(TextScreen& screen, std::initializer_list<Key> keys) : ScriptedKeyboard(keys), screen_(screen) {}
+  Key WaitKey() override {
+    if (!marked_) {
+      screen_.SetCursor(18, 14);
+      screen_.Print("X");
+      marked_ = true;
+    }
+    return ScriptedKeyboard::WaitKey();
+  }
+
+ private:
+  TextScreen& screen_;
+  bool marked_ = false;
+};
+
 TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
   EditorRun run;
   run.Run();
@@ -43,6 +61,15 @@ TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
   EXPECT_EQ(run.screen.CodeAt(17, 13), 0xC9) << "double frame";
   EXPECT_EQ(run.screen.ForegroundAt(35, 14), 8) << "shadow";
   EXPECT_EQ(run.screen.BackgroundAt(35, 14), 0);
+
+  UnitTable table = CreateUnitTable(2);
+  TextScreen screen;
+  MarkingKeyboard keyboard(screen, {keys::Down, keys::Right, keys::Enter, keys::Up, keys::Escape});
+  Console console{screen, keyboard};
+  std::int16_t fieldCursor = 1;
+  int modifiedFlag = 0;
+  EXPECT_THROW(UnitEditor(console, table, 1, fieldCursor, modifiedFlag), ScriptedKeyboard::ScriptEnded);
+  EXPECT_EQ(screen.CodeAt(18, 14), 'X') << "the form passes after moves and a prompt leave the window as it is";
 }
 
 TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
