@@ -117,6 +117,16 @@ TEST(ValueDialog, StepsAndShowsEveryRange) {
   }
 }
 
+TEST(ValueDialog, EveryFieldOfZeroTo255WrapsAtBothEnds) {
+  for (const int field : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 21, 23, 24}) {
+    for (const bool up : {false, true}) {
+      EditorRun run;
+      InPrompt(run, field, up ? 255 : 0, up ? "^" : "v");
+      EXPECT_EQ(ReadSlot(run.Stats(), FormFieldOf(field).slot), up ? 0 : 255) << FormFieldOf(field).label;
+    }
+  }
+}
+
 struct CloseCase {
   const char* what;
   int field;
