@@ -127,6 +127,16 @@ def record_name(path, unit):
     return data[start:start + 20].rstrip(b"\0").decode("cp437")
 
 
+def expect_file_bytes(path, expected):
+    """Fails with the first differing offsets unless the file holds exactly `expected`."""
+    saved = Path(path).read_bytes()
+    expected = bytes(expected)
+    if saved != expected:
+        differing = [i for i in range(max(len(saved), len(expected)))
+                     if i >= len(saved) or i >= len(expected) or saved[i] != expected[i]]
+        raise Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
+
+
 class Screen:
     """The pane's text, one string per row, each padded to the pane's width."""
 
@@ -387,6 +397,15 @@ class Session:
 
     def exit_status(self, timeout=10):
         return self._wait_for_file(self._status_file, timeout, "the program did not end")
+
+    def save_and_quit(self):
+        """Escape from the list, "Yes" on "Save changes" and on "Really quit?"; expects status 0."""
+        self.send("Escape")
+        self.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
+        self.send("Enter")
+        self.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
+        self.send("Enter")
+        self.expect(self.exit_status() == 0, "quitting did not end the program with status 0")
 
     def expect_terminal_restored(self):
         alternate, cursor = self.pane_flags()

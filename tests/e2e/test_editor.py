@@ -105,23 +105,14 @@ def test_edits_reach_the_file(args):
         s.send("Enter", "Escape")
         s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
 
-        s.send("Escape")
-        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
-        s.send("Enter")
-        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
-        s.send("Enter")
-        s.expect(s.exit_status() == 0, "quitting did not end the program with status 0")
+        s.save_and_quit()
 
     expected = bytearray(original)
     expected[2 + 50 * raised + 21] = soft + 3
     start = 2 + 50 * renamed
     expected[start:start + 20] = new_name.encode("cp437").ljust(20, b"\0")
     expected[2 + 50 * costed + 41] = cost + 2
-    saved = demo.read_bytes()
-    if saved != bytes(expected):
-        differing = [i for i in range(max(len(saved), len(expected)))
-                     if i >= len(saved) or i >= len(expected) or saved[i] != expected[i]]
-        raise harness.Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
+    harness.expect_file_bytes(demo, expected)
 
 
 if __name__ == "__main__":

@@ -43,12 +43,7 @@ def test_copy_paste_save_quit(args):
         screen = s.wait_for(lambda screen: not screen.find("Unit pasted"), what="the paste popup to be covered")
         s.expect(screen.at(2 * target + 1, 3, len(name)) == name, "the pasted name is not shown in the list")
 
-        s.send("Escape")
-        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
-        s.send("Enter")
-        s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
-        s.send("Enter")
-        s.expect(s.exit_status() == 0, "quitting did not end the program with status 0")
+        s.save_and_quit()
         s.expect_terminal_restored()
 
     expected = bytearray(original)
@@ -57,11 +52,7 @@ def test_copy_paste_save_quit(args):
     for byte in RAW_BYTES:
         pasted[byte] = original[start + byte]
     expected[start:start + 50] = pasted
-    saved = demo.read_bytes()
-    if saved != bytes(expected):
-        differing = [i for i in range(max(len(saved), len(expected)))
-                     if i >= len(saved) or i >= len(expected) or saved[i] != expected[i]]
-        raise harness.Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
+    harness.expect_file_bytes(demo, expected)
 
 
 if __name__ == "__main__":
