@@ -19,7 +19,24 @@ constexpr bool BlanksReachValueColumns() {
 }
 static_assert(BlanksReachValueColumns());
 
-/// The value display of one field, printed at the cursor (which stands after the colon).
+/// The plain value display of one field.
+std::string ValueText(const FormField& field, const UnitStats& stats) {
+  const std::int32_t value = ReadSlot(stats, field.slot);
+  switch (field.display) {
+    case FormDisplay::Picture:
+      return FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale));
+    case FormDisplay::SoftHardAttack:
+    case FormDisplay::AirAttack:
+      return FormatPicture("### ", value);
+    case FormDisplay::ReleaseDate:
+      return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
+    case FormDisplay::Label:
+      return LabelText(*field.labels, value);
+  }
+  return {};
+}
+
+/// The value display of one field, after its label.
 void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stats) {
   const std::int32_t value = ReadSlot(stats, field.slot);
   const std::string blanks(static_cast<std::size_t>(field.blanksAfterColon), ' ');
@@ -33,22 +50,11 @@ void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stat
     screen.Print(lead + Bracketed(value));
     return;
   }
+  // The blanks come first, so a wide display that starts over them leaves nothing once it shrinks.
   screen.Print(":" + blanks);
-  switch (field.display) {
-    case FormDisplay::Picture:
-      screen.Print(FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale)));
-      break;
-    case FormDisplay::SoftHardAttack:
-    case FormDisplay::AirAttack:
-      screen.Print(FormatPicture("### ", value));
-      break;
-    case FormDisplay::ReleaseDate:
-      screen.Print(FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear));
-      break;
-    case FormDisplay::Label:
-      screen.Print(LabelText(*field.labels, value));
-      break;
-  }
+  const std::string text = ValueText(field, stats);
+  screen.SetCursor(field.row, DisplayColumn(field, field.valueColumn, static_cast<int>(text.size())));
+  screen.Print(text);
 }
 
 void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stats, int fieldCursor) {
@@ -63,6 +69,11 @@ void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stat
 
 const FormField& FormFieldOf(int number) {
   return *std::ranges::find(kFormFields, number, &FormField::number);
+}
+
+int DisplayColumn(const FormField& field, int valueColumn, int width) {
+  if (field.number < kFirstRightField) return valueColumn;
+  return std::min(valueColumn, kRightValueEndColumn + 1 - width);
 }
 
 int NameStartColumn(int length) {

@@ -74,6 +74,15 @@ static_assert(std::size(kFormFields) == 24);
 /// The form field with FieldCursor value `number` (2 to 25).
 const FormField& FormFieldOf(int number);
 
+/// The first field of the right column.
+inline constexpr int kFirstRightField = 14;
+/// The column in which every value display of the right column ends.
+inline constexpr int kRightValueEndColumn = 66;
+
+/// Start column of a display of `width` cells that normally starts at `valueColumn`: in the
+/// right column a wider one (a damaged file's value, shown with "%") moves left to end in column 66.
+int DisplayColumn(const FormField& field, int valueColumn, int width);
+
 /// Row of the unit's name, and the columns any name (up to 20 characters) can occupy.
 inline constexpr int kNameRow = 19;
 inline constexpr int kNameAreaColumn = 31;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "editor/form.h"
 #include "editor/labels.h"
@@ -25,6 +26,38 @@ std::int32_t NextOnAirStatRing(std::int32_t code, bool up) {
   return kAirStatRing[(index + (up ? 1 : size - 1)) % size];
 }
 
+/// One run of the display's text in one colour.
+struct Piece {
+  int colour;
+  std::string text;
+};
+
+/// The display of `values` as the prompt shows it when not bracketed: the value by the picture
+/// or its label text, or the release date's month, "." and year with the selected part in colour 12.
+std::vector<Piece> DisplayPieces(const ValuePrompt& prompt, const FormField& field, const UnitStats& values,
+                                 bool onYear) {
+  const std::int32_t value = ReadSlot(values, field.slot);
+  switch (prompt.display) {
+    case PromptDisplay::Picture:
+    case PromptDisplay::SoftHardAttack:
+    case PromptDisplay::AirAttack:
+      return {{kEditColour, FormatPicture(prompt.picture, ScaledValue(field.slot, value, prompt.scale))}};
+    case PromptDisplay::ReleaseDate:
+      return {{onYear ? kPlainColour : kEditColour, FormatPicture(prompt.picture, value)},
+              {kPlainColour, "."},
+              {onYear ? kEditColour : kPlainColour, FormatPicture(prompt.picture, ReadSlot(values, prompt.secondSlot))}};
+    case PromptDisplay::Label:
+      return {{kEditColour, LabelText(*field.labels, value)}};
+  }
+  return {};
+}
+
+int Width(const std::vector<Piece>& pieces) {
+  int width = 0;
+  for (const Piece& piece : pieces) width += static_cast<int>(piece.text.size());
+  return width;
+}
+
 /// Everything the prompt reads and changes while it is open.
 struct OpenPrompt {
   TextScreen& screen;
@@ -34,6 +67,7 @@ struct OpenPrompt {
   DatePart& releaseDatePart;
   bool airAttackPlain;         // fixed when the prompt opens
   std::int32_t lastShown;      // for the blanking of the attack values
+  int widestColumn;            // where the widest display the slots' bytes allow would start
 
   bool OnYear() const { return prompt.step == StepRule::ReleaseDate && releaseDatePart == DatePart::Year; }
 
@@ -49,14 +83,6 @@ struct OpenPrompt {
     Print(kPlainColour, "]");
   }
 
-  void PrintAttack(std::int32_t value, bool bracketed) {
-    if (bracketed) {
-      PrintBracketed(value);
-    } else {
-      Print(kEditColour, FormatPicture(prompt.picture, value));
-    }
-  }
-
   /// One pass of the display, shown again after every key.
   void Show() {
     const std::int32_t value = ReadSlot(stats, field.slot);
@@ -67,26 +93,20 @@ struct OpenPrompt {
       }
       lastShown = value;
     }
-    screen.SetCursor(field.row, prompt.valueColumn);
-    switch (prompt.display) {
-      case PromptDisplay::Picture:
-        Print(kEditColour, FormatPicture(prompt.picture, ScaledValue(field.slot, value, prompt.scale)));
-        break;
-      case PromptDisplay::SoftHardAttack:
-        PrintAttack(value, stats.Type == 6 && value != 0);
-        break;
-      case PromptDisplay::AirAttack:
-        PrintAttack(value, value != 0 && !airAttackPlain);
-        break;
-      case PromptDisplay::ReleaseDate:
-        Print(OnYear() ? kPlainColour : kEditColour, FormatPicture(prompt.picture, value));
-        Print(kPlainColour, ".");
-        Print(OnYear() ? kEditColour : kPlainColour, FormatPicture(prompt.picture, ReadSlot(stats, prompt.secondSlot)));
-        break;
-      case PromptDisplay::Label:
-        Print(kEditColour, LabelText(*field.labels, value));
-        break;
+    const bool bracketed = (prompt.display == PromptDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
+                           (prompt.display == PromptDisplay::AirAttack && value != 0 && !airAttackPlain);
+    if (bracketed) {
+      PrintBracketed(value);
+      return;
     }
+    // The label is printed only once, so whatever a wider display left before the value column goes first.
+    if (widestColumn < prompt.valueColumn) {
+      screen.SetCursor(field.row, widestColumn);
+      Print(kPlainColour, std::string(static_cast<std::size_t>(prompt.valueColumn - widestColumn), ' '));
+    }
+    const std::vector<Piece> pieces = DisplayPieces(prompt, field, stats, OnYear());
+    screen.SetCursor(field.row, DisplayColumn(field, prompt.valueColumn, Width(pieces)));
+    for (const Piece& piece : pieces) Print(piece.colour, piece.text);
   }
 
   void Step(bool up) {
@@ -131,13 +151,19 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
 void ValueDialog(Console& console, UnitStats& stats, const ValuePrompt& prompt, DatePart& releaseDatePart,
                  int& modifiedFlag) {
   const FormField& field = FormFieldOf(prompt.field);
-  OpenPrompt open{.screen = console.screen, .stats = stats, .prompt = prompt, .field = field,
-                  .releaseDatePart = releaseDatePart, .airAttackPlain = AirAttackPlain(stats),
-                  .lastShown = ReadSlot(stats, field.slot)};
   // The slots the prompt may change, and the record as it opened, to restore or compare them.
   const ValueSlot both[2] = {field.slot, prompt.secondSlot};
   const std::span<const ValueSlot> edited(both, prompt.step == StepRule::ReleaseDate ? 2 : 1);
   const UnitStats opening = stats;
+  // No number grows wider than at the most its bytes hold.
+  UnitStats widest = stats;
+  for (const ValueSlot slot : edited) WriteSlot(widest, slot, SlotMaximum(slot));
+  const int widestWidth = Width(DisplayPieces(prompt, field, widest, false));
+
+  OpenPrompt open{.screen = console.screen, .stats = stats, .prompt = prompt, .field = field,
+                  .releaseDatePart = releaseDatePart, .airAttackPlain = AirAttackPlain(stats),
+                  .lastShown = ReadSlot(stats, field.slot),
+                  .widestColumn = DisplayColumn(field, prompt.valueColumn, widestWidth)};
 
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);
