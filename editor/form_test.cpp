@@ -195,25 +195,42 @@ TEST(Form, CodedValuesShowTheirTexts) {
   }
 }
 
-TEST(Form, WideNumbersEndInColumn66) {
+TEST(Form, WideValuesEndInColumn66AndLeaveTheFrame) {
+  // A Last Year or release date too wide for "##" comes only from a damaged file; it moves
+  // left instead of running over the window's frame in column 68.
   struct Case {
-    std::int32_t UnitStats::*slot;
+    ValueSlot slot;
     std::int32_t value;
     int row;
-    std::string_view cells;  // columns 60 to 67
+    std::string_view cells;  // columns 58 to 68
   };
   const Case cases[] = {
-      {&UnitStats::ImageNumber, 9999, 30, "   9,999 "},
-      {&UnitStats::ImageNumber, 10000, 30, "  10,000 "},
-      {&UnitStats::AnimationNumber, 65535, 31, "  65,535 "},
-      {&UnitStats::AnimationNumber, 0, 31, "       0 "},
+      {Slot(&UnitStats::ImageNumber), 9999, 30, "    9,999 \xBA"},
+      {Slot(&UnitStats::ImageNumber), 10000, 30, "   10,000 \xBA"},
+      {Slot(&UnitStats::AnimationNumber), 65535, 31, "   65,535 \xBA"},
+      {Slot(&UnitStats::AnimationNumber), 0, 31, "        0 \xBA"},
+      {Slot(&UnitStats::LastYear), 46, 21, "       46 \xBA"},
+      {Slot(&UnitStats::LastYear), 100, 21, "     %100 \xBA"},
+      {Slot(&UnitStats::LastYear), 255, 21, "     %255 \xBA"},
+      {Slot(&UnitStats::ReleaseMonth), 12, 22, "    12.46 \xBA"},
+      {Slot(&UnitStats::ReleaseMonth), 100, 22, "  %100.46 \xBA"},
+      {Slot(&UnitStats::ReleaseYear), 200, 22, "   5.%200 \xBA"},
   };
   for (const Case& c : cases) {
     EditorRun run;
-    run.Stats().*c.slot = c.value;
+    run.Stats().ReleaseMonth = 5;
+    run.Stats().ReleaseYear = 46;
+    WriteSlot(run.Stats(), c.slot, c.value);
     run.Run();
-    EXPECT_EQ(run.Text(c.row, 59, 9), c.cells) << c.value;
+    EXPECT_EQ(run.Text(c.row, 58, 11), c.cells) << c.value;
+    EXPECT_EQ(run.Colour(c.row, 58, 10), 15) << c.value;
   }
+
+  EditorRun both;
+  both.Stats().ReleaseMonth = 100;
+  both.Stats().ReleaseYear = 200;
+  both.Run();
+  EXPECT_EQ(both.Text(22, 50, 19), ":       %100.%200 \xBA");
 }
 
 TEST(Form, CostIsShownTimesTwelve) {

@@ -296,6 +296,54 @@ TEST(ValueDialog, ReleaseDateFlagAndRestore) {
   }
 }
 
+struct WideCase {
+  const char* what;
+  int field;
+  std::int16_t start;  // Last Year, or the release month
+  std::int16_t year;
+  std::string script;
+  std::string_view cells;    // columns 58 to 68, the frame in 68
+  std::string_view colours;  // columns 58 to 66: 'r' 12, 'w' 15
+};
+
+// A damaged file's Last Year or release date may be too wide for "##"; it moves left to end
+// in column 66, and what it covered before the value column is blanked once it shrinks.
+const WideCase kWideCases[] = {
+    {"Last Year 46", 14, 46, 0, "", "       46 \xBA", "wwwwwwwrr"},
+    {"Last Year 100", 14, 100, 0, "", "     %100 \xBA", "wwwwwrrrr"},
+    {"Last Year 255 held", 14, 255, 0, "^", "     %255 \xBA", "wwwwwrrrr"},
+    {"Last Year 100 down to 99", 14, 100, 0, "v", "       99 \xBA", "wwwwwwwrr"},
+    {"Last Year 99 up to 100 and back", 14, 99, 0, "^v", "       99 \xBA", "wwwwwwwrr"},
+    {"Last Year 99 kept, form drawn", 14, 100, 0, "vE", "       99 \xBA", "wwwwwwwww"},
+    {"date 5.39", 15, 5, 39, "", "     5.39 \xBA", "wwwwrrwww"},
+    {"date 5.39, year selected", 15, 5, 39, ">", "     5.39 \xBA", "wwwwwwwrr"},
+    {"date 100.200", 15, 100, 200, "", "%100.%200 \xBA", "rrrrwwwww"},
+    {"date 100.200, year selected", 15, 100, 200, ">", "%100.%200 \xBA", "wwwwwrrrr"},
+    {"date 100.200, and back to the month", 15, 100, 200, "><", "%100.%200 \xBA", "rrrrwwwww"},
+    {"month 100 down to 99", 15, 100, 200, "v", "  99.%200 \xBA", "wwrrwwwww"},
+    {"year 200 down to 199", 15, 100, 200, ">v", "%100.%199 \xBA", "wwwwwrrrr"},
+    {"both down to 99", 15, 100, 200, "v>" + std::string(101, 'v'), "    99.99 \xBA", "wwwwwwwrr"},
+    {"both down to 99, month selected", 15, 100, 200, "v>" + std::string(101, 'v') + "<", "    99.99 \xBA",
+     "wwwwrrwww"},
+    {"both down to 99, form drawn", 15, 100, 200, "v>" + std::string(101, 'v') + "E", "    99.99 \xBA",
+     "wwwwwwwww"},
+};
+
+TEST(ValueDialog, TooWideYearsAndMonthsEndInColumn66) {
+  for (const WideCase& c : kWideCases) {
+    EditorRun run;
+    run.Stats().ReleaseYear = c.year;
+    InPrompt(run, c.field, c.start, c.script);
+    const int row = FormFieldOf(c.field).row;
+    EXPECT_EQ(run.Text(row, 58, 11), c.cells) << c.what;
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(run.screen.ForegroundAt(row, 58 + i), c.colours[static_cast<std::size_t>(i)] == 'r' ? 12 : 15)
+          << c.what << ", column " << 58 + i;
+    }
+    EXPECT_EQ(run.screen.ForegroundAt(row, 68), 15) << c.what;
+  }
+}
+
 TEST(ValueDialog, ReleaseDatePartLastsUntilTheEditorCloses) {
   EditorRun run;
   run.Stats().ReleaseYear = 40;
