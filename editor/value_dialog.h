@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
-#include "editor/value_slot.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {

@@ -98,19 +98,19 @@ NameFromCsvResult NameFromCsv(std::string_view cell) {
 
 std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
   if (column.kind == ColumnKind::RawByte) return (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)];
-  return FieldValue(table.UnitStatsTable[static_cast<std::size_t>(unit)], *column.field);
+  return ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)], column.field->slot);
 }
 
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value) {
   if (column.kind == ColumnKind::RawByte) {
     (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)] = static_cast<std::int16_t>(value);
   } else {
-    SetFieldValue(table.UnitStatsTable[static_cast<std::size_t>(unit)], *column.field, value);
+    WriteSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)], column.field->slot, value);
   }
 }
 
 std::int32_t ColumnMaximum(const UnitColumn& column) {
-  return column.kind == ColumnKind::RawByte ? 255 : FieldMaximum(*column.field);
+  return column.kind == ColumnKind::RawByte ? 255 : SlotMaximum(column.field->slot);
 }
 
 std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {

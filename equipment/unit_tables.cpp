@@ -5,18 +5,6 @@
 
 namespace kest {
 
-std::int32_t FieldValue(const UnitStats& stats, const RecordField& field) {
-  return field.narrow ? stats.*field.narrow : stats.*field.wide;
-}
-
-void SetFieldValue(UnitStats& stats, const RecordField& field, std::int32_t value) {
-  if (field.narrow) {
-    stats.*field.narrow = static_cast<std::int16_t>(value);
-  } else {
-    stats.*field.wide = value;
-  }
-}
-
 UnitTable CreateUnitTable(std::int16_t recordCount) {
   UnitTable table;
   table.RecordCount = recordCount;
@@ -52,7 +40,7 @@ void SplitRecord(UnitTable& table, int index, const RawRecord& record) {
   for (const RecordField& field : kRecordFields) {
     std::int32_t value = Byte(record, field.offset);
     if (field.size == 2) value |= static_cast<std::int32_t>(Byte(record, field.offset + 1) << 8);
-    SetFieldValue(stats, field, value);
+    WriteSlot(stats, field.slot, value);
   }
   table.RawByte31[index] = static_cast<std::int16_t>(Byte(record, kRawByte31Offset));
   table.RawByte40[index] = static_cast<std::int16_t>(Byte(record, kRawByte40Offset));
@@ -68,7 +56,7 @@ RawRecord BuildRecord(const UnitTable& table, int index) {
   for (const RecordField& field : kRecordFields) {
     // Only the low bytes are kept, so a record is always exactly 50 bytes; the
     // editor never leaves a value outside what its bytes can hold.
-    const auto value = static_cast<std::uint32_t>(FieldValue(stats, field));
+    const auto value = static_cast<std::uint32_t>(ReadSlot(stats, field.slot));
     record[field.offset] = static_cast<char>(value & 0xFF);
     if (field.size == 2) record[field.offset + 1] = static_cast<char>((value >> 8) & 0xFF);
   }

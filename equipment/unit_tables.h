@@ -51,43 +51,71 @@ struct UnitStats {
   friend bool operator==(const UnitStats&, const UnitStats&) = default;
 };
 
+/// One slot of `UnitStats`. The record mixes 16-bit and 32-bit slots, so
+/// exactly one of the two members is set.
+struct ValueSlot {
+  std::int16_t UnitStats::*narrow = nullptr;
+  std::int32_t UnitStats::*wide = nullptr;
+};
+
+/// The slot of a 16-bit value.
+constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = member}; }
+/// The slot of a 32-bit value (Image and Animation Number).
+constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
+
+/// Largest value the file's bytes keep for the slot: one byte, or two for the 32-bit slots.
+constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
+
+/// The slot's value as a plain number.
+inline std::int32_t ReadSlot(const UnitStats& stats, ValueSlot slot) {
+  return slot.wide != nullptr ? stats.*slot.wide : stats.*slot.narrow;
+}
+
+/// Stores `value` into the slot; callers keep it within 0 to SlotMaximum.
+inline void WriteSlot(UnitStats& stats, ValueSlot slot, std::int32_t value) {
+  if (slot.wide != nullptr) {
+    stats.*slot.wide = value;
+  } else {
+    stats.*slot.narrow = static_cast<std::int16_t>(value);
+  }
+}
+
 /// Where one value lives in a 50-byte record.
 struct RecordField {
   std::string_view name;  ///< the form's name of the value, as `UnitStats` spells it
   int offset;             ///< 0-based offset within the record
   int size;               ///< 1 (unsigned byte) or 2 (unsigned 16-bit little-endian)
-  std::int16_t UnitStats::*narrow = nullptr;  ///< set for 16-bit slots
-  std::int32_t UnitStats::*wide = nullptr;    ///< set for the two 32-bit slots
+  ValueSlot slot;         ///< where the value is held
 };
 
 /// Every value of a unit record, in record order. Bytes 31, 40 and 41 and the
 /// name field are not values; they are kept apart in `UnitTable`.
 inline constexpr RecordField kRecordFields[] = {
-    {.name = "Type", .offset = 20, .size = 1, .narrow = &UnitStats::Type},
-    {.name = "SoftAttack", .offset = 21, .size = 1, .narrow = &UnitStats::SoftAttack},
-    {.name = "HardAttack", .offset = 22, .size = 1, .narrow = &UnitStats::HardAttack},
-    {.name = "AirAttack", .offset = 23, .size = 1, .narrow = &UnitStats::AirAttack},
-    {.name = "NavalAttack", .offset = 24, .size = 1, .narrow = &UnitStats::NavalAttack},
-    {.name = "GroundDefense", .offset = 25, .size = 1, .narrow = &UnitStats::GroundDefense},
-    {.name = "AirDefense", .offset = 26, .size = 1, .narrow = &UnitStats::AirDefense},
-    {.name = "CloseDefense", .offset = 27, .size = 1, .narrow = &UnitStats::CloseDefense},
-    {.name = "TargetType", .offset = 28, .size = 1, .narrow = &UnitStats::TargetType},
-    {.name = "AirStat", .offset = 29, .size = 1, .narrow = &UnitStats::AirStat},
-    {.name = "Initiative", .offset = 31, .size = 1, .narrow = &UnitStats::Initiative},
-    {.name = "Range", .offset = 32, .size = 1, .narrow = &UnitStats::Range},
-    {.name = "Spotting", .offset = 33, .size = 1, .narrow = &UnitStats::Spotting},
-    {.name = "StandardLocation", .offset = 34, .size = 1, .narrow = &UnitStats::StandardLocation},
-    {.name = "MovementType", .offset = 35, .size = 1, .narrow = &UnitStats::MovementType},
-    {.name = "Movement", .offset = 36, .size = 1, .narrow = &UnitStats::Movement},
-    {.name = "MaximumFuel", .offset = 37, .size = 1, .narrow = &UnitStats::MaximumFuel},
-    {.name = "MaximumAmmo", .offset = 38, .size = 1, .narrow = &UnitStats::MaximumAmmo},
-    {.name = "Cost", .offset = 41, .size = 1, .narrow = &UnitStats::Cost},
-    {.name = "ImageNumber", .offset = 42, .size = 2, .wide = &UnitStats::ImageNumber},
-    {.name = "AnimationNumber", .offset = 44, .size = 2, .wide = &UnitStats::AnimationNumber},
-    {.name = "ReleaseMonth", .offset = 46, .size = 1, .narrow = &UnitStats::ReleaseMonth},
-    {.name = "ReleaseYear", .offset = 47, .size = 1, .narrow = &UnitStats::ReleaseYear},
-    {.name = "LastYear", .offset = 48, .size = 1, .narrow = &UnitStats::LastYear},
-    {.name = "AirCapability", .offset = 49, .size = 1, .narrow = &UnitStats::AirCapability},
+    {.name = "Type", .offset = 20, .size = 1, .slot = Slot(&UnitStats::Type)},
+    {.name = "SoftAttack", .offset = 21, .size = 1, .slot = Slot(&UnitStats::SoftAttack)},
+    {.name = "HardAttack", .offset = 22, .size = 1, .slot = Slot(&UnitStats::HardAttack)},
+    {.name = "AirAttack", .offset = 23, .size = 1, .slot = Slot(&UnitStats::AirAttack)},
+    {.name = "NavalAttack", .offset = 24, .size = 1, .slot = Slot(&UnitStats::NavalAttack)},
+    {.name = "GroundDefense", .offset = 25, .size = 1, .slot = Slot(&UnitStats::GroundDefense)},
+    {.name = "AirDefense", .offset = 26, .size = 1, .slot = Slot(&UnitStats::AirDefense)},
+    {.name = "CloseDefense", .offset = 27, .size = 1, .slot = Slot(&UnitStats::CloseDefense)},
+    {.name = "TargetType", .offset = 28, .size = 1, .slot = Slot(&UnitStats::TargetType)},
+    {.name = "AirStat", .offset = 29, .size = 1, .slot = Slot(&UnitStats::AirStat)},
+    {.name = "Initiative", .offset = 31, .size = 1, .slot = Slot(&UnitStats::Initiative)},
+    {.name = "Range", .offset = 32, .size = 1, .slot = Slot(&UnitStats::Range)},
+    {.name = "Spotting", .offset = 33, .size = 1, .slot = Slot(&UnitStats::Spotting)},
+    {.name = "StandardLocation", .offset = 34, .size = 1, .slot = Slot(&UnitStats::StandardLocation)},
+    {.name = "MovementType", .offset = 35, .size = 1, .slot = Slot(&UnitStats::MovementType)},
+    {.name = "Movement", .offset = 36, .size = 1, .slot = Slot(&UnitStats::Movement)},
+    {.name = "MaximumFuel", .offset = 37, .size = 1, .slot = Slot(&UnitStats::MaximumFuel)},
+    {.name = "MaximumAmmo", .offset = 38, .size = 1, .slot = Slot(&UnitStats::MaximumAmmo)},
+    {.name = "Cost", .offset = 41, .size = 1, .slot = Slot(&UnitStats::Cost)},
+    {.name = "ImageNumber", .offset = 42, .size = 2, .slot = Slot(&UnitStats::ImageNumber)},
+    {.name = "AnimationNumber", .offset = 44, .size = 2, .slot = Slot(&UnitStats::AnimationNumber)},
+    {.name = "ReleaseMonth", .offset = 46, .size = 1, .slot = Slot(&UnitStats::ReleaseMonth)},
+    {.name = "ReleaseYear", .offset = 47, .size = 1, .slot = Slot(&UnitStats::ReleaseYear)},
+    {.name = "LastYear", .offset = 48, .size = 1, .slot = Slot(&UnitStats::LastYear)},
+    {.name = "AirCapability", .offset = 49, .size = 1, .slot = Slot(&UnitStats::AirCapability)},
 };
 static_assert(std::size(kRecordFields) == 25);
 
@@ -95,13 +123,6 @@ static_assert(std::size(kRecordFields) == 25);
 inline constexpr int kRawByte31Offset = 30;
 inline constexpr int kRawByte40Offset = 39;
 inline constexpr int kRawByte41Offset = 40;
-
-/// Reads the value of `field` from a stats record as a plain number.
-std::int32_t FieldValue(const UnitStats& stats, const RecordField& field);
-/// Stores `value` into the slot of `field`.
-void SetFieldValue(UnitStats& stats, const RecordField& field, std::int32_t value);
-/// Largest value the file's bytes can hold for `field` (255 or 65535).
-constexpr std::int32_t FieldMaximum(const RecordField& field) { return field.size == 1 ? 255 : 65535; }
 
 using RawRecord = std::array<char, kRecordSize>;
 

@@ -11,7 +11,8 @@ TEST(RecordLayout, FieldsCoverEveryByteButNameAndTheThreeRawOnes) {
   std::set<int> used;
   for (const RecordField& field : kRecordFields) {
     for (int i = 0; i < field.size; ++i) EXPECT_TRUE(used.insert(field.offset + i).second) << field.name;
-    EXPECT_NE(field.narrow == nullptr, field.wide == nullptr) << field.name;
+    EXPECT_NE(field.slot.narrow == nullptr, field.slot.wide == nullptr) << field.name;
+    EXPECT_EQ(field.size == 2, field.slot.wide != nullptr) << field.name;
   }
   for (int raw : {kRawByte31Offset, kRawByte40Offset, kRawByte41Offset}) EXPECT_TRUE(used.insert(raw).second);
   for (int i = 0; i < kNameLength; ++i) EXPECT_TRUE(used.insert(i).second);

@@ -58,8 +58,8 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
     for (int i = 0; i <= n; ++i) {
       if (session_.units.UnitNames[static_cast<std::size_t>(i)].size() > 20) Broken("name longer than 20");
       for (const kest::RecordField& field : kest::kRecordFields) {
-        const std::int32_t value = kest::FieldValue(session_.units.UnitStatsTable[static_cast<std::size_t>(i)], field);
-        if (value < 0 || value > kest::FieldMaximum(field)) Broken("value outside its bytes");
+        const std::int32_t value = kest::ReadSlot(session_.units.UnitStatsTable[static_cast<std::size_t>(i)], field.slot);
+        if (value < 0 || value > kest::SlotMaximum(field.slot)) Broken("value outside its bytes");
       }
     }
   }
