@@ -10,16 +10,7 @@
 
 namespace {
 
-kest::UnitTable DemoTable() {
-  const std::string bytes = kest::MakeEquipmentFile({.unitCount = 420});
-  kest::UnitTable table = kest::CreateUnitTable(421);
-  for (int i = 1; i <= 420; ++i) {
-    kest::RawRecord record;
-    std::copy_n(bytes.begin() + kest::RecordOffset(i), kest::kRecordSize, record.begin());
-    kest::SplitRecord(table, i, record);
-  }
-  return table;
-}
+kest::UnitTable DemoTable() { return kest::MakeDemoTable({.unitCount = 420}); }
 
 void BM_ListPass(benchmark::State& state) {
   const kest::UnitTable table = DemoTable();

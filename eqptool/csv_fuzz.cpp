@@ -3,7 +3,6 @@
 // export and import again without a change.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,16 +13,7 @@
 
 namespace {
 
-kest::UnitTable SmallTable() {
-  const std::string bytes = kest::MakeEquipmentFile({.unitCount = 4});
-  kest::UnitTable table = kest::CreateUnitTable(5);
-  for (int unit = 1; unit <= 4; ++unit) {
-    kest::RawRecord record;
-    std::memcpy(record.data(), bytes.data() + kest::RecordOffset(unit), kest::kRecordSize);
-    kest::SplitRecord(table, unit, record);
-  }
-  return table;
-}
+kest::UnitTable SmallTable() { return kest::MakeDemoTable({.unitCount = 4}); }
 
 }  // namespace
 

@@ -98,6 +98,17 @@ std::string MakeEquipmentFile(const DemoOptions& options) {
   return bytes;
 }
 
+UnitTable MakeDemoTable(const DemoOptions& options) {
+  const std::string bytes = MakeEquipmentFile(options);
+  UnitTable table = CreateUnitTable(static_cast<std::int16_t>(options.unitCount + 1));
+  for (int unit = 1; unit <= options.unitCount; ++unit) {
+    RawRecord record;
+    std::memcpy(record.data(), bytes.data() + RecordOffset(unit), kRecordSize);
+    SplitRecord(table, unit, record);
+  }
+  return table;
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

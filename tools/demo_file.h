@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "equipment/unit_tables.h"
+
 namespace kest {
 
 /// What kind of file to make.
@@ -16,6 +18,9 @@ struct DemoOptions {
 
 /// The bytes of a valid equipment file.
 std::string MakeEquipmentFile(const DemoOptions& options);
+
+/// The units of `MakeEquipmentFile(options)` split into tables, without a file on disk.
+UnitTable MakeDemoTable(const DemoOptions& options);
 
 /// The made-up name of demo unit `index` (1-based), at most 20 characters, no NULs.
 std::string DemoUnitName(int index, std::uint32_t seed);
