@@ -8,13 +8,6 @@
 namespace kest {
 namespace {
 
-// clang-format off
-/// Drawn like the prompts, wide enough for a long file name.
-constexpr WindowSpec kFailureWindow{.fill = ' ', .shadow = 1, .style = 2, .foreground = 15, .frameBackground = 0, .insideBackground = 12, .top = 20, .left = 8, .bottom = 30, .right = 73};
-/// The window and its shadow, in the list's red.
-constexpr WindowSpec kFailureCover {.fill = ' ', .shadow = 0, .style = 0, .foreground = 15, .frameBackground = 4, .insideBackground = 4,  .top = 20, .left = 8, .bottom = 31, .right = 74};
-// clang-format on
-
 /// The lines of the message.
 struct MessageLine {
   int row;
@@ -29,27 +22,13 @@ constexpr MessageLine kMessageLines[] = {
 };
 constexpr int kTextColumn = 11;
 
-/// Decodes one UTF-8 character at `i`, moving `i` past it; a broken sequence gives U+FFFD.
-char32_t NextCharacter(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  if (lead < 0xC0 || lead >= 0xF8) return 0xFFFD;
-  const int length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t character = lead & (0x3F >> length);
-  for (int k = 0; k < length; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
-    character = (character << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return character;
-}
-
 }  // namespace
 
 std::string ScreenTextOf(std::string_view text) {
   std::string shown;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t character = NextCharacter(text, i);
-    const auto code = character < 32 || character == 127 ? std::nullopt : UnicodeToCp437(character);
+    const std::optional<char32_t> character = NextUtf8Character(text, i);
+    const auto code = !character || *character < 32 || *character == 127 ? std::nullopt : UnicodeToCp437(*character);
     shown += code ? static_cast<char>(*code) : '?';
   }
   return shown;
@@ -72,7 +51,7 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
 
   TextScreen& screen = console.screen;
-  DrawWindow(screen, kFailureWindow);
+  DrawWindow(screen, windows::SaveFailureWindow);
   for (const MessageLine& line : kMessageLines) {
     std::string text;
     switch (line.text) {
@@ -95,7 +74,7 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
     screen.Print(text);
   }
   console.keyboard.WaitKey();
-  DrawWindow(screen, kFailureCover);
+  DrawWindow(screen, windows::SaveFailureCover);
 }
 
 }  // namespace kest

@@ -65,6 +65,32 @@ void AppendUtf8(std::string& text, char32_t c) {
   }
 }
 
+std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& position) {
+  const auto lead = static_cast<unsigned char>(text[position++]);
+  int length = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;
+  if (lead < 0x80) {
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  std::size_t next = position;
+  for (int k = 1; k < length; ++k, ++next) {
+    if (next >= text.size() || (static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (static_cast<unsigned char>(text[next]) & 0x3F);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  position = next;
+  return c;
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   for (char code : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(code)));

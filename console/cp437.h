@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kest {
 
@@ -14,6 +15,10 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
 /// Appends the UTF-8 form of `character` to `text`.
 void AppendUtf8(std::string& text, char32_t character);
+/// Decodes the UTF-8 character at `position` and moves past it. A malformed
+/// sequence (overlong forms and surrogates included) gives nothing and moves
+/// past its first byte only.
+std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& position);
 /// A code page 437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 

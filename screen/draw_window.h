@@ -38,6 +38,9 @@ inline constexpr WindowSpec EditorWindow      {.fill = ' ',    .shadow = 1, .sty
 inline constexpr WindowSpec EditorClipCover   {.fill = ' ',    .shadow = 0, .style = 0, .foreground = 1,  .frameBackground = 1,  .insideBackground = 1,  .top = 22, .left = 32, .bottom = 29, .right = 49};
 inline constexpr WindowSpec EditorCloseCover  {.fill = ' ',    .shadow = 0, .style = 0, .foreground = 15, .frameBackground = 4,  .insideBackground = 4,  .top = 17, .left = 13, .bottom = 35, .right = 69};
 inline constexpr WindowSpec ClipboardPopup    {.fill = ' ',    .shadow = 1, .style = 2, .foreground = 15, .frameBackground = 1,  .insideBackground = 1,  .top = 22, .left = 32, .bottom = 28, .right = 48};
+// The message of a failed save: drawn like the prompts, wide enough for a long file name.
+inline constexpr WindowSpec SaveFailureWindow {.fill = ' ',    .shadow = 1, .style = 2, .foreground = 15, .frameBackground = 0,  .insideBackground = 12, .top = 20, .left = 8,  .bottom = 30, .right = 73};
+inline constexpr WindowSpec SaveFailureCover  {.fill = ' ',    .shadow = 0, .style = 0, .foreground = 15, .frameBackground = 4,  .insideBackground = 4,  .top = 20, .left = 8,  .bottom = 31, .right = 74};
 // clang-format on
 /// The cover under the last list column of the last page: rows `top` to 48,
 /// columns `left` to `right`, in the list's red.
