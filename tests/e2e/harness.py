@@ -24,12 +24,18 @@ API
   make_demo(args, path, units=420, seed=1)
                             writes a synthetic equipment file; returns its path
   record_name(path, unit)   a unit's name as the file holds it, NULs stripped
+  record(data, unit)        the 50 bytes of a unit; RAW_BYTES are the offsets of bytes 31, 40 and 41
+  pasted_record(data, source, target)
+                            the target's record after the source is pasted onto it
+  expect_file_bytes(path, expected)
+                            fails with the first differing offsets
   Session(args, file_args, term="xterm-256color", lang="C.UTF-8", width=80, height=50, cwd=None, env=None)
       A context manager: the program runs in a pane of its own tmux server with
       the given TERM, locale and size. After it ends the pane stays open, showing
       what the shell would show, and its exit status is recorded.
     s.send(*keys)           tmux key names: "Down", "Enter", "Escape", "C-c", "F1", "IC" ...
     s.type(text)            literal text
+    s.save_and_quit()       Escape, "Yes" on "Save changes" and "Really quit?", status 0
     s.screen()              a Screen (see below) of what the pane shows now
     s.text()                the rows as a list of strings (row 1 first)
     s.styled()              a StyledScreen with each cell's colours
@@ -119,6 +125,23 @@ class TempDir:
 def make_demo(args, path, units=420, seed=1):
     subprocess.run([args.make_demo, str(path), str(units), str(seed)], check=True)
     return Path(path)
+
+
+RAW_BYTES = (30, 39, 40)  # bytes 31, 40 and 41 of a record: never shown, copied or pasted
+
+
+def record(data, unit):
+    """The 50 bytes of unit `unit` in a file's `data`."""
+    start = 2 + 50 * unit
+    return data[start:start + 50]
+
+
+def pasted_record(data, source, target):
+    """The record of `target` after `source` is pasted onto it: the source's name and values, its own raw bytes."""
+    pasted = bytearray(record(data, source))
+    for byte in RAW_BYTES:
+        pasted[byte] = record(data, target)[byte]
+    return bytes(pasted)
 
 
 def record_name(path, unit):

@@ -5,11 +5,6 @@ import harness
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 
 
-def record(data, unit):
-    start = 2 + 50 * unit
-    return data[start:start + 50]
-
-
 def name_start(length):
     # Python's round() goes half to even, as the editor's centring does.
     return round(41 - length / 2)
@@ -38,7 +33,7 @@ def test_form_of_a_generated_unit(args):
     tmp = harness.TempDir()
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=2)
     unit = 6  # the generator gives unit 6 Type 6, whose Soft Attack is bracketed
-    data = record(demo.read_bytes(), unit)
+    data = harness.record(demo.read_bytes(), unit)
     if data[20] != 6:
         raise harness.Failure(f"unit {unit} has Type {data[20]}, the test needs 6")
     name = harness.record_name(demo, unit)
@@ -70,8 +65,8 @@ def test_edits_reach_the_file(args):
     original = demo.read_bytes()
     raised, renamed, costed = 2, 4, 5
     new_name = "Renamed 4x"
-    soft = record(original, raised)[21]
-    cost = record(original, costed)[41]
+    soft = harness.record(original, raised)[21]
+    cost = harness.record(original, costed)[41]
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
         open_list(s)
 

@@ -3,13 +3,6 @@
 import harness
 
 TITLE = "KESTRAN EQUIPMENT EDITOR"
-RAW_BYTES = (30, 39, 40)  # bytes 31, 40 and 41 of a record: never copied
-
-
-def record(data, unit):
-    start = 2 + 50 * unit
-    return data[start:start + 50]
-
 
 def highlighted_at(s, row, column):
     return s.styled().console_colours(row, column) == (14, 4)
@@ -20,7 +13,7 @@ def test_copy_paste_save_quit(args):
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     original = demo.read_bytes()
     source, target = 5, 9
-    if any(record(original, source)[b] == record(original, target)[b] for b in RAW_BYTES):
+    if any(harness.record(original, source)[b] == harness.record(original, target)[b] for b in harness.RAW_BYTES):
         raise harness.Failure("the generated units share a raw byte: the test would not see it copied")
     with harness.Session(args, ["demo"], cwd=tmp) as s:
         s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
@@ -48,10 +41,7 @@ def test_copy_paste_save_quit(args):
 
     expected = bytearray(original)
     start = 2 + 50 * target
-    pasted = bytearray(record(original, source))
-    for byte in RAW_BYTES:
-        pasted[byte] = original[start + byte]
-    expected[start:start + 50] = pasted
+    expected[start:start + 50] = harness.pasted_record(original, source, target)
     harness.expect_file_bytes(demo, expected)
 
 

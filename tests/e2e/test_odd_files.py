@@ -24,9 +24,6 @@ def marked(data, marker):
     return data[:2] + marker.ljust(20, b"\0") + data[22:]
 
 
-def record(data, unit):
-    return data[2 + 50 * unit:2 + 50 * (unit + 1)]
-
 
 class Kind(enum.Enum):
     FILE = "file"
@@ -184,7 +181,7 @@ def paste_unit_2_onto_1(s, data):
 
 
 def shown_name(data, unit):
-    return record(data, unit)[:20].rstrip(b"\0").decode("cp437")[:17]
+    return harness.record(data, unit)[:20].rstrip(b"\0").decode("cp437")[:17]
 
 
 def run_opening(s, row, original):
@@ -223,12 +220,10 @@ def expected_after(row, original, saved):
     if row.ending is not Ending.SAVE:
         return original
     # The pasted name and values land in unit 1; bytes 31, 40 and 41 of a record are never copied.
-    unit1 = bytearray(record(original, 2))
-    for raw in (30, 39, 40):
-        unit1[raw] = record(original, 1)[raw]
-    if record(saved, 1) != bytes(unit1):
-        raise harness.Failure(f"{row.case}: unit 1 is {record(saved, 1)!r}, expected {bytes(unit1)!r}")
-    return original[:52] + bytes(unit1) + original[102:]
+    unit1 = harness.pasted_record(original, 2, 1)
+    if harness.record(saved, 1) != unit1:
+        raise harness.Failure(f"{row.case}: unit 1 is {harness.record(saved, 1)!r}, expected {unit1!r}")
+    return original[:52] + unit1 + original[102:]
 
 
 def test_files_that_open(args):
