@@ -1,4 +1,4 @@
-#include "app/clipboard.h"
+#include "editor/clipboard.h"
 
 #include <gtest/gtest.h>
 

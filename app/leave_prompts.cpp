@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "app/save_failure.h"
+#include "equipment/equipment_file.h"
 #include "screen/command_key.h"
+#include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -30,12 +32,12 @@ enum class Answer { Yes, No, Escape };
 /// `choice` keeps the highlighted answer however the prompt is left.
 Answer AskPrompt(Console& console, std::string_view question, int& choice) {
   TextScreen& screen = console.screen;
-  screen.SetColours(15, 12);
+  screen.SetColours(colours::Text, LightRed);  // shows as red: the high bit of a background is dropped
   screen.SetCursor(kQuestionRow, kQuestionColumn);
   screen.Print(question);
   for (;;) {
     for (int i = 0; i < 2; ++i) {
-      screen.SetForeground(i == choice ? 14 : 15);
+      screen.SetForeground(i == choice ? colours::Highlight : colours::Text);
       screen.SetCursor(kPromptAnswers[i].row, kPromptAnswers[i].column);
       screen.Print(kPromptAnswers[i].text);
     }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/clipboard.h"
+#include "editor/clipboard.h"
 #include "app/leave_prompts.h"
 #include "editor/unit_editor.h"
 #include "screen/command_key.h"
+#include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -150,7 +151,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
     const int lastUnit = std::min(kListRows * column, layout.unitCount);
     for (int unit = firstUnit; unit <= lastUnit; ++unit) {
       screen.SetCursor(ScreenRowOfSlot(unit - firstUnit + 1), screenColumn);
-      screen.SetForeground(unit == position.CurrentUnit ? 14 : 15);
+      screen.SetForeground(unit == position.CurrentUnit ? colours::Highlight : colours::Text);
       // A name shorter than 17 (an empty pasted one) still covers the old name.
       std::string shown = units.UnitNames[static_cast<std::size_t>(unit)].substr(0, kShownNameLength);
       shown.resize(kShownNameLength, '\0');

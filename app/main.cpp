@@ -8,7 +8,8 @@
 #include "app/run.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "console/terminal_console.h"
+#include "console/terminal_backend.h"
+#include "equipment/equipment_file.h"
 
 int main(int argc, char** argv) {
   using namespace kest;
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   if (!start.run) return start.exitStatus;
 
   TextScreen screen;
-  TerminalConsole terminal(screen);
+  TerminalBackend terminal(screen);
   try {
     terminal.Open();
   } catch (const std::exception& error) {

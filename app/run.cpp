@@ -4,6 +4,8 @@
 
 #include "app/list_browser.h"
 #include "app/startup.h"
+#include "equipment/equipment_file.h"
+#include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -20,7 +22,7 @@ void RunProgram(Console& console, Session& session) {
   ListBrowser(console, session);
 
   screen.SetModeRows(25);
-  screen.SetColours(7, 0);
+  screen.SetColours(colours::EndForeground, colours::EndBackground);
   screen.Clear();
 }
 

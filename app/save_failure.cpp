@@ -1,48 +1,17 @@
 #include "app/save_failure.h"
 
-#include <cstdint>
-
-#include "console/cp437.h"
+#include "screen/colour_roles.h"
 #include "screen/draw_window.h"
+#include "text/fit_text.h"
 
 namespace kest {
 namespace {
 
-/// The lines of the message.
-struct MessageLine {
-  int row;
-  int colour;
-  enum class Text { Heading, FileName, Reason, Footing } text;
-};
-constexpr MessageLine kMessageLines[] = {
-    {.row = 22, .colour = 15, .text = MessageLine::Text::Heading},
-    {.row = 24, .colour = 14, .text = MessageLine::Text::FileName},
-    {.row = 26, .colour = 15, .text = MessageLine::Text::Reason},
-    {.row = 28, .colour = 15, .text = MessageLine::Text::Footing},
-};
+/// Characters of text that fit on one line of the message window.
+constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
 
 }  // namespace
-
-std::string ScreenTextOf(std::string_view text) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::optional<char32_t> character = NextUtf8Character(text, i);
-    const auto code = !character || *character < 32 || *character == 127 ? std::nullopt : UnicodeToCp437(*character);
-    shown += code ? static_cast<char>(*code) : '?';
-  }
-  return shown;
-}
-
-std::string FitKeepingEnd(std::string_view text, int width) {
-  if (static_cast<int>(text.size()) <= width) return std::string(text);
-  return "..." + std::string(text.substr(text.size() - static_cast<std::size_t>(width - 3)));
-}
-
-std::string FitKeepingStart(std::string_view text, int width) {
-  if (static_cast<int>(text.size()) <= width) return std::string(text);
-  return std::string(text.substr(0, static_cast<std::size_t>(width - 3))) + "...";
-}
 
 void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {
   // The failure names the file first; the window shows the name on its own line.
@@ -50,28 +19,23 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
   const std::string prefix = std::string(fileName) + ": ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
 
+  const struct {
+    int row;
+    int colour;
+    std::string text;
+  } lines[] = {
+      {.row = 22, .colour = colours::MessageText, .text = "Could not save the file"},
+      // A long path keeps its end, where the file's own name is.
+      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(fileName), kMessageWidth)},
+      {.row = 26, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(reason), kMessageWidth)},
+      {.row = 28, .colour = colours::MessageText, .text = "Your changes are kept. Press any key."},
+  };
   TextScreen& screen = console.screen;
   DrawWindow(screen, windows::SaveFailureWindow);
-  for (const MessageLine& line : kMessageLines) {
-    std::string text;
-    switch (line.text) {
-      case MessageLine::Text::Heading:
-        text = "Could not save the file";
-        break;
-      case MessageLine::Text::FileName:
-        // A long path keeps its end, where the file's own name is.
-        text = FitKeepingEnd(ScreenTextOf(fileName), kMessageWidth);
-        break;
-      case MessageLine::Text::Reason:
-        text = FitKeepingStart(ScreenTextOf(reason), kMessageWidth);
-        break;
-      case MessageLine::Text::Footing:
-        text = "Your changes are kept. Press any key.";
-        break;
-    }
+  for (const auto& line : lines) {
     screen.SetForeground(line.colour);
     screen.SetCursor(line.row, kTextColumn);
-    screen.Print(text);
+    screen.Print(line.text);
   }
   console.keyboard.WaitKey();
   DrawWindow(screen, windows::SaveFailureCover);

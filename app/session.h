@@ -19,7 +19,9 @@ struct ListPosition {
   friend bool operator==(const ListPosition&, const ListPosition&) = default;
 };
 
-/// Everything the program's screens share, passed by reference.
+/// Everything the program's screens share, passed by reference. The shared
+/// variables keep the domain's own names (EquipmentFileName, ModifiedFlag, ...);
+/// members that are only this program's plumbing are camelCase.
 struct Session {
   UnitTable units;
   std::string EquipmentFileName;  ///< the name that opened, used for every later open

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
 
 namespace kest {

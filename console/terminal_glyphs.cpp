@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace kest {
 namespace {

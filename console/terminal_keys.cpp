@@ -1,6 +1,6 @@
 #include "console/terminal_keys.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace kest {
 

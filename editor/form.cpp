@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/pictures.h"
+#include "equipment/pictures.h"
 
 namespace kest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/text_screen.h"
-#include "editor/labels.h"
+#include "equipment/labels.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/clipboard.h"
+#include "editor/clipboard.h"
 #include "editor/editor_state.h"
 #include "editor/form.h"
 #include "editor/name_editing.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/form.h"
-#include "editor/labels.h"
-#include "editor/pictures.h"
+#include "equipment/labels.h"
+#include "equipment/pictures.h"
 #include "screen/command_key.h"
 
 namespace kest {

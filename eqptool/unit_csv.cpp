@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "eqptool/csv.h"
 
 namespace kest {

@@ -1,8 +1,12 @@
-// Reading and checking the equipment file on disk.
+// Reading, checking and writing the equipment file on disk.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "equipment/unit_tables.h"
 
 namespace kest {
 
@@ -24,6 +28,22 @@ struct FileCheck {
 /// Checks, reading only, that `fileName` is a regular equipment file whose
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
 FileCheck CheckEquipmentFile(const std::string& fileName);
+
+/// A failure to open, read or write the equipment file; what() names the file and the reason.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
+void LoadUnits(UnitTable& table, const std::string& fileName);
+/// Writes records 1 to UnitCount back in place, flushes, and clears `modifiedFlag`.
+/// Throws FileError; records already written stay written and the flag stays set.
+void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
+
+/// Writes a copy of `fileName` with the units as the tables hold them to
+/// `copyName`, leaving `fileName` itself alone. Throws FileError.
+void SaveUnitsCopy(const UnitTable& table, const std::string& fileName, const std::string& copyName);
 
 /// Text of `errno` value `error`, as the system gives it.
 std::string SystemReason(int error);

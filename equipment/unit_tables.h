@@ -149,25 +149,9 @@ void StripTrailingNuls(std::string& text);
 /// Fills `name` with NULs up to 20 characters; longer names are left alone.
 void PadNameWithNuls(std::string& name);
 
-/// A failure to open, read or write the equipment file; what() names the file and the reason.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 /// Splits one 50-byte record into unit `index` of the tables.
 void SplitRecord(UnitTable& table, int index, const RawRecord& record);
 /// Builds the 50-byte record of unit `index` from the tables.
 RawRecord BuildRecord(const UnitTable& table, int index);
-
-/// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
-void LoadUnits(UnitTable& table, const std::string& fileName);
-/// Writes records 1 to UnitCount back in place, flushes, and clears `modifiedFlag`.
-/// Throws FileError; records already written stay written and the flag stays set.
-void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
-
-/// Writes a copy of `fileName` with the units as the tables hold them to
-/// `copyName`, leaving `fileName` itself alone. Throws FileError.
-void SaveUnitsCopy(const UnitTable& table, const std::string& fileName, const std::string& copyName);
 
 }  // namespace kest

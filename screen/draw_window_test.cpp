@@ -25,7 +25,7 @@ TEST(DrawWindow, DoubleFrameLiesOnTheOuterCellsInFrameColours) {
 }
 
 struct StyleCase {
-  int style;
+  FrameStyle style;
   std::uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
   int topLeftColour, bottomRightColour, frameBackground;
 };
@@ -59,17 +59,17 @@ TEST_P(DrawWindowStyles, PiecesAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStyles, DrawWindowStyles,
-                         testing::Values(StyleCase{0, '.', '.', '.', '.', '.', '.', 10, 10, 5},
-                                         StyleCase{1, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 10, 10, 2},
-                                         StyleCase{2, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 10, 10, 2},
-                                         StyleCase{3, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 15, 0, 5},
-                                         StyleCase{4, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 15, 0, 5},
-                                         StyleCase{5, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0, 15, 5},
-                                         StyleCase{6, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 0, 15, 5}));
+                         testing::Values(StyleCase{FrameStyle::None, '.', '.', '.', '.', '.', '.', 10, 10, 5},
+                                         StyleCase{FrameStyle::Single, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 10, 10, 2},
+                                         StyleCase{FrameStyle::Double, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 10, 10, 2},
+                                         StyleCase{FrameStyle::RaisedSingle, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 15, 0, 5},
+                                         StyleCase{FrameStyle::RaisedDouble, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 15, 0, 5},
+                                         StyleCase{FrameStyle::SunkenSingle, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0, 15, 5},
+                                         StyleCase{FrameStyle::SunkenDouble, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 0, 15, 5}));
 
 TEST(DrawWindow, SingleRowWindowDrawsBottomEdgeLastThenCorners) {
   TextScreen screen;
-  DrawWindow(screen, {.style = 4, .insideBackground = 1, .top = 5, .left = 3, .bottom = 5, .right = 8});
+  DrawWindow(screen, {.style = FrameStyle::RaisedDouble, .insideBackground = 1, .top = 5, .left = 3, .bottom = 5, .right = 8});
   EXPECT_EQ(screen.CodeAt(5, 5), 0xCD);
   EXPECT_EQ(screen.ForegroundAt(5, 5), 0);  // the bottom edge came last
   EXPECT_EQ(screen.CodeAt(5, 3), 0xC8);     // bottom-left corner drawn after top-left
@@ -125,7 +125,7 @@ TEST(DrawWindow, ShadowOverAnEarlierWindowShowsItsFrame) {
   // A frame line of the editor window seen through the shadow of a window over it.
   TextScreen second;
   DrawWindow(second, windows::EditorWindow);
-  DrawWindow(second, {.shadow = 1, .style = 1, .top = 30, .left = 50, .bottom = 33, .right = 67});
+  DrawWindow(second, {.shadow = true, .style = FrameStyle::Single, .top = 30, .left = 50, .bottom = 33, .right = 67});
   EXPECT_EQ(second.CodeAt(34, 60), 0xCD);
   EXPECT_EQ(second.ForegroundAt(34, 60), 8);
   EXPECT_EQ(second.CodeAt(33, 68), 0xBA);
@@ -134,7 +134,7 @@ TEST(DrawWindow, ShadowOverAnEarlierWindowShowsItsFrame) {
 
 TEST(DrawWindow, ShadowAtTheScreenEdgeIsCutNotWrapped) {
   TextScreen screen;
-  DrawWindow(screen, {.shadow = 1, .style = 2, .top = 40, .left = 70, .bottom = 50, .right = 80});
+  DrawWindow(screen, {.shadow = true, .style = FrameStyle::Double, .top = 40, .left = 70, .bottom = 50, .right = 80});
   EXPECT_EQ(screen.ForegroundAt(1, 1), 7);
   EXPECT_EQ(screen.CodeAt(50, 80), 0xBC);
 }

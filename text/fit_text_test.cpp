@@ -1,11 +1,11 @@
-#include "app/save_failure.h"
+#include "text/fit_text.h"
 
 #include <gtest/gtest.h>
 
 namespace kest {
 namespace {
 
-TEST(SaveFailureText, FileNamesAndReasonsShowInTheCodePage) {
+TEST(FitText, FileNamesAndReasonsShowInTheCodePage) {
   const struct {
     std::string text, shown;
   } cases[] = {
@@ -19,7 +19,7 @@ TEST(SaveFailureText, FileNamesAndReasonsShowInTheCodePage) {
   for (const auto& c : cases) EXPECT_EQ(ScreenTextOf(c.text), c.shown) << c.text;
 }
 
-TEST(SaveFailureText, LongTextsAreCutToTheWidth) {
+TEST(FitText, LongTextsAreCutToTheWidth) {
   EXPECT_EQ(FitKeepingEnd("/very/long/path/UNITS.EQP", 12), "...UNITS.EQP");
   EXPECT_EQ(FitKeepingEnd("/very/long/path/UNITS.EQP", 12).size(), 12u);
   EXPECT_EQ(FitKeepingEnd("UNITS.EQP", 9), "UNITS.EQP");

@@ -1,4 +1,4 @@
-#include "editor/labels.h"
+#include "equipment/labels.h"
 
 namespace kest {
 namespace {

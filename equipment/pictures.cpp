@@ -1,4 +1,4 @@
-#include "editor/pictures.h"
+#include "equipment/pictures.h"
 
 namespace kest {
 namespace {

@@ -12,12 +12,12 @@ namespace kest {
 /// The real terminal. Open() takes it over (alternate screen, raw keys, no
 /// cursor) and Close() gives it back exactly as it was. The screen is shown
 /// whenever the program is about to wait for a key.
-class TerminalConsole : public Keyboard {
+class TerminalBackend : public Keyboard {
  public:
-  explicit TerminalConsole(TextScreen& screen);
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  explicit TerminalBackend(TextScreen& screen);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   /// Takes over the terminal; throws std::runtime_error naming the reason when it cannot.
   void Open();

@@ -1,6 +1,6 @@
 // The only file that talks to curses. Keys, colours and glyphs are decided by
 // the pure functions beside it; this file does the terminal's plumbing.
-#include "console/terminal_console.h"
+#include "console/terminal_backend.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -125,7 +125,7 @@ struct CellGlyph {
 
 std::span<const TerminalKey> TerminalKeys() { return kTerminalKeys; }
 
-struct TerminalConsole::State {
+struct TerminalBackend::State {
   explicit State(TextScreen& shown) : screen(shown) {}
 
   TextScreen& screen;
@@ -151,7 +151,7 @@ struct TerminalConsole::State {
 
 namespace {
 
-using State = TerminalConsole::State;
+using State = TerminalBackend::State;
 
 void PrepareGlyphs(State& state, bool utf8) {
   for (int code = 0; code < 256; ++code) {
@@ -348,9 +348,9 @@ std::optional<Key> NextKey(State& state, int milliseconds) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TextScreen& screen) : state_(std::make_unique<State>(screen)) {}
+TerminalBackend::TerminalBackend(TextScreen& screen) : state_(std::make_unique<State>(screen)) {}
 
-TerminalConsole::~TerminalConsole() {
+TerminalBackend::~TerminalBackend() {
   try {
     Close();
   } catch (...) {
@@ -358,7 +358,7 @@ TerminalConsole::~TerminalConsole() {
   }
 }
 
-void TerminalConsole::Open() {
+void TerminalBackend::Open() {
   State& state = *state_;
   if (state.open) return;
   std::setlocale(LC_ALL, "");
@@ -402,7 +402,7 @@ void TerminalConsole::Open() {
   Layout(state);
 }
 
-void TerminalConsole::Close() {
+void TerminalBackend::Close() {
   State& state = *state_;
   if (!state.open) return;
   state.open = false;
@@ -416,21 +416,21 @@ void TerminalConsole::Close() {
   RestoreSignals(state);
 }
 
-void TerminalConsole::Present() { Show(*state_); }
+void TerminalBackend::Present() { Show(*state_); }
 
-Key TerminalConsole::WaitKey() {
+Key TerminalBackend::WaitKey() {
   State& state = *state_;
   if (state.waiting) return *std::exchange(state.waiting, std::nullopt);
   return *NextKey(state, -1);
 }
 
-std::optional<Key> TerminalConsole::ReadKey() {
+std::optional<Key> TerminalBackend::ReadKey() {
   State& state = *state_;
   if (state.waiting) return std::exchange(state.waiting, std::nullopt);
   return NextKey(state, 0);
 }
 
-bool TerminalConsole::KeyWaitingWithin(int milliseconds) {
+bool TerminalBackend::KeyWaitingWithin(int milliseconds) {
   State& state = *state_;
   if (!state.waiting) state.waiting = NextKey(state, milliseconds);
   return state.waiting.has_value();

@@ -1,7 +1,8 @@
-#include "app/clipboard.h"
+#include "editor/clipboard.h"
 
 #include <string_view>
 
+#include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -12,11 +13,11 @@ namespace {
 void ShowClipboardMessage(Console& console, std::string_view message) {
   TextScreen& screen = console.screen;
   DrawWindow(screen, windows::ClipboardPopup);
-  screen.SetColours(15, 1);
+  screen.SetColours(colours::Text, Blue);
   screen.SetCursor(25, 35);
   screen.Print(message);
   // Text the caller prints next without setting a background shows on red.
-  screen.SetBackground(4);
+  screen.SetBackground(Red);
   console.keyboard.KeyWaitingWithin(kClipboardPauseMilliseconds);
 }
 
