@@ -1,0 +1,239 @@
+"""Installs the build into a temporary prefix and tries everything from there:
+the files and where they go, both programs, an export and import round trip,
+the manual pages through both linters, and the bash completion of eqptool."""
+
+import argparse
+import gzip
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+from dataclasses import dataclass
+from pathlib import Path
+
+EXPECTED_FILES = {
+    "bin/kestedit",
+    "bin/eqptool",
+    "share/man/man1/kestedit.1.gz",
+    "share/man/man1/eqptool.1.gz",
+    "share/doc/kestedit/README.md",
+    "share/bash-completion/completions/eqptool",
+}
+COMPLETION = "share/bash-completion/completions/eqptool"
+
+
+class Failure(AssertionError):
+    """A failed check."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(argv, cwd=None, status=0, stdin=None):
+    """Runs `argv`; fails unless it exits with `status`. Returns (stdout, stderr)."""
+    result = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, text=True, timeout=60)
+    check(result.returncode == status,
+          f"{shlex.join(map(str, argv))}: exit {result.returncode}, wanted {status}\n{result.stdout}{result.stderr}")
+    return result.stdout, result.stderr
+
+
+class Installed:
+    """The build installed into a fresh prefix, with a work folder beside it."""
+
+    def __init__(self, args):
+        self.args = args
+        self.root = Path(tempfile.mkdtemp(prefix="kestedit-install-"))
+        self.prefix = self.root / "prefix"
+        self.work = self.root / "work"
+        self.work.mkdir()
+        run(["cmake", "--install", args.build, "--prefix", self.prefix])
+
+    def bin(self, program):
+        return str(self.prefix / "bin" / program)
+
+    def demo(self, name, units=60, seed=3):
+        path = self.work / name
+        run([self.args.make_demo, path, str(units), str(seed)])
+        return path
+
+    def eqptool_commands(self):
+        """The commands `eqptool --help` lists."""
+        out, _ = run([self.bin("eqptool"), "--help"])
+        return re.findall(r"^  eqptool ([a-z]+)", out, re.MULTILINE)
+
+
+def test_install_layout(inst):
+    found = {str(p.relative_to(inst.prefix)) for p in inst.prefix.rglob("*") if not p.is_dir()}
+    check(found == EXPECTED_FILES,
+          f"installed files differ: missing {sorted(EXPECTED_FILES - found)}, extra {sorted(found - EXPECTED_FILES)}")
+    for program in ("kestedit", "eqptool"):
+        check(os.access(inst.bin(program), os.X_OK), f"bin/{program} is not executable")
+
+
+@dataclass(frozen=True)
+class Run:
+    argv: tuple
+    status: int
+    stdout: str  # a regular expression the whole of standard output matches
+
+
+def test_installed_programs_run(inst):
+    version = re.escape(inst.args.version)
+    rows = (
+        Run(("kestedit", "--version"), 0, rf"kestedit {version}\n"),
+        Run(("kestedit", "--help"), 0, r"\nUsage: kestedit <equipmentfile\.eqp>\n.*"),
+        Run(("eqptool", "--help"), 0, r"Usage: eqptool .*\n  eqptool export .*"),
+        Run(("eqptool", "export", "--help"), 0, r"Usage: eqptool export .*"),
+        Run(("eqptool", "no-such-command"), 2, r""),
+    )
+    problems = []
+    for row in rows:
+        result = subprocess.run([inst.bin(row.argv[0]), *row.argv[1:]], cwd=inst.work, capture_output=True,
+                                text=True, timeout=30)
+        if result.returncode != row.status or not re.fullmatch(row.stdout, result.stdout, re.DOTALL):
+            problems.append(f"{' '.join(row.argv)}: exit {result.returncode}\n{result.stdout}{result.stderr}")
+    check(not problems, "\n".join(problems))
+
+
+def test_export_import_round_trip(inst):
+    eqptool = inst.bin("eqptool")
+    units = inst.demo("UNITS.EQP")
+    original = units.read_bytes()
+    csv = inst.work / "units.csv"
+    run([eqptool, "export", units, "-o", csv])
+    out, _ = run([eqptool, "import", units, csv])
+    check(units.read_bytes() == original, f"importing the unchanged export changed the file\n{out}")
+
+    # One name changed in the CSV reaches the file, and diff finds exactly that unit.
+    rows = csv.read_bytes().split(b"\r\n")
+    fields = rows[5].split(b",")
+    fields[1] = b"Renamed Unit"
+    rows[5] = b",".join(fields)
+    csv.write_bytes(b"\r\n".join(rows))
+    before = inst.work / "BEFORE.EQP"
+    shutil.copy(units, before)
+    run([eqptool, "import", units, csv])
+    changed = units.read_bytes()
+    name_at = 2 + 50 * 5 + 0
+    check(changed[name_at:name_at + 20] == b"Renamed Unit".ljust(20, b"\0"), "unit 5's name was not written")
+    check(changed[:name_at] == original[:name_at] and changed[name_at + 20:] == original[name_at + 20:],
+          "the import changed more than unit 5's name")
+    out, _ = run([eqptool, "diff", before, units], status=1)
+    check(out.startswith("unit 5 ") and "Renamed Unit" in out, f"diff does not show unit 5's new name:\n{out}")
+
+
+def test_manual_pages_lint_clean(inst):
+    commands = inst.eqptool_commands()
+    check(commands, "eqptool --help lists no commands")
+    for page in ("kestedit", "eqptool"):
+        installed = inst.prefix / f"share/man/man1/{page}.1.gz"
+        source = inst.work / f"{page}.1"
+        source.write_bytes(gzip.decompress(installed.read_bytes()))
+        out, err = run(["mandoc", "-T", "lint", "-W", "warning", source], status=0)
+        check(not out and not err, f"mandoc -T lint on {page}(1):\n{out}{err}")
+        _, err = run(["groff", "-ww", "-z", "-mandoc", source])
+        check(not err, f"groff -ww on {page}(1):\n{err}")
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        result = subprocess.run(["man", "--warnings", "-l", installed], capture_output=True, text=True, env=env,
+                                timeout=30)
+        check(result.returncode == 0 and not result.stderr, f"man -l {page}(1):\n{result.stderr}")
+        text = result.stdout
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"):
+            check(re.search(rf"^{section}$", text, re.MULTILINE), f"{page}(1) has no {section} section")
+        check(re.search(rf"kestedit {re.escape(inst.args.version)}\s", text),
+              f"{page}(1) does not carry version {inst.args.version}")
+    kestedit = (inst.work / "kestedit.1").read_text()
+    for section in ("ENVIRONMENT", "FILES"):
+        check(f".Sh {section}" in kestedit, f"kestedit(1) has no {section} section")
+    eqptool = (inst.work / "eqptool.1").read_text()
+    for command in commands:
+        check(re.search(rf"^\.Cm {command}\b", eqptool, re.MULTILINE), f"eqptool(1) does not describe {command}")
+
+
+@dataclass(frozen=True)
+class Completion:
+    line: str       # the command line up to the cursor
+    offered: tuple  # what the completion offers, sorted
+
+
+# Files in the folder: A.EQP, b.eqp, units.csv, NOTES.txt, and the folder maps/.
+# fmt: off
+COMPLETIONS = (
+    Completion("eqptool ",                      ("--help", "diff", "export", "import")),
+    Completion("eqptool ex",                    ("export",)),
+    Completion("eqptool export ",               ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export A.EQP -",        ("--help", "-o")),
+    Completion("eqptool export A.EQP -o ",      ("maps/", "units.csv")),
+    Completion("eqptool export -o units.csv ",  ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool import ",               ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool import A.EQP ",         ("maps/", "units.csv")),
+    Completion("eqptool import A.EQP u",        ("units.csv",)),
+    Completion("eqptool import A.EQP units.csv --d", ("--dry-run",)),
+    Completion("eqptool diff A.EQP ",           ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool diff A.EQP b.eqp ",     ()),
+    Completion("eqptool nonsense ",             ()),
+)
+# fmt: on
+
+
+def complete(inst, line):
+    """What the installed completion offers at the end of `line`, in a bash without bash-completion."""
+    words = line.split(" ")
+    script = (
+        f"source {shlex.quote(str(inst.prefix / COMPLETION))}\n"
+        f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words)}); COMP_CWORD={len(words) - 1}\n"
+        f"COMP_LINE={shlex.quote(line)}; COMP_POINT={len(line)}\n"
+        "$(complete -p eqptool | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p') eqptool "
+        '"${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"\n'
+        'printf "%s\\n" "${COMPREPLY[@]}"\n'
+    )
+    folder = inst.root / "completion"
+    out, _ = run(["bash", "--norc", "--noprofile", "-c", script], cwd=folder)
+    # Folders come back bare; readline adds their slash, so mark them here the same way.
+    return tuple(sorted(w + "/" if (folder / w).is_dir() else w for w in out.split("\n") if w))
+
+
+def test_bash_completion(inst):
+    folder = inst.root / "completion"
+    (folder / "maps").mkdir(parents=True)
+    for name in ("A.EQP", "b.eqp", "units.csv", "NOTES.txt"):
+        (folder / name).write_bytes(b"")
+    problems = [f"{row.line!r}: offered {complete(inst, row.line)}, wanted {row.offered}"
+                for row in COMPLETIONS if complete(inst, row.line) != row.offered]
+    check(not problems, "\n".join(problems))
+    offered = set(complete(inst, "eqptool "))
+    missing = [c for c in inst.eqptool_commands() if c not in offered]
+    check(not missing, f"the completion does not offer the commands {missing}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", required=True, help="the configured and built build folder")
+    parser.add_argument("--make-demo", required=True, help="the make_demo binary")
+    parser.add_argument("--version", required=True, help="the project's version")
+    args = parser.parse_args()
+    inst = Installed(args)
+    failed = 0
+    try:
+        for test in (test_install_layout, test_installed_programs_run, test_export_import_round_trip,
+                     test_manual_pages_lint_clean, test_bash_completion):
+            try:
+                test(inst)
+            except Exception:  # a test's failure is reported, the others still run
+                failed += 1
+                print(f"FAIL {test.__name__}\n{traceback.format_exc()}", flush=True)
+            else:
+                print(f"ok   {test.__name__}", flush=True)
+    finally:
+        shutil.rmtree(inst.root, ignore_errors=True)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
