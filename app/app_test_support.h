@@ -1,81 +1,42 @@
-// Fixtures shared by the application's tests.
+// The application's screens on the console harness: a session of named units
+// or one loaded from a generated file on disk.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "app/session.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
-#include "equipment/equipment_file.h"
-#include "tools/demo_file.h"
+#include "console/console_test_support.h"
+#include "tools/demo_test_support.h"
 
 namespace kest {
-
-/// A fresh empty folder for one test, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestedit-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  /// The full name of `name` inside the folder.
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it.
 inline Session NamedUnits(int n) {
   Session session;
-  session.units = CreateUnitTable(static_cast<std::int16_t>(n + 1));
-  for (int i = 1; i <= n; ++i) {
-    std::string& name = session.units.UnitNames[static_cast<std::size_t>(i)];
-    name = "Unit " + std::to_string(i);
-    PadNameWithNuls(name);
-  }
+  session.units = NamedUnitTable(n);
   return session;
 }
 
 /// A session loaded from a generated file of `n` units, written at `fileName`.
 inline Session LoadedSession(const std::string& fileName, int n) {
-  WriteFileBytes(fileName, MakeEquipmentFile({.unitCount = n}));
   Session session;
-  session.units = CreateUnitTable(static_cast<std::int16_t>(n + 1));
-  LoadUnits(session.units, fileName);
+  session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
   session.EquipmentFileName = fileName;
   return session;
 }
 
-/// Runs `body` until the scripted keys run out; true when it returned first.
-template <class Body>
-bool ReturnsBeforeKeysRunOut(Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const ScriptedKeyboard::ScriptEnded&) {
-    return false;
-  }
-}
+/// One session on the console harness, for the screens that take both.
+struct SessionRun : ConsoleRun {
+  explicit SessionRun(Session start) : session(std::move(start)) {}
 
-/// `length` characters from (row, column) as the screen shows them.
-inline std::string TextAt(const TextScreen& screen, int row, int column, int length) {
-  std::string text = screen.CodesAt(row, column, length);
-  for (char& c : text) c = c == '\0' ? ' ' : c;
-  return text;
-}
+  /// Runs `screen(console, session)` until it returns (true) or the keys run out inside it (false).
+  template <class Screen>
+  bool Run(Screen&& screen) {
+    return ReturnsBeforeKeysRunOut([&](Console& console) { screen(console, session); });
+  }
+
+  Session session;
+};
 
 }  // namespace kest
