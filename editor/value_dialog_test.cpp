@@ -348,6 +348,22 @@ TEST(ValueDialog, ReleaseDatePartLastsUntilTheEditorCloses) {
   EXPECT_EQ(reopened.Colour(22, 62, 2), 12);
 }
 
+// The prompt takes its column and picture from the form unless its row says otherwise; either
+// way it must open on the very cells the form drew, or opening a field would shift its value.
+TEST(ValueDialog, OpensOnTheCellsTheFormDrew) {
+  for (const FormField& field : kFormFields) {
+    for (const std::int32_t value : {7, 255}) {
+      EditorRun form;
+      form.fieldCursor = static_cast<std::int16_t>(field.number);
+      WriteSlot(form.Stats(), field.slot, value);
+      EXPECT_FALSE(form.Run());
+      EditorRun prompt;
+      InPrompt(prompt, field.number, value, "");
+      EXPECT_EQ(prompt.Text(field.row, 0, 80), form.Text(field.row, 0, 80)) << field.label << " holding " << value;
+    }
+  }
+}
+
 TEST(SteppedValue, HoldsValuesWithinTheirBytes) {
   EXPECT_EQ(SteppedValue(StepRule::Wrap, {0, 17}, 255, 255, true), 255);
   EXPECT_EQ(SteppedValue(StepRule::Wrap, {36, 46}, 255, 0, false), 0);
