@@ -45,8 +45,8 @@ def test_small_terminal_shows_size_note(args):
     tmp = harness.TempDir()
     harness.make_demo(args, tmp / "DEMO.EQP")
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp, width=72, height=40) as s:
-        note = ["kestedit needs a terminal of at least 80 x 50", "this one is 72 x 40", "enlarge it to continue"]
-        screen = s.wait_for(lambda screen: screen.find(note[1]), what="the size note")
+        note = harness.size_note(72, 40)
+        screen = s.wait_for(lambda screen: screen.find(note[2]), what="the size note")
         shown = [row.strip() for row in screen.rows if row.strip()]
         s.expect(shown == note, "the small terminal shows more or less than the size note")
 
