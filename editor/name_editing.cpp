@@ -2,12 +2,15 @@
 
 #include "editor/form.h"
 #include "console/keyboard.h"
+#include "screen/draw_window.h"
 
 namespace kest {
 namespace {
 
 constexpr int kNameColour = 14;
 constexpr int kCursorColour = 31;  // bright white, blinking
+constexpr KeyHint kNameKeys[] = {{.key = "type", .does = "letters"}, {.key = "Backspace", .does = "erase"},
+                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
 
 void ShowName(TextScreen& screen, const std::string& name) {
   screen.SetForeground(kNameColour);
@@ -26,6 +29,7 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 void EditName(Console& console, std::string& name, int& modifiedFlag) {
   const std::string saved = name;
+  console.notes.Publish(FocusOn(windows::EditorWindow, kNameRow), kNameKeys);
   for (;;) {
     ShowName(console.screen, name);
     const Key key = console.keyboard.WaitKey();
