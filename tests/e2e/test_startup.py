@@ -35,7 +35,8 @@ def test_missing_file_prints_usage(args):
     with harness.Session(args, ["NOSUCH"], cwd=tmp) as s:
         s.expect(s.exit_status() == 1, "a missing file does not end with status 1")
         rows = [row.rstrip() for row in s.text()]
-        s.expect(rows[:4] == USAGE, "the usage lines are not what the shell shows")
+        s.expect(rows[:5] == ["kestedit: NOSUCH.EQP: No such file or directory"] + USAGE,
+                 "the reason and the usage lines are not what the shell shows")
         s.expect_terminal_restored()
     if list(tmp.path.iterdir()):
         raise harness.Failure(f"the refusal left files behind: {list(tmp.path.iterdir())}")
