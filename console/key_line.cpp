@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::string_view kKeyGap = "  ";
 constexpr std::string_view kCutMark = "...";
+// Fewer characters of a cut name than this say nothing: the name goes.
+constexpr int kShortestCutName = 4;
 
 std::string KeysText(const ScreenNotes& notes) {
   std::string text;
@@ -53,7 +55,7 @@ std::string KeyLineText(const ScreenNotes& notes, int width) {
     // The end of a path names the file; its start is what goes.
     const int keep = static_cast<int>(name.size()) - (static_cast<int>(status.size()) - room) -
                      static_cast<int>(kCutMark.size());
-    name = keep > 0 ? std::string(kCutMark) + name.substr(name.size() - static_cast<std::size_t>(keep)) : "";
+    name = keep >= kShortestCutName ? std::string(kCutMark) + name.substr(name.size() - static_cast<std::size_t>(keep)) : "";
     status = StatusText(name, unsaved, unit);
   }
   if (std::ssize(status) > room) status = StatusText("", unsaved, unit);

@@ -11,7 +11,7 @@ namespace kest {
 /// The key line in exactly `width` characters of printable ASCII: the keys on
 /// the left; the file name, "*" while changes are unsaved and "unit N of M" on
 /// the right. When it does not fit, the file name gives way first (keeping its
-/// end), then the unit, then the status as a whole.
+/// end, or going when little of it would be left), then the unit, then the status.
 std::string KeyLineText(const ScreenNotes& notes, int width);
 
 }  // namespace kest
