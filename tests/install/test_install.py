@@ -87,7 +87,8 @@ def test_installed_programs_run(inst):
     version = re.escape(inst.args.version)
     rows = (
         Run(("kestedit", "--version"), 0, rf"kestedit {version}\n"),
-        Run(("kestedit", "--help"), 0, r"\nUsage: kestedit <equipmentfile\.eqp>\n.*"),
+        Run(("kestedit", "--help"), 0, r"kestedit: .*\nUsage: kestedit \[FILE\]\n.*\nKeys\n.*"),
+        Run(("kestedit", "-h"), 0, r"kestedit: .*\nUsage: kestedit \[FILE\]\n.*\nKeys\n.*"),
         Run(("eqptool", "--help"), 0, r"Usage: eqptool .*\n  eqptool export .*"),
         Run(("eqptool", "export", "--help"), 0, r"Usage: eqptool export .*"),
         Run(("eqptool", "no-such-command"), 2, r""),
