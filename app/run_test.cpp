@@ -77,8 +77,11 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   expected[RecordOffset(5) + 32] = 9;
   EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
 
+  // The copy comes from memory: a deleted file loses nothing, and an existing copy is never overwritten.
   std::filesystem::remove(file);
-  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were lost: " + file + ": No such file or directory");
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.1");
+  EXPECT_EQ(ReadFileBytes(file + ".unsaved.1"), expected);
+  EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
 }
 
 TEST(EndedEarly, NoteAndStatus) {

@@ -55,7 +55,7 @@ inline Session LoadedSession(const std::string& fileName, int n) {
   WriteFileBytes(fileName, MakeEquipmentFile({.unitCount = n}));
   Session session;
   session.units = CreateUnitTable(static_cast<std::int16_t>(n + 1));
-  LoadUnits(session.units, fileName);
+  LoadUnits(*session.files, session.units, fileName, session.loaded);
   session.EquipmentFileName = fileName;
   return session;
 }

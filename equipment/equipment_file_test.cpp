@@ -115,27 +115,12 @@ TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
   int modified = 1;
   try {
     SaveUnits(table, path, modified);
-    FAIL() << "save onto a full device succeeded";
+    FAIL() << "save onto a device succeeded";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), path + ": " + SystemReason(ENOSPC));
+    // A device is refused before anything is written; a full disk is tested with the file layer's faults.
+    EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
   }
   EXPECT_EQ(modified, 1);
-}
-
-TEST_F(EquipmentFileTest, CopyHoldsTheEditsAndLeavesTheFileAlone) {
-  const std::string path = Path("KEEP.EQP");
-  const std::string bytes = MakeEquipmentFile({.unitCount = 4, .trailingBytes = "end"});
-  WriteFileBytes(path, bytes);
-  UnitTable table = Load(path);
-  table.UnitStatsTable[2].Cost = 77;
-  table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds it
-  SaveUnitsCopy(table, path, path + ".unsaved");
-  EXPECT_EQ(ReadFileBytes(path), bytes);
-  std::string expected = bytes;
-  expected[RecordOffset(2) + 41] = 77;
-  expected.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
-  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), expected);
-  EXPECT_THROW(SaveUnitsCopy(table, path, Path("no/such/folder")), FileError);
 }
 
 struct CheckCase {
