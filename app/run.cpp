@@ -1,8 +1,10 @@
 #include "app/run.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/list_browser.h"
+#include "app/save_failure.h"
 #include "app/startup.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
@@ -20,6 +22,16 @@ void RunProgram(Console& console, Session& session) {
   session.FieldCursor = 1;
   session.position = ListPosition{};
   DrawWindow(screen, windows::ListBackground);
+  if (!session.rescuesFound.empty()) {
+    // Work kept from a run that ended early would be easy to forget: say where it is.
+    const std::size_t more = session.rescuesFound.size() - 1;
+    ShowMessage(console, {.heading = "Unsaved changes of an earlier run were kept in",
+                          .fileName = session.rescuesFound.back(),
+                          .detail = (more == 0 ? std::string()
+                                               : "and " + std::to_string(more) + (more == 1 ? " older copy. " : " older copies. ")) +
+                                    "Open the copy in the editor to get them back.",
+                          .closing = "Press any key."});
+  }
   ListBrowser(console, session);
 
   screen.SetModeRows(25);
@@ -39,6 +51,16 @@ std::string KeepUnsavedChanges(const Session& session) {
             " bytes after the last record: the file is no longer the one loaded)";
   }
   return note;
+}
+
+RescuePlaces RescuePlacesFromEnvironment() {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string temporary = variable("TMPDIR");
+  return {.stateHome = variable("XDG_STATE_HOME"), .home = variable("HOME"),
+          .temporary = temporary.empty() ? "/tmp" : temporary};
 }
 
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {

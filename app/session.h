@@ -41,6 +41,7 @@ struct Session {
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
   std::vector<std::string> notes; ///< for standard error once the terminal is given back
+  std::vector<std::string> rescuesFound;  ///< rescue copies of the file that existed at start
 };
 
 }  // namespace kest

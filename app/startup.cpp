@@ -131,7 +131,8 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     err << "kestedit: " << error.what() << '\n';
     return {.run = false, .exitStatus = 1};
   }
-  for (const std::string& rescue : ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces)) {
+  session.rescuesFound = ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces);
+  for (const std::string& rescue : session.rescuesFound) {
     session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + session.EquipmentFileName +
                             " from an earlier run is kept in " + rescue);
   }
