@@ -254,7 +254,7 @@ std::string WriteBeside(FileSystem& files, const std::string& fileName, const st
     name = fileName + ".kestedit-new" + (attempt == 0 ? "" : "." + std::to_string(attempt));
     error = files.Open(name, OpenMode::CreateNew, createPermissions, file.handle);
   }
-  if (error != 0) Fail(fileName, "cannot write " + name + ": " + SystemReason(error));
+  if (error != 0) Fail(fileName, SystemReason(error));
   if (exactPermissions != nullptr) error = files.SetPermissions(file.handle, *exactPermissions);
   if (error == 0) error = files.WriteAt(file.handle, bytes.data(), bytes.size(), 0);
   if (error == 0) error = files.Sync(file.handle);
