@@ -141,7 +141,8 @@ std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& f
   std::vector<std::string> found;
   for (const std::string& name : RescueNames(fileName, places)) {
     FileStatus status;
-    if (files.Status(name, false, status) == 0) found.push_back(name);
+    // A link planted at a rescue's name is not one of ours.
+    if (files.Status(name, false, status) == 0 && status.type == FileType::Regular) found.push_back(name);
   }
   return found;
 }

@@ -52,9 +52,9 @@ TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   const RescueResult second = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
   EXPECT_EQ(second.path, std::string(kFile) + ".unsaved.2");
   EXPECT_FALSE(f.disk.Has("/etc/passwd"));
+  // The planted link is no rescue copy of ours, and is not reported as one.
   EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces),
-            (std::vector<std::string>{std::string(kFile) + ".unsaved", std::string(kFile) + ".unsaved.1",
-                                      std::string(kFile) + ".unsaved.2"}));
+            (std::vector<std::string>{std::string(kFile) + ".unsaved", std::string(kFile) + ".unsaved.2"}));
 }
 
 TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
