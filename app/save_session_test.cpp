@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
 #include "tools/memory_files.h"
@@ -39,10 +39,12 @@ class SaveSessionTest : public testing::Test {
 
   /// Saves with `keys`; nothing when the keys ran out first.
   std::optional<bool> Save(std::initializer_list<Key> keys) {
-    keyboard_ = ScriptedKeyboard(keys);
-    Console console{screen_, keyboard_};
+    run_.keyboard.Restart();
+    run_.Press(keys);
     std::optional<bool> saved;
-    if (!ReturnsBeforeKeysRunOut([&] { saved = SaveSession(console, session_); })) return std::nullopt;
+    if (!run_.ReturnsBeforeKeysRunOut([&](Console& console) { saved = SaveSession(console, session_); })) {
+      return std::nullopt;
+    }
     return saved;
   }
   /// The Merge, Overwrite and Cancel answers as highlighted: 14 for the chosen one.
@@ -54,8 +56,8 @@ class SaveSessionTest : public testing::Test {
   std::shared_ptr<MemoryFileSystem> disk_ = std::make_shared<MemoryFileSystem>();
   Session session_;
   std::string original_;
-  TextScreen screen_;
-  ScriptedKeyboard keyboard_;
+  ConsoleRun run_;
+  TextScreen& screen_ = run_.screen;
 };
 
 TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
@@ -72,11 +74,11 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
   EditOnDisk(RecordOffset(9) + 22, "\xEF");
   const std::string changed = Disk();
   EXPECT_EQ(Save({}), std::nullopt);
-  EXPECT_EQ(TextAt(screen_, 22, 11, 52), "Another program changed the file since it was loaded");
-  EXPECT_EQ(TextAt(screen_, 24, 11, 16), kFile);
+  EXPECT_EQ(screen_.TextAt(22, 11, 52), "Another program changed the file since it was loaded");
+  EXPECT_EQ(screen_.TextAt(24, 11, 16), kFile);
   EXPECT_EQ(screen_.ForegroundAt(24, 11), 14);
-  EXPECT_EQ(TextAt(screen_, 26, 11, 44), "2 units differ on disk from what was loaded.");
-  EXPECT_EQ(TextAt(screen_, 28, 20, 38), "Merge         Overwrite         Cancel");
+  EXPECT_EQ(screen_.TextAt(26, 11, 44), "2 units differ on disk from what was loaded.");
+  EXPECT_EQ(screen_.TextAt(28, 20, 38), "Merge         Overwrite         Cancel");
   EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
   EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);  // the framed message window
 
@@ -102,7 +104,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
     EXPECT_EQ(Save(keys), false);
     EXPECT_TRUE(Disk() == changed);
     EXPECT_EQ(session_.ModifiedFlag, 1);
-    EXPECT_EQ(TextAt(screen_, 28, 20, 38), std::string(38, ' '));
+    EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
     EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
   }
 }
@@ -121,8 +123,8 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   EditOnDisk(RecordOffset(2) + 21, "\x42");                                // both: ours (99) is kept
   EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));  // theirs only, a name
   EXPECT_EQ(Save({keys::Enter}), std::nullopt);  // the note after the save waits for a key
-  EXPECT_EQ(TextAt(screen_, 22, 11, 49), "Merged with the other program's changes and saved");
-  EXPECT_EQ(TextAt(screen_, 26, 11, 52), "1 value was changed by both; the editor's were kept.");
+  EXPECT_EQ(screen_.TextAt(22, 11, 49), "Merged with the other program's changes and saved");
+  EXPECT_EQ(screen_.TextAt(26, 11, 52), "1 value was changed by both; the editor's were kept.");
   std::string expected = original_;
   expected[RecordOffset(7) + 22] = 5;
   expected[RecordOffset(2) + 21] = 99;
@@ -172,10 +174,10 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
-    EXPECT_EQ(TextAt(screen_, 22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
-    std::string detail = TextAt(screen_, 26, 11, 60);
+    EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
+    std::string detail = screen_.TextAt(26, 11, 60);
     detail = detail.substr(0, detail.find_last_not_of(' ') + 1);
-    std::string second = TextAt(screen_, 27, 11, 60);
+    std::string second = screen_.TextAt(27, 11, 60);
     second = second.substr(0, second.find_last_not_of(' ') + 1);
     if (!second.empty()) detail += " " + second;
     EXPECT_EQ(detail, c.detail) << c.what;

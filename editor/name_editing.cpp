@@ -1,31 +1,34 @@
 #include "editor/name_editing.h"
 
-#include "editor/form.h"
 #include "console/keyboard.h"
+#include "editor/form.h"
+#include "screen/colour_roles.h"
+#include "screen/draw_window.h"
 
 namespace kest {
 namespace {
 
-constexpr int kNameColour = 14;
-constexpr int kCursorColour = 31;  // bright white, blinking
+constexpr KeyHint kNameKeys[] = {{.key = "type", .does = "letters"}, {.key = "Backspace", .does = "erase"},
+                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
 
 void ShowName(TextScreen& screen, const std::string& name) {
-  screen.SetForeground(kNameColour);
+  screen.SetForeground(colours::EditedName);
   // One column past the name area: the "_" after a name of 19 or 20 characters
   // stands there, and a shorter name must not leave it behind.
   screen.SetCursor(kNameRow, kNameAreaColumn);
   screen.PrintRepeated(' ', kNameAreaWidth + 1);
   screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
   screen.Print(name);
-  screen.SetForeground(kCursorColour);
+  screen.SetForeground(colours::NameCursor);
   screen.Print("_");
-  screen.SetForeground(kNameColour);
+  screen.SetForeground(colours::EditedName);
 }
 
 }  // namespace
 
 void EditName(Console& console, std::string& name, int& modifiedFlag) {
   const std::string saved = name;
+  console.notes.Publish(FocusOn(windows::EditorWindow, kNameRow), kNameKeys);
   for (;;) {
     ShowName(console.screen, name);
     const Key key = console.keyboard.WaitKey();

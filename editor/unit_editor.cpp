@@ -14,6 +14,11 @@
 namespace kest {
 namespace {
 
+constexpr KeyHint kEditorKeys[] = {
+    {.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"}, {.key = "c", .does = "copy"},
+    {.key = "p", .does = "paste"},     {.key = "Esc", .does = "close"},
+};
+
 constexpr std::uint8_t kCopy = 'c';
 constexpr std::uint8_t kPaste = 'p';
 
@@ -59,7 +64,7 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
       if (editor.fieldCursor == 1) {
         EditName(editor.console, editor.name, editor.modifiedFlag);
       } else {
-        ValueDialog(editor.console, editor.stats, ValuePromptOf(editor.fieldCursor), editor.state.ReleaseDatePart,
+        ValueDialog(editor.console, editor.stats, FormFieldOf(editor.fieldCursor), editor.state.ReleaseDatePart,
                     editor.modifiedFlag);
       }
       return KeyResult::Acted;
@@ -83,7 +88,10 @@ void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, st
   StripTrailingNuls(editor.name);
   DrawWindow(console.screen, windows::EditorWindow);
   for (;;) {
+    WrapFieldCursor(fieldCursor);
     DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
+    console.notes.Publish(FocusOn(windows::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row),
+                          kEditorKeys);
     KeyResult result = KeyResult::Ignored;
     while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console.keyboard));
     if (result == KeyResult::Closed) return;

@@ -19,6 +19,11 @@ FileCheck Refusal(const std::string& fileName, const std::string& reason) {
   return {.outcome = FileCheck::Outcome::Refused, .message = Failure(fileName, reason)};
 }
 
+/// Not an equipment file at all: answered with the usage lines, after the reason.
+FileCheck NotOne(const std::string& fileName, const std::string& reason) {
+  return {.outcome = FileCheck::Outcome::Usage, .message = Failure(fileName, reason)};
+}
+
 }  // namespace
 
 FileCheck CheckEquipmentFile(const std::string& fileName) {
@@ -30,7 +35,7 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   FileCheck check;
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {
-    if (error == ENOENT || error == ENOTDIR) return check;  // usage lines
+    if (error == ENOENT || error == ENOTDIR) return NotOne(fileName, SystemReason(error));
     return Refusal(fileName, SystemReason(error));
   }
   FileStatus info;
@@ -44,10 +49,12 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   if (const int error = files.ReadAt(file.handle, head, sizeof head, 0, got); error != 0) {
     return Refusal(fileName, SystemReason(error));
   }
-  if (got < sizeof head) return check;  // too short for the marker
+  if (got < sizeof head) return NotOne(fileName, "too short to be an equipment file");
   std::string marker(head + 2, kNameLength);
   StripTrailingNuls(marker);
-  if (marker != kMarkerName) return check;
+  if (marker != kMarkerName) {
+    return NotOne(fileName, "not an equipment file (its first record is not \"" + std::string(kMarkerName) + "\")");
+  }
 
   const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(head[0]) |
                                                (static_cast<unsigned char>(head[1]) << 8));
