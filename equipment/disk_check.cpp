@@ -39,7 +39,8 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
     return unusable(DiskChange::Replaced,
                     "another file has taken its name since it was loaded; saving would overwrite that file");
   }
-  if (now.size == loaded.status.size && now.modifiedNanoseconds == loaded.status.modifiedNanoseconds) return check;
+  // The records are compared even when size and time look the same: a time can
+  // be set back, and some file systems keep it only to the second or two.
 
   const std::int16_t recordCount = static_cast<std::int16_t>(loaded.records.size() / kRecordSize + 1);
   const FileCheck test = CheckEquipmentFile(files, fileName);

@@ -48,6 +48,9 @@ class FileSystem {
   virtual int Reserve(int handle, std::int64_t offset, std::int64_t size) = 0;
   /// Sets the file's length.
   virtual int SetLength(int handle, std::int64_t size) = 0;
+  /// Where the next data at or after `offset` starts, skipping holes of a sparse
+  /// file; ENXIO when only a hole follows. A system that cannot tell gives `offset`.
+  virtual int FindData(int handle, std::int64_t offset, std::int64_t& start) = 0;
   /// Sets the permission bits exactly (no umask).
   virtual int SetPermissions(int handle, std::uint32_t permissions) = 0;
   /// Writes the file's data through to the disk.

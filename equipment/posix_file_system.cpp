@@ -101,6 +101,21 @@ int PosixFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size)
 
 int PosixFileSystem::SetLength(int handle, std::int64_t size) { return Result(::ftruncate(handle, static_cast<off_t>(size))); }
 
+int PosixFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  start = offset;
+#ifdef SEEK_DATA
+  const off_t found = ::lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (found >= 0) {
+    start = found;
+    return 0;
+  }
+  if (errno == ENXIO) return ENXIO;
+#else
+  (void)handle;
+#endif
+  return 0;  // holes unknown here: everything counts as data
+}
+
 int PosixFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Result(::fchmod(handle, static_cast<mode_t>(permissions)));
 }

@@ -47,10 +47,16 @@ std::uint32_t CopyPermissions(const LoadedFile& loaded) {
 }
 
 /// Streams the bytes after the last record from the file into the copy, in
-/// bounded memory; runs of zeros are left as holes. False with `error` set on failure.
+/// bounded memory; the holes of a sparse file are skipped and runs of zeros are
+/// left as holes, so a huge sparse tail costs neither memory nor much time.
 int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end) {
   std::string buffer(1 << 16, '\0');
   for (std::int64_t at = start; at < end;) {
+    std::int64_t data = at;
+    const int found = files.FindData(from, at, data);
+    if (found == ENXIO || data >= end) break;  // only a hole is left
+    if (found != 0) return found;
+    at = data;
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(buffer.size())));
     std::size_t got = 0;
     if (const int error = files.ReadAt(from, buffer.data(), want, at, got); error != 0) return error;

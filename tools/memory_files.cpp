@@ -101,6 +101,22 @@ int MemoryFileSystem::SetLength(int handle, std::int64_t size) {
   return 0;
 }
 
+int MemoryFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  // Runs of 64 KiB of NULs count as holes, so that tests see them skipped.
+  const std::string& bytes = open->second.data->bytes;
+  constexpr std::size_t kHole = 1 << 16;
+  for (auto at = static_cast<std::size_t>(offset); at < bytes.size(); at = (at / kHole + 1) * kHole) {
+    const std::size_t blockEnd = std::min(bytes.size(), (at / kHole + 1) * kHole);
+    if (bytes.find_first_not_of('\0', at) < blockEnd) {
+      start = static_cast<std::int64_t>(at);
+      return 0;
+    }
+  }
+  return ENXIO;
+}
+
 int MemoryFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return EBADF;
@@ -207,6 +223,9 @@ int FaultyFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size
 }
 int FaultyFileSystem::SetLength(int handle, std::int64_t size) {
   return Fails("SetLength") ? error : inner_.SetLength(handle, size);
+}
+int FaultyFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  return Fails("FindData") ? error : inner_.FindData(handle, offset, start);
 }
 int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Fails("SetPermissions") ? error : inner_.SetPermissions(handle, permissions);

@@ -33,6 +33,7 @@ class MemoryFileSystem final : public FileSystem {
   int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
   int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
   int SetLength(int handle, std::int64_t size) override;
+  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
@@ -89,6 +90,7 @@ class FaultyFileSystem final : public FileSystem {
   int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
   int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
   int SetLength(int handle, std::int64_t size) override;
+  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
