@@ -215,8 +215,15 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
   }
   FileHandle file(files);
   FileStatus status;
-  if (files.Open(fileName, OpenMode::ReadWrite, 0, file.handle) != 0 || files.StatusOf(file.handle, status) != 0 ||
-      status.inode != header.inode || status.device != header.device) {
+  const int opened = files.Open(fileName, OpenMode::ReadWrite, 0, file.handle);
+  if (opened != 0 && opened != ENOENT) {
+    // The file may be torn: it must not be used before it is put back.
+    return {.usable = false,
+            .note = prefix + "a save was cut short and the file cannot be put back from " + rollback + ": " +
+                    SystemReason(opened)};
+  }
+  // Only the inode is compared: a device's number may change between boots.
+  if (opened == ENOENT || files.StatusOf(file.handle, status) != 0 || status.inode != header.inode) {
     return {.note = prefix + rollback + " belongs to a save of a file that is no longer there; it was left alone"};
   }
   std::string now;

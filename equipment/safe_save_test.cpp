@@ -241,6 +241,15 @@ TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   EXPECT_FALSE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short and the file could not be put back from " +
                                kFile + ".rollback: Input/output error");
+  // A file that cannot even be opened for writing is not used either.
+  FaultyFileSystem locked(f.disk);
+  locked.failCall = 4;  // the file's Open
+  locked.error = EACCES;
+  const SaveRecovery refused = FinishInterruptedSave(locked, kFile);
+  EXPECT_EQ(locked.log[4], "Open");
+  EXPECT_FALSE(refused.usable);
+  EXPECT_EQ(refused.note, std::string(kFile) + ": a save was cut short and the file cannot be put back from " + kFile +
+                              ".rollback: Permission denied");
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);  // the copy stayed: the next try puts it back
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
