@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/list_browser.h"
@@ -60,16 +59,6 @@ std::string KeepUnsavedChanges(const Session& session) {
             " bytes after the last record: the file is no longer the one loaded)";
   }
   return note;
-}
-
-RescuePlaces RescuePlacesFromEnvironment() {
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value != nullptr ? value : "");
-  };
-  const std::string temporary = variable("TMPDIR");
-  return {.stateHome = variable("XDG_STATE_HOME"), .home = variable("HOME"),
-          .temporary = temporary.empty() ? "/tmp" : temporary};
 }
 
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {

@@ -20,9 +20,6 @@ void RunProgram(Console& console, Session& session);
 /// nothing when there were no unsaved changes.
 std::string KeepUnsavedChanges(const Session& session);
 
-/// Where rescue copies may go, from $XDG_STATE_HOME, $HOME and $TMPDIR.
-RescuePlaces RescuePlacesFromEnvironment();
-
 /// The note printed after the terminal is given back when input ended early:
 /// by `signal` (0 when the terminal went away), followed by what became of unsaved changes.
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote);

@@ -16,7 +16,7 @@ void CoverPrompt(Console& console) { DrawWindow(console.screen, windows::PromptC
 /// Writes the units in place and remembers what the file is now.
 void WriteAndRemember(Session& session) {
   FileSystem& files = *session.files;
-  WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status);
+  WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
   session.loaded = ReadLoadedFile(files, session.EquipmentFileName, session.units.RecordCount);
   session.ModifiedFlag = 0;
 }

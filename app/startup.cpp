@@ -107,7 +107,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     return {.run = false, .exitStatus = 1};
   }
   // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked.
-  const SaveRecovery recovery = FinishInterruptedSave(*session.files, resolved.name);
+  const SaveRecovery recovery = FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces);
   if (!recovery.usable) {
     err << "kestedit: " << recovery.note << '\n';
     return {.run = false, .exitStatus = 1};

@@ -15,6 +15,7 @@
 #include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
 #include "equipment/posix_file_system.h"
+#include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 
@@ -40,7 +41,7 @@ void ReportFailure(std::ostream& err, const std::string& message) {
 std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ostream& err) {
   // A save cut short (of the editor or of an import) is finished before the file is read.
   PosixFileSystem files;
-  const SaveRecovery recovery = FinishInterruptedSave(files, fileName);
+  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment());
   if (!recovery.note.empty()) ReportFailure(err, recovery.note);
   if (!recovery.usable) return std::nullopt;
   const FileCheck check = CheckEquipmentFile(fileName);
@@ -183,9 +184,9 @@ int ImportCommand(const std::string& fileName, const std::string& csvName, bool 
   }
   if (!check.changedUnits.empty()) {
     // The editor's save: every unit record rebuilt and written back in place.
-    int modifiedFlag = 1;
+    PosixFileSystem files;
     try {
-      SaveUnits(check.edited, fileName, modifiedFlag);
+      WriteUnitsInPlace(files, check.edited, fileName, nullptr, RescuePlacesFromEnvironment());
     } catch (const FileError& error) {
       ReportFailure(err, error.what());
       return kExitError;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -11,7 +12,8 @@ namespace {
 /// How many numbered names each folder offers before the next folder is tried.
 constexpr int kNamesPerFolder = 100;
 
-/// The file's whole path as one file name: "/games/UNITS.EQP" gives "%games%UNITS.EQP".
+}  // namespace
+
 std::string SpelledPath(const std::string& fileName) {
   std::error_code ignored;
   std::string whole = std::filesystem::absolute(fileName, ignored).lexically_normal().string();
@@ -20,25 +22,39 @@ std::string SpelledPath(const std::string& fileName) {
   return whole;
 }
 
+namespace {
+
 void AddNumbered(std::vector<std::string>& names, const std::string& base) {
   names.push_back(base);
   for (int i = 1; i < kNamesPerFolder; ++i) names.push_back(base + "." + std::to_string(i));
 }
 
-/// The state folder for rescues: $XDG_STATE_HOME/kestedit, else ~/.local/state/kestedit.
+}  // namespace
+
+RescuePlaces RescuePlacesFromEnvironment() {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string temporary = variable("TMPDIR");
+  return {.stateHome = variable("XDG_STATE_HOME"), .home = variable("HOME"),
+          .temporary = temporary.empty() ? "/tmp" : temporary};
+}
+
 std::string StateFolder(const RescuePlaces& places) {
   if (!places.stateHome.empty() && places.stateHome.front() == '/') return places.stateHome + "/kestedit";
   if (!places.home.empty()) return places.home + "/.local/state/kestedit";
   return "";
 }
 
-/// Makes `folder` and its parents (private to the user); existing ones are fine.
 void MakeFolders(FileSystem& files, const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
     files.MakeFolder(folder.substr(0, slash), 0700);
     if (slash == std::string::npos) break;
   }
 }
+
+namespace {
 
 /// The copy's permissions: the file's own read and write bits, never wider.
 std::uint32_t CopyPermissions(const LoadedFile& loaded) {

@@ -19,6 +19,19 @@ struct RescuePlaces {
   std::string temporary;  ///< $TMPDIR, or /tmp
 };
 
+/// Where rescue and rollback copies may go, from $XDG_STATE_HOME, $HOME and $TMPDIR.
+RescuePlaces RescuePlacesFromEnvironment();
+
+/// The folder for copies that cannot go beside the file: $XDG_STATE_HOME/kestedit,
+/// else ~/.local/state/kestedit; empty when neither is known.
+std::string StateFolder(const RescuePlaces& places);
+
+/// The file's whole path as one file name: "/games/UNITS.EQP" gives "%games%UNITS.EQP".
+std::string SpelledPath(const std::string& fileName);
+
+/// Makes `folder` and its parents, private to the user; existing ones are fine.
+void MakeFolders(FileSystem& files, const std::string& folder);
+
 /// Every name a rescue copy of `fileName` may have, in the order they are tried:
 /// `FILE.unsaved`, `FILE.unsaved.1`, ... beside it, then in the state folder,
 /// then in the temporary folder under a name that spells out the file's whole path.

@@ -125,8 +125,16 @@ void RemoveRollback(FileSystem& files, const std::string& name) {
 
 std::string RollbackName(const std::string& fileName) { return fileName + ".rollback"; }
 
+std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places) {
+  std::vector<std::string> names = {RollbackName(fileName)};
+  if (const std::string state = StateFolder(places); !state.empty()) {
+    names.push_back(state + "/" + SpelledPath(fileName) + ".rollback");
+  }
+  return names;
+}
+
 FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::string& fileName,
-                             const FileStatus* expected) {
+                             const FileStatus* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
   std::string bytes(static_cast<std::size_t>(table.UnitCount) * kRecordSize, '\0');
   for (int i = 1; i <= table.UnitCount; ++i) {
@@ -154,16 +162,24 @@ FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::str
     Fail(fileName, SystemReason(error) + "; nothing was written");
   }
 
-  const std::string rollback = RollbackName(fileName);
   const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .offset = offset,
                                           .length = static_cast<std::int64_t>(old.size()),
                                           .oldHash = Hash(old), .newHash = Hash(bytes)});
-  if (const int error = WriteRollback(files, rollback, header, old); error != 0) {
-    if (error == EEXIST) {
+  // A folder that takes no new files (the file may still be writable) sends the copy to the state folder.
+  std::string rollback;
+  int copied = EACCES;
+  for (const std::string& name : RollbackNames(fileName, places)) {
+    if (copied != EACCES && copied != EPERM) break;
+    if (name != RollbackName(fileName)) MakeFolders(files, FolderOf(name));
+    rollback = name;
+    copied = WriteRollback(files, rollback, header, old);
+  }
+  if (copied != 0) {
+    if (copied == EEXIST) {
       Fail(fileName, rollback + " exists: another save of this file is under way, or one was cut short; "
                                 "nothing was written");
     }
-    Fail(fileName, "cannot write the rollback copy " + rollback + ": " + SystemReason(error) + "; nothing was written");
+    Fail(fileName, "cannot write the rollback copy " + rollback + ": " + SystemReason(copied) + "; nothing was written");
   }
 
   int error = files.WriteAt(file.handle, bytes.data(), bytes.size(), offset);
@@ -184,10 +200,16 @@ FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::str
   return after;
 }
 
-SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName) {
-  const std::string rollback = RollbackName(fileName);
+SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  std::string rollback;
   FileStatus copyStatus;
-  if (files.Status(rollback, false, copyStatus) != 0) return {};
+  for (const std::string& name : RollbackNames(fileName, places)) {
+    if (files.Status(name, false, copyStatus) == 0) {
+      rollback = name;
+      break;
+    }
+  }
+  if (rollback.empty()) return {};
   const std::string prefix = fileName + ": ";
   if (copyStatus.type != FileType::Regular) {
     return {.usable = false, .note = prefix + rollback + " is not a rollback copy; remove it"};

@@ -185,6 +185,39 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
   }
 }
 
+TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
+  const RescuePlaces places = {.home = "/home/ann"};
+  const std::string copy = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.rollback";
+  EXPECT_EQ(RollbackNames(kFile, places), (std::vector<std::string>{std::string(kFile) + ".rollback", copy}));
+  SaveFixture clean;
+  FaultyFileSystem refusing(clean.disk);
+  refusing.refusedPrefix = "/games/";
+  WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
+  EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved);
+  EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile});
+  EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end());
+
+  // Killed while writing the file: the next open finds the copy there and puts the file back.
+  SaveFixture killed;
+  FaultyFileSystem dying(killed.disk);
+  dying.refusedPrefix = "/games/";
+  dying.writeBudget = 76 + kUnits * kRecordSize + 300;
+  dying.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
+  EXPECT_TRUE(killed.disk.Has(copy));
+  const SaveRecovery recovery = FinishInterruptedSave(killed.disk, kFile, places);
+  EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short; the file was put back as it was before that save");
+  EXPECT_TRUE(killed.disk.Bytes(kFile) == killed.old);
+  EXPECT_EQ(killed.disk.Names(), std::vector<std::string>{kFile});
+
+  // Nowhere to put it: refused before the file is touched.
+  SaveFixture nowhere;
+  FaultyFileSystem refusingAll(nowhere.disk);
+  refusingAll.refusedPrefix = "/";
+  EXPECT_THROW(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), FileError);
+  EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
+}
+
 TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
