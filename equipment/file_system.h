@@ -55,6 +55,9 @@ class FileSystem {
   virtual int SetPermissions(int handle, std::uint32_t permissions) = 0;
   /// Writes the file's data through to the disk.
   virtual int Sync(int handle) = 0;
+  /// Takes an exclusive lock on an open file without waiting, held until the handle
+  /// is closed: EWOULDBLOCK while another handle holds it; 0 where locks are not kept.
+  virtual int Lock(int handle) = 0;
   /// What an open file is.
   virtual int StatusOf(int handle, FileStatus& status) = 0;
   /// What `path` is; `followLinks` false describes a symlink itself.

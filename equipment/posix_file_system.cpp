@@ -1,6 +1,7 @@
 #include "equipment/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,15 @@ int PosixFileSystem::Sync(int handle) {
   if (::fsync(handle) == 0) return 0;
   // Some files (a pipe, a read-only file system) cannot be synced, and need not be.
   return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+int PosixFileSystem::Lock(int handle) {
+  while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return EWOULDBLOCK;
+    return 0;  // a file system without locks: nothing to keep
+  }
+  return 0;
 }
 
 int PosixFileSystem::StatusOf(int handle, FileStatus& status) {

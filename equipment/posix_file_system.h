@@ -18,6 +18,7 @@ class PosixFileSystem final : public FileSystem {
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
+  int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int Remove(const std::string& path) override;

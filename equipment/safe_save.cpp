@@ -103,15 +103,20 @@ int PutBack(FileSystem& files, int handle, const std::string& old, std::int64_t 
 }
 
 /// Writes the rollback copy and makes it last before anything else is touched.
-int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& old) {
-  FileHandle copy(files);
+/// `copy` stays open and locked while the save runs: a program that starts
+/// meanwhile sees the lock and does not take the copy for one of a save cut short.
+int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& old,
+                  FileHandle& copy) {
   if (const int error = files.Open(name, OpenMode::CreateNew, 0600, copy.handle); error != 0) return error;
-  int error = files.WriteAt(copy.handle, header.data(), header.size(), 0);
+  int error = files.Lock(copy.handle);
+  if (error == 0) error = files.WriteAt(copy.handle, header.data(), header.size(), 0);
   if (error == 0) error = files.WriteAt(copy.handle, old.data(), old.size(), static_cast<std::int64_t>(header.size()));
   if (error == 0) error = files.Sync(copy.handle);
-  if (const int closed = copy.CloseNow(); error == 0) error = closed;
   if (error == 0) error = files.SyncFolderOf(name);
-  if (error != 0) files.Remove(name);  // a copy that is not whole must not stay
+  if (error != 0) {
+    files.Remove(name);  // a copy that is not whole must not stay
+    copy.CloseNow();
+  }
   return error;
 }
 
@@ -167,12 +172,13 @@ FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::str
                                           .oldHash = Hash(old), .newHash = Hash(bytes)});
   // A folder that takes no new files (the file may still be writable) sends the copy to the state folder.
   std::string rollback;
+  FileHandle copy(files);
   int copied = EACCES;
   for (const std::string& name : RollbackNames(fileName, places)) {
     if (copied != EACCES && copied != EPERM) break;
     if (name != RollbackName(fileName)) MakeFolders(files, FolderOf(name));
     rollback = name;
-    copied = WriteRollback(files, rollback, header, old);
+    copied = WriteRollback(files, rollback, header, old, copy);
   }
   if (copied != 0) {
     if (copied == EEXIST) {
@@ -197,6 +203,7 @@ FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::str
   files.StatusOf(file.handle, after);
   file.CloseNow();  // the data is synced already; closing cannot lose it
   RemoveRollback(files, rollback);
+  copy.CloseNow();  // gives up the lock only once the copy is gone
   return after;
 }
 
@@ -217,18 +224,20 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
   // The largest copy: the header and the records of 32,767 units.
   constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize) + 32767 * kRecordSize;
   std::string copy;
-  {
-    FileHandle handle(files);
-    if (const int error = files.Open(rollback, OpenMode::Read, 0, handle.handle); error != 0) {
-      return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
-    }
-    copy.assign(static_cast<std::size_t>(std::min(copyStatus.size, kLargest + 1)), '\0');
-    std::size_t got = 0;
-    if (const int error = files.ReadAt(handle.handle, copy.data(), copy.size(), 0, got); error != 0) {
-      return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
-    }
-    copy.resize(got);
+  // Held, and locked, until the copy is dealt with: a save under way holds the lock itself.
+  FileHandle handle(files);
+  if (const int error = files.Open(rollback, OpenMode::Read, 0, handle.handle); error != 0) {
+    return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
   }
+  if (files.Lock(handle.handle) == EWOULDBLOCK) {
+    return {.usable = false, .note = prefix + "another program is saving the file right now; try again in a moment"};
+  }
+  copy.assign(static_cast<std::size_t>(std::min(copyStatus.size, kLargest + 1)), '\0');
+  std::size_t got = 0;
+  if (const int error = files.ReadAt(handle.handle, copy.data(), copy.size(), 0, got); error != 0) {
+    return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
+  }
+  copy.resize(got);
   RollbackHeader header;
   if (!ParseRollback(copy, header)) {
     // The file is written only after its copy is whole, so a torn copy means it was never touched.

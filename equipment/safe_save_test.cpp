@@ -72,9 +72,10 @@ TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
   // The copy is synced, and its name too, before the file is touched; the file is synced before the copy goes.
-  const std::vector<std::string> expected = {"Open", "StatusOf", "ReadAt", "Reserve", "Open", "WriteAt", "WriteAt",
-                                             "Sync", "Close", "SyncFolderOf", "WriteAt", "Sync", "StatusOf", "Close",
-                                             "Remove", "SyncFolderOf"};
+  // The copy stays open and locked until it is removed, so that no other program takes it for a cut-short save.
+  const std::vector<std::string> expected = {"Open", "StatusOf", "ReadAt", "Reserve", "Open", "Lock", "WriteAt",
+                                             "WriteAt", "Sync", "SyncFolderOf", "WriteAt", "Sync", "StatusOf",
+                                             "Close", "Remove", "SyncFolderOf", "Close"};
   EXPECT_EQ(logging.log, expected);
 }
 
@@ -258,6 +259,27 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == other);
 
   EXPECT_EQ(FinishInterruptedSave(f.disk, kFile).note, "");  // nothing to finish
+}
+
+TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
+  SaveFixture f;
+  FaultyFileSystem faulty(f.disk);
+  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  // The saving program still runs and holds its copy's lock.
+  int saver = -1;
+  ASSERT_EQ(f.disk.Open(RollbackName(kFile), OpenMode::Read, 0, saver), 0);
+  ASSERT_EQ(f.disk.Lock(saver), 0);
+  const std::string during = f.disk.Bytes(kFile);
+  const SaveRecovery waiting = FinishInterruptedSave(f.disk, kFile);
+  EXPECT_FALSE(waiting.usable);
+  EXPECT_EQ(waiting.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment");
+  EXPECT_TRUE(f.disk.Bytes(kFile) == during);
+  EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
+  f.disk.Close(saver);  // it died after all: now the copy puts the file back
+  EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
 
 TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {

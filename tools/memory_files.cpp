@@ -67,7 +67,17 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
   return 0;
 }
 
-int MemoryFileSystem::Close(int handle) { return handles_.erase(handle) == 1 ? 0 : EBADF; }
+int MemoryFileSystem::Close(int handle) {
+  std::erase_if(locks_, [handle](const auto& lock) { return lock.second == handle; });
+  return handles_.erase(handle) == 1 ? 0 : EBADF;
+}
+
+int MemoryFileSystem::Lock(int handle) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const auto [lock, taken] = locks_.try_emplace(open->second.data.get(), handle);
+  return taken || lock->second == handle ? 0 : EWOULDBLOCK;
+}
 
 int MemoryFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
   got = 0;
@@ -231,6 +241,7 @@ int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Fails("SetPermissions") ? error : inner_.SetPermissions(handle, permissions);
 }
 int FaultyFileSystem::Sync(int handle) { return Fails("Sync") ? error : inner_.Sync(handle); }
+int FaultyFileSystem::Lock(int handle) { return Fails("Lock") ? error : inner_.Lock(handle); }
 int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
   return Fails("StatusOf") ? error : inner_.StatusOf(handle, status);
 }

@@ -36,6 +36,7 @@ class MemoryFileSystem final : public FileSystem {
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
+  int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int Remove(const std::string& path) override;
@@ -62,6 +63,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> links_;
   std::set<std::string> folders_;
   std::map<int, Handle> handles_;
+  std::map<const Data*, int> locks_;  // which handle holds each file's lock
   int nextHandle_ = 3;
   std::uint64_t nextInode_ = 1;
   std::int64_t clock_ = 1;
@@ -93,6 +95,7 @@ class FaultyFileSystem final : public FileSystem {
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
+  int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int Remove(const std::string& path) override;
