@@ -19,11 +19,14 @@ int main(int argc, char** argv) {
   // Every refusal is printed here, while the user's shell still owns the terminal.
   session.rescuePlaces = RescuePlacesFromEnvironment();
   const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
-  if (!start.run) return start.exitStatus;
   // Notes of the start (a save finished, a rescue copy found) are printed once the terminal is given back.
   const auto printNotes = [&session] {
     for (const std::string& note : session.notes) std::cerr << note << '\n';
   };
+  if (!start.run) {
+    printNotes();
+    return start.exitStatus;
+  }
 
   // A crash writes the rescue copy from the crash handler; the session lives until main returns.
   const CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
