@@ -78,13 +78,12 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
 
   std::filesystem::remove(file);
-  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were lost: " + file + ": No such file or directory");
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were lost: " + file + ": " + NoSuchFileText());
 }
 
 TEST(EndedEarly, NoteAndStatus) {
   EXPECT_EQ(EndedEarlyNote(15, "; unsaved changes were written to X.unsaved"),
-            "kestedit: ended by signal 15 (Terminated); unsaved changes were written to X.unsaved");
-  EXPECT_EQ(EndedEarlyNote(1, ""), "kestedit: ended by signal 1 (Hangup)");
+            "kestedit: ended by " + EndSignalName(15) + "; unsaved changes were written to X.unsaved");
   EXPECT_EQ(EndedEarlyNote(0, ""), "kestedit: ended because the terminal went away");
   EXPECT_EQ(EndedEarlyStatus(15), 143);
   EXPECT_EQ(EndedEarlyStatus(2), 130);

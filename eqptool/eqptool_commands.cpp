@@ -1,10 +1,10 @@
 #include "eqptool/eqptool_commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "eqptool/eqptool.h"
@@ -57,7 +57,16 @@ std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ost
   return table;
 }
 
+/// True for a folder; said in the same words everywhere (Windows would say "Permission denied").
+bool ReportFolder(const std::string& fileName, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(fileName, error)) return false;
+  ReportFailure(err, fileName + ": Is a directory");
+  return true;
+}
+
 std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostream& err) {
+  if (ReportFolder(fileName, err)) return std::nullopt;
   StdioFile in(std::fopen(fileName.c_str(), "rb"));
   if (!in.file) {
     ReportFailure(err, fileName + ": " + SystemReason(errno));
@@ -75,6 +84,7 @@ std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostrea
 }
 
 bool WriteTextFile(const std::string& fileName, const std::string& text, std::ostream& err) {
+  if (ReportFolder(fileName, err)) return false;
   StdioFile out(std::fopen(fileName.c_str(), "wb"));
   bool written = out.file && std::fwrite(text.data(), 1, text.size(), out.file) == text.size();
   if (out.file) {
@@ -85,11 +95,11 @@ bool WriteTextFile(const std::string& fileName, const std::string& text, std::os
   return written;
 }
 
-/// True when both names lead to the same file on disk.
+/// True when both names lead to the same file on disk (on Windows too, where
+/// stat has no inode numbers).
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }

@@ -1,0 +1,10 @@
+#include <cerrno>
+#include <cstring>
+
+#include "tools/system_texts.h"
+
+namespace kest {
+
+std::string NoSuchFileText() { return std::strerror(ENOENT); }
+
+}  // namespace kest
