@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/startup.h"
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 
 namespace kest {
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "console/key_line.h"
 #include "console/terminal_backend.h"
 #include "console/terminal_layout.h"
 #include "console/windows_cells.h"
@@ -101,6 +102,9 @@ struct TerminalBackend::State {
   int lines = 0;
   int columns = 0;
   TerminalLayout layout;
+  const ScreenNotes* notes = nullptr;  // the screens' focus and keys, for the band and the key line
+  std::string keyLineShown;
+  int noteEscapes = 0;  // Escapes pressed in the size note while changes are unsaved
   ConsoleMirror mirror;
   bool redrawAll = true;
   std::uint64_t presentedWrites = 0;
@@ -135,8 +139,25 @@ void FitBufferToWindow(State& state) {
   }
   state.lines = lines;
   state.columns = columns;
-  state.layout = LayoutFor(lines, columns);
   state.redrawAll = true;
+}
+
+FocusRows Focus(const State& state) { return state.notes != nullptr ? state.notes->focus : FocusRows{}; }
+
+bool Unsaved(const State& state) { return state.notes != nullptr && state.notes->Unsaved(); }
+
+// The layout for the window's size and the screens' focus; anything new is drawn afresh.
+void UpdateLayout(State& state) {
+  const TerminalLayout layout = LayoutFor(state.lines, state.columns, Focus(state), state.layout.firstRow);
+  if (layout == state.layout) return;
+  if (layout.view != state.layout.view) state.noteEscapes = 0;
+  state.layout = layout;
+  state.redrawAll = true;
+}
+
+NoteEscape NoteEscapeOf(const State& state) {
+  if (!Unsaved(state)) return NoteEscape::Leaves;
+  return state.noteEscapes > 0 ? NoteEscape::PressedOnce : NoteEscape::AsksTwice;
 }
 
 // Asks for a window of at least 80 x 50 where the display has room for it;
@@ -165,7 +186,7 @@ void Blank(State& state) {
 }
 
 void DrawSizeNote(State& state) {
-  for (const NoteLine& line : SizeNote(state.lines, state.columns)) {
+  for (const NoteLine& line : SizeNote(state.lines, state.columns, NoteEscapeOf(state))) {
     const std::wstring text = Wide(line.text.substr(0, static_cast<std::size_t>(state.columns - line.column)));
     DWORD done = 0;
     WriteConsoleOutputCharacterW(state.buffer, text.c_str(), static_cast<DWORD>(text.size()),
@@ -173,8 +194,24 @@ void DrawSizeNote(State& state) {
   }
 }
 
+// One line outside the screen, padded to its width, in `attributes`.
+void DrawLine(State& state, int line, const std::string& text, WORD attributes) {
+  std::wstring wide = Wide(text.substr(0, TextScreen::kColumns));
+  wide.resize(TextScreen::kColumns, L' ');
+  const COORD at{static_cast<SHORT>(state.layout.left), static_cast<SHORT>(line)};
+  DWORD done = 0;
+  WriteConsoleOutputCharacterW(state.buffer, wide.c_str(), static_cast<DWORD>(wide.size()), at, &done);
+  FillConsoleOutputAttribute(state.buffer, attributes, static_cast<DWORD>(wide.size()), at, &done);
+}
+
+// Writes the rows that changed, those of the band only when a band is shown.
 void DrawChangedRows(State& state) {
-  for (const RowRun& run : TakeChangedRows(state.mirror, state.screen)) {
+  const TerminalLayout& layout = state.layout;
+  const int lastShown = layout.firstRow + layout.rows - 1;
+  for (RowRun run : TakeChangedRows(state.mirror, state.screen)) {
+    run.first = std::max(run.first, layout.firstRow);
+    run.last = std::min(run.last, lastShown);
+    if (run.first > run.last) continue;
     const int rows = run.last - run.first + 1;
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * TextScreen::kColumns);
     for (int row = run.first; row <= run.last; ++row) {
@@ -185,9 +222,9 @@ void DrawChangedRows(State& state) {
         cell.Attributes = shown.attributes;
       }
     }
-    SMALL_RECT target{static_cast<SHORT>(state.layout.left), static_cast<SHORT>(state.layout.top + run.first - 1),
-                      static_cast<SHORT>(state.layout.left + TextScreen::kColumns - 1),
-                      static_cast<SHORT>(state.layout.top + run.last - 1)};
+    SMALL_RECT target{static_cast<SHORT>(layout.left), static_cast<SHORT>(layout.top + run.first - layout.firstRow),
+                      static_cast<SHORT>(layout.left + TextScreen::kColumns - 1),
+                      static_cast<SHORT>(layout.top + run.last - layout.firstRow)};
     WriteConsoleOutputW(state.buffer, cells.data(), COORD{TextScreen::kColumns, static_cast<SHORT>(rows)},
                         COORD{0, 0}, &target);
   }
@@ -195,20 +232,32 @@ void DrawChangedRows(State& state) {
 
 void Show(State& state) {
   if (!state.open || state.gone) return;
+  UpdateLayout(state);
+  const bool note = state.layout.view == View::Note;
   const bool changed = state.screen.WriteCount() != state.presentedWrites;
-  if (!state.redrawAll && (state.layout.tooSmall || !changed)) return;
+  const std::string keyLine =
+      state.layout.keyLine >= 0 && state.notes != nullptr ? KeyLineText(*state.notes, TextScreen::kColumns) : "";
+  if (!state.redrawAll && (note || !changed) && keyLine == state.keyLineShown) return;
   if (state.redrawAll) {
     Blank(state);
     state.mirror.valid = false;
   }
-  if (state.layout.tooSmall) {
+  if (note) {
     DrawSizeNote(state);
   } else {
     DrawChangedRows(state);
+    if (state.layout.positionLine >= 0) {
+      DrawLine(state, state.layout.positionLine, BandPositionText(state.layout, true), ConsoleAttributes(15, 0));
+    }
+    if (state.layout.keyLine >= 0) DrawLine(state, state.layout.keyLine, keyLine, ConsoleAttributes(0, 7));
   }
   state.presentedWrites = state.screen.WriteCount();
+  state.keyLineShown = keyLine;
   state.redrawAll = false;
 }
+
+// A key while the size note is up: Escape leaves (twice with unsaved changes), Enter asks for room.
+void ActOnNoteKey(State& state, Key key);
 
 void TakeEndSignal() {
   if (const int signal = gEndSignal.load(); signal != 0) throw KeyboardClosed(signal, "ended by a signal");
@@ -239,10 +288,25 @@ void ReadWaitingInput(State& state) {
                                                      .scanCode = key.wVirtualScanCode,
                                                      .character = static_cast<char16_t>(key.uChar.UnicodeChar),
                                                      .controlKeys = key.dwControlKeyState});
-      // Keys typed while the screen cannot be shown are not acted on.
-      if (!pc || state.layout.tooSmall) continue;
+      if (!pc) continue;
+      // Keys typed while the note is up are the note's.
+      if (state.layout.view == View::Note) {
+        ActOnNoteKey(state, *pc);
+        continue;
+      }
       for (int repeat = 0; repeat < std::max<int>(1, key.wRepeatCount); ++repeat) state.typed.push_back(*pc);
     }
+  }
+}
+
+void ActOnNoteKey(State& state, Key key) {
+  if (key == keys::Escape) {
+    if (!Unsaved(state) || state.noteEscapes > 0) throw LeftFromSizeNote();
+    state.noteEscapes = 1;
+    state.redrawAll = true;
+  } else if (key == keys::Enter) {
+    AskForFullScreen(state);
+    FitBufferToWindow(state);
   }
 }
 
@@ -367,6 +431,11 @@ void TerminalBackend::Close() {
 }
 
 void TerminalBackend::Present() { Show(*state_); }
+
+void TerminalBackend::Follow(const ScreenNotes& notes) {
+  state_->notes = &notes;
+  state_->redrawAll = true;
+}
 
 Key TerminalBackend::WaitKey() {
   State& state = *state_;

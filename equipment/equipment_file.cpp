@@ -21,13 +21,18 @@ FileCheck Refusal(const std::string& fileName, const std::string& reason) {
   return {.outcome = FileCheck::Outcome::Refused, .message = Failure(fileName, reason)};
 }
 
+/// Not an equipment file at all: answered with the usage lines, after the reason.
+FileCheck NotOne(const std::string& fileName, const std::string& reason) {
+  return {.outcome = FileCheck::Outcome::Usage, .message = Failure(fileName, reason)};
+}
+
 }  // namespace
 
 FileCheck CheckEquipmentFile(const std::string& fileName) {
   FileCheck check;
   SystemFile file;
   if (!file.Open(fileName, SystemFile::Access::Read)) {
-    if (file.Error().missing) return check;  // usage lines
+    if (file.Error().missing) return NotOne(fileName, file.Error().reason);
     return Refusal(fileName, file.Error().reason);
   }
   FileKind kind = FileKind::Other;
@@ -39,10 +44,12 @@ FileCheck CheckEquipmentFile(const std::string& fileName) {
   char head[2 + kNameLength];
   std::size_t got = 0;
   if (!file.ReadAt(head, sizeof head, 0, got)) return Refusal(fileName, file.Error().reason);
-  if (got < sizeof head) return check;  // too short for the marker
+  if (got < sizeof head) return NotOne(fileName, "too short to be an equipment file");
   std::string marker(head + 2, kNameLength);
   StripTrailingNuls(marker);
-  if (marker != kMarkerName) return check;
+  if (marker != kMarkerName) {
+    return NotOne(fileName, "not an equipment file (its first record is not \"" + std::string(kMarkerName) + "\")");
+  }
 
   const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(head[0]) |
                                                (static_cast<unsigned char>(head[1]) << 8));

@@ -8,5 +8,7 @@ namespace kest {
 
 /// The file layer's reason for opening a name that leads nowhere.
 std::string NoSuchFileText();
+/// The file layer's reason for opening a name in a folder that does not exist.
+std::string NoSuchFolderText();
 
 }  // namespace kest

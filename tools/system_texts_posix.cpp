@@ -6,5 +6,6 @@
 namespace kest {
 
 std::string NoSuchFileText() { return std::strerror(ENOENT); }
+std::string NoSuchFolderText() { return std::strerror(ENOENT); }
 
 }  // namespace kest
