@@ -7,6 +7,7 @@
 
 #include "app/help.h"
 #include "equipment/equipment_file.h"
+#include "equipment/system_file.h"
 #include "screen/draw_window.h"
 
 #ifndef KESTEDIT_VERSION
@@ -36,7 +37,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 /// then gives the precise reason instead of falling through to other names.
 bool Exists(const std::string& name) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), error));
 }
 
 /// The entries of `name`'s folder whose names equal its last part: exactly, or in any letter case.
@@ -48,14 +49,14 @@ struct FolderMatches {
 /// The folder's entries for `name`. The last part is split off by the
 /// platform's own rules, so a backslash separates folders on Windows only.
 FolderMatches MatchesInFolder(const std::string& name) {
-  const std::string wanted = std::filesystem::path(name).filename().string();
+  const std::string wanted = NameOf(PathOf(name).filename());
   const std::string folder = name.substr(0, name.size() - wanted.size());
   FolderMatches matches;
   if (wanted.empty()) return matches;
   std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  std::filesystem::directory_iterator entries(PathOf(folder.empty() ? "." : folder), error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string entry = entries->path().filename().string();
+    const std::string entry = NameOf(entries->path().filename());
     if (entry == wanted) {
       matches.exact = true;
     } else if (SameIgnoringCase(entry, wanted)) {

@@ -12,6 +12,7 @@
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
+#include "equipment/system_file.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -60,7 +61,7 @@ std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ost
 /// True for a folder; said in the same words everywhere (Windows would say "Permission denied").
 bool ReportFolder(const std::string& fileName, std::ostream& err) {
   std::error_code error;
-  if (!std::filesystem::is_directory(fileName, error)) return false;
+  if (!std::filesystem::is_directory(PathOf(fileName), error)) return false;
   ReportFailure(err, fileName + ": Is a directory");
   return true;
 }
@@ -99,7 +100,7 @@ bool WriteTextFile(const std::string& fileName, const std::string& text, std::os
 /// stat has no inode numbers).
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return std::filesystem::equivalent(PathOf(a), PathOf(b), error) && !error;
 }
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }

@@ -5,9 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kest {
+
+/// The path of a UTF-8 file name. The program's names are UTF-8 everywhere;
+/// std::filesystem on Windows would read a plain string in another code page.
+inline std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+/// A path's name as UTF-8 text.
+inline std::string NameOf(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
 
 /// What a name leads to.
 enum class FileKind { Regular, Directory, Other };

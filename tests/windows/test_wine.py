@@ -114,6 +114,15 @@ def test_refusals_print_before_the_console_is_taken(args):
     (tmp / "Mixed.eqp").write_bytes((tmp / "Mixed.eqp").read_bytes()[:5000])
     cut = subprocess.run([args.kestedit, "MIXED.EQP"], cwd=tmp, capture_output=True, timeout=60)
     assert cut.returncode == 1 and cut.stderr.startswith(b"kestedit: Mixed.eqp: file is too short"), cut.stderr
+    # Names are UTF-8 (the programs' manifest): one outside ASCII opens, in any letter case of its ASCII letters.
+    legion = harness.make_demo(args, tmp / "Légion.EQP", units=420, seed=1)
+    exported = subprocess.run([args.eqptool, "export", "Légion.EQP", "-o", "Légion.csv"], cwd=tmp,
+                              capture_output=True, timeout=60)
+    assert exported.returncode == 0 and (tmp / "Légion.csv").read_bytes().startswith(b"index,"), exported.stderr
+    legion.write_bytes(legion.read_bytes()[:3000])
+    typed = subprocess.run([args.kestedit, "légion"], cwd=tmp, capture_output=True, timeout=60)
+    assert typed.returncode == 1 and typed.stderr.startswith("kestedit: Légion.EQP: file is too short".encode()), \
+        typed.stderr
     # Without a console there is nothing to draw on: said at once, nothing changed.
     harness.make_demo(args, tmp / "GOOD.EQP", units=420, seed=1)
     piped = subprocess.run([args.kestedit, "good"], cwd=tmp, capture_output=True, stdin=subprocess.DEVNULL,
