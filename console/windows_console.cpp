@@ -19,6 +19,7 @@
 #include "console/terminal_layout.h"
 #include "console/windows_cells.h"
 #include "console/windows_keys.h"
+#include "text/cp437.h"
 
 namespace kest {
 namespace {
@@ -77,7 +78,15 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+// UTF-8 text (the notes, the key line) as the console's UTF-16; a malformed byte shows as "?".
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(text, at);
+    wide += character && *character < 0x10000 ? static_cast<wchar_t>(*character) : L'?';
+  }
+  return wide;
+}
 
 }  // namespace
 
@@ -187,7 +196,8 @@ void Blank(State& state) {
 
 void DrawSizeNote(State& state) {
   for (const NoteLine& line : SizeNote(state.lines, state.columns, NoteEscapeOf(state))) {
-    const std::wstring text = Wide(line.text.substr(0, static_cast<std::size_t>(state.columns - line.column)));
+    std::wstring text = Wide(line.text);
+    text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(0, state.columns - line.column))));
     DWORD done = 0;
     WriteConsoleOutputCharacterW(state.buffer, text.c_str(), static_cast<DWORD>(text.size()),
                                  COORD{static_cast<SHORT>(line.column), static_cast<SHORT>(line.line)}, &done);
@@ -196,7 +206,7 @@ void DrawSizeNote(State& state) {
 
 // One line outside the screen, padded to its width, in `attributes`.
 void DrawLine(State& state, int line, const std::string& text, WORD attributes) {
-  std::wstring wide = Wide(text.substr(0, TextScreen::kColumns));
+  std::wstring wide = Wide(text);
   wide.resize(TextScreen::kColumns, L' ');
   const COORD at{static_cast<SHORT>(state.layout.left), static_cast<SHORT>(line)};
   DWORD done = 0;
