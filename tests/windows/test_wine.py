@@ -69,6 +69,20 @@ def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy(args):
     harness.expect_file_bytes(tmp / "DEMO.EQP.unsaved", expected)
 
 
+def test_a_console_of_30_lines_shows_a_band(args):
+    tmp = harness.TempDir()
+    harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
+    with harness.Session(args, ["demo"], cwd=tmp, height=30) as s:
+        # Wine's console keeps the size it started with, so the band stays; its rows follow the title's focus.
+        screen = s.wait_for(lambda screen: screen.row(29).startswith("rows 4–31 of 50"), what="the position line")
+        s.expect(screen.at(21, 26, 24) == "KESTRAN EQUIPMENT EDITOR", "row 24 of the screen on line 21")
+        s.expect(screen.row(30).startswith("any key: continue"), "the key line")
+        s.kill(signal.SIGINT)
+        s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
+        s.wait_for(lambda screen: screen.find("kestedit: ended by Ctrl+C"), what="the closing note")
+    assert not (tmp / "DEMO.EQP.unsaved").exists(), "nothing unsaved, no rescue copy"
+
+
 def test_eqptool_round_trip_and_an_edit_saved_in_place(args):
     tmp = harness.TempDir()
     demo = harness.make_demo(args, tmp / "UNITS.EQP", units=30, seed=5)
@@ -148,5 +162,6 @@ def main(tests):
 
 if __name__ == "__main__":
     main([test_copy_paste_then_ctrl_c_keeps_a_rescue_copy,
+          test_a_console_of_30_lines_shows_a_band,
           test_eqptool_round_trip_and_an_edit_saved_in_place,
           test_refusals_print_before_the_console_is_taken])
