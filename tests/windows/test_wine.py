@@ -69,7 +69,7 @@ def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy(args):
     harness.expect_file_bytes(tmp / "DEMO.EQP.unsaved", expected)
 
 
-def test_a_console_of_30_lines_shows_a_band(args):
+def test_a_console_of_30_lines_shows_a_band_and_one_of_19_the_size_note(args):
     tmp = harness.TempDir()
     harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
     with harness.Session(args, ["demo"], cwd=tmp, height=30) as s:
@@ -81,6 +81,11 @@ def test_a_console_of_30_lines_shows_a_band(args):
         s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
         s.wait_for(lambda screen: screen.find("kestedit: ended by Ctrl+C"), what="the closing note")
     assert not (tmp / "DEMO.EQP.unsaved").exists(), "nothing unsaved, no rescue copy"
+    with harness.Session(args, ["demo"], cwd=tmp, height=19) as s:
+        s.wait_for(lambda screen: screen.find("kestedit needs a terminal of at least 80 x 20"), what="the size note")
+        s.expect(s.screen().find("this one is 80 x 19"), "the console's own size")
+        s.kill(signal.SIGINT)
+        s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
 
 
 def test_eqptool_round_trip_and_an_edit_saved_in_place(args):
@@ -162,6 +167,6 @@ def main(tests):
 
 if __name__ == "__main__":
     main([test_copy_paste_then_ctrl_c_keeps_a_rescue_copy,
-          test_a_console_of_30_lines_shows_a_band,
+          test_a_console_of_30_lines_shows_a_band_and_one_of_19_the_size_note,
           test_eqptool_round_trip_and_an_edit_saved_in_place,
           test_refusals_print_before_the_console_is_taken])
