@@ -397,8 +397,12 @@ void TerminalBackend::Open() {
 
   // Keys as key events: no line editing, no echo, and Ctrl+C not taken as an
   // end (Ctrl+Break always is); resizes as events; the mouse neither selects nor freezes output.
+  if (!SetConsoleActiveScreenBuffer(state.buffer)) {
+    CloseHandle(state.buffer);
+    state.buffer = INVALID_HANDLE_VALUE;
+    throw std::runtime_error(cannot + "its screen buffer cannot be shown");
+  }
   SetConsoleMode(state.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-  SetConsoleActiveScreenBuffer(state.buffer);
   const CONSOLE_CURSOR_INFO hidden{.dwSize = state.savedCursor.dwSize ? state.savedCursor.dwSize : 25,
                                    .bVisible = FALSE};
   SetConsoleCursorInfo(state.buffer, &hidden);
