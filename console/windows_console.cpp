@@ -70,13 +70,20 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
-LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+void RestoreAfterCrash() {
   if (gCrashRestores.exchange(false)) {
     SetConsoleActiveScreenBuffer(gCrashOutput);
     SetConsoleMode(gCrashInput, gCrashInputMode);
   }
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  RestoreAfterCrash();
   return EXCEPTION_CONTINUE_SEARCH;
 }
+
+// abort(), and so std::terminate, raises SIGABRT instead of an exception.
+void OnAbort(int) { RestoreAfterCrash(); }
 
 // UTF-8 text (the notes, the key line) as the console's UTF-16; a malformed byte shows as "?".
 std::wstring Wide(const std::string& text) {
@@ -107,6 +114,7 @@ struct TerminalBackend::State {
   CONSOLE_CURSOR_INFO savedCursor{};
   std::wstring savedTitle;
   LPTOP_LEVEL_EXCEPTION_FILTER savedCrashFilter = nullptr;
+  void (*savedAbortHandler)(int) = SIG_DFL;
 
   int lines = 0;
   int columns = 0;
@@ -412,6 +420,7 @@ void TerminalBackend::Open() {
   gCrashInputMode = state.savedInputMode;
   gCrashRestores = true;
   state.savedCrashFilter = SetUnhandledExceptionFilter(OnCrash);
+  state.savedAbortHandler = std::signal(SIGABRT, OnAbort);
   SetConsoleCtrlHandler(OnControl, TRUE);
 
   state.open = true;
@@ -440,6 +449,7 @@ void TerminalBackend::Close() {
   state.buffer = INVALID_HANDLE_VALUE;
   gCrashRestores = false;
   SetUnhandledExceptionFilter(state.savedCrashFilter);
+  std::signal(SIGABRT, state.savedAbortHandler);
   SetConsoleCtrlHandler(OnControl, FALSE);
   SetEvent(gGivenBack);
 }
