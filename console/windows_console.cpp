@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,8 @@ HANDLE gCrashInput = nullptr;
 HANDLE gCrashOutput = nullptr;
 DWORD gCrashInputMode = 0;
 std::atomic<bool> gCrashRestores{false};
+CrashHook gCrashHook = nullptr;  // the rescue a crash writes after the console is given back
+const void* gCrashContext = nullptr;
 
 // Windows ends the process once the handler returns from a closing window,
 // a log-off or a shut-down, and at the latest after 5 s: the rescue copy and
@@ -75,6 +78,12 @@ void RestoreAfterCrash() {
     SetConsoleActiveScreenBuffer(gCrashOutput);
     SetConsoleMode(gCrashInput, gCrashInputMode);
   }
+  if (const CrashHook hook = std::exchange(gCrashHook, nullptr)) {
+    if (const char* note = hook(gCrashContext)) {
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), note, static_cast<DWORD>(std::strlen(note)), &written, nullptr);
+    }
+  }
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
@@ -96,6 +105,11 @@ std::wstring Wide(const std::string& text) {
 }
 
 }  // namespace
+
+void SetCrashHook(CrashHook hook, const void* context) {
+  gCrashHook = hook;
+  gCrashContext = context;
+}
 
 struct TerminalBackend::State {
   explicit State(TextScreen& shown) : screen(shown) {}

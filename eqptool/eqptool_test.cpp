@@ -5,41 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <sstream>
-#include <vector>
 
+#include "eqptool/eqptool_test_support.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
 
 namespace kest {
 namespace {
-
-/// A scratch folder with a generated equipment file in it.
-class EqptoolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // A random name that nobody else made: create_directory is false for one that exists.
-    std::random_device random;
-    do {
-      folder_ = (std::filesystem::temp_directory_path() / ("eqptool_test_" + std::to_string(random()))).string();
-    } while (!std::filesystem::create_directory(folder_));
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  /// Runs eqptool with `args`, keeping what it printed.
-  int Run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return RunEqptool(args, out_, err_);
-  }
-
-  std::string folder_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
 
 /// Position of byte `offset` of unit `unit` in the file.
 std::size_t At(int unit, int offset = 0) { return static_cast<std::size_t>(RecordOffset(unit) + offset); }
@@ -154,6 +127,7 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 10}));
   WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
   WriteFileBytes(Path("in.csv"), "index\n");
+  WriteFileBytes(Path("huge.csv"), std::string((std::size_t{64} << 20) + 1, '\n'));
   const std::string notEquipment = ": not an equipment file: it does not start with the \"RESERVED\" record\n";
   const struct {
     std::vector<std::string> args;
@@ -165,6 +139,8 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
        "eqptool: " + Path("no/such.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), Path("none.csv")}, "eqptool: " + Path("none.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), folder_}, "eqptool: " + folder_ + ": Is a directory\n"},
+      // Inputs without bound are stopped early instead of filling the memory.
+      {{"import", Path("A.EQP"), Path("huge.csv")}, "eqptool: " + Path("huge.csv") + ": more than 64 MiB; not read\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitError) << c.error;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
+#include "equipment/disk_file_system.h"
+#include "equipment/rescue.h"
+
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
-#include "tools/system_texts.h"
 
 namespace kest {
 namespace {
@@ -106,22 +109,6 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
   EXPECT_EQ(modified, 1);
 }
 
-TEST_F(EquipmentFileTest, CopyHoldsTheEditsAndLeavesTheFileAlone) {
-  const std::string path = Path("KEEP.EQP");
-  const std::string bytes = MakeEquipmentFile({.unitCount = 4, .trailingBytes = "end"});
-  WriteFileBytes(path, bytes);
-  UnitTable table = Load(path);
-  table.UnitStatsTable[2].Cost = 77;
-  table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds it
-  SaveUnitsCopy(table, path, path + ".unsaved");
-  EXPECT_EQ(ReadFileBytes(path), bytes);
-  std::string expected = bytes;
-  expected[RecordOffset(2) + 41] = 77;
-  expected.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
-  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), expected);
-  EXPECT_THROW(SaveUnitsCopy(table, path, Path("no/such/folder")), FileError);
-}
-
 struct CheckCase {
   std::string name;
   std::string bytes;
@@ -179,7 +166,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
 TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   const std::string missing = Path("NONE.EQP");
   EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
-  EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": " + NoSuchFileText());
+  EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
   const FileCheck folder = CheckEquipmentFile(folder_.string());

@@ -12,7 +12,6 @@
 #include "equipment/equipment_file.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
-#include "tools/system_texts.h"
 
 namespace kest {
 

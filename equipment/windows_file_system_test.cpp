@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
+#include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
-#include "equipment/system_file.h"
+#include "equipment/file_names.h"
+#include "equipment/rescue.h"
 #include "tools/demo_file.h"
 
 namespace kest {
@@ -16,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SystemFileWindowsTest : public testing::Test {
+class WindowsFileSystemTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("kest_windows_" + std::to_string(std::random_device()()));
@@ -44,7 +47,7 @@ class SystemFileWindowsTest : public testing::Test {
 
 std::wstring Wide(const std::string& utf8) { return PathOf(utf8).wstring(); }
 
-TEST_F(SystemFileWindowsTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOpen) {
+TEST_F(WindowsFileSystemTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOpen) {
   const std::string path = Path("SHARED.EQP");
   UnitTable table = LoadedAndChanged(path, 5);
   const std::string before = ReadFileBytes(path);
@@ -70,7 +73,7 @@ bool WritableAnyway(const std::string& path) {
   return true;
 }
 
-TEST_F(SystemFileWindowsTest, FailedSavesKeepTheFlagAndTheFile) {
+TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
   struct Case {
     const char* what;
     DWORD attributes;  // set on the file before saving
@@ -110,26 +113,52 @@ TEST_F(SystemFileWindowsTest, FailedSavesKeepTheFlagAndTheFile) {
     SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(modified, 1) << c.what;
     EXPECT_EQ(ReadFileBytes(path), before) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << c.what << ": no rollback or temporary copy left beside the file";
     fs::remove(PathOf(path));
   }
 }
 
-TEST_F(SystemFileWindowsTest, CheckTellsFoldersAndDevicesFromFiles) {
+TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
   EXPECT_EQ(CheckEquipmentFile(NameOf(folder_)).message, NameOf(folder_) + ": Is a directory");
   const FileCheck device = CheckEquipmentFile("NUL");  // never a file, in any folder
   EXPECT_EQ(device.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(device.message, "NUL: not a regular file");
 }
 
-TEST_F(SystemFileWindowsTest, NamesOutsideAsciiOpenLoadAndSave) {
+TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   const std::string path = Path("L\xc3\xa9gion \xe2\x84\x96" "1.EQP");  // "Légion №1.EQP" in UTF-8
   UnitTable table = LoadedAndChanged(path, 4);
   int modified = 1;
   SaveUnits(table, path, modified);
   EXPECT_EQ(modified, 0);
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
-  SaveUnitsCopy(table, path, path + ".unsaved");
-  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), ReadFileBytes(path));
+
+  DiskFileSystem disk;
+  LoadedFile loaded;
+  LoadUnits(disk, table, path, loaded);
+  table.UnitStatsTable[3].Range = 7;
+  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {});
+  ASSERT_TRUE(rescue.written) << rescue.problem;
+  EXPECT_EQ(rescue.path, path + ".unsaved");
+  std::string expected = ReadFileBytes(path);
+  expected[RecordOffset(3) + 32] = 7;
+  EXPECT_EQ(ReadFileBytes(rescue.path), expected);
+}
+
+TEST(WindowsRescueNames, DrivesAndBackslashesBecomeOneNameInTheUsersLocalFolder) {
+  EXPECT_EQ(SpelledPath("C:\\games\\UNITS.EQP"), "C%%games%UNITS.EQP");
+  EXPECT_EQ(SpelledPath("C:/games/UNITS.EQP"), "C%%games%UNITS.EQP");
+  EXPECT_EQ(StateFolder({.stateHome = "C:\\Users\\ann\\AppData\\Local", .home = "C:\\Users\\ann"}),
+            "C:\\Users\\ann\\AppData\\Local/kestedit");
+  EXPECT_EQ(FolderOf("C:\\games\\UNITS.EQP"), "C:\\games");
+  EXPECT_EQ(FolderOf("C:\\UNITS.EQP"), "C:\\");
+  EXPECT_EQ(FolderOf("games/UNITS.EQP"), "games");
+  EXPECT_EQ(FolderOf("UNITS.EQP"), ".");
+  const std::vector<std::string> names = RescueNames("C:\\games\\UNITS.EQP", {.stateHome = "C:\\Local", .temporary = "C:\\Temp"});
+  EXPECT_EQ(names.front(), "C:\\games\\UNITS.EQP.unsaved");
+  EXPECT_NE(std::find(names.begin(), names.end(), "C:\\Local/kestedit/C%%games%UNITS.EQP.unsaved"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "C:\\Temp/C%%games%UNITS.EQP.unsaved"), names.end());
 }
 
 }  // namespace
