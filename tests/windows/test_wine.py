@@ -42,7 +42,7 @@ def run(args, *command, cwd, stdin=None):
     return subprocess.run([args.eqptool, *command], cwd=cwd, capture_output=True, input=stdin, timeout=60)
 
 
-def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy(args):
+def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy_named_at_the_next_start(args):
     tmp = harness.TempDir()
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     before = demo.read_bytes()
@@ -67,6 +67,13 @@ def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy(args):
     expected = bytearray(before)
     expected[2 + 50 * 2:2 + 50 * 3] = harness.pasted_record(before, 3, 2)
     harness.expect_file_bytes(tmp / "DEMO.EQP.unsaved", expected)
+    # The next start names the copy before the list.
+    with harness.Session(args, ["demo"], cwd=tmp) as s:
+        s.wait_for(lambda screen: screen.find("KESTRAN EQUIPMENT EDITOR"), what="the title")
+        s.send("Space")
+        s.wait_for(lambda screen: screen.find("Unsaved changes of an earlier run were kept in"), what="the rescue's note")
+        s.kill(signal.SIGINT)
+        s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
 
 
 def test_a_console_of_30_lines_shows_a_band_and_one_of_19_the_size_note(args):
@@ -166,7 +173,7 @@ def main(tests):
 
 
 if __name__ == "__main__":
-    main([test_copy_paste_then_ctrl_c_keeps_a_rescue_copy,
+    main([test_copy_paste_then_ctrl_c_keeps_a_rescue_copy_named_at_the_next_start,
           test_a_console_of_30_lines_shows_a_band_and_one_of_19_the_size_note,
           test_eqptool_round_trip_and_an_edit_saved_in_place,
           test_refusals_print_before_the_console_is_taken])
