@@ -13,8 +13,10 @@ namespace kest {
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   DrawTitleScreen(screen);
-  // Any key leaves the title, digits included, and is not a list command.
-  console.keyboard.WaitKey();
+  // Any key leaves the title, digits included, and is not a list command;
+  // pasted text is no key press.
+  while (console.keyboard.WaitKey().pasted) {
+  }
 
   session.FieldCursor = 1;
   session.position = ListPosition{};

@@ -28,6 +28,13 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
   EXPECT_EQ(TextAt(escape.screen, 3, 3, 17), "Unit 1           ");
   EXPECT_EQ(TextAt(escape.screen, 24, 32, 18), std::string(18, ' '));
 
+  // Pasted text is no key press: the title stays for the key after it.
+  ProgramRun pasted;
+  pasted.keyboard.Paste("p\x1b").Press({keys::Escape});
+  ASSERT_FALSE(pasted.Run());
+  EXPECT_EQ(pasted.screen.CodeAt(1, 1), 0xC9);
+  EXPECT_EQ(TextAt(pasted.screen, 24, 32, 18), std::string(18, ' '));
+
   // Digits leave the title too, so the Escape after one reaches the list.
   ProgramRun digit;
   digit.keyboard.Type("5").Press({keys::Escape});

@@ -37,7 +37,8 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
-  console.keyboard.WaitKey();
+  while (console.keyboard.WaitKey().pasted) {  // pasted text is no key press
+  }
   DrawWindow(screen, windows::SaveFailureCover);
 }
 

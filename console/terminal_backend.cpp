@@ -5,9 +5,11 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -16,78 +18,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
-#include "console/terminal_keys.h"
+#include "console/key_decoder.h"
 #include "console/terminal_layout.h"
 
 namespace kest {
 namespace {
-
-constexpr TerminalKey kTerminalKeys[] = {
-    {.code = KEY_UP, .name = "KEY_UP", .key = keys::Up},
-    {.code = KEY_DOWN, .name = "KEY_DOWN", .key = keys::Down},
-    {.code = KEY_LEFT, .name = "KEY_LEFT", .key = keys::Left},
-    {.code = KEY_RIGHT, .name = "KEY_RIGHT", .key = keys::Right},
-    {.code = KEY_IC, .name = "KEY_IC", .key = keys::Insert},
-    {.code = KEY_DC, .name = "KEY_DC", .key = Key::Extended(83)},
-    {.code = KEY_HOME, .name = "KEY_HOME", .key = Key::Extended(71)},
-    {.code = KEY_END, .name = "KEY_END", .key = Key::Extended(79)},
-    {.code = KEY_PPAGE, .name = "KEY_PPAGE", .key = Key::Extended(73)},
-    {.code = KEY_NPAGE, .name = "KEY_NPAGE", .key = Key::Extended(81)},
-    {.code = KEY_FIND, .name = "KEY_FIND", .key = Key::Extended(71)},      // Home on some terminals
-    {.code = KEY_SELECT, .name = "KEY_SELECT", .key = Key::Extended(79)},  // End on some terminals
-    {.code = KEY_A1, .name = "KEY_A1", .key = Key::Extended(71)},          // the keypad's Home
-    {.code = KEY_A3, .name = "KEY_A3", .key = Key::Extended(73)},
-    {.code = KEY_B2, .name = "KEY_B2", .key = Key::Extended(76)},
-    {.code = KEY_C1, .name = "KEY_C1", .key = Key::Extended(79)},
-    {.code = KEY_C3, .name = "KEY_C3", .key = Key::Extended(81)},
-    {.code = KEY_BTAB, .name = "KEY_BTAB", .key = Key::Extended(15)},
-    {.code = KEY_F(1), .name = "KEY_F(1)", .key = Key::Extended(59)},
-    {.code = KEY_F(2), .name = "KEY_F(2)", .key = Key::Extended(60)},
-    {.code = KEY_F(3), .name = "KEY_F(3)", .key = Key::Extended(61)},
-    {.code = KEY_F(4), .name = "KEY_F(4)", .key = Key::Extended(62)},
-    {.code = KEY_F(5), .name = "KEY_F(5)", .key = Key::Extended(63)},
-    {.code = KEY_F(6), .name = "KEY_F(6)", .key = Key::Extended(64)},
-    {.code = KEY_F(7), .name = "KEY_F(7)", .key = Key::Extended(65)},
-    {.code = KEY_F(8), .name = "KEY_F(8)", .key = Key::Extended(66)},
-    {.code = KEY_F(9), .name = "KEY_F(9)", .key = Key::Extended(67)},
-    {.code = KEY_F(10), .name = "KEY_F(10)", .key = Key::Extended(68)},
-    {.code = KEY_F(11), .name = "KEY_F(11)", .key = Key::Extended(133)},
-    {.code = KEY_F(12), .name = "KEY_F(12)", .key = Key::Extended(134)},
-    {.code = KEY_ENTER, .name = "KEY_ENTER", .key = keys::Enter},
-    {.code = KEY_BACKSPACE, .name = "KEY_BACKSPACE", .key = keys::Backspace},
-};
-
-// Home and End sequences that terminals (and tmux) send although their
-// descriptions name others; without these they would arrive as stray bytes.
-struct ExtraKeySequence {
-  const char* sequence;
-  int code;
-};
-constexpr ExtraKeySequence kExtraKeySequences[] = {
-    {.sequence = "\033[1~", .code = KEY_HOME},
-    {.sequence = "\033[4~", .code = KEY_END},
-    {.sequence = "\033[7~", .code = KEY_HOME},
-    {.sequence = "\033[8~", .code = KEY_END},
-    {.sequence = "\033[H", .code = KEY_HOME},
-    {.sequence = "\033[F", .code = KEY_END},
-    {.sequence = "\033OH", .code = KEY_HOME},
-    {.sequence = "\033OF", .code = KEY_END},
-    // Arrows in both cursor-key modes, for terminals that ignore the keypad switch.
-    {.sequence = "\033[A", .code = KEY_UP},
-    {.sequence = "\033[B", .code = KEY_DOWN},
-    {.sequence = "\033[C", .code = KEY_RIGHT},
-    {.sequence = "\033[D", .code = KEY_LEFT},
-    {.sequence = "\033OA", .code = KEY_UP},
-    {.sequence = "\033OB", .code = KEY_DOWN},
-    {.sequence = "\033OC", .code = KEY_RIGHT},
-    {.sequence = "\033OD", .code = KEY_LEFT},
-};
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
@@ -99,8 +42,15 @@ volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gCrashRestores = 0;
 termios gCrashModes{};
 
-// Reset colours, show the cursor, leave the alternate screen and keypad mode.
-constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>";
+// Reset colours, show the cursor, leave the alternate screen, keypad mode and bracketed paste.
+constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l";
+
+// How long the rest of an escape sequence may take after its last byte before
+// what came is taken as it stands (a lone Escape is then the Escape key).
+constexpr int kEscapeDelayMilliseconds = 25;
+// A paste whose end mark has not come this long after its last byte is dropped,
+// so a terminal that loses the mark cannot swallow every later key.
+constexpr int kPasteGapMilliseconds = 2000;
 
 void OnEndSignal(int signal) { gEndSignal = signal; }
 
@@ -123,8 +73,6 @@ struct CellGlyph {
 
 }  // namespace
 
-std::span<const TerminalKey> TerminalKeys() { return kTerminalKeys; }
-
 struct TerminalBackend::State {
   explicit State(TextScreen& shown) : screen(shown) {}
 
@@ -145,8 +93,12 @@ struct TerminalBackend::State {
   bool redrawAll = true;
   std::uint64_t presentedWrites = 0;
 
-  std::optional<Key> waiting;  // seen by KeyWaitingWithin, not yet taken
-  int emptyReads = 0;          // readable input that gave no key, in a row
+  int lines = 0;  // the terminal's size the layout was made for
+  int columns = 0;
+
+  KeyDecoder decoder;
+  std::deque<Key> keys;  // decoded, not yet taken
+  std::chrono::steady_clock::time_point lastInput{};
 };
 
 namespace {
@@ -294,55 +246,76 @@ bool WaitForInput(State& state, int milliseconds) {
   return true;
 }
 
-enum class Input { None, Key, Other };
+using Clock = std::chrono::steady_clock;
 
-// Reads what is waiting without blocking: a key, or something else handled here.
-Input ReadInput(State& state, Key& key) {
-  wint_t character = 0;
-  const int kind = wget_wch(stdscr, &character);
-  if (kind == ERR) return Input::None;
-  std::optional<Key> pc;
-  if (kind == KEY_CODE_YES) {
-    if (character == KEY_RESIZE) {
-      Layout(state);
-      return Input::Other;
-    }
-    pc = PcKeyOfFunctionKey(static_cast<int>(character));
-  } else {
-    pc = PcKeyOfCharacter(static_cast<char32_t>(character));
-  }
+int MillisecondsUntil(Clock::time_point when) {
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
+}
+
+// Lays the screen out again when the terminal's size has changed.
+void FollowSize(State& state) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == state.lines && size.ws_col == state.columns) return;
+  state.lines = size.ws_row;
+  state.columns = size.ws_col;
+  resize_term(size.ws_row, size.ws_col);
+  Layout(state);
+}
+
+void TakeDecodedKeys(State& state, const std::vector<Key>& keys) {
   // Keys typed while the screen cannot be shown are not acted on.
-  if (!pc || state.layout.tooSmall) return Input::Other;
-  key = *pc;
-  return Input::Key;
+  if (state.layout.tooSmall) return;
+  state.keys.insert(state.keys.end(), keys.begin(), keys.end());
+}
+
+// Takes everything the terminal has sent in one read and decodes it whole.
+void ReadTerminal(State& state) {
+  char bytes[4096];
+  const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    TerminalGone(state);
+  }
+  if (got == 0) TerminalGone(state);  // end of input: the terminal hung up
+  std::vector<Key> keys;
+  DecodeTerminalBytes(state.decoder, std::string_view(bytes, static_cast<std::size_t>(got)), keys);
+  state.lastInput = Clock::now();
+  TakeDecodedKeys(state, keys);
 }
 
 // The next key within `milliseconds` (-1: for ever, 0: only one already typed).
 std::optional<Key> NextKey(State& state, int milliseconds) {
-  using Clock = std::chrono::steady_clock;
   if (!state.open || state.hungUp) throw KeyboardClosed(gEndSignal, "the terminal is not open");
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
-  bool readable = false;
+  bool lookedOnce = false;  // a timed wait looks at the terminal at least once, even with no time left
   for (;;) {
     TakeSignals(state);
+    FollowSize(state);
+    if (!state.keys.empty()) {
+      const Key key = state.keys.front();
+      state.keys.pop_front();
+      return key;
+    }
     Show(state);
-    Key key;
-    const Input input = ReadInput(state, key);
-    if (input != Input::None) {
-      state.emptyReads = 0;
-      if (input == Input::Key) return key;
-      continue;
+    int wait = milliseconds < 0 ? -1 : MillisecondsUntil(deadline);
+    if (!state.decoder.pending.empty() || state.decoder.pasting) {
+      const int gap = state.decoder.pasting ? kPasteGapMilliseconds : kEscapeDelayMilliseconds;
+      const int left = MillisecondsUntil(state.lastInput + std::chrono::milliseconds(gap));
+      if (left <= 0) {
+        std::vector<Key> keys;
+        EndPendingKey(state.decoder, keys);
+        TakeDecodedKeys(state, keys);
+        continue;
+      }
+      wait = wait < 0 ? left : std::min(wait, left);
     }
-    // Input that is always readable yet never gives anything is a closed
-    // terminal; waiting on it again would spin.
-    state.emptyReads = readable ? state.emptyReads + 1 : 0;
-    if (state.emptyReads >= 3) TerminalGone(state);
-    int wait = -1;
-    if (milliseconds >= 0) {
-      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      if (wait <= 0) return std::nullopt;
+    if (milliseconds >= 0 && wait <= 0) {
+      if (lookedOnce) return std::nullopt;
+      wait = 0;
     }
-    readable = WaitForInput(state, wait);
+    lookedOnce = true;
+    if (WaitForInput(state, wait)) ReadTerminal(state);
   }
 }
 
@@ -386,10 +359,11 @@ void TerminalBackend::Open() {
   leaveok(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // the waiting is done with ppoll, where signals get through
   curs_set(0);
-  set_escdelay(25);
-  for (const ExtraKeySequence& extra : kExtraKeySequences) define_key(extra.sequence, extra.code);
+  // Keys are read and decoded here, not by curses: pasted text arrives marked.
+  putp(kBracketedPasteOn.data());
   PrepareColours(state);
-  PrepareGlyphs(state, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  PrepareGlyphs(state, utf8);
 
   gEndSignal = 0;
   gCrashModes = state.savedModes;
@@ -397,8 +371,10 @@ void TerminalBackend::Open() {
   InstallSignals(state);
   state.open = true;
   state.hungUp = false;
-  state.waiting.reset();
-  state.emptyReads = 0;
+  state.decoder = KeyDecoder{.utf8 = utf8};
+  state.keys.clear();
+  state.lines = LINES;
+  state.columns = COLS;
   Layout(state);
 }
 
@@ -407,6 +383,7 @@ void TerminalBackend::Close() {
   if (!state.open) return;
   state.open = false;
   if (!state.hungUp) {
+    putp(kBracketedPasteOff.data());
     endwin();
     delscreen(state.terminal);
   }
@@ -418,22 +395,17 @@ void TerminalBackend::Close() {
 
 void TerminalBackend::Present() { Show(*state_); }
 
-Key TerminalBackend::WaitKey() {
-  State& state = *state_;
-  if (state.waiting) return *std::exchange(state.waiting, std::nullopt);
-  return *NextKey(state, -1);
-}
+Key TerminalBackend::WaitKey() { return *NextKey(*state_, -1); }
 
-std::optional<Key> TerminalBackend::ReadKey() {
-  State& state = *state_;
-  if (state.waiting) return std::exchange(state.waiting, std::nullopt);
-  return NextKey(state, 0);
-}
+std::optional<Key> TerminalBackend::ReadKey() { return NextKey(*state_, 0); }
 
 bool TerminalBackend::KeyWaitingWithin(int milliseconds) {
   State& state = *state_;
-  if (!state.waiting) state.waiting = NextKey(state, milliseconds);
-  return state.waiting.has_value();
+  if (state.keys.empty()) {
+    // A key found is left waiting for the next WaitKey.
+    if (const std::optional<Key> key = NextKey(state, milliseconds)) state.keys.push_front(*key);
+  }
+  return !state.keys.empty();
 }
 
 }  // namespace kest
