@@ -215,6 +215,16 @@ void Show(State& state) {
   doupdate();
 }
 
+// Terminal modes curses knows nothing of go straight out, past its buffer.
+void WriteToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal that takes nothing more is gone; nothing else to do
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 [[noreturn]] void TerminalGone(State& state) {
   state.hungUp = true;
   throw KeyboardClosed(0, "the terminal is gone");
@@ -360,7 +370,7 @@ void TerminalBackend::Open() {
   nodelay(stdscr, TRUE);  // the waiting is done with ppoll, where signals get through
   curs_set(0);
   // Keys are read and decoded here, not by curses: pasted text arrives marked.
-  putp(kBracketedPasteOn.data());
+  WriteToTerminal(kBracketedPasteOn);
   PrepareColours(state);
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   PrepareGlyphs(state, utf8);
@@ -383,9 +393,9 @@ void TerminalBackend::Close() {
   if (!state.open) return;
   state.open = false;
   if (!state.hungUp) {
-    putp(kBracketedPasteOff.data());
     endwin();
     delscreen(state.terminal);
+    WriteToTerminal(kBracketedPasteOff);
   }
   state.terminal = nullptr;
   // Changes no output, so it is safe after a hangup too (where it simply fails).
