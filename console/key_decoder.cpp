@@ -218,7 +218,7 @@ Piece ParseCsi(std::string_view bytes, std::size_t start) {
       return Ignored(length + 3);
     }
   }
-  if (final == '~' && parameters == "200") return Piece{.length = length, .pasteStart = true};
+  if (bytes.substr(start, length) == kPasteStart) return Piece{.length = length, .pasteStart = true};
   return Piece{.length = length, .key = CsiKey(parameters, intermediates, static_cast<char>(final))};
 }
 

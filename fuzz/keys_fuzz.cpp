@@ -1,16 +1,23 @@
 // Arbitrary key sequences through the whole program on the in-memory screen:
 // list, editor, prompts, clipboard, and saves into a scratch file kept in
 // memory. The keyboard checks the shared state every time the program asks for a key.
+// The keys are either coded one per input byte, or the input is raw terminal
+// bytes that go through the key decoder first (which must give the same keys
+// however the bytes are split into reads).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/run.h"
 #include "app/session.h"
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
 
@@ -67,12 +74,56 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
   const kest::Session& session_;
 };
 
+/// How the input's bytes become keys.
+enum class Feed { Coded, TerminalUtf8, TerminalBytes };
+
+void PressCoded(CheckingKeyboard& keyboard, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte < std::size(kSpecialKeys)) {
+      keyboard.Press({kSpecialKeys[byte]});
+    } else if (byte == 0xE0 && i + 1 < size) {
+      keyboard.Press({Key::Extended(data[++i])});
+    } else if (byte == 0xE1 && i + 1 < size) {
+      keyboard.Press({Key::Pasted(data[++i])});
+    } else {
+      keyboard.Press({Key::Ordinary(byte)});
+    }
+  }
+}
+
+// Terminal input in reads a NUL apart, the Escape delay running out after each;
+// the first byte says where each read is also tried split in two, which must give the same keys.
+void PressDecoded(CheckingKeyboard& keyboard, bool utf8, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  kest::KeyDecoder decoder{.utf8 = utf8};
+  std::size_t start = 0;
+  while (start <= input.size()) {
+    const std::size_t end = std::min(input.find('\0', start), input.size());
+    const std::string_view read = input.substr(start, end - start);
+    kest::KeyDecoder split = decoder;
+    std::vector<Key> keys;
+    kest::DecodeTerminalBytes(decoder, read, keys);
+    kest::EndPendingKey(decoder, keys);
+    std::vector<Key> again;
+    const std::size_t at = data[0] % (read.size() + 1);
+    kest::DecodeTerminalBytes(split, read.substr(0, at), again);
+    kest::DecodeTerminalBytes(split, read.substr(at), again);
+    kest::EndPendingKey(split, again);
+    if (again != keys || split.pasting != decoder.pasting) Broken("a read split in two gave other keys");
+    for (const Key& key : keys) keyboard.Press({key});
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static const std::string path = "/dev/shm/kest_keys_fuzz_" + std::to_string(::getpid()) + ".EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
+  const auto feed = static_cast<Feed>(data[0] / std::size(kUnitCounts) % 3);
   const std::string original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
   kest::WriteFileBytes(path, original);
 
@@ -85,15 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
-  for (std::size_t i = 1; i < size; ++i) {
-    const std::uint8_t byte = data[i];
-    if (byte < std::size(kSpecialKeys)) {
-      keyboard.Press({kSpecialKeys[byte]});
-    } else if (byte == 0xE0 && i + 1 < size) {
-      keyboard.Press({Key::Extended(data[++i])});
-    } else {
-      keyboard.Press({Key::Ordinary(byte)});
-    }
+  if (feed == Feed::Coded) {
+    PressCoded(keyboard, data + 1, size - 1);
+  } else {
+    PressDecoded(keyboard, feed == Feed::TerminalUtf8, data + 1, size - 1);
   }
   kest::Console console{screen, keyboard};
   try {
