@@ -3,34 +3,23 @@
 #include <algorithm>
 
 #include "equipment/pictures.h"
+#include "screen/colour_roles.h"
 
 namespace kest {
 namespace {
-
-constexpr int kLabelColour = 15;
-constexpr int kSelectedColour = 12;
-
-// Label, colon and blanks must bring the cursor exactly to the value column.
-constexpr bool BlanksReachValueColumns() {
-  return std::ranges::all_of(kFormFields, [](const FormField& field) {
-    return field.labelColumn + static_cast<int>(field.label.size()) + 1 + field.blanksAfterColon ==
-           field.valueColumn;
-  });
-}
-static_assert(BlanksReachValueColumns());
 
 /// The plain value display of one field.
 std::string ValueText(const FormField& field, const UnitStats& stats) {
   const std::int32_t value = ReadSlot(stats, field.slot);
   switch (field.display) {
-    case FormDisplay::Picture:
+    case FieldDisplay::Picture:
+    case FieldDisplay::SoftHardAttack:
+    case FieldDisplay::AirAttack:
       return FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale));
-    case FormDisplay::SoftHardAttack:
-    case FormDisplay::AirAttack:
-      return FormatPicture("### ", value);
-    case FormDisplay::ReleaseDate:
-      return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
-    case FormDisplay::Label:
+    case FieldDisplay::ReleaseDate:
+      return FormatPicture(field.picture, value) + "." +
+             FormatPicture(field.picture, ReadSlot(stats, field.secondSlot));
+    case FieldDisplay::Label:
       return LabelText(*field.labels, value);
   }
   return {};
@@ -40,12 +29,12 @@ std::string ValueText(const FormField& field, const UnitStats& stats) {
 void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stats) {
   const std::int32_t value = ReadSlot(stats, field.slot);
   const std::string blanks(static_cast<std::size_t>(field.blanksAfterColon), ' ');
-  const bool bracketed = (field.display == FormDisplay::SoftHardAttack && stats.Type == 6) ||
-                         (field.display == FormDisplay::AirAttack && value != 0 && !AirAttackPlain(stats));
+  const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6) ||
+                         (field.display == FieldDisplay::AirAttack && value != 0 && !AirAttackPlain(stats));
   if (bracketed) {
     screen.Print(":");
     // Soft and Hard Attack lead with two blanks to cover what a longer value left.
-    const std::string lead = field.display == FormDisplay::SoftHardAttack ? "  " : "";
+    const std::string lead = field.display == FieldDisplay::SoftHardAttack ? "  " : "";
     screen.SetCursor(field.row, BracketColumn(value) - static_cast<int>(lead.size()));
     screen.Print(lead + Bracketed(value));
     return;
@@ -58,18 +47,14 @@ void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stat
 }
 
 void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stats, int fieldCursor) {
-  screen.SetForeground(fieldCursor == field.number ? kSelectedColour : kLabelColour);
+  screen.SetForeground(fieldCursor == field.number ? colours::Selected : colours::Text);
   screen.SetCursor(field.row, field.labelColumn);
   screen.Print(field.label);
-  screen.SetForeground(kLabelColour);
+  screen.SetForeground(colours::Text);
   DrawValue(screen, field, stats);
 }
 
 }  // namespace
-
-const FormField& FormFieldOf(int number) {
-  return *std::ranges::find(kFormFields, number, &FormField::number);
-}
 
 int DisplayColumn(const FormField& field, int valueColumn, int width) {
   if (field.number < kFirstRightField) return valueColumn;
@@ -91,12 +76,8 @@ std::string Bracketed(std::int32_t value) { return "[" + std::to_string(value) +
 
 int BracketColumn(std::int32_t value) { return 35 - DigitCount(value); }
 
-void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, std::int16_t& fieldCursor) {
-  // Left and Right may have stepped 12 past either end; one turn of 24 brings it back.
-  if (fieldCursor < 1) fieldCursor = static_cast<std::int16_t>(fieldCursor + 24);
-  if (fieldCursor > 25) fieldCursor = static_cast<std::int16_t>(fieldCursor - 24);
-
-  screen.SetForeground(fieldCursor == 1 ? kSelectedColour : kLabelColour);
+void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, int fieldCursor) {
+  screen.SetForeground(fieldCursor == 1 ? colours::Selected : colours::Text);
   screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
   screen.Print(name + " ");  // the blank covers one cell of a longer name before
 
