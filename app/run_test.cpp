@@ -28,7 +28,7 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
   pasted.keyboard.Paste("p\x1b").Press({keys::Escape});
   ASSERT_FALSE(pasted.Run());
   EXPECT_EQ(pasted.screen.CodeAt(1, 1), 0xC9);
-  EXPECT_EQ(TextAt(pasted.screen, 24, 32, 18), std::string(18, ' '));
+  EXPECT_EQ(pasted.Text(24, 32, 18), std::string(18, ' '));
 
   // Digits leave the title too, so the Escape after one reaches the list.
   ProgramRun digit;

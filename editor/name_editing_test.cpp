@@ -120,7 +120,7 @@ TEST(NameEditing, PastedTextIsAppendedAsTyped) {
     EditorRun run;
     run.Name() = "Tank";
     run.Press({keys::Enter});
-    run.keyboard.script.Paste(c.pasted);
+    run.keyboard.Paste(c.pasted);
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_EQ(run.Name(), c.name) << c.what;
     // Still editing (the "_" follows the name) and nothing committed yet.
