@@ -11,16 +11,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <cwchar>
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,8 @@
 #include "console/terminal_glyphs.h"
 #include "console/key_decoder.h"
 #include "console/terminal_layout.h"
+#include "console/terminal_output.h"
+#include "text/cp437.h"
 
 namespace kest {
 namespace {
@@ -95,6 +101,10 @@ struct TerminalBackend::State {
 
   int lines = 0;  // the terminal's size the layout was made for
   int columns = 0;
+
+  TerminalCodes codes;                              // the terminal's control sequences
+  TerminalPicture picture;                          // what the terminal shows
+  std::vector<std::pair<short, short>> pairColours;  // the terminal colours of each colour pair
 
   KeyDecoder decoder;
   std::deque<Key> keys;  // decoded, not yet taken
@@ -185,7 +195,10 @@ void DrawSizeNote() {
 }
 
 void DrawModel(const State& state) {
+  const std::bitset<TextScreen::kRows> changed = state.screen.TakeChangedRows();
   for (int row = 1; row <= TextScreen::kRows; ++row) {
+    // A row with no cell changed since the last update is on the terminal already.
+    if (!state.redrawAll && !changed.test(static_cast<std::size_t>(row - 1))) continue;
     cchar_t line[TextScreen::kColumns];
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = state.screen.At(row, column);
@@ -199,6 +212,128 @@ void DrawModel(const State& state) {
   }
 }
 
+// Bytes for the terminal go straight out, past curses' buffer.
+void WriteToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal that takes nothing more is gone; nothing else to do
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// ---- Output: the lines curses has been given, sent as changes to what the terminal shows.
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  // Padding ($<5>) is for terminals that need delays; it is no part of the bytes.
+  std::string text;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      while (*c != '\0' && *c != '>') ++c;
+      if (*c == '\0') break;
+      continue;
+    }
+    text += *c;
+  }
+  return text;
+}
+
+std::function<std::string(int)> WithNumber(const std::string& capability) {
+  if (capability.empty()) return nullptr;
+  return [capability](int number) { return std::string(tiparm(capability.c_str(), number)); };
+}
+
+TerminalCodes CodesOfTerminal(bool utf8) {
+  TerminalCodes codes;
+  const std::string cup = Capability("cup");
+  codes.moveTo = [cup](int line, int column) { return std::string(tiparm(cup.c_str(), line, column)); };
+  codes.moveToColumn = WithNumber(Capability("hpa"));
+  codes.foreground = WithNumber(Capability("setaf"));
+  codes.background = WithNumber(Capability("setab"));
+  // Erasing blanks in the current background only where the terminal does so.
+  if (tigetflag("bce") > 0) codes.eraseCharacters = WithNumber(Capability("ech"));
+  if (utf8) {
+    codes.appendCharacter = [](char32_t character, std::string& out) { AppendUtf8(out, character); };
+  } else {
+    codes.appendCharacter = [](char32_t character, std::string& out) {
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        out += '?';
+      } else {
+        out.append(bytes, length);
+      }
+    };
+  }
+  codes.clearScreen = Capability("clear");
+  codes.attributesOff = Capability("sgr0");
+  codes.defaultColours = Capability("op");
+  codes.bold = Capability("bold");
+  codes.blink = Capability("blink");
+  codes.reverse = Capability("rev");
+  codes.underline = Capability("smul");
+  codes.dim = Capability("dim");
+  codes.altCharsetOn = Capability("smacs");
+  codes.altCharsetOff = Capability("rmacs");
+  codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  return codes;
+}
+
+void PreparePairColours(State& state) {
+  state.pairColours.assign(static_cast<std::size_t>(kSixteenColourPairs), {-1, -1});
+  if (state.colours == ColourMode::Monochrome) return;
+  for (int pair = 0; pair < kSixteenColourPairs && pair < COLOR_PAIRS; ++pair) {
+    short foreground = -1;
+    short background = -1;
+    if (pair_content(static_cast<short>(pair), &foreground, &background) == OK) {
+      state.pairColours[static_cast<std::size_t>(pair)] = {foreground, background};
+    }
+  }
+}
+
+TerminalCell CellOfCurses(const State& state, const cchar_t& drawn) {
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  getcchar(&drawn, text, &attributes, &pair, nullptr);
+  TerminalCell cell{.character = text[0] != L'\0' ? static_cast<char32_t>(text[0]) : U' '};
+  if (pair >= 0 && static_cast<std::size_t>(pair) < state.pairColours.size()) {
+    std::tie(cell.foreground, cell.background) = state.pairColours[static_cast<std::size_t>(pair)];
+  }
+  constexpr std::pair<attr_t, unsigned> kAttributes[] = {
+      {A_BOLD, pen::Bold},           {A_BLINK, pen::Blink}, {A_REVERSE, pen::Reverse}, {A_STANDOUT, pen::Reverse},
+      {A_UNDERLINE, pen::Underline}, {A_DIM, pen::Dim},     {A_ALTCHARSET, pen::AltCharset},
+  };
+  for (const auto& [curses, bit] : kAttributes) {
+    if ((attributes & curses) != 0) cell.attributes |= bit;
+  }
+  return cell;
+}
+
+// Sends what curses has been given since the last update as one write: the
+// changed cells only, or everything after clearing when `whole`.
+void SendChanges(State& state, bool whole) {
+  std::string out;
+  if (whole || state.picture.lines != LINES || state.picture.columns != COLS) {
+    ClearTerminal(state.codes, state.picture, LINES, COLS, out);
+  }
+  std::vector<cchar_t> drawn(static_cast<std::size_t>(COLS) + 1);
+  std::vector<TerminalCell> cells(static_cast<std::size_t>(COLS));
+  for (int line = 0; line < LINES; ++line) {
+    if (!whole && is_linetouched(stdscr, line) != TRUE) continue;
+    mvwin_wchnstr(stdscr, line, 0, drawn.data(), COLS);
+    for (int column = 0; column < COLS; ++column) {
+      cells[static_cast<std::size_t>(column)] = CellOfCurses(state, drawn[static_cast<std::size_t>(column)]);
+    }
+    WriteLine(state.codes, state.picture, line, cells, out);
+  }
+  untouchwin(stdscr);
+  WriteToTerminal(out);
+}
+
 void Show(State& state) {
   if (!state.open || state.hungUp) return;
   const bool changed = state.screen.WriteCount() != state.presentedWrites;
@@ -210,19 +345,8 @@ void Show(State& state) {
     DrawModel(state);
   }
   state.presentedWrites = state.screen.WriteCount();
+  SendChanges(state, state.redrawAll);
   state.redrawAll = false;
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-// Terminal modes curses knows nothing of go straight out, past its buffer.
-void WriteToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a terminal that takes nothing more is gone; nothing else to do
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 [[noreturn]] void TerminalGone(State& state) {
@@ -372,8 +496,15 @@ void TerminalBackend::Open() {
   // Keys are read and decoded here, not by curses: pasted text arrives marked.
   WriteToTerminal(kBracketedPasteOn);
   PrepareColours(state);
+  PreparePairColours(state);
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   PrepareGlyphs(state, utf8);
+  // curses sends its set-up (alternate screen, keypad, no cursor) once; the
+  // screen's cells go out through SendChanges from then on.
+  wnoutrefresh(stdscr);
+  doupdate();
+  state.codes = CodesOfTerminal(utf8);
+  state.picture = TerminalPicture{};
 
   gEndSignal = 0;
   gCrashModes = state.savedModes;
@@ -393,6 +524,10 @@ void TerminalBackend::Close() {
   if (!state.open) return;
   state.open = false;
   if (!state.hungUp) {
+    // Plain colours, and the cursor where curses left it, before curses gives the terminal back.
+    std::string reset;
+    ResetPen(state.codes, state.picture, reset);
+    WriteToTerminal(reset);
     endwin();
     delscreen(state.terminal);
     WriteToTerminal(kBracketedPasteOff);

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/cp437.h"
 
@@ -16,9 +17,11 @@ void TextScreen::Print(std::string_view text) {
   for (char code : text) {
     if (row_ > kRows) return;  // below the last row nothing shows
     Cell& cell = cells_[row_ - 1][column_ - 1];
-    cell.code = static_cast<std::uint8_t>(code);
-    cell.foreground = foreground_;
-    cell.background = background_;
+    const Cell printed{static_cast<std::uint8_t>(code), foreground_, background_};
+    if (cell != printed) {
+      cell = printed;
+      changedRows_.set(static_cast<std::size_t>(row_ - 1));
+    }
     if (++column_ > kColumns) {
       column_ = 1;
       ++row_;
@@ -35,8 +38,13 @@ void TextScreen::Clear() {
   for (auto& row : cells_) {
     for (Cell& cell : row) cell = Cell{' ', foreground_, background_};
   }
+  changedRows_.set();
   row_ = 1;
   column_ = 1;
+}
+
+std::bitset<TextScreen::kRows> TextScreen::TakeChangedRows() {
+  return std::exchange(changedRows_, {});
 }
 
 const Cell& TextScreen::At(int row, int column) const {
