@@ -250,6 +250,8 @@ TerminalCodes CodesOfTerminal(bool utf8) {
   const std::string cup = Capability("cup");
   codes.moveTo = [cup](int line, int column) { return std::string(tiparm(cup.c_str(), line, column)); };
   codes.moveToColumn = WithNumber(Capability("hpa"));
+  codes.moveLeftBy = WithNumber(Capability("cub"));
+  codes.moveLeft = Capability("cub1");
   codes.foreground = WithNumber(Capability("setaf"));
   codes.background = WithNumber(Capability("setab"));
   // Erasing blanks in the current background only where the terminal does so.

@@ -71,9 +71,18 @@ std::size_t EncodedLength(const TerminalCodes& codes, char32_t character) {
 void MoveTo(const TerminalCodes& codes, TerminalPicture& picture, int line, int column, std::string& out) {
   if (picture.line == line && picture.column == column) return;
   std::string best = codes.moveTo(line, column);
-  if (picture.line == line && codes.moveToColumn) {
-    std::string across = codes.moveToColumn(column);
-    if (across.size() < best.size()) best = std::move(across);
+  const auto consider = [&best](std::string candidate) {
+    if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (picture.line == line && codes.moveToColumn) consider(codes.moveToColumn(column));
+  if (picture.line == line && picture.column > column) {
+    const int back = picture.column - column;
+    if (!codes.moveLeft.empty() && back * codes.moveLeft.size() < best.size()) {
+      std::string steps;
+      for (int step = 0; step < back; ++step) steps += codes.moveLeft;
+      consider(std::move(steps));
+    }
+    if (codes.moveLeftBy) consider(codes.moveLeftBy(back));
   }
   if (picture.line == line && picture.column >= 0 && picture.column < column) {
     const TerminalCell* shown = &picture.cells[static_cast<std::size_t>(line * picture.columns)];
@@ -102,6 +111,8 @@ TerminalCodes Ecma48Codes() {
     return "\033[" + std::to_string(line + 1) + ";" + std::to_string(column + 1) + "H";
   };
   codes.moveToColumn = [](int column) { return "\033[" + std::to_string(column + 1) + "G"; };
+  codes.moveLeftBy = [](int count) { return "\033[" + std::to_string(count) + "D"; };
+  codes.moveLeft = "\b";
   codes.foreground = [](int colour) {
     if (colour < 8) return "\033[3" + std::to_string(colour) + "m";
     if (colour < 16) return "\033[9" + std::to_string(colour - 8) + "m";

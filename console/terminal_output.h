@@ -34,6 +34,8 @@ struct TerminalCell {
 struct TerminalCodes {
   std::function<std::string(int line, int column)> moveTo;
   std::function<std::string(int column)> moveToColumn;  ///< empty when the terminal has none
+  std::function<std::string(int count)> moveLeftBy;     ///< empty when the terminal has none
+  std::string moveLeft;                                 ///< one column left; empty when the terminal has none
   std::function<std::string(int colour)> foreground;
   std::function<std::string(int colour)> background;
   /// Blanks `count` cells in the current colours without moving; empty when the terminal cannot.

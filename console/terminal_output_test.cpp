@@ -105,6 +105,27 @@ TEST(TerminalOutput, SendsOnlyWhatChangedAndTheShortestWayThere) {
   }
 }
 
+TEST(TerminalOutput, AValueSteppedInPlaceCostsAStepBackAndItsDigit) {
+  TerminalCodes codes = Ecma48Codes();
+  TerminalPicture picture;
+  std::string out;
+  ClearTerminal(codes, picture, kLines, kColumns, out);
+  WriteLine(codes, picture, 0, CellsOf({"Range: 99"}), out);
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 98"}), out);
+  EXPECT_EQ(Visible(out), Visible("\033[1;9H8"));
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 97"}), out);
+  EXPECT_EQ(Visible(out), Visible("\b7"));
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range:  7"}), out);
+  EXPECT_EQ(Visible(out), Visible("\b\b "));
+  codes.moveLeft.clear();
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 17"}), out);
+  EXPECT_EQ(Visible(out), Visible("\033[8G1")) << "without a one-column step, the column";
+}
+
 TEST(TerminalOutput, ClearingAndHandingBack) {
   TerminalCodes codes = Ecma48Codes();
   TerminalPicture picture;
