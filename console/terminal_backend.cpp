@@ -105,6 +105,9 @@ struct TerminalBackend::State {
   TerminalCodes codes;                              // the terminal's control sequences
   TerminalPicture picture;                          // what the terminal shows
   std::vector<std::pair<short, short>> pairColours;  // the terminal colours of each colour pair
+  std::vector<cchar_t> drawnLine;                   // kept from one update to the next: no allocation per key
+  std::vector<TerminalCell> cellLine;
+  std::string output;
 
   KeyDecoder decoder;
   std::deque<Key> keys;  // decoded, not yet taken
@@ -245,17 +248,33 @@ std::function<std::string(int)> WithNumber(const std::string& capability) {
   return [capability](int number) { return std::string(tiparm(capability.c_str(), number)); };
 }
 
+// The terminal's sequence for `name`; where its description gives exactly the
+// ECMA-48 form, that is formatted directly instead of through tiparm.
+template <class Code>
+Code Sequence(const char* name, std::string_view ecma48, const Code& direct) {
+  const std::string capability = Capability(name);
+  if (capability == ecma48) return direct;
+  return WithNumber(capability);
+}
+
 TerminalCodes CodesOfTerminal(bool utf8) {
+  const TerminalCodes ecma48 = Ecma48Codes();
   TerminalCodes codes;
   const std::string cup = Capability("cup");
-  codes.moveTo = [cup](int line, int column) { return std::string(tiparm(cup.c_str(), line, column)); };
-  codes.moveToColumn = WithNumber(Capability("hpa"));
-  codes.moveLeftBy = WithNumber(Capability("cub"));
+  if (cup == "\033[%i%p1%d;%p2%dH") {
+    codes.moveTo = ecma48.moveTo;
+  } else {
+    codes.moveTo = [cup](int line, int column) { return std::string(tiparm(cup.c_str(), line, column)); };
+  }
+  codes.moveToColumn = Sequence("hpa", "\033[%i%p1%dG", ecma48.moveToColumn);
+  codes.moveLeftBy = Sequence("cub", "\033[%p1%dD", ecma48.moveLeftBy);
   codes.moveLeft = Capability("cub1");
-  codes.foreground = WithNumber(Capability("setaf"));
-  codes.background = WithNumber(Capability("setab"));
+  codes.foreground = Sequence("setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+                              ecma48.foreground);
+  codes.background = Sequence("setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+                              ecma48.background);
   // Erasing blanks in the current background only where the terminal does so.
-  if (tigetflag("bce") > 0) codes.eraseCharacters = WithNumber(Capability("ech"));
+  if (tigetflag("bce") > 0) codes.eraseCharacters = Sequence("ech", "\033[%p1%dX", ecma48.eraseCharacters);
   if (utf8) {
     codes.appendCharacter = [](char32_t character, std::string& out) { AppendUtf8(out, character); };
   } else {
@@ -318,12 +337,15 @@ TerminalCell CellOfCurses(const State& state, const cchar_t& drawn) {
 // Sends what curses has been given since the last update as one write: the
 // changed cells only, or everything after clearing when `whole`.
 void SendChanges(State& state, bool whole) {
-  std::string out;
+  std::string& out = state.output;
+  out.clear();
   if (whole || state.picture.lines != LINES || state.picture.columns != COLS) {
     ClearTerminal(state.codes, state.picture, LINES, COLS, out);
   }
-  std::vector<cchar_t> drawn(static_cast<std::size_t>(COLS) + 1);
-  std::vector<TerminalCell> cells(static_cast<std::size_t>(COLS));
+  std::vector<cchar_t>& drawn = state.drawnLine;
+  std::vector<TerminalCell>& cells = state.cellLine;
+  drawn.resize(static_cast<std::size_t>(COLS) + 1);
+  cells.resize(static_cast<std::size_t>(COLS));
   for (int line = 0; line < LINES; ++line) {
     if (!whole && is_linetouched(stdscr, line) != TRUE) continue;
     mvwin_wchnstr(stdscr, line, 0, drawn.data(), COLS);
@@ -426,13 +448,15 @@ std::optional<Key> NextKey(State& state, int milliseconds) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
   bool lookedOnce = false;  // a timed wait looks at the terminal at least once, even with no time left
   for (;;) {
-    TakeSignals(state);
-    FollowSize(state);
+    // Keys already read are taken at once; signals and size are looked at
+    // before the program waits again, and the wait lets signals in.
     if (!state.keys.empty()) {
       const Key key = state.keys.front();
       state.keys.pop_front();
       return key;
     }
+    TakeSignals(state);
+    FollowSize(state);
     Show(state);
     int wait = milliseconds < 0 ? -1 : MillisecondsUntil(deadline);
     if (!state.decoder.pending.empty() || state.decoder.pasting) {
