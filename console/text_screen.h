@@ -73,6 +73,8 @@ class TextScreen {
   std::bitset<kRows> TakeChangedRows();
 
  private:
+  void Fill(const char* codes, std::size_t count, bool repeated);
+
   Cell cells_[kRows][kColumns];
   int row_ = 1;
   int column_ = 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,22 +57,36 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
   }
 
  private:
-  void Check() const {
+  // The invariants are the fuzzer's own checks, not code under test: no
+  // coverage counters in them, which would cost more than the program's run.
+  __attribute__((no_sanitize("coverage"))) void Check() {
     const kest::ListPosition& p = session_.position;
     const int n = session_.units.UnitCount;
     if (p.CurrentUnit < 1 || p.CurrentUnit > n) Broken("CurrentUnit outside 1..n");
     if (p.CurrentUnit != 23 * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot) Broken("position formula");
     if (session_.FieldCursor < 1 || session_.FieldCursor > 25) Broken("FieldCursor outside 1..25");
+    const std::vector<kest::UnitStats>& stats = session_.units.UnitStatsTable;
+    // Every unit's values are checked whenever their bytes differ from the
+    // last ones found valid, which is every unit at the first key.
+    if (verified_.size() != stats.size()) verified_.assign(stats.size(), kest::UnitStats{});
+    const bool unchanged =
+        checked_ && std::memcmp(stats.data(), verified_.data(), stats.size() * sizeof(kest::UnitStats)) == 0;
     for (int i = 0; i <= n; ++i) {
-      if (session_.units.UnitNames[static_cast<std::size_t>(i)].size() > 20) Broken("name longer than 20");
+      const auto unit = static_cast<std::size_t>(i);
+      if (session_.units.UnitNames[unit].size() > 20) Broken("name longer than 20");
+      if (unchanged || (checked_ && std::memcmp(&stats[unit], &verified_[unit], sizeof(kest::UnitStats)) == 0)) continue;
       for (const kest::RecordField& field : kest::kRecordFields) {
-        const std::int32_t value = kest::ReadSlot(session_.units.UnitStatsTable[static_cast<std::size_t>(i)], field.slot);
+        const std::int32_t value = kest::ReadSlot(stats[unit], field.slot);
         if (value < 0 || value > kest::SlotMaximum(field.slot)) Broken("value outside its bytes");
       }
+      std::memcpy(&verified_[unit], &stats[unit], sizeof(kest::UnitStats));
     }
+    checked_ = true;
   }
 
   const kest::Session& session_;
+  std::vector<kest::UnitStats> verified_;  // each unit's values as last found valid
+  bool checked_ = false;
 };
 
 /// How the input's bytes become keys.
@@ -124,15 +139,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = "/dev/shm/kest_keys_fuzz_" + std::to_string(::getpid()) + ".EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
   const auto feed = static_cast<Feed>(data[0] / std::size(kUnitCounts) % 3);
-  const std::string original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
-  kest::WriteFileBytes(path, original);
-
-  const kest::FileCheck check = kest::CheckEquipmentFile(path);
-  if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+  // Each unit count's file is generated, checked and loaded once; later inputs
+  // start from a copy of what was loaded (the loader has a fuzzer of its own).
+  const std::size_t which = data[0] % std::size(kUnitCounts);
+  static std::string generated[std::size(kUnitCounts)];
+  static std::optional<kest::UnitTable> loaded[std::size(kUnitCounts)];
+  static std::size_t onDisk = std::size(kUnitCounts);  // whose bytes the file holds unchanged, if any
+  std::string& original = generated[which];
+  if (original.empty()) original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
+  if (onDisk != which) {
+    kest::WriteFileBytes(path, original);
+    onDisk = which;
+  }
+  if (!loaded[which]) {
+    const kest::FileCheck check = kest::CheckEquipmentFile(path);
+    if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+    loaded[which] = kest::CreateUnitTable(check.recordCount);
+    kest::LoadUnits(*loaded[which], path);
+  }
+  // The tables of the last input with this unit count are filled again in
+  // place: their names keep their buffers, so a run allocates next to nothing.
+  static kest::UnitTable reused[std::size(kUnitCounts)];
   kest::Session session;
-  session.units = kest::CreateUnitTable(check.recordCount);
+  session.units = std::move(reused[which]);
+  session.units = *loaded[which];
   session.EquipmentFileName = path;
-  kest::LoadUnits(session.units, path);
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
@@ -148,7 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the keys ran out
   }
 
+  reused[which] = std::move(session.units);
   const std::string after = kest::ReadFileBytes(path);
+  if (after != original) onDisk = std::size(kUnitCounts);  // saved into: written afresh next time
   if (after.size() != original.size()) Broken("file length changed");
   if (after.compare(0, 52, original, 0, 52) != 0) Broken("count word or record 0 changed");
   const std::size_t tail = original.size() - 4;
