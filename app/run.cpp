@@ -1,26 +1,45 @@
 #include "app/run.h"
 
-#include <cstring>
-
 #include "app/list_browser.h"
+#include "app/save_failure.h"
 #include "app/startup.h"
 #include "equipment/equipment_file.h"
+#include "equipment/rescue.h"
 #include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
 namespace kest {
+namespace {
+
+constexpr KeyHint kTitleKeys[] = {{.key = "any key:", .does = "continue"}};
+
+}  // namespace
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
+  console.notes = {.fileName = session.EquipmentFileName, .unitCount = session.units.UnitCount,
+                   .modifiedFlag = &session.ModifiedFlag};
+  console.notes.Publish(FocusOn(windows::TitleWindow, 24), kTitleKeys);
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command;
   // pasted text is no key press.
   while (console.keyboard.WaitKey().pasted) {
   }
+  console.notes.currentUnit = &session.position.CurrentUnit;
 
   session.FieldCursor = 1;
   session.position = ListPosition{};
   DrawWindow(screen, windows::ListBackground);
+  if (!session.rescuesFound.empty()) {
+    // Work kept from a run that ended early would be easy to forget: say where it is.
+    const std::size_t more = session.rescuesFound.size() - 1;
+    ShowMessage(console, {.heading = "Unsaved changes of an earlier run were kept in",
+                          .fileName = session.rescuesFound.back(),
+                          .detail = (more == 0 ? std::string()
+                                               : "and " + std::to_string(more) + (more == 1 ? " older copy. " : " older copies. ")) +
+                                    "Open the copy in the editor to get them back.",
+                          .closing = "Press any key."});
+  }
   ListBrowser(console, session);
 
   screen.SetModeRows(25);
@@ -30,21 +49,22 @@ void RunProgram(Console& console, Session& session) {
 
 std::string KeepUnsavedChanges(const Session& session) {
   if (session.ModifiedFlag != 1) return "";
-  // The file itself is left as the user last saved it; the edits go beside it.
-  const std::string copyName = session.EquipmentFileName + ".unsaved";
-  try {
-    SaveUnitsCopy(session.units, session.EquipmentFileName, copyName);
-  } catch (const FileError& failure) {
-    return std::string("; unsaved changes were lost: ") + failure.what();
+  // The file itself is left as the user last saved it; the edits go to a new copy.
+  const RescueResult rescue =
+      WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
+  if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
+  std::string note = "; unsaved changes were written to " + rescue.path;
+  if (rescue.trailingLeftOut > 0) {
+    note += " (without the " + std::to_string(rescue.trailingLeftOut) +
+            " bytes after the last record: the file is no longer the one loaded)";
   }
-  return "; unsaved changes were written to " + copyName;
+  return note;
 }
 
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {
   std::string note = "kestedit: ";
   if (signal > 0) {
-    const char* name = strsignal(signal);
-    note += "ended by signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : "");
+    note += "ended by " + EndSignalName(signal);
   } else {
     note += "ended because the terminal went away";
   }

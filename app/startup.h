@@ -16,7 +16,7 @@ namespace kest {
 /// The file edited when no name is given.
 inline constexpr std::string_view kDefaultFileName = "VEDODOZI.EQP";
 
-/// The four lines printed when a file is refused, and for --help.
+/// The four lines printed when a file is not an equipment file.
 inline constexpr std::string_view kUsageLines =
     "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n";
 
@@ -41,7 +41,9 @@ struct ResolvedName {
   std::string problem;  ///< set when several files match in other letter case
 };
 
-/// Capitals if that file exists, else as typed, else a single case-insensitive match in its folder.
+/// Capitals if its folder holds that exact name, else as typed, else a single
+/// match in other letter case in its folder (on Windows, whose file systems
+/// ignore case, the file's own spelling), else whichever of the two opens.
 ResolvedName ResolveEquipmentFileName(std::string_view typed);
 
 /// What main does once start-up is over.
@@ -51,7 +53,7 @@ struct StartupOutcome {
 };
 
 /// Reads the arguments, resolves, checks and loads the file into `session`;
-/// usage lines and --help/--version go to `out`, refusals to `err`.
+/// usage lines and -h/--help/--version go to `out`, the reason for any refusal to `err`.
 StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
 

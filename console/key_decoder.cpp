@@ -250,24 +250,6 @@ Piece ParseControlString(std::string_view bytes, std::size_t start) {
   return kNeedMore;
 }
 
-bool StartsSequence(char introducer) {
-  return introducer == '[' || introducer == 'O' || introducer == ']' || introducer == 'P' || introducer == '_' ||
-         introducer == '^' || introducer == 'X';
-}
-
-Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start);
-
-// ESC followed by another ESC: Alt with a sequence (one ignored key), or a lone Escape first.
-Piece ParseDoubleEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
-  if (start + 2 >= bytes.size()) return kNeedMore;
-  if (!StartsSequence(bytes[start + 2])) return Piece{.length = 1, .key = keys::Escape};
-  const Piece inner = ParseEscape(decoder, bytes, start + 1);
-  if (!inner.complete) return kNeedMore;
-  // A paste straight after Escape must still be seen as a paste.
-  if (inner.pasteStart) return Piece{.length = 1, .key = keys::Escape};
-  return Ignored(1 + inner.length);
-}
-
 Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
   if (start + 1 >= bytes.size()) return kNeedMore;
   const char introducer = bytes[start + 1];
@@ -283,7 +265,9 @@ Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t
     case 'X':
       return ParseControlString(bytes, start);
     case kEsc:
-      return ParseDoubleEscape(decoder, bytes, start);
+      // Escape pressed and another key at once (a burst, or keys sent by a
+      // program): the first is the Escape key, so no key of the burst is lost.
+      return Piece{.length = 1, .key = keys::Escape};
     default:
       break;
   }

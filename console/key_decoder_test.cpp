@@ -106,7 +106,7 @@ TEST(KeyDecoder, UnknownSequencesAltKeysAndReportsAreOneIgnoredKey) {
       "\033]0;t\033\\", "\033P1$r0m\033\\", "\033_x\033\\",    "\033^x\a",       "\033Xx\033\\",
       "\033[<0;10;20M", "\033[<0;10;20m",  "\033[M !!",       "\033[I",         "\033[O",
       "\033[201~",      "\033x",           "\033p",          "\033P\033\\",    "\033\r",
-      "\033\177",       "\033 ",           "\033\033[A",     "\033\033OP",     "\033é",
+      "\033\177",       "\033 ",           "\033é",
       "\033[1;2;3A",    "\033[:A",
   };
   for (std::string_view sequence : junk) {
@@ -144,7 +144,8 @@ TEST(KeyDecoder, EscapeAloneIsEscapeOnceTheDelayRunsOut) {
       {"\033", {keys::Escape}},
       {"\033\033", {keys::Escape, keys::Escape}},
       {"\033\033p", {keys::Escape}},  // Escape, then Alt+p
-      {"\033\033\033[A", {keys::Escape}},
+      {"\033\033[A", {keys::Escape, keys::Up}},
+      {"\033\033\033OP", {keys::Escape, keys::Escape, Key::Extended(59)}},
       {"\033[", {}},
       {"\033[1;5", {}},
       {"\033]0;never ended", {}},

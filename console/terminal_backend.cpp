@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/key_line.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
 #include "console/key_decoder.h"
@@ -38,15 +39,22 @@
 namespace kest {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-constexpr int kHandledSignals = std::size(kEndSignals) + std::size(kCrashSignals);
+// Every signal whose default would end the program without a word: each ends
+// it in order instead, with the terminal given back and unsaved work rescued.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// A closed pipe shows up as a failing write, which the program handles itself.
+constexpr int kIgnoredSignals[] = {SIGPIPE};
+constexpr int kHandledSignals = std::size(kEndSignals) + std::size(kCrashSignals) + std::size(kIgnoredSignals);
 
 // A signal handler can reach static storage only: the signal that asked the
 // program to end, and what a crash needs to give the terminal back.
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gCrashRestores = 0;
 termios gCrashModes{};
+CrashHook gCrashHook = nullptr;
+const void* gCrashContext = nullptr;
 
 // Reset colours, show the cursor, leave the alternate screen, keypad mode and bracketed paste.
 constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l";
@@ -68,6 +76,13 @@ void OnCrash(int signal) {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashModes);
   }
+  if (gCrashHook != nullptr) {
+    if (const char* note = gCrashHook(gCrashContext)) {
+      if (write(STDERR_FILENO, note, std::strlen(note)) < 0) {
+        // Nothing more can be done from here.
+      }
+    }
+  }
   raise(signal);
 }
 
@@ -78,6 +93,11 @@ struct CellGlyph {
 };
 
 }  // namespace
+
+void SetCrashHook(CrashHook hook, const void* context) {
+  gCrashHook = hook;
+  gCrashContext = context;
+}
 
 struct TerminalBackend::State {
   explicit State(TextScreen& shown) : screen(shown) {}
@@ -95,9 +115,13 @@ struct TerminalBackend::State {
   sigset_t waitMask{};  // the mask while waiting for keys: end signals let in
   struct sigaction savedActions[kHandledSignals] = {};
 
+  const ScreenNotes* notes = nullptr;  // what the screens publish, once the program follows them
+  bool utf8 = false;
   TerminalLayout layout;
   bool redrawAll = true;
   std::uint64_t presentedWrites = 0;
+  std::string keyLineShown;
+  int noteEscapes = 0;  // Escapes pressed in the size note while changes are unsaved
 
   int lines = 0;  // the terminal's size the layout was made for
   int columns = 0;
@@ -135,8 +159,10 @@ void PrepareGlyphs(State& state, bool utf8) {
 }
 
 void PrepareColours(State& state) {
-  if (has_colors()) start_color();
-  state.colours = ColourModeFor(has_colors(), COLORS, COLOR_PAIRS);
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colourless = noColour != nullptr && noColour[0] != '\0';
+  if (has_colors() && !colourless) start_color();
+  state.colours = ColourModeFor(has_colors(), COLORS, COLOR_PAIRS, colourless);
   for (int foreground = 0; foreground < 16; ++foreground) {
     for (int background = 0; background < 8; ++background) {
       const CellStyle style = StyleOfColours(foreground, background, state.colours);
@@ -157,6 +183,10 @@ void InstallSignals(State& state) {
   int slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &end, &state.savedActions[slot++]);
   for (int signal : kCrashSignals) sigaction(signal, &crash, &state.savedActions[slot++]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : kIgnoredSignals) sigaction(signal, &ignore, &state.savedActions[slot++]);
 
   // End signals are let in only while waiting for a key, so they never cut a
   // file write short; the wait then ends and the program leaves in order.
@@ -173,6 +203,7 @@ void RestoreSignals(State& state) {
   int slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
   for (int signal : kCrashSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
+  for (int signal : kIgnoredSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
   // An end signal still pending (a hangup that follows the lost terminal) is
   // taken here: unblocked, it would end the program on its way out, before
   // its closing note.
@@ -185,21 +216,85 @@ void RestoreSignals(State& state) {
   sigprocmask(SIG_SETMASK, &state.savedMask, nullptr);
 }
 
-void Layout(State& state) {
-  state.layout = LayoutFor(LINES, COLS);
+FocusRows Focus(const State& state) { return state.notes != nullptr ? state.notes->focus : FocusRows{}; }
+
+bool Unsaved(const State& state) { return state.notes != nullptr && state.notes->Unsaved(); }
+
+// The layout for the terminal's size and the screens' focus; anything new is drawn afresh.
+void UpdateLayout(State& state) {
+  const TerminalLayout layout = LayoutFor(LINES, COLS, Focus(state), state.layout.firstRow);
+  if (layout == state.layout) return;
+  if (layout.view != state.layout.view) state.noteEscapes = 0;
+  state.layout = layout;
   state.redrawAll = true;
 }
 
-void DrawSizeNote() {
+void Layout(State& state) {
+  state.redrawAll = true;
+  UpdateLayout(state);
+}
+
+NoteEscape NoteEscapeOf(const State& state) {
+  if (!Unsaved(state)) return NoteEscape::Leaves;
+  return state.noteEscapes > 0 ? NoteEscape::PressedOnce : NoteEscape::AsksTwice;
+}
+
+void DrawSizeNote(const State& state) {
   wattrset(stdscr, A_NORMAL);
-  for (const NoteLine& line : SizeNote(LINES, COLS)) {
+  for (const NoteLine& line : SizeNote(LINES, COLS, NoteEscapeOf(state))) {
     mvwaddnstr(stdscr, line.line, line.column, line.text.c_str(), COLS - line.column);
   }
 }
 
+// Asks the terminal to make itself 80 x 50 (the xterm window sequence; others ignore it).
+void AskForWholeScreen() {
+  const std::string ask = "\033[8;" + std::to_string(TextScreen::kRows) + ";" + std::to_string(TextScreen::kColumns) + "t";
+  if (write(STDOUT_FILENO, ask.data(), ask.size()) < 0) {
+    // A terminal that cannot take it stays as it is; the note still says what to do.
+  }
+}
+
+// A key while the size note is up: Escape leaves (twice with unsaved changes), Enter asks for room.
+void ActOnNoteKey(State& state, Key key) {
+  if (key == keys::Escape) {
+    if (!Unsaved(state) || state.noteEscapes > 0) throw LeftFromSizeNote();
+    state.noteEscapes = 1;
+    state.redrawAll = true;
+    return;
+  }
+  if (state.noteEscapes > 0) {
+    state.noteEscapes = 0;
+    state.redrawAll = true;
+  }
+  if (key == keys::Enter) AskForWholeScreen();
+}
+
+std::string KeyLineOf(const State& state) {
+  if (state.layout.keyLine < 0 || state.notes == nullptr) return "";
+  return KeyLineText(*state.notes, TextScreen::kColumns);
+}
+
+// The lines outside the screen: where a band stands, and the key line.
+void DrawLinesBelow(const State& state, const std::string& keyLine) {
+  const TerminalLayout& layout = state.layout;
+  if (layout.positionLine >= 0) {
+    std::string position = BandPositionText(layout, state.utf8);
+    wattrset(stdscr, A_BOLD);
+    wmove(stdscr, layout.positionLine, layout.left);
+    wclrtoeol(stdscr);
+    mvwaddstr(stdscr, layout.positionLine, layout.left, position.c_str());
+  }
+  if (layout.keyLine >= 0) {
+    wattrset(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, layout.keyLine, layout.left, keyLine.c_str(), TextScreen::kColumns);
+  }
+  wattrset(stdscr, A_NORMAL);
+}
+
 void DrawModel(const State& state) {
   const std::bitset<TextScreen::kRows> changed = state.screen.TakeChangedRows();
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  const int lastRow = state.layout.firstRow + state.layout.rows - 1;
+  for (int row = state.layout.firstRow; row <= lastRow; ++row) {
     // A row with no cell changed since the last update is on the terminal already.
     if (!state.redrawAll && !changed.test(static_cast<std::size_t>(row - 1))) continue;
     cchar_t line[TextScreen::kColumns];
@@ -207,11 +302,14 @@ void DrawModel(const State& state) {
       const Cell& cell = state.screen.At(row, column);
       const CellGlyph& glyph = state.glyphs[cell.code];
       const CellStyle style = StyleOfColours(cell.foreground, cell.background, state.colours);
-      const attr_t attributes = glyph.attributes | (style.bold ? A_BOLD : A_NORMAL) | (style.blink ? A_BLINK : A_NORMAL);
+      const attr_t attributes = glyph.attributes | (style.bold ? A_BOLD : A_NORMAL) |
+                                (style.blink ? A_BLINK : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL) |
+                                (style.underline ? A_UNDERLINE : A_NORMAL) | (style.dim ? A_DIM : A_NORMAL);
       const wchar_t text[2] = {glyph.character, L'\0'};
       setcchar(&line[column - 1], text, attributes, static_cast<short>(style.pair), nullptr);
     }
-    mvwadd_wchnstr(stdscr, state.layout.top + row - 1, state.layout.left, line, TextScreen::kColumns);
+    mvwadd_wchnstr(stdscr, state.layout.top + row - state.layout.firstRow, state.layout.left, line,
+                   TextScreen::kColumns);
   }
 }
 
@@ -360,15 +458,20 @@ void SendChanges(State& state, bool whole) {
 
 void Show(State& state) {
   if (!state.open || state.hungUp) return;
+  UpdateLayout(state);
+  const bool note = state.layout.view == View::Note;
   const bool changed = state.screen.WriteCount() != state.presentedWrites;
-  if (!state.redrawAll && (state.layout.tooSmall || !changed)) return;
+  const std::string keyLine = KeyLineOf(state);
+  if (!state.redrawAll && (note || !changed) && keyLine == state.keyLineShown) return;
   if (state.redrawAll) werase(stdscr);
-  if (state.layout.tooSmall) {
-    DrawSizeNote();
+  if (note) {
+    DrawSizeNote(state);
   } else {
     DrawModel(state);
+    DrawLinesBelow(state, keyLine);
   }
   state.presentedWrites = state.screen.WriteCount();
+  state.keyLineShown = keyLine;
   SendChanges(state, state.redrawAll);
   state.redrawAll = false;
 }
@@ -422,9 +525,14 @@ void FollowSize(State& state) {
 }
 
 void TakeDecodedKeys(State& state, const std::vector<Key>& keys) {
-  // Keys typed while the screen cannot be shown are not acted on.
-  if (state.layout.tooSmall) return;
-  state.keys.insert(state.keys.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) {
+    // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
+    if (state.layout.view == View::Note) {
+      ActOnNoteKey(state, key);
+    } else {
+      state.keys.push_back(key);
+    }
+  }
 }
 
 // Takes everything the terminal has sent in one read and decodes it whole.
@@ -523,13 +631,13 @@ void TerminalBackend::Open() {
   WriteToTerminal(kBracketedPasteOn);
   PrepareColours(state);
   PreparePairColours(state);
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  PrepareGlyphs(state, utf8);
+  state.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  PrepareGlyphs(state, state.utf8);
   // curses sends its set-up (alternate screen, keypad, no cursor) once; the
   // screen's cells go out through SendChanges from then on.
   wnoutrefresh(stdscr);
   doupdate();
-  state.codes = CodesOfTerminal(utf8);
+  state.codes = CodesOfTerminal(state.utf8);
   state.picture = TerminalPicture{};
 
   gEndSignal = 0;
@@ -538,10 +646,12 @@ void TerminalBackend::Open() {
   InstallSignals(state);
   state.open = true;
   state.hungUp = false;
-  state.decoder = KeyDecoder{.utf8 = utf8};
+  state.decoder = KeyDecoder{.utf8 = state.utf8};
   state.keys.clear();
   state.lines = LINES;
   state.columns = COLS;
+  state.noteEscapes = 0;
+  state.keyLineShown.clear();
   Layout(state);
 }
 
@@ -565,6 +675,8 @@ void TerminalBackend::Close() {
 }
 
 void TerminalBackend::Present() { Show(*state_); }
+
+void TerminalBackend::Follow(const ScreenNotes& notes) { state_->notes = &notes; }
 
 Key TerminalBackend::WaitKey() { return *NextKey(*state_, -1); }
 

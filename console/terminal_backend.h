@@ -1,13 +1,22 @@
-// The one terminal backend: mirrors the in-memory screen onto a real terminal
-// with ncursesw and turns the terminal's keys into PC keys.
+// The terminal backend: mirrors the in-memory screen onto a real terminal and
+// turns its keys into PC keys. CMake builds one form per platform: ncursesw
+// (terminal_backend.cpp), or the Windows console (windows_console.cpp).
 #pragma once
 
 #include <memory>
 
 #include "console/keyboard.h"
+#include "console/screen_notes.h"
 #include "console/text_screen.h"
 
 namespace kest {
+
+/// What a crash handler may call once the terminal is restored: async-signal-safe
+/// code only. Returns a note for standard error, or nullptr.
+using CrashHook = const char* (*)(const void* context);
+
+/// Sets the one hook a crash calls (a rescue of unsaved work); nullptr for none.
+void SetCrashHook(CrashHook hook, const void* context);
 
 /// The real terminal. Open() takes it over (alternate screen, raw keys, no
 /// cursor) and Close() gives it back exactly as it was. The screen is shown
@@ -25,6 +34,8 @@ class TerminalBackend : public Keyboard {
   void Close();
   /// Shows the in-memory screen now.
   void Present();
+  /// Reads the screens' focus and keys from `notes` from now on (for the band and the key line).
+  void Follow(const ScreenNotes& notes);
 
   /// Throws KeyboardClosed when a signal asks the program to end or the terminal is gone.
   Key WaitKey() override;

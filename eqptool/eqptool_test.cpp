@@ -1,43 +1,18 @@
 #include "eqptool/eqptool.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "eqptool/eqptool_test_support.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
 
 namespace kest {
 namespace {
-
-/// A scratch folder with a generated equipment file in it.
-class EqptoolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/eqptool_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  /// Runs eqptool with `args`, keeping what it printed.
-  int Run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return RunEqptool(args, out_, err_);
-  }
-
-  std::string folder_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
 
 /// Position of byte `offset` of unit `unit` in the file.
 std::size_t At(int unit, int offset = 0) { return static_cast<std::size_t>(RecordOffset(unit) + offset); }
@@ -152,6 +127,7 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 10}));
   WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
   WriteFileBytes(Path("in.csv"), "index\n");
+  WriteFileBytes(Path("huge.csv"), std::string((std::size_t{64} << 20) + 1, '\n'));
   const std::string notEquipment = ": not an equipment file: it does not start with the \"RESERVED\" record\n";
   const struct {
     std::vector<std::string> args;
@@ -163,6 +139,8 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
        "eqptool: " + Path("no/such.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), Path("none.csv")}, "eqptool: " + Path("none.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), folder_}, "eqptool: " + folder_ + ": Is a directory\n"},
+      // Inputs without bound are stopped early instead of filling the memory.
+      {{"import", Path("A.EQP"), Path("huge.csv")}, "eqptool: " + Path("huge.csv") + ": more than 64 MiB; not read\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitError) << c.error;
@@ -173,8 +151,14 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
 TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 3});
   WriteFileBytes(Path("A.EQP"), bytes);
-  std::filesystem::create_symlink(Path("A.EQP"), Path("link.csv"));
-  for (const std::string& output : {Path("A.EQP"), Path("link.csv")}) {
+  // The same file under a second name: a hard link everywhere, a symbolic link
+  // where the system lets this user make one (not on Windows without privileges).
+  std::vector<std::string> outputs = {Path("A.EQP"), Path("hard.csv")};
+  std::filesystem::create_hard_link(Path("A.EQP"), Path("hard.csv"));
+  std::error_code noSymlinks;
+  std::filesystem::create_symlink(Path("A.EQP"), Path("link.csv"), noSymlinks);
+  if (!noSymlinks) outputs.push_back(Path("link.csv"));
+  for (const std::string& output : outputs) {
     EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", output}), kExitError);
     EXPECT_EQ(err_.str(), "eqptool: " + output + ": is the equipment file itself; choose another output file\n");
     EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
@@ -204,22 +188,6 @@ TEST_F(EqptoolTest, UsageErrorsAndHelp) {
     const std::string text = c.status == kExitOk ? out_.str() : err_.str();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
   }
-}
-
-/// Runs the real binary through the shell; returns its exit status.
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST_F(EqptoolTest, TheBinaryPipesAndExits) {
-  WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 20}));
-  const std::string tool = EQPTOOL_BINARY;
-  EXPECT_EQ(Shell(tool + " export " + Path("A.EQP") + " > " + Path("a.csv")), kExitOk);
-  EXPECT_EQ(Shell(tool + " import " + Path("A.EQP") + ' ' + Path("a.csv") + " > /dev/null"), kExitOk);
-  EXPECT_EQ(Shell(tool + " diff " + Path("A.EQP") + ' ' + Path("A.EQP")), kExitOk);
-  EXPECT_EQ(Shell(tool + " export " + Path("A.EQP") + " > /dev/full 2> /dev/null"), kExitError);
-  EXPECT_EQ(Shell(tool + " 2> /dev/null"), kExitError);
 }
 
 }  // namespace

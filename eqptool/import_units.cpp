@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "eqptool/csv.h"
+#include "eqptool/message_text.h"
 #include "eqptool/unit_csv.h"
 
 namespace kest {
@@ -21,7 +22,8 @@ struct ProblemList {
     Row(line, "column " + std::string(column) + ": " + what);
   }
   void Row(int line, const std::string& what) {
-    problems.push_back(std::string(csvName) + ':' + std::to_string(line) + ": " + what);
+    // Names and cells come from the CSV: a control character in them is never printed raw.
+    problems.push_back(EscapedForMessage(std::string(csvName) + ':' + std::to_string(line) + ": " + what));
   }
 };
 

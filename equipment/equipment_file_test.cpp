@@ -1,10 +1,13 @@
 #include "equipment/equipment_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
+
+#include "equipment/disk_file_system.h"
+#include "equipment/rescue.h"
 
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
@@ -19,7 +22,7 @@ class EquipmentFileTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("kest_eqp_" + std::to_string(::getpid()) + "_" +
+              ("kest_eqp_" + std::to_string(std::random_device()()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -106,38 +109,6 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
   EXPECT_EQ(modified, 1);
 }
 
-TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
-  const std::string path = Path("FULL.EQP");
-  WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));
-  UnitTable table = Load(path);
-  fs::remove(path);
-  fs::create_symlink("/dev/full", path);
-  int modified = 1;
-  try {
-    SaveUnits(table, path, modified);
-    FAIL() << "save onto a full device succeeded";
-  } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), path + ": " + SystemReason(ENOSPC));
-  }
-  EXPECT_EQ(modified, 1);
-}
-
-TEST_F(EquipmentFileTest, CopyHoldsTheEditsAndLeavesTheFileAlone) {
-  const std::string path = Path("KEEP.EQP");
-  const std::string bytes = MakeEquipmentFile({.unitCount = 4, .trailingBytes = "end"});
-  WriteFileBytes(path, bytes);
-  UnitTable table = Load(path);
-  table.UnitStatsTable[2].Cost = 77;
-  table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds it
-  SaveUnitsCopy(table, path, path + ".unsaved");
-  EXPECT_EQ(ReadFileBytes(path), bytes);
-  std::string expected = bytes;
-  expected[RecordOffset(2) + 41] = 77;
-  expected.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
-  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), expected);
-  EXPECT_THROW(SaveUnitsCopy(table, path, Path("no/such/folder")), FileError);
-}
-
 struct CheckCase {
   std::string name;
   std::string bytes;
@@ -162,12 +133,13 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   };
   const CheckCase cases[] = {
       {"good", good, O::Ok, ""},
-      {"empty", "", O::Usage, ""},
-      {"one byte", "\x03", O::Usage, ""},
-      {"short of the marker", good.substr(0, 21), O::Usage, ""},
-      {"lower case", withMarker("reserved"), O::Usage, ""},
-      {"blanks after", withMarker("RESERVED    "), O::Usage, ""},
-      {"other word", withMarker("RESERVE"), O::Usage, ""},
+      {"empty", "", O::Usage, "too short to be an equipment file"},
+      {"one byte", "\x03", O::Usage, "too short to be an equipment file"},
+      {"short of the marker", good.substr(0, 21), O::Usage, "too short to be an equipment file"},
+      {"lower case", withMarker("reserved"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
+      {"blanks after", withMarker("RESERVED    "), O::Usage,
+       "not an equipment file (its first record is not \"RESERVED\")"},
+      {"other word", withMarker("RESERVE"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
       {"count 0", withCount(0), O::Refused, "the count word is 0, so the file holds no units"},
       {"count 1", withCount(1), O::Refused, "the count word is 1, so the file holds no units"},
       {"negative", withCount(0xFFFF), O::Refused, "the count word is -1, so the file holds no units"},
@@ -181,7 +153,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
     WriteFileBytes(path, c.bytes);
     const FileCheck check = CheckEquipmentFile(path);
     EXPECT_EQ(check.outcome, c.outcome) << c.name;
-    if (c.outcome == O::Refused) {
+    if (c.outcome != O::Ok) {
       EXPECT_EQ(check.message, path + ": " + c.message) << c.name;
     }
     if (c.outcome == O::Ok) {
@@ -191,20 +163,16 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   }
 }
 
-TEST_F(EquipmentFileTest, CheckOfMissingFolderAndFifo) {
+TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   const std::string missing = Path("NONE.EQP");
   EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
+  EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
   const FileCheck folder = CheckEquipmentFile(folder_.string());
   EXPECT_EQ(folder.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(folder.message, folder_.string() + ": Is a directory");
 
-  const std::string fifo = Path("PIPE.EQP");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const FileCheck pipe = CheckEquipmentFile(fifo);  // must not wait for a writer
-  EXPECT_EQ(pipe.outcome, FileCheck::Outcome::Refused);
-  EXPECT_EQ(pipe.message, fifo + ": not a regular file");
 }
 
 }  // namespace

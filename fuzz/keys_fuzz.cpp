@@ -4,13 +4,12 @@
 // The keys are either coded one per input byte, or the input is raw terminal
 // bytes that go through the key decoder first (which must give the same keys
 // however the bytes are split into reads).
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "console/key_decoder.h"
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
+#include "tools/memory_files.h"
 
 namespace {
 
@@ -136,34 +136,24 @@ void PressDecoded(CheckingKeyboard& keyboard, bool utf8, const std::uint8_t* dat
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const std::string path = "/dev/shm/kest_keys_fuzz_" + std::to_string(::getpid()) + ".EQP";
+  // The file lives in memory behind the file layer: saves cost no disk time.
+  const std::string path = "/fuzz/UNITS.EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
   const auto feed = static_cast<Feed>(data[0] / std::size(kUnitCounts) % 3);
-  // Each unit count's file is generated, checked and loaded once; later inputs
-  // start from a copy of what was loaded (the loader has a fuzzer of its own).
-  const std::size_t which = data[0] % std::size(kUnitCounts);
+  // Each unit count's file is generated once: the same bytes every time.
   static std::string generated[std::size(kUnitCounts)];
-  static std::optional<kest::UnitTable> loaded[std::size(kUnitCounts)];
-  static std::size_t onDisk = std::size(kUnitCounts);  // whose bytes the file holds unchanged, if any
-  std::string& original = generated[which];
+  std::string& original = generated[data[0] % std::size(kUnitCounts)];
   if (original.empty()) original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
-  if (onDisk != which) {
-    kest::WriteFileBytes(path, original);
-    onDisk = which;
-  }
-  if (!loaded[which]) {
-    const kest::FileCheck check = kest::CheckEquipmentFile(path);
-    if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
-    loaded[which] = kest::CreateUnitTable(check.recordCount);
-    kest::LoadUnits(*loaded[which], path);
-  }
-  // The tables of the last input with this unit count are filled again in
-  // place: their names keep their buffers, so a run allocates next to nothing.
-  static kest::UnitTable reused[std::size(kUnitCounts)];
+  auto disk = std::make_shared<kest::MemoryFileSystem>();
+  disk->Put(path, original);
+
+  const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
+  if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
   kest::Session session;
-  session.units = std::move(reused[which]);
-  session.units = *loaded[which];
+  session.files = disk;
+  session.units = kest::CreateUnitTable(check.recordCount);
   session.EquipmentFileName = path;
+  kest::LoadUnits(*disk, session.units, path, session.loaded);
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
@@ -179,9 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the keys ran out
   }
 
-  reused[which] = std::move(session.units);
-  const std::string after = kest::ReadFileBytes(path);
-  if (after != original) onDisk = std::size(kUnitCounts);  // saved into: written afresh next time
+  if (disk->Names() != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");
+  const std::string after = disk->Bytes(path);
   if (after.size() != original.size()) Broken("file length changed");
   if (after.compare(0, 52, original, 0, 52) != 0) Broken("count word or record 0 changed");
   const std::size_t tail = original.size() - 4;
