@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,20 +141,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "/fuzz/UNITS.EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
   const auto feed = static_cast<Feed>(data[0] / std::size(kUnitCounts) % 3);
-  // Each unit count's file is generated once: the same bytes every time.
-  static std::string generated[std::size(kUnitCounts)];
-  std::string& original = generated[data[0] % std::size(kUnitCounts)];
-  if (original.empty()) original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
+  // Each unit count's file is generated, checked and loaded once; a fresh
+  // in-memory file system holds the same bytes with the same status for every
+  // input, so later inputs start from a copy of what was loaded (the loader has
+  // a fuzzer of its own).
+  struct Loaded {
+    std::string bytes;
+    kest::UnitTable units;
+    kest::LoadedFile file;
+  };
+  static std::optional<Loaded> cache[std::size(kUnitCounts)];
+  std::optional<Loaded>& loaded = cache[data[0] % std::size(kUnitCounts)];
   auto disk = std::make_shared<kest::MemoryFileSystem>();
-  disk->Put(path, original);
-
-  const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
-  if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+  if (!loaded) {
+    Loaded made{.bytes = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"})};
+    disk->Put(path, made.bytes);
+    const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
+    if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+    made.units = kest::CreateUnitTable(check.recordCount);
+    kest::LoadUnits(*disk, made.units, path, made.file);
+    loaded = std::move(made);
+  } else {
+    disk->Put(path, loaded->bytes);
+    kest::FileStatus status;
+    if (disk->Status(path, true, status) != 0 || status != loaded->file.status) Broken("the file is not as loaded");
+  }
+  const std::string& original = loaded->bytes;
   kest::Session session;
   session.files = disk;
-  session.units = kest::CreateUnitTable(check.recordCount);
+  session.units = loaded->units;
+  session.loaded = loaded->file;
   session.EquipmentFileName = path;
-  kest::LoadUnits(*disk, session.units, path, session.loaded);
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
