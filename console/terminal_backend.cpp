@@ -1,5 +1,6 @@
-// The only file that talks to curses. Keys, colours and glyphs are decided by
-// the pure functions beside it; this file does the terminal's plumbing.
+// The only file that talks to curses. Keys, the bytes sent for changed cells,
+// colours and glyphs are decided by the pure functions beside it; this file
+// does the terminal's plumbing.
 #include "console/terminal_backend.h"
 
 #include <curses.h>
@@ -19,19 +20,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <cwchar>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "console/key_decoder.h"
 #include "console/key_line.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
-#include "console/key_decoder.h"
 #include "console/terminal_layout.h"
 #include "console/terminal_output.h"
 #include "text/cp437.h"
