@@ -19,21 +19,42 @@ constexpr bool BlanksReachValueColumns() {
 }
 static_assert(BlanksReachValueColumns());
 
+// eqptool shows values through the shared table; the form's own columns must say the same.
+constexpr bool AgreesWithShownFields() {
+  return std::ranges::all_of(kFormFields, [](const FormField& field) {
+    const ShownField* shown = nullptr;
+    for (const ShownField& candidate : kShownFields) {
+      if (SameSlot(candidate.slot, field.slot)) shown = &candidate;
+    }
+    if (shown == nullptr || shown->label != field.label) return false;
+    switch (field.display) {
+      case FormDisplay::Picture:
+        return shown->kind == ShownKind::Number && shown->picture == field.picture && shown->scale == field.scale;
+      case FormDisplay::Label:
+        return shown->kind == ShownKind::Label && shown->labels == field.labels;
+      case FormDisplay::ReleaseDate:
+        return shown->kind == ShownKind::ReleaseDate;
+      case FormDisplay::SoftHardAttack:
+      case FormDisplay::AirAttack:
+        return shown->kind == ShownKind::Number;
+    }
+    return false;
+  });
+}
+static_assert(AgreesWithShownFields());
+
 /// The plain value display of one field.
 std::string ValueText(const FormField& field, const UnitStats& stats) {
-  const std::int32_t value = ReadSlot(stats, field.slot);
   switch (field.display) {
-    case FormDisplay::Picture:
-      return FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale));
     case FormDisplay::SoftHardAttack:
     case FormDisplay::AirAttack:
-      return FormatPicture("### ", value);
+      return FormatPicture("### ", ReadSlot(stats, field.slot));
+    case FormDisplay::Picture:
     case FormDisplay::ReleaseDate:
-      return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
     case FormDisplay::Label:
-      return LabelText(*field.labels, value);
+      break;
   }
-  return {};
+  return ShownText(*ShownFieldOf(field.slot), stats);
 }
 
 /// The value display of one field, after its label.

@@ -9,6 +9,7 @@
 
 #include "console/text_screen.h"
 #include "equipment/labels.h"
+#include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -69,12 +70,6 @@ inline constexpr FormField kFormFields[] = {
 };
 // clang-format on
 static_assert(std::size(kFormFields) == 24);
-
-/// `value` times `scale` as the screen shows it: a 16-bit slot multiplies in 16-bit arithmetic.
-inline std::int32_t ScaledValue(ValueSlot slot, std::int32_t value, int scale) {
-  const std::int32_t product = value * scale;
-  return slot.wide != nullptr ? product : static_cast<std::int16_t>(product);
-}
 
 /// The form field with FieldCursor value `number` (2 to 25).
 const FormField& FormFieldOf(int number);
