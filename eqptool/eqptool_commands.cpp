@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <set>
 
 #include "eqptool/eqptool.h"
 #include "eqptool/import_units.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
+#include "eqptool/unit_json.h"
+#include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
 #include "equipment/unit_tables.h"
 
@@ -94,40 +98,39 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
 
-}  // namespace
-
-int ExportCommand(const std::string& fileName, const std::string& outputName, std::ostream& out, std::ostream& err) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, err);
-  if (!table) return kExitError;
-  // Writing the CSV over the file it comes from would destroy the file.
-  if (!outputName.empty() && SameFile(fileName, outputName)) {
-    ReportFailure(err, outputName + ": is the equipment file itself; choose another output file");
-    return kExitError;
+/// The text of `inputName`, or of standard input for "-".
+std::optional<std::string> ReadInput(const std::string& inputName, Streams streams) {
+  if (inputName != "-") return ReadTextFile(inputName, streams.err);
+  std::string text(std::istreambuf_iterator<char>(streams.in), {});
+  if (streams.in.bad()) {
+    ReportFailure(streams.err, "standard input: cannot be read");
+    return std::nullopt;
   }
-  const std::string csv = ExportCsv(*table);
-  if (outputName.empty()) {
-    out << csv;
-    return kExitOk;
-  }
-  return WriteTextFile(outputName, csv, err) ? kExitOk : kExitError;
+  return text;
 }
 
-int ImportCommand(const std::string& fileName, const std::string& csvName, bool dryRun, std::ostream& out,
-                  std::ostream& err) {
-  std::optional<UnitTable> table = OpenEquipmentFile(fileName, err);
-  if (!table) return kExitError;
-  const std::optional<std::string> csv = ReadTextFile(csvName, err);
-  if (!csv) return kExitError;
-  ImportCheck check = CheckImport(*table, *csv, csvName);
+InputFormat FormatOf(const std::string& format) {
+  if (format == "csv") return InputFormat::Csv;
+  if (format == "json") return InputFormat::Json;
+  if (format == "jsonl") return InputFormat::Jsonl;
+  return InputFormat::Detect;
+}
+
+/// Reports an import's problems, or lists or writes its changes, as import and set both do.
+int FinishImport(ImportCheck& check, const UnitTable& table, const std::string& fileName, std::string_view source,
+                 const CommandOptions& options, Streams streams) {
   if (!check.problems.empty()) {
-    for (const std::string& problem : check.problems) err << problem << '\n';
-    err << fileName << " not changed: " << check.problems.size()
-        << (check.problems.size() == 1 ? " problem in " : " problems in ") << csvName << '\n';
+    for (const std::string& problem : check.problems) streams.err << problem << '\n';
+    streams.err << fileName << " not changed: " << check.problems.size()
+                << (check.problems.size() == 1 ? " problem in " : " problems in ") << source << '\n';
     return kExitDifferent;
   }
-  if (dryRun) {
-    for (int unit : check.changedUnits) WriteUnitDifferences(*table, check.edited, unit, out);
-    out << UnitsText(check.changedUnits.size()) << " would change in " << fileName << " (dry run, nothing written)\n";
+  if (options.dryRun) {
+    for (int unit : check.changedUnits) {
+      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown));
+    }
+    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << fileName
+                << " (dry run, nothing written)\n";
     return kExitOk;
   }
   if (!check.changedUnits.empty()) {
@@ -136,20 +139,119 @@ int ImportCommand(const std::string& fileName, const std::string& csvName, bool 
     try {
       SaveUnits(check.edited, fileName, modifiedFlag);
     } catch (const FileError& error) {
-      ReportFailure(err, error.what());
+      ReportFailure(streams.err, error.what());
       return kExitError;
     }
   }
-  out << UnitsText(check.changedUnits.size()) << " changed in " << fileName << '\n';
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << fileName << '\n';
   return kExitOk;
 }
 
-int DiffCommand(const std::string& aName, const std::string& bName, std::ostream& out, std::ostream& err) {
-  const std::optional<UnitTable> a = OpenEquipmentFile(aName, err);
+/// The tables' units for a UNIT argument, or nullopt after saying why not.
+std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
+  const UnitLookup lookup = FindUnit(table, argument);
+  if (!lookup.problem.empty()) {
+    ReportFailure(err, lookup.problem);
+    return std::nullopt;
+  }
+  return lookup.unit;
+}
+
+}  // namespace
+
+int ExportCommand(const std::string& fileName, const CommandOptions& options, Streams streams) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, streams.err);
+  if (!table) return kExitError;
+  const bool toStandardOutput = options.output.empty() || options.output == "-";
+  // Writing the export over the file it comes from would destroy the file.
+  if (!toStandardOutput && SameFile(fileName, options.output)) {
+    ReportFailure(streams.err, options.output + ": is the equipment file itself; choose another output file");
+    return kExitError;
+  }
+  const UnitSelection selection = SelectUnits(*table, options.units, options.nameGiven, options.name);
+  if (!selection.problem.empty()) {
+    ReportFailure(streams.err, selection.problem);
+    return kExitError;
+  }
+  const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
+  const std::string text = options.format == "json" || options.format == "jsonl"
+                               ? ExportJson(*table, columns, selection.units, options.format == "jsonl")
+                               : ExportCsv(*table, columns, selection.units);
+  if (toStandardOutput) {
+    streams.out << text;
+    return kExitOk;
+  }
+  return WriteTextFile(options.output, text, streams.err) ? kExitOk : kExitError;
+}
+
+int ImportCommand(const std::string& fileName, const std::string& inputName, const CommandOptions& options,
+                  Streams streams) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, streams.err);
+  if (!table) return kExitError;
+  const std::optional<std::string> text = ReadInput(inputName, streams);
+  if (!text) return kExitError;
+  const std::string source = inputName == "-" ? "standard input" : inputName;
+  ImportCheck check = CheckImport(*table, *text, source, FormatOf(options.format), options.shown);
+  return FinishImport(check, *table, fileName, source, options, streams);
+}
+
+int DiffCommand(const std::string& aName, const std::string& bName, const CommandOptions& options, Streams streams) {
+  const std::optional<UnitTable> a = OpenEquipmentFile(aName, streams.err);
   if (!a) return kExitError;
-  const std::optional<UnitTable> b = OpenEquipmentFile(bName, err);
+  const std::optional<UnitTable> b = OpenEquipmentFile(bName, streams.err);
   if (!b) return kExitError;
-  return WriteTableDifferences(*a, aName, *b, bName, out) ? kExitDifferent : kExitOk;
+  return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown)) ? kExitDifferent
+                                                                                           : kExitOk;
+}
+
+int ShowCommand(const std::string& fileName, const std::vector<std::string>& units, Streams streams) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, streams.err);
+  if (!table) return kExitError;
+  std::vector<int> found;
+  for (const std::string& argument : units) {
+    const std::optional<int> unit = FindUnitArgument(*table, argument, streams.err);
+    if (!unit) return kExitError;
+    found.push_back(*unit);
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) streams.out << '\n';
+    WriteShownUnit(*table, found[i], streams.out);
+  }
+  return kExitOk;
+}
+
+int SetCommand(const std::string& fileName, const std::string& unitArgument,
+               const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(fileName, streams.err);
+  if (!table) return kExitError;
+  const std::optional<int> unit = FindUnitArgument(*table, unitArgument, streams.err);
+  if (!unit) return kExitError;
+  const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
+  const std::string where = "unit " + std::to_string(*unit);
+  InputRows input;
+  InputRow row{.where = where, .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(*unit)}}};
+  std::set<const UnitColumn*> seen;
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+      streams.err << "eqptool: set: \"" << assignment << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      return kExitError;
+    }
+    const std::string field = assignment.substr(0, equals);
+    const UnitColumn* column = FindUnitColumn(columns, field);
+    if (!column || column->kind == ColumnKind::Index) {
+      input.problems.push_back(where + ": column " + field + ": " +
+                               (column ? "the index names the unit; it cannot be set"
+                                       : UnknownColumnProblem(columns, field)));
+    } else if (!seen.insert(column).second) {
+      input.problems.push_back(where + ": column " + field + ": appears more than once");
+    } else {
+      row.cells.push_back({.column = column, .text = assignment.substr(equals + 1)});
+    }
+  }
+  input.rows.push_back(std::move(row));
+  ImportCheck check = CheckRows(*table, input);
+  return FinishImport(check, *table, fileName, "the command line", options, streams);
 }
 
 }  // namespace kest

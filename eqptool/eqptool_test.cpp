@@ -27,11 +27,12 @@ class EqptoolTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  /// Runs eqptool with `args`, keeping what it printed.
-  int Run(std::vector<std::string> args) {
+  /// Runs eqptool with `args` and `input` on standard input, keeping what it printed.
+  int Run(std::vector<std::string> args, const std::string& input = "") {
     out_.str("");
     err_.str("");
-    return RunEqptool(args, out_, err_);
+    std::istringstream in(input);
+    return RunEqptool(args, in, out_, err_);
   }
 
   std::string folder_;
@@ -181,29 +182,88 @@ TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
   }
 }
 
-TEST_F(EqptoolTest, UsageErrorsAndHelp) {
+TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   const struct {
     std::vector<std::string> args;
     int status;
-    std::string_view firstLine;  ///< of standard output for help, of standard error otherwise
+    std::string_view firstLine;  ///< of standard output for help, the one line of standard error otherwise
   } cases[] = {
-      {{}, kExitError, "eqptool: no command given"},
-      {{"frob"}, kExitError, "eqptool: unknown command \"frob\""},
-      {{"export"}, kExitError, "eqptool: usage: eqptool export FILE.EQP [-o OUT.csv]"},
-      {{"export", "A.EQP", "-o"}, kExitError, "eqptool: export: -o needs a file name"},
-      {{"export", "A.EQP", "--dry-run"}, kExitError, "eqptool: export: unknown option \"--dry-run\""},
-      {{"import", "A.EQP"}, kExitError, "eqptool: usage: eqptool import FILE.EQP IN.csv [--dry-run]"},
-      {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError, "eqptool: usage: eqptool diff A.EQP B.EQP"},
+      {{}, kExitError, "eqptool: no command given (see \"eqptool --help\")"},
+      {{"frob"}, kExitError, "eqptool: unknown command \"frob\" (see \"eqptool --help\")"},
+      {{"--frob"}, kExitError, "eqptool: unknown option \"--frob\" (see \"eqptool --help\")"},
+      {{"export"}, kExitError, "eqptool: export: usage: eqptool export FILE.EQP [OPTIONS] (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-o"}, kExitError, "eqptool: export: option \"-o\" needs a value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--output"}, kExitError,
+       "eqptool: export: option \"--output\" needs a value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--dry-run"}, kExitError,
+       "eqptool: export: unknown option \"--dry-run\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-x"}, kExitError, "eqptool: export: unknown option \"-x\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-sx"}, kExitError, "eqptool: export: unknown option \"-x\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--shown=yes"}, kExitError,
+       "eqptool: export: option \"--shown\" takes no value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--format", "xml"}, kExitError,
+       "eqptool: export: unknown format \"xml\": csv, json or jsonl (see \"eqptool export --help\")"},
+      {{"import", "A.EQP"}, kExitError, "eqptool: import: usage: eqptool import FILE.EQP IN [OPTIONS] (see \"eqptool import --help\")"},
+      {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError,
+       "eqptool: diff: usage: eqptool diff A.EQP B.EQP [--shown] (see \"eqptool diff --help\")"},
+      {{"show", "A.EQP"}, kExitError, "eqptool: show: usage: eqptool show FILE.EQP UNIT... (see \"eqptool show --help\")"},
+      {{"set", "A.EQP", "1", "Cost=1", "-o", "x"}, kExitError,
+       "eqptool: set: unknown option \"-o\" (see \"eqptool set --help\")"},
       {{"--help"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
-      {{"export", "--help"}, kExitOk, "Usage: eqptool export FILE.EQP [-o OUT.csv]"},
-      {{"import", "A", "B", "--help"}, kExitOk, "Usage: eqptool import FILE.EQP IN.csv [--dry-run]"},
-      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP"},
+      {{"-h"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
+      {{"export", "--help"}, kExitOk, "Usage: eqptool export FILE.EQP [OPTIONS]"},
+      {{"import", "A", "B", "--help"}, kExitOk, "Usage: eqptool import FILE.EQP IN [OPTIONS]"},
+      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP [--shown]"},
+      {{"merge", "--help"}, kExitOk, "Usage: eqptool merge BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP]"},
+      {{"--version"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
+      {{"-V"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.firstLine;
-    const std::string text = c.status == kExitOk ? out_.str() : err_.str();
-    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    if (c.status == kExitOk) {
+      EXPECT_EQ(out_.str().substr(0, out_.str().find('\n')), c.firstLine);
+      EXPECT_EQ(err_.str(), "");
+    } else {
+      EXPECT_EQ(err_.str(), std::string(c.firstLine) + "\n");
+      EXPECT_EQ(out_.str(), "");
+    }
   }
+  // Help lists each option of the command in both forms.
+  ASSERT_EQ(Run({"export", "-h"}), kExitOk);
+  for (const char* form : {"-o, --output FILE", "-s, --shown", "-f, --format FORMAT", "-u, --units LIST", "--name TEXT"}) {
+    EXPECT_NE(out_.str().find(form), std::string::npos) << form;
+  }
+}
+
+TEST_F(EqptoolTest, OptionFormsAndDashes) {
+  WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 6}));
+  WriteFileBytes(Path("-dash.EQP"), MakeEquipmentFile({.unitCount = 6}));
+  ASSERT_EQ(Run({"export", Path("A.EQP")}), kExitOk);
+  const std::string csv = out_.str();
+  const std::string out = Path("out.csv");
+  const std::vector<std::vector<std::string>> forms = {
+      {"export", Path("A.EQP"), "-o", out},
+      {"export", "-o" + out, Path("A.EQP")},
+      {"export", "--output", out, Path("A.EQP")},
+      {"export", Path("A.EQP"), "--output=" + out},
+      {"export", "--out=" + out, Path("A.EQP")},  // a unique abbreviation
+      {"export", "-o", out, "--", Path("-dash.EQP")},
+  };
+  for (const auto& args : forms) {
+    std::filesystem::remove(out);
+    EXPECT_EQ(Run(args), kExitOk) << args[2] << err_.str();
+    EXPECT_EQ(ReadFileBytes(out), csv) << args[2];
+  }
+  // "-" is standard output for export and standard input for import.
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", "-"}), kExitOk);
+  EXPECT_EQ(out_.str(), csv);
+  EXPECT_EQ(Run({"import", Path("A.EQP"), "-", "--dry-run"}, "index,Cost\n2,7\n"), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("  Cost: "), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"import", "--dry-run", Path("A.EQP"), "-"}, "index,Cost\n9,7\n"), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+            "standard input:2: column index: unit 9 does not exist: the file has units 1 to 6");
+  // After "--" an option is a name like any other.
+  EXPECT_EQ(Run({"export", "--", Path("A.EQP"), "--shown"}), kExitError);
 }
 
 /// Runs the real binary through the shell; returns its exit status.
