@@ -4,12 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "equipment/labels.h"
+#include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
+#include "text/cp437.h"
 #include "tools/demo_file.h"
 
 namespace kest {
@@ -75,6 +79,130 @@ TEST_F(EqptoolTest, ExportThenImportLeavesTheFileByteForByte) {
     ASSERT_EQ(Run({"export", Path("A.EQP")}), kExitOk);
     EXPECT_EQ(out_.str(), ReadFileBytes(Path("a.csv")));
   }
+}
+
+TEST_F(EqptoolTest, EveryFormatRawOrShownImportsBackByteForByte) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 40, .seed = 11, .trailingBytes = "tail"});
+  SetName(bytes, 1, "\"Q\", \\ \x82");
+  SetName(bytes, 2, std::string_view("A\0B", 3));
+  SetName(bytes, 3, " blanks ");
+  // Values only a damaged file has: unknown codes, a second code for Ground, wide pictures.
+  bytes[At(4, 20)] = static_cast<char>(200);  // Type
+  bytes[At(4, 34)] = 9;                       // StandardLocation
+  bytes[At(4, 46)] = static_cast<char>(255);  // ReleaseMonth
+  bytes[At(4, 47)] = static_cast<char>(180);  // ReleaseYear
+  bytes[At(4, 48)] = static_cast<char>(123);  // LastYear
+  bytes[At(5, 41)] = static_cast<char>(255);  // Cost 3,060
+  bytes[At(5, 49)] = 77;                      // AirCapability
+  WriteFileBytes(Path("A.EQP"), bytes);
+  for (const char* format : {"csv", "json", "jsonl"}) {
+    for (const bool shown : {false, true}) {
+      std::vector<std::string> exportArgs{"export", Path("A.EQP"), "-o", Path("out"), "--format", format};
+      std::vector<std::string> importArgs{"import", Path("A.EQP"), Path("out")};  // the format found by its text
+      if (shown) {
+        exportArgs.push_back("--shown");
+        importArgs.push_back("--shown");
+      }
+      ASSERT_EQ(Run(exportArgs), kExitOk) << err_.str();
+      ASSERT_EQ(Run(importArgs), kExitOk) << format << shown << err_.str();
+      EXPECT_EQ(out_.str(), "0 units changed in " + Path("A.EQP") + "\n") << format << shown;
+      EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes) << format << shown;
+    }
+  }
+}
+
+TEST_F(EqptoolTest, ShowPrintsUnitsAsTheFormShowsThem) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  SetName(bytes, 6, "Twin");
+  SetName(bytes, 7, "Twin");
+  bytes[At(2, 20)] = 9;                       // Type: Tactical Bomber
+  bytes[At(2, 41)] = static_cast<char>(133);  // Cost 1,596
+  bytes[At(2, 42)] = 0x39;                    // ImageNumber 12,345
+  bytes[At(2, 43)] = 0x30;
+  bytes[At(2, 46)] = 6;                       // Release Date 6.41
+  bytes[At(2, 47)] = 41;
+  bytes[At(2, 34)] = 1;                       // Standard Location: Air
+  WriteFileBytes(Path("A.EQP"), bytes);
+  ASSERT_EQ(Run({"show", Path("A.EQP"), "2", "Twin"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: \"Twin\" names 2 units: 6, 7; give one by its index\n");
+  EXPECT_EQ(out_.str(), "");
+
+  ASSERT_EQ(Run({"show", Path("A.EQP"), "2", Cp437ToUtf8(DemoUnitName(3, 3))}), kExitOk) << err_.str();
+  const std::string text = out_.str();
+  EXPECT_TRUE(text.starts_with("unit 2 \"" + Cp437ToUtf8(DemoUnitName(2, 3)) + "\"\n  Type:              Tactical Bomber\n")) << text;
+  for (const char* line : {"\n  Cost:              1,596\n", "\n  Image Number:      12,345\n",
+                           "\n  Release Date:      6.41\n", "\n  Standard Location: Air\n",
+                           "\n\nunit 3 \""}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 25 + 1);
+}
+
+TEST_F(EqptoolTest, SetChangesOneUnitAsImportDoes) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  WriteFileBytes(Path("A.EQP"), bytes);
+  const std::string name = Cp437ToUtf8(DemoUnitName(5, 3));
+  // Refused values: nothing written, exit 1, each problem named.
+  EXPECT_EQ(Run({"set", Path("A.EQP"), name, "Cost=1597", "type=Tank", "--shown"}), kExitDifferent);
+  EXPECT_EQ(err_.str(), "unit 5: column type: unknown column name; letter case counts, it is spelt Type\n"
+                        "unit 5: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" +
+                            Path("A.EQP") + " not changed: 2 problems in the command line\n");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=300"}), kExitDifferent);
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "index=3"}), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+            "unit 5: column index: the index names the unit; it cannot be set");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: set: \"Cost\" is not FIELD=VALUE (see \"eqptool set --help\")\n");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "9", "Cost=1"}), kExitError);
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
+
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=1,596", "Type=Fighter", "name=New = Name", "--shown", "--dry-run"}),
+            kExitOk)
+      << err_.str();
+  EXPECT_TRUE(out_.str().starts_with("unit 5 \"" + name + "\"\n  name: \"" + name + "\" -> \"New = Name\"\n  Type: "))
+      << out_.str();
+  EXPECT_NE(out_.str().find(" -> Fighter\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(" -> 1596\n"), std::string::npos) << out_.str();
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
+
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=1,596", "Type=Fighter", "name=New = Name", "--shown"}), kExitOk);
+  EXPECT_EQ(out_.str(), "1 unit changed in " + Path("A.EQP") + "\n");
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "New = Name", "SoftAttack=7", "RawByte40=1"}), kExitOk) << err_.str();
+  std::string expected = bytes;
+  expected.replace(At(5), 20, std::string("New = Name") + std::string(10, '\0'));
+  expected[At(5, 20)] = 8;
+  expected[At(5, 21)] = 7;
+  expected[At(5, 39)] = 1;
+  expected[At(5, 41)] = static_cast<char>(133);
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), expected);
+}
+
+TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 6});
+  SetName(bytes, 12, "Big Gun");
+  SetName(bytes, 25, "big gunboat");
+  WriteFileBytes(Path("A.EQP"), bytes);
+  ASSERT_EQ(Run({"export", Path("A.EQP"), "--units", "10-20,25", "--name", "BIG GUN", "-f", "jsonl"}), kExitOk);
+  const std::string picked = out_.str();
+  EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2);
+  EXPECT_TRUE(out_.str().starts_with("{\"index\":12,\"name\":\"Big Gun\",")) << out_.str();
+  EXPECT_NE(out_.str().find("\n{\"index\":25,\"name\":\"big gunboat\","), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "--units", "31"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: --units: unit 31 does not exist: the file has units 1 to 30\n");
+
+  std::string changed = bytes;
+  changed[At(12, 41)] = 100;  // Cost 1,200
+  changed[At(12, 20)] = 1;    // Type Tank
+  changed[At(12, 47)] = 44;   // the release year
+  WriteFileBytes(Path("B.EQP"), changed);
+  ASSERT_EQ(Run({"diff", Path("A.EQP"), Path("B.EQP"), "--shown"}), kExitDifferent);
+  const UnitTable before = MakeDemoTable({.unitCount = 30, .seed = 6});
+  const UnitStats& was = before.UnitStatsTable[12];
+  EXPECT_EQ(out_.str(), "unit 12 \"Big Gun\"\n"
+                        "  Type: " + std::string(TrimBlanks(LabelText(TypeLabels, was.Type))) + " -> Tank\n"
+                        "  Cost: " + std::to_string(was.Cost * 12) + " -> 1200\n"
+                        "  ReleaseDate: " + std::to_string(was.ReleaseMonth) + "." + std::to_string(was.ReleaseYear) +
+                            " -> " + std::to_string(was.ReleaseMonth) + ".44\n");
 }
 
 TEST_F(EqptoolTest, ImportWritesExactlyTheChangedBytes) {
