@@ -4,33 +4,16 @@
 
 #include <filesystem>
 
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 #include "screen/draw_window.h"
 
 namespace kest {
 namespace {
 
-/// Scripted keys that can mark a cell inside the prompt window as the last key
-/// is taken, to tell whether the window is drawn afresh after that key.
-class MarkingKeyboard : public ScriptedKeyboard {
- public:
-  using ScriptedKeyboard::ScriptedKeyboard;
-  TextScreen* markOnLastKey = nullptr;
-
-  Key WaitKey() override {
-    const Key key = ScriptedKeyboard::WaitKey();
-    if (Empty() && markOnLastKey != nullptr) {
-      markOnLastKey->SetCursor(29, 33);
-      markOnLastKey->Print("#");
-    }
-    return key;
-  }
-};
-
 /// A loaded 420-unit file, the list background, and scripted keys for the prompts.
 class LeavePrompts : public testing::Test {
  protected:
-  LeavePrompts() : fileName_(folder_.File("UNITS.EQP")), session_(LoadedSession(fileName_, 420)) {
+  LeavePrompts() : fileName_(folder_.File("UNITS.EQP")), run_(LoadedSession(fileName_, 420)) {
     original_ = ReadFileBytes(fileName_);
     DrawWindow(screen_, windows::ListBackground);
   }
@@ -45,16 +28,24 @@ class LeavePrompts : public testing::Test {
     expected[2 + 50 * 2 + 21] = 99;
     return expected;
   }
-  /// Runs the leave sequence on `keys`; nothing when the keys ran out first.
+  /// Runs the leave sequence on `keys` alone; nothing when the keys ran out first. With
+  /// `markOnLastKey`, a cell inside the prompt window is marked as the last key is taken, to
+  /// tell whether the window is drawn afresh after that key.
   std::optional<LeaveResult> Leave(std::initializer_list<Key> keys, bool markOnLastKey = false) {
-    keyboard_ = MarkingKeyboard(keys);
-    keyboard_.markOnLastKey = markOnLastKey ? &screen_ : nullptr;
-    Console console{screen_, keyboard_};
+    run_.keyboard.Restart();
+    run_.Press(keys);
+    run_.keyboard.onWait = [this, markOnLastKey] {
+      if (!markOnLastKey || run_.keyboard.Remaining() != 1) return;
+      screen_.SetCursor(29, 33);
+      screen_.Print("#");
+    };
     std::optional<LeaveResult> result;
-    if (!ReturnsBeforeKeysRunOut([&] { result = LeaveSequence(console, session_); })) return std::nullopt;
+    if (!run_.ReturnsBeforeKeysRunOut([&](Console& console) { result = LeaveSequence(console, session_); })) {
+      return std::nullopt;
+    }
     return result;
   }
-  std::string Question() const { return TextAt(screen_, 24, 35, 12); }
+  std::string Question() const { return run_.Text(24, 35, 12); }
   /// 0 when "Yes" is highlighted, 1 for "No"; -1 when neither or both.
   int Highlighted() const {
     const bool yes = screen_.ForegroundAt(27, 37) == 14, no = screen_.ForegroundAt(27, 43) == 14;
@@ -63,17 +54,17 @@ class LeavePrompts : public testing::Test {
   /// True when the prompt and its shadow are covered with the list's red.
   bool Covered() const {
     for (int row = 21; row <= 31; ++row) {
-      if (TextAt(screen_, row, 32, 19) != std::string(19, ' ') || screen_.BackgroundAt(row, 50) != 4) return false;
+      if (run_.Text(row, 32, 19) != std::string(19, ' ') || screen_.BackgroundAt(row, 50) != 4) return false;
     }
     return true;
   }
 
   TempFolder folder_;
   std::string fileName_;
-  Session session_;
+  SessionRun run_;
+  Session& session_ = run_.session;
+  TextScreen& screen_ = run_.screen;
   std::string original_;
-  TextScreen screen_;
-  MarkingKeyboard keyboard_;
 };
 
 TEST_F(LeavePrompts, NoChangesAsksOnlyToQuitAndYesLeavesTheFileAlone) {
@@ -184,10 +175,10 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   fileName_ = session_.EquipmentFileName = folder + "/UNITS.EQP";
   ASSERT_GT(fileName_.size(), 60u);
   EXPECT_EQ(Leave({keys::Enter}), std::nullopt);
-  EXPECT_EQ(TextAt(screen_, 22, 11, 23), "Could not save the file");
-  const std::string shownName = TextAt(screen_, 24, 11, 60);
+  EXPECT_EQ(run_.Text(22, 11, 23), "Could not save the file");
+  const std::string shownName = run_.Text(24, 11, 60);
   EXPECT_EQ(shownName, "..." + fileName_.substr(fileName_.size() - 57)) << screen_.Dump();
-  EXPECT_EQ(TextAt(screen_, 26, 11, 15), "Is a directory ");
+  EXPECT_EQ(run_.Text(26, 11, 15), "Is a directory ");
   EXPECT_EQ(screen_.ForegroundAt(24, 11), 14);
   EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);
   EXPECT_EQ(screen_.CodeAt(30, 73), 0xBC);
@@ -197,7 +188,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('7')}), LeaveResult::BackToList);
   EXPECT_EQ(session_.ModifiedFlag, 1);
   for (int row = 20; row <= 31; ++row) {
-    EXPECT_EQ(TextAt(screen_, row, 8, 67), std::string(67, ' ')) << row;
+    EXPECT_EQ(run_.Text(row, 8, 67), std::string(67, ' ')) << row;
     EXPECT_EQ(screen_.BackgroundAt(row, 74), 4) << row;
   }
 

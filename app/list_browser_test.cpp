@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -22,16 +22,13 @@ constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot
 constexpr int kPositionColumns[] = {3, 20, 40, 60};
 
 /// The list over its background, on `n` named units, fed with scripted keys.
-struct ListRun {
-  explicit ListRun(int n, ListPosition start = {}) : session(NamedUnits(n)) {
+struct ListRun : SessionRun {
+  explicit ListRun(int n, ListPosition start = {}) : SessionRun(NamedUnits(n)) {
     session.position = start;
     DrawWindow(screen, windows::ListBackground);
   }
   /// Runs the list until the keys run out; true when it returned (quit confirmed).
-  bool Run() {
-    Console console{screen, keyboard};
-    return ReturnsBeforeKeysRunOut([&] { ListBrowser(console, session); });
-  }
+  bool Run() { return SessionRun::Run(ListBrowser); }
   std::string NameText(int unit) const {
     std::string name = session.units.UnitNames[static_cast<std::size_t>(unit)].substr(0, 17);
     name.resize(17, '\0');
@@ -48,10 +45,6 @@ struct ListRun {
     }
     return found;
   }
-
-  Session session;
-  TextScreen screen;
-  ScriptedKeyboard keyboard;
 };
 
 struct MoveCase {
@@ -106,16 +99,16 @@ class ListMoves : public testing::TestWithParam<MoveCase> {};
 TEST_P(ListMoves, MoveScrollAndHighlight) {
   const MoveCase& c = GetParam();
   ListRun list(c.n, c.start);
-  list.keyboard.Press({c.key});
+  list.Press({c.key});
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.position, c.expected);
   const std::vector<std::pair<int, int>> yellow = list.YellowNames();
   ASSERT_EQ(yellow.size(), 1u) << list.screen.Dump();
   EXPECT_EQ(yellow[0], std::make_pair(c.row, c.column)) << list.screen.Dump();
-  EXPECT_EQ(TextAt(list.screen, c.row, c.column, 17), list.NameText(c.expected.CurrentUnit));
+  EXPECT_EQ(list.Text(c.row, c.column, 17), list.NameText(c.expected.CurrentUnit));
   // Position 1 shows the first unit of the first visible list column.
   const int firstShown = 23 * (c.expected.FirstVisibleColumn - 1) + 1;
-  EXPECT_EQ(TextAt(list.screen, 3, 3, 17), list.NameText(firstShown));
+  EXPECT_EQ(list.Text(3, 3, 17), list.NameText(firstShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListMoves, testing::ValuesIn(kMoveCases),
@@ -131,12 +124,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ListMoves, testing::ValuesIn(kMoveCases),
 TEST(ListStart, UnitOneHighlightedAndFourColumnsShown) {
   ListRun list(420);
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(TextAt(list.screen, 3, 3, 17), list.NameText(1));
+  EXPECT_EQ(list.Text(3, 3, 17), list.NameText(1));
   EXPECT_EQ(list.screen.ForegroundAt(3, 3), 14);
   EXPECT_EQ(list.screen.BackgroundAt(3, 3), 4);
-  EXPECT_EQ(TextAt(list.screen, 3, 20, 17), list.NameText(24));
-  EXPECT_EQ(TextAt(list.screen, 3, 40, 17), list.NameText(47));
-  EXPECT_EQ(TextAt(list.screen, 47, 60, 17), list.NameText(92));
+  EXPECT_EQ(list.Text(3, 20, 17), list.NameText(24));
+  EXPECT_EQ(list.Text(3, 40, 17), list.NameText(47));
+  EXPECT_EQ(list.Text(47, 60, 17), list.NameText(92));
   EXPECT_EQ(list.screen.ForegroundAt(47, 60), 15);
 }
 
@@ -191,17 +184,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ListCovers, testing::ValuesIn(kCoverCases),
 
 TEST(ListCovers, LastPageClearsWhatTheEarlierPageShowed) {
   ListRun list(415, At(414, 15, 4, 23));
-  list.keyboard.Press({keys::Down});
+  list.Press({keys::Down});
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(TextAt(list.screen, 3, 60, 17), list.NameText(415));
-  for (int row = 4; row <= 48; ++row) EXPECT_EQ(TextAt(list.screen, row, 60, 20), std::string(20, ' ')) << row;
+  EXPECT_EQ(list.Text(3, 60, 17), list.NameText(415));
+  for (int row = 4; row <= 48; ++row) EXPECT_EQ(list.Text(row, 60, 20), std::string(20, ' ')) << row;
 }
 
 TEST(ListCovers, FewerThanFourColumnsLeaveTheRestRedAndUndrawn) {
   ListRun list(30);
   ASSERT_FALSE(list.Run());
   for (int row = 2; row <= 49; ++row) {
-    EXPECT_EQ(TextAt(list.screen, row, 40, 41), std::string(40, ' ') + "\xBA") << row;
+    EXPECT_EQ(list.Text(row, 40, 41), std::string(40, ' ') + "║") << row;
     EXPECT_EQ(list.screen.BackgroundAt(row, 50), 4);
   }
 }
@@ -210,7 +203,7 @@ TEST(ListKeys, NonCommandKeysAndDigitsRedrawNothing) {
   ListRun quiet(420, At(30, 1, 2, 7));
   ASSERT_FALSE(quiet.Run());
   ListRun ignoring(420, At(30, 1, 2, 7));
-  ignoring.keyboard.Type("x5h0kC").Press({Key::Extended(59), Key::Extended(73)});
+  ignoring.Type("x5h0kC").Press({Key::Extended(59), Key::Extended(73)});
   ASSERT_FALSE(ignoring.Run());
   EXPECT_EQ(ignoring.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(ignoring.screen.Dump(), quiet.screen.Dump());
@@ -219,16 +212,16 @@ TEST(ListKeys, NonCommandKeysAndDigitsRedrawNothing) {
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   ListRun typed(420);
-  typed.keyboard.Type("PPMMKH");
+  typed.Type("PPMMKH");
   ListRun arrows(420);
-  arrows.keyboard.Press({keys::Down, keys::Down, keys::Right, keys::Right, keys::Left, keys::Up});
+  arrows.Press({keys::Down, keys::Down, keys::Right, keys::Right, keys::Left, keys::Up});
   ASSERT_FALSE(typed.Run());
   ASSERT_FALSE(arrows.Run());
   EXPECT_EQ(typed.session.position, At(25, 1, 2, 2));
   EXPECT_EQ(typed.session.position, arrows.session.position);
 
   ListRun paste(420);
-  paste.keyboard.Type("cPR");
+  paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(paste.session.units.UnitNames[2], paste.session.units.UnitNames[1]);
   EXPECT_EQ(paste.session.ModifiedFlag, 1);
@@ -236,25 +229,25 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   ListRun list(420);
-  list.keyboard.Type("PPPP").Type("c").Type("PPPP").Type("p");
+  list.Type("PPPP").Type("c").Type("PPPP").Type("p");
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.position.CurrentUnit, 9);
   EXPECT_EQ(list.session.units.UnitNames[9], list.session.units.UnitNames[5]);
-  EXPECT_EQ(TextAt(list.screen, 19, 3, 17), list.NameText(5));
+  EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
   EXPECT_EQ(list.session.ModifiedFlag, 1);
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
-    EXPECT_EQ(TextAt(list.screen, row, 32, 18), std::string(18, ' ')) << row;
+    EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
     EXPECT_EQ(list.screen.BackgroundAt(row, 49), 4) << row;
   }
-  EXPECT_EQ(TextAt(list.screen, 29, 37, 3), "   ");
+  EXPECT_EQ(list.Text(29, 37, 3), "   ");
   EXPECT_EQ(list.screen.BackgroundAt(29, 38), 4);
 }
 
 TEST(ListClipboard, DownDuringThePauseEndsItAndMovesTheHighlight) {
   ListRun list(420);
-  list.keyboard.Type("c").Press({keys::Down});
+  list.Type("c").Press({keys::Down});
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.keyboard.Pauses(), 1);
   EXPECT_EQ(list.keyboard.PausedMilliseconds(), 0);
@@ -264,32 +257,32 @@ TEST(ListClipboard, DownDuringThePauseEndsItAndMovesTheHighlight) {
 
 TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
   ListRun list(420, At(3, 1, 1, 3));
-  list.keyboard.Type("p");
+  list.Type("p");
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.units.UnitNames[3], "");
   EXPECT_EQ(list.session.units.UnitStatsTable[3], UnitStats{});
   EXPECT_EQ(list.session.ModifiedFlag, 1);
-  EXPECT_EQ(TextAt(list.screen, 7, 3, 17), std::string(17, ' '));
+  EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
 }
 
 TEST(ListReturns, AfterEditorAndCancelledLeaveTheSamePageAndUnit) {
   ListRun list(420, At(100, 2, 4, 8));
-  list.keyboard.Press({keys::Enter, keys::Escape, keys::Escape, keys::Escape});
+  list.Press({keys::Enter, keys::Escape, keys::Escape, keys::Escape});
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.position, At(100, 2, 4, 8));
   EXPECT_EQ(list.YellowNames(), (std::vector<std::pair<int, int>>{{17, 60}}));
   // The editor's window and the prompt were covered and the names drawn again.
-  EXPECT_EQ(TextAt(list.screen, 24, 13, 57), std::string(57, ' '));
-  EXPECT_EQ(TextAt(list.screen, 25, 20, 17), list.NameText(58));
-  EXPECT_EQ(TextAt(list.screen, 25, 40, 17), list.NameText(81));
+  EXPECT_EQ(list.Text(24, 13, 57), std::string(57, ' '));
+  EXPECT_EQ(list.Text(25, 20, 17), list.NameText(58));
+  EXPECT_EQ(list.Text(25, 40, 17), list.NameText(81));
 }
 
 TEST(ListReturns, QuitConfirmedReturns) {
   ListRun list(420);
-  list.keyboard.Type("c").Press({keys::Escape, keys::Enter});
+  list.Type("c").Press({keys::Escape, keys::Enter});
   EXPECT_TRUE(list.Run());
   // Copying alone leaves nothing to save, so only the quit prompt was shown.
-  EXPECT_EQ(TextAt(list.screen, 24, 35, 12), "Really quit?");
+  EXPECT_EQ(list.Text(24, 35, 12), "Really quit?");
 }
 
 }  // namespace

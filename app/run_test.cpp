@@ -2,44 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 
 namespace kest {
 namespace {
 
 /// The whole program over 420 in-memory units, fed with scripted keys.
-struct ProgramRun {
-  Session session = NamedUnits(420);
-  TextScreen screen;
-  ScriptedKeyboard keyboard;
-  bool Run() {
-    Console console{screen, keyboard};
-    return ReturnsBeforeKeysRunOut([&] { RunProgram(console, session); });
-  }
+struct ProgramRun : SessionRun {
+  ProgramRun() : SessionRun(NamedUnits(420)) {}
+  bool Run() { return SessionRun::Run(RunProgram); }
 };
 
 TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
   ProgramRun escape;
-  escape.keyboard.Press({keys::Escape});
+  escape.Press({keys::Escape});
   ASSERT_FALSE(escape.Run());
   // The list is up and waiting, without the quit prompt.
   EXPECT_EQ(escape.screen.CodeAt(1, 1), 0xC9);
   EXPECT_EQ(escape.screen.ForegroundAt(3, 3), 14);
-  EXPECT_EQ(TextAt(escape.screen, 3, 3, 17), "Unit 1           ");
-  EXPECT_EQ(TextAt(escape.screen, 24, 32, 18), std::string(18, ' '));
+  EXPECT_EQ(escape.Text(3, 3, 17), "Unit 1           ");
+  EXPECT_EQ(escape.Text(24, 32, 18), std::string(18, ' '));
 
   // Digits leave the title too, so the Escape after one reaches the list.
   ProgramRun digit;
-  digit.keyboard.Type("5").Press({keys::Escape});
+  digit.Type("5").Press({keys::Escape});
   ASSERT_FALSE(digit.Run());
-  EXPECT_EQ(TextAt(digit.screen, 24, 35, 12), "Really quit?");
+  EXPECT_EQ(digit.Text(24, 35, 12), "Really quit?");
 }
 
 TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ProgramRun run;
   run.session.position.CurrentUnit = 50;  // whatever came before, the list starts at 1
   run.session.FieldCursor = 7;
-  run.keyboard.Type(" ").Press({keys::Down, keys::Escape, keys::Enter});
+  run.Type(" ").Press({keys::Down, keys::Escape, keys::Enter});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.session.position.CurrentUnit, 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
@@ -58,7 +53,7 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   ProgramRun run;
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.screen.ModeRows(), 50);
-  EXPECT_EQ(TextAt(run.screen, 24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
+  EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 
 TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {

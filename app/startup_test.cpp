@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/test_support.h"
+#include "app/app_test_support.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -240,9 +240,9 @@ TEST(TitleScreen, CellsAndColours) {
     EXPECT_EQ(screen.ForegroundAt(c.row, c.column), c.foreground) << c.row << "," << c.column;
     EXPECT_EQ(screen.BackgroundAt(c.row, c.column), c.background) << c.row << "," << c.column;
   }
-  EXPECT_EQ(TextAt(screen, 24, 25, 26), " KESTRAN EQUIPMENT EDITOR ");
+  EXPECT_EQ(screen.TextAt(24, 25, 26), " KESTRAN EQUIPMENT EDITOR ");
   const std::string version = "Version " + std::string(ProgramVersion());
-  EXPECT_EQ(TextAt(screen, 27, 23, static_cast<int>(version.size()) + 1), version + " ");
+  EXPECT_EQ(screen.TextAt(27, 23, static_cast<int>(version.size()) + 1), version + " ");
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ std::string TextScreen::CodesAt(int row, int column, int length) const {
   return codes;
 }
 
-std::string TextScreen::RowText(int row) const {
+std::string TextScreen::TextAt(int row, int column, int length) const {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, Cp437ToUnicode(CodeAt(row, column)));
+  for (int i = 0; i < length; ++i) AppendUtf8(text, Cp437ToUnicode(CodeAt(row, column + i)));
   return text;
 }
 

@@ -58,8 +58,10 @@ class TextScreen {
   int BackgroundAt(int row, int column) const { return At(row, column).background; }
   /// `length` raw codes from (row, column) on.
   std::string CodesAt(int row, int column, int length) const;
+  /// `length` cells from (row, column) on as UTF-8 text (NUL as a blank), as the screen shows them.
+  std::string TextAt(int row, int column, int length) const;
   /// A row as UTF-8 text (NUL as a blank), for tests and failure messages.
-  std::string RowText(int row) const;
+  std::string RowText(int row) const { return TextAt(row, 1, kColumns); }
   /// The whole screen as UTF-8 text, one line per row.
   std::string Dump() const;
 

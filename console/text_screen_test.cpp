@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "console/console_test_support.h"
 #include "console/keyboard.h"
 
 namespace kest {
@@ -36,6 +39,17 @@ TEST(TextScreen, RowTextShowsGlyphsAndNulAsBlank) {
   EXPECT_EQ(screen.RowText(1).substr(0, 15), "╔═╗ ░é");
 }
 
+TEST(TextScreen, TextAtReadsCellsOfOneRowAsTheyShow) {
+  TextScreen screen;
+  screen.SetCursor(2, 77);
+  screen.Print(std::string("a\0\xBA" "b", 4));
+  screen.Print("next");
+  EXPECT_EQ(screen.TextAt(2, 77, 4), "a ║b");
+  EXPECT_EQ(screen.TextAt(2, 79, 4), "║b  ") << "the row ends; the next one is not read";
+  EXPECT_EQ(screen.TextAt(2, 78, 0), "");
+  EXPECT_EQ(screen.TextAt(3, 1, 4), "next");
+}
+
 TEST(TextScreen, WriteCountGrowsWithEveryPrint) {
   TextScreen screen;
   const auto before = screen.WriteCount();
@@ -53,6 +67,27 @@ TEST(ScriptedKeyboard, PlaysKeysBackThenEnds) {
   EXPECT_FALSE(keyboard.KeyWaitingWithin(1000));
   EXPECT_EQ(keyboard.PausedMilliseconds(), 1000);
   EXPECT_THROW(keyboard.WaitKey(), ScriptedKeyboard::ScriptEnded);
+}
+
+TEST(ConsoleRun, KeyScriptsAndRunningUntilTheKeysRunOut) {
+  ConsoleRun run;
+  run.Keys("^v<>EXq\b").Type("E");
+  int waits = 0;
+  run.keyboard.onWait = [&waits] { ++waits; };
+  std::vector<Key> seen;
+  EXPECT_FALSE(run.ReturnsBeforeKeysRunOut([&](Console& console) {
+    for (;;) seen.push_back(console.keyboard.WaitKey());
+  }));
+  EXPECT_EQ(seen, (std::vector<Key>{keys::Up, keys::Down, keys::Left, keys::Right, keys::Enter, keys::Escape,
+                                    Key::Ordinary('q'), keys::Backspace, Key::Ordinary('E')}));
+  EXPECT_EQ(waits, 10) << "every wait, the one that ran out too";
+
+  run.Type("ab");
+  EXPECT_EQ(run.keyboard.ReadKey(), Key::Ordinary('a'));
+  EXPECT_EQ(waits, 10) << "a key read without waiting is no wait";
+  run.keyboard.Restart();
+  EXPECT_TRUE(run.keyboard.Empty());
+  EXPECT_TRUE(run.ReturnsBeforeKeysRunOut([](Console&) {}));
 }
 
 }  // namespace

@@ -205,16 +205,16 @@ TEST(Form, WideValuesEndInColumn66AndLeaveTheFrame) {
     std::string_view cells;  // columns 58 to 68
   };
   const Case cases[] = {
-      {Slot(&UnitStats::ImageNumber), 9999, 30, "    9,999 \xBA"},
-      {Slot(&UnitStats::ImageNumber), 10000, 30, "   10,000 \xBA"},
-      {Slot(&UnitStats::AnimationNumber), 65535, 31, "   65,535 \xBA"},
-      {Slot(&UnitStats::AnimationNumber), 0, 31, "        0 \xBA"},
-      {Slot(&UnitStats::LastYear), 46, 21, "       46 \xBA"},
-      {Slot(&UnitStats::LastYear), 100, 21, "     %100 \xBA"},
-      {Slot(&UnitStats::LastYear), 255, 21, "     %255 \xBA"},
-      {Slot(&UnitStats::ReleaseMonth), 12, 22, "    12.46 \xBA"},
-      {Slot(&UnitStats::ReleaseMonth), 100, 22, "  %100.46 \xBA"},
-      {Slot(&UnitStats::ReleaseYear), 200, 22, "   5.%200 \xBA"},
+      {Slot(&UnitStats::ImageNumber), 9999, 30, "    9,999 ║"},
+      {Slot(&UnitStats::ImageNumber), 10000, 30, "   10,000 ║"},
+      {Slot(&UnitStats::AnimationNumber), 65535, 31, "   65,535 ║"},
+      {Slot(&UnitStats::AnimationNumber), 0, 31, "        0 ║"},
+      {Slot(&UnitStats::LastYear), 46, 21, "       46 ║"},
+      {Slot(&UnitStats::LastYear), 100, 21, "     %100 ║"},
+      {Slot(&UnitStats::LastYear), 255, 21, "     %255 ║"},
+      {Slot(&UnitStats::ReleaseMonth), 12, 22, "    12.46 ║"},
+      {Slot(&UnitStats::ReleaseMonth), 100, 22, "  %100.46 ║"},
+      {Slot(&UnitStats::ReleaseYear), 200, 22, "   5.%200 ║"},
   };
   for (const Case& c : cases) {
     EditorRun run;
@@ -230,7 +230,7 @@ TEST(Form, WideValuesEndInColumn66AndLeaveTheFrame) {
   both.Stats().ReleaseMonth = 100;
   both.Stats().ReleaseYear = 200;
   both.Run();
-  EXPECT_EQ(both.Text(22, 50, 19), ":       %100.%200 \xBA");
+  EXPECT_EQ(both.Text(22, 50, 19), ":       %100.%200 ║");
 }
 
 TEST(Form, CostIsShownTimesTwelve) {

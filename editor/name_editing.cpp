@@ -1,25 +1,23 @@
 #include "editor/name_editing.h"
 
-#include "editor/form.h"
 #include "console/keyboard.h"
+#include "editor/form.h"
+#include "screen/colour_roles.h"
 
 namespace kest {
 namespace {
 
-constexpr int kNameColour = 14;
-constexpr int kCursorColour = 31;  // bright white, blinking
-
 void ShowName(TextScreen& screen, const std::string& name) {
-  screen.SetForeground(kNameColour);
+  screen.SetForeground(colours::EditedName);
   // One column past the name area: the "_" after a name of 19 or 20 characters
   // stands there, and a shorter name must not leave it behind.
   screen.SetCursor(kNameRow, kNameAreaColumn);
   screen.PrintRepeated(' ', kNameAreaWidth + 1);
   screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
   screen.Print(name);
-  screen.SetForeground(kCursorColour);
+  screen.SetForeground(colours::NameCursor);
   screen.Print("_");
-  screen.SetForeground(kNameColour);
+  screen.SetForeground(colours::EditedName);
 }
 
 }  // namespace

@@ -18,17 +18,6 @@ EditorRun& Editing(EditorRun& run, std::string name, std::initializer_list<Key> 
   return run;
 }
 
-/// Ordinary keys, one per character of `text`.
-std::vector<Key> Typed(std::string_view text) {
-  std::vector<Key> typed;
-  for (const char c : text) typed.push_back(Key::Ordinary(static_cast<std::uint8_t>(c)));
-  return typed;
-}
-
-void PressAll(EditorRun& run, const std::vector<Key>& keys) {
-  for (const Key key : keys) run.Press({key});
-}
-
 TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
   struct Case {
     std::string name;
@@ -40,8 +29,7 @@ TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
     EditorRun typed;
     typed.Name() = "Long Name Of Twenty!";
     typed.Press({keys::Enter});
-    for (int i = 0; i < 20; ++i) typed.Press({keys::Backspace});
-    PressAll(typed, Typed(c.name));
+    typed.Type(std::string(20, '\b')).Type(c.name);
     EXPECT_FALSE(typed.Run());
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(typed.Text(19, c.start, length), c.name);
@@ -66,9 +54,7 @@ TEST(NameEditing, NoCursorIsLeftBehind) {
   // Escape from a longer name back to a short one.
   EditorRun escaped;
   escaped.Name() = "AB";
-  escaped.Press({keys::Enter});
-  PressAll(escaped, Typed("cdefgh"));
-  escaped.Press({keys::Escape});
+  escaped.Press({keys::Enter}).Type("cdefgh").Press({keys::Escape});
   EXPECT_FALSE(escaped.Run());
   EXPECT_EQ(escaped.Text(19, 31, 21), std::string(9, ' ') + "AB" + std::string(10, ' '));
 }
@@ -76,11 +62,7 @@ TEST(NameEditing, NoCursorIsLeftBehind) {
 TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   EditorRun run;
   run.Name() = "A";
-  run.Press({keys::Enter, keys::Backspace});
-  PressAll(run, Typed("abcdefghijklmnopq"));
-  run.Press({keys::Backspace});
-  PressAll(run, Typed("QR"));
-  run.Press({keys::Enter});
+  run.Press({keys::Enter, keys::Backspace}).Type("abcdefghijklmnopq\bQR").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Name(), "abcdefghijklmnoQ");
   EXPECT_EQ(run.modifiedFlag, 1);
@@ -89,11 +71,7 @@ TEST(NameEditing, TypingStopsAtSixteenCharacters) {
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
   EditorRun run;
   run.Name() = "Twenty Characters!!!";
-  run.Press({keys::Enter});
-  PressAll(run, Typed("a"));
-  for (int i = 0; i < 5; ++i) run.Press({keys::Backspace});
-  PressAll(run, Typed("xyz"));
-  run.Press({keys::Enter});
+  run.Press({keys::Enter}).Type("a\b\b\b\b\bxyz").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Name(), "Twenty Charactex");
 }
@@ -128,7 +106,7 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
 
 struct CloseCase {
   const char* what;
-  std::string_view typed;  // '<' is Backspace
+  std::string_view typed;  // "\b" is Backspace
   Key closing;
   int flagBefore;
   std::string_view name;
@@ -136,13 +114,13 @@ struct CloseCase {
 };
 
 const CloseCase kCloseCases[] = {
-    {"Escape restores, flag clear", "<<x", keys::Escape, 0, "Tank", 0},
-    {"Escape restores, flag set", "<<x", keys::Escape, 1, "Tank", 1},
-    {"Enter on an empty name restores it", "<<<<", keys::Enter, 0, "Tank", 0},
-    {"Backspace on an empty name does nothing", "<<<<<<a", keys::Enter, 0, "a", 1},
-    {"appending and removing again", "x<", keys::Enter, 0, "Tank", 0},
-    {"a change of case alone", "<K", keys::Enter, 0, "TanK", 1},
-    {"digits and capital H P K M are letters", "<<<<HPKM09 ,.:-", keys::Enter, 0, "HPKM09 ,.:-", 1},
+    {"Escape restores, flag clear", "\b\bx", keys::Escape, 0, "Tank", 0},
+    {"Escape restores, flag set", "\b\bx", keys::Escape, 1, "Tank", 1},
+    {"Enter on an empty name restores it", "\b\b\b\b", keys::Enter, 0, "Tank", 0},
+    {"Backspace on an empty name does nothing", "\b\b\b\b\b\ba", keys::Enter, 0, "a", 1},
+    {"appending and removing again", "x\b", keys::Enter, 0, "Tank", 0},
+    {"a change of case alone", "\bK", keys::Enter, 0, "TanK", 1},
+    {"digits and capital H P K M are letters", "\b\b\b\bHPKM09 ,.:-", keys::Enter, 0, "HPKM09 ,.:-", 1},
     {"blanks at the end stay", "  ", keys::Enter, 0, "Tank  ", 1},
 };
 
@@ -151,11 +129,7 @@ TEST(NameEditing, EnterAndEscape) {
     EditorRun run;
     run.Name() = "Tank";
     run.modifiedFlag = c.flagBefore;
-    run.Press({keys::Enter});
-    for (const char typed : c.typed) {
-      run.Press({typed == '<' ? keys::Backspace : Key::Ordinary(static_cast<std::uint8_t>(typed))});
-    }
-    run.Press({c.closing});
+    run.Press({keys::Enter}).Type(c.typed).Press({c.closing});
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_EQ(run.Name(), c.name) << c.what;
     EXPECT_EQ(run.modifiedFlag, c.flagAfter) << c.what;

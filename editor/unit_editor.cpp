@@ -59,7 +59,7 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
       if (editor.fieldCursor == 1) {
         EditName(editor.console, editor.name, editor.modifiedFlag);
       } else {
-        ValueDialog(editor.console, editor.stats, ValuePromptOf(editor.fieldCursor), editor.state.ReleaseDatePart,
+        ValueDialog(editor.console, editor.stats, FormFieldOf(editor.fieldCursor), editor.state.ReleaseDatePart,
                     editor.modifiedFlag);
       }
       return KeyResult::Acted;
@@ -83,6 +83,7 @@ void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, st
   StripTrailingNuls(editor.name);
   DrawWindow(console.screen, windows::EditorWindow);
   for (;;) {
+    WrapFieldCursor(fieldCursor);
     DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
     KeyResult result = KeyResult::Ignored;
     while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console.keyboard));

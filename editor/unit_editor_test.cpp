@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "editor/editor_test_support.h"
 
 namespace kest {
@@ -36,24 +39,6 @@ WindowImage FreshImage(const std::string& name, const UnitStats& stats, std::int
   return ImageOf(run);
 }
 
-/// Scripted keys that, at the first wait, mark a cell of the window that no form pass prints.
-class MarkingKeyboard : public ScriptedKeyboard {
- public:
-  MarkingKeyboard(TextScreen& screen, std::initializer_list<Key> keys) : ScriptedKeyboard(keys), screen_(screen) {}
-  Key WaitKey() override {
-    if (!marked_) {
-      screen_.SetCursor(18, 14);
-      screen_.Print("X");
-      marked_ = true;
-    }
-    return ScriptedKeyboard::WaitKey();
-  }
-
- private:
-  TextScreen& screen_;
-  bool marked_ = false;
-};
-
 TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
   EditorRun run;
   run.Run();
@@ -62,14 +47,18 @@ TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
   EXPECT_EQ(run.screen.ForegroundAt(35, 14), 8) << "shadow";
   EXPECT_EQ(run.screen.BackgroundAt(35, 14), 0);
 
-  UnitTable table = CreateUnitTable(2);
-  TextScreen screen;
-  MarkingKeyboard keyboard(screen, {keys::Down, keys::Right, keys::Enter, keys::Up, keys::Escape});
-  Console console{screen, keyboard};
-  std::int16_t fieldCursor = 1;
-  int modifiedFlag = 0;
-  EXPECT_THROW(UnitEditor(console, table, 1, fieldCursor, modifiedFlag), ScriptedKeyboard::ScriptEnded);
-  EXPECT_EQ(screen.CodeAt(18, 14), 'X') << "the form passes after moves and a prompt leave the window as it is";
+  // At the first wait only, a cell of the window that no form pass prints is marked.
+  EditorRun marked;
+  bool markedOnce = false;
+  marked.keyboard.onWait = [&] {
+    if (markedOnce) return;
+    marked.screen.SetCursor(18, 14);
+    marked.screen.Print("X");
+    markedOnce = true;
+  };
+  marked.Press({keys::Down, keys::Right, keys::Enter, keys::Up, keys::Escape});
+  EXPECT_FALSE(marked.Run());
+  EXPECT_EQ(marked.screen.CodeAt(18, 14), 'X') << "the form passes after moves and a prompt leave the window as it is";
 }
 
 TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
@@ -132,9 +121,11 @@ TEST(UnitEditor, IgnoredKeysDrawNothing) {
   run.fieldCursor = 5;
   run.Type("Chkmr1590x ");
   run.Press({Key::Extended(59), Key::Extended(71), keys::Backspace});
+  std::vector<std::uint64_t> writesAtWait;
+  run.keyboard.onWait = [&run, &writesAtWait] { writesAtWait.push_back(run.screen.WriteCount()); };
   run.Run();
-  ASSERT_GE(run.keyboard.writesAtWait.size(), 2u);
-  for (const std::uint64_t writes : run.keyboard.writesAtWait) EXPECT_EQ(writes, run.keyboard.writesAtWait.front());
+  ASSERT_GE(writesAtWait.size(), 2u);
+  for (const std::uint64_t writes : writesAtWait) EXPECT_EQ(writes, writesAtWait.front());
   EXPECT_EQ(run.fieldCursor, 5);
 }
 

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/form.h"
 #include "equipment/labels.h"
 #include "equipment/pictures.h"
+#include "screen/colour_roles.h"
 #include "screen/command_key.h"
 
 namespace kest {
 namespace {
 
-constexpr int kPlainColour = 15;
-constexpr int kEditColour = 12;
 constexpr int kBlankingColumn = 32;
 constexpr std::int32_t kAirStatRing[] = {0, 1, 20, 40};
 
@@ -32,22 +32,32 @@ struct Piece {
   std::string text;
 };
 
+/// Where the prompt shows the field's value: the form's column unless the prompt names its own.
+int PromptColumn(const FormField& field) {
+  return field.prompt.valueColumn != 0 ? field.prompt.valueColumn : field.valueColumn;
+}
+
+/// The picture the prompt prints by: the form's unless the prompt names its own.
+std::string_view PromptPicture(const FormField& field) {
+  return field.prompt.picture.empty() ? field.picture : field.prompt.picture;
+}
+
 /// The display of `values` as the prompt shows it when not bracketed: the value by the picture
-/// or its label text, or the release date's month, "." and year with the selected part in colour 12.
-std::vector<Piece> DisplayPieces(const ValuePrompt& prompt, const FormField& field, const UnitStats& values,
-                                 bool onYear) {
+/// or its label text, or the release date's month, "." and year with the stepped part selected.
+std::vector<Piece> DisplayPieces(const FormField& field, const UnitStats& values, bool onYear) {
   const std::int32_t value = ReadSlot(values, field.slot);
-  switch (prompt.display) {
-    case PromptDisplay::Picture:
-    case PromptDisplay::SoftHardAttack:
-    case PromptDisplay::AirAttack:
-      return {{kEditColour, FormatPicture(prompt.picture, ScaledValue(field.slot, value, prompt.scale))}};
-    case PromptDisplay::ReleaseDate:
-      return {{onYear ? kPlainColour : kEditColour, FormatPicture(prompt.picture, value)},
-              {kPlainColour, "."},
-              {onYear ? kEditColour : kPlainColour, FormatPicture(prompt.picture, ReadSlot(values, prompt.secondSlot))}};
-    case PromptDisplay::Label:
-      return {{kEditColour, LabelText(*field.labels, value)}};
+  const std::string_view picture = PromptPicture(field);
+  switch (field.display) {
+    case FieldDisplay::Picture:
+    case FieldDisplay::SoftHardAttack:
+    case FieldDisplay::AirAttack:
+      return {{colours::Selected, FormatPicture(picture, ScaledValue(field.slot, value, field.scale))}};
+    case FieldDisplay::ReleaseDate:
+      return {{onYear ? colours::Text : colours::Selected, FormatPicture(picture, value)},
+              {colours::Text, "."},
+              {onYear ? colours::Selected : colours::Text, FormatPicture(picture, ReadSlot(values, field.secondSlot))}};
+    case FieldDisplay::Label:
+      return {{colours::Selected, LabelText(*field.labels, value)}};
   }
   return {};
 }
@@ -62,8 +72,9 @@ int Width(const std::vector<Piece>& pieces) {
 struct OpenPrompt {
   TextScreen& screen;
   UnitStats& stats;
-  const ValuePrompt& prompt;
   const FormField& field;
+  const ValuePrompt& prompt;   // the field's
+  int valueColumn;             // where the prompt shows the value
   DatePart& releaseDatePart;
   bool airAttackPlain;         // fixed when the prompt opens
   std::int32_t lastShown;      // for the blanking of the attack values
@@ -78,9 +89,9 @@ struct OpenPrompt {
 
   void PrintBracketed(std::int32_t value) {
     screen.SetCursor(field.row, BracketColumn(value));
-    Print(kPlainColour, "[");
-    Print(kEditColour, std::to_string(value));
-    Print(kPlainColour, "]");
+    Print(colours::Text, "[");
+    Print(colours::Selected, std::to_string(value));
+    Print(colours::Text, "]");
   }
 
   /// One pass of the display, shown again after every key.
@@ -93,24 +104,24 @@ struct OpenPrompt {
       }
       lastShown = value;
     }
-    const bool bracketed = (prompt.display == PromptDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
-                           (prompt.display == PromptDisplay::AirAttack && value != 0 && !airAttackPlain);
+    const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
+                           (field.display == FieldDisplay::AirAttack && value != 0 && !airAttackPlain);
     if (bracketed) {
       PrintBracketed(value);
       return;
     }
     // The label is printed only once, so whatever a wider display left before the value column goes first.
-    if (widestColumn < prompt.valueColumn) {
+    if (widestColumn < valueColumn) {
       screen.SetCursor(field.row, widestColumn);
-      Print(kPlainColour, std::string(static_cast<std::size_t>(prompt.valueColumn - widestColumn), ' '));
+      Print(colours::Text, std::string(static_cast<std::size_t>(valueColumn - widestColumn), ' '));
     }
-    const std::vector<Piece> pieces = DisplayPieces(prompt, field, stats, OnYear());
-    screen.SetCursor(field.row, DisplayColumn(field, prompt.valueColumn, Width(pieces)));
+    const std::vector<Piece> pieces = DisplayPieces(field, stats, OnYear());
+    screen.SetCursor(field.row, DisplayColumn(field, valueColumn, Width(pieces)));
     for (const Piece& piece : pieces) Print(piece.colour, piece.text);
   }
 
   void Step(bool up) {
-    const ValueSlot slot = OnYear() ? prompt.secondSlot : field.slot;
+    const ValueSlot slot = OnYear() ? field.secondSlot : field.slot;
     const ValueRange range = OnYear() ? prompt.secondRange : prompt.range;
     WriteSlot(stats, slot, SteppedValue(prompt.step, range, SlotMaximum(slot), ReadSlot(stats, slot), up));
   }
@@ -123,8 +134,6 @@ struct OpenPrompt {
 };
 
 }  // namespace
-
-const ValuePrompt& ValuePromptOf(int field) { return *std::ranges::find(kValuePrompts, field, &ValuePrompt::field); }
 
 std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up) {
   std::int32_t next = value;
@@ -148,26 +157,27 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
   return next < 0 || next > maximum ? value : next;
 }
 
-void ValueDialog(Console& console, UnitStats& stats, const ValuePrompt& prompt, DatePart& releaseDatePart,
+void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
                  int& modifiedFlag) {
-  const FormField& field = FormFieldOf(prompt.field);
+  const ValuePrompt& prompt = field.prompt;
   // The slots the prompt may change, and the record as it opened, to restore or compare them.
-  const ValueSlot both[2] = {field.slot, prompt.secondSlot};
+  const ValueSlot both[2] = {field.slot, field.secondSlot};
   const std::span<const ValueSlot> edited(both, prompt.step == StepRule::ReleaseDate ? 2 : 1);
   const UnitStats opening = stats;
   // No number grows wider than at the most its bytes hold.
   UnitStats widest = stats;
   for (const ValueSlot slot : edited) WriteSlot(widest, slot, SlotMaximum(slot));
-  const int widestWidth = Width(DisplayPieces(prompt, field, widest, false));
+  const int widestWidth = Width(DisplayPieces(field, widest, false));
+  const int valueColumn = PromptColumn(field);
 
-  OpenPrompt open{.screen = console.screen, .stats = stats, .prompt = prompt, .field = field,
-                  .releaseDatePart = releaseDatePart, .airAttackPlain = AirAttackPlain(stats),
-                  .lastShown = ReadSlot(stats, field.slot),
-                  .widestColumn = DisplayColumn(field, prompt.valueColumn, widestWidth)};
+  OpenPrompt open{.screen = console.screen, .stats = stats, .field = field, .prompt = prompt,
+                  .valueColumn = valueColumn, .releaseDatePart = releaseDatePart,
+                  .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
+                  .widestColumn = DisplayColumn(field, valueColumn, widestWidth)};
 
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);
-  open.Print(kPlainColour, std::string(field.label) + ":");
+  open.Print(colours::Text, std::string(field.label) + ":");
   for (;;) {
     open.Show();
     switch (ReadCommandKey(console.keyboard)) {

@@ -8,27 +8,11 @@
 namespace kest {
 namespace {
 
-/// Keys from a short script: ^ v < > are the arrows, E Enter, X Escape, anything else typed.
-void PressScript(EditorRun& run, std::string_view script) {
-  for (const char c : script) {
-    switch (c) {
-      case '^': run.Press({keys::Up}); break;
-      case 'v': run.Press({keys::Down}); break;
-      case '<': run.Press({keys::Left}); break;
-      case '>': run.Press({keys::Right}); break;
-      case 'E': run.Press({keys::Enter}); break;
-      case 'X': run.Press({keys::Escape}); break;
-      default: run.Type(std::string_view(&c, 1));
-    }
-  }
-}
-
 /// The editor open on `field` holding `start`, with the prompt opened and `script` pressed.
 EditorRun& InPrompt(EditorRun& run, int field, std::int32_t start, std::string_view script) {
   run.fieldCursor = static_cast<std::int16_t>(field);
   WriteSlot(run.Stats(), FormFieldOf(field).slot, start);
-  run.Press({keys::Enter});
-  PressScript(run, script);
+  run.Press({keys::Enter}).Keys(script);
   EXPECT_FALSE(run.Run()) << "the editor closed";
   return run;
 }
@@ -309,23 +293,23 @@ struct WideCase {
 // A damaged file's Last Year or release date may be too wide for "##"; it moves left to end
 // in column 66, and what it covered before the value column is blanked once it shrinks.
 const WideCase kWideCases[] = {
-    {"Last Year 46", 14, 46, 0, "", "       46 \xBA", "wwwwwwwrr"},
-    {"Last Year 100", 14, 100, 0, "", "     %100 \xBA", "wwwwwrrrr"},
-    {"Last Year 255 held", 14, 255, 0, "^", "     %255 \xBA", "wwwwwrrrr"},
-    {"Last Year 100 down to 99", 14, 100, 0, "v", "       99 \xBA", "wwwwwwwrr"},
-    {"Last Year 99 up to 100 and back", 14, 99, 0, "^v", "       99 \xBA", "wwwwwwwrr"},
-    {"Last Year 99 kept, form drawn", 14, 100, 0, "vE", "       99 \xBA", "wwwwwwwww"},
-    {"date 5.39", 15, 5, 39, "", "     5.39 \xBA", "wwwwrrwww"},
-    {"date 5.39, year selected", 15, 5, 39, ">", "     5.39 \xBA", "wwwwwwwrr"},
-    {"date 100.200", 15, 100, 200, "", "%100.%200 \xBA", "rrrrwwwww"},
-    {"date 100.200, year selected", 15, 100, 200, ">", "%100.%200 \xBA", "wwwwwrrrr"},
-    {"date 100.200, and back to the month", 15, 100, 200, "><", "%100.%200 \xBA", "rrrrwwwww"},
-    {"month 100 down to 99", 15, 100, 200, "v", "  99.%200 \xBA", "wwrrwwwww"},
-    {"year 200 down to 199", 15, 100, 200, ">v", "%100.%199 \xBA", "wwwwwrrrr"},
-    {"both down to 99", 15, 100, 200, "v>" + std::string(101, 'v'), "    99.99 \xBA", "wwwwwwwrr"},
-    {"both down to 99, month selected", 15, 100, 200, "v>" + std::string(101, 'v') + "<", "    99.99 \xBA",
+    {"Last Year 46", 14, 46, 0, "", "       46 ║", "wwwwwwwrr"},
+    {"Last Year 100", 14, 100, 0, "", "     %100 ║", "wwwwwrrrr"},
+    {"Last Year 255 held", 14, 255, 0, "^", "     %255 ║", "wwwwwrrrr"},
+    {"Last Year 100 down to 99", 14, 100, 0, "v", "       99 ║", "wwwwwwwrr"},
+    {"Last Year 99 up to 100 and back", 14, 99, 0, "^v", "       99 ║", "wwwwwwwrr"},
+    {"Last Year 99 kept, form drawn", 14, 100, 0, "vE", "       99 ║", "wwwwwwwww"},
+    {"date 5.39", 15, 5, 39, "", "     5.39 ║", "wwwwrrwww"},
+    {"date 5.39, year selected", 15, 5, 39, ">", "     5.39 ║", "wwwwwwwrr"},
+    {"date 100.200", 15, 100, 200, "", "%100.%200 ║", "rrrrwwwww"},
+    {"date 100.200, year selected", 15, 100, 200, ">", "%100.%200 ║", "wwwwwrrrr"},
+    {"date 100.200, and back to the month", 15, 100, 200, "><", "%100.%200 ║", "rrrrwwwww"},
+    {"month 100 down to 99", 15, 100, 200, "v", "  99.%200 ║", "wwrrwwwww"},
+    {"year 200 down to 199", 15, 100, 200, ">v", "%100.%199 ║", "wwwwwrrrr"},
+    {"both down to 99", 15, 100, 200, "v>" + std::string(101, 'v'), "    99.99 ║", "wwwwwwwrr"},
+    {"both down to 99, month selected", 15, 100, 200, "v>" + std::string(101, 'v') + "<", "    99.99 ║",
      "wwwwrrwww"},
-    {"both down to 99, form drawn", 15, 100, 200, "v>" + std::string(101, 'v') + "E", "    99.99 \xBA",
+    {"both down to 99, form drawn", 15, 100, 200, "v>" + std::string(101, 'v') + "E", "    99.99 ║",
      "wwwwwwwww"},
 };
 
@@ -355,13 +339,29 @@ TEST(ValueDialog, ReleaseDatePartLastsUntilTheEditorCloses) {
   reopened.Stats().ReleaseYear = 40;
   reopened.Stats().ReleaseMonth = 5;
   reopened.fieldCursor = 15;
-  PressScript(reopened, "E>EX");
+  reopened.Keys("E>EX");
   ASSERT_TRUE(reopened.Run());
-  PressScript(reopened, "E^");
+  reopened.Keys("E^");
   EXPECT_FALSE(reopened.Run());
   EXPECT_EQ(reopened.Stats().ReleaseMonth, 6) << "reopening the editor selects the month again";
   EXPECT_EQ(reopened.Stats().ReleaseYear, 40);
   EXPECT_EQ(reopened.Colour(22, 62, 2), 12);
+}
+
+// The prompt takes its column and picture from the form unless its row says otherwise; either
+// way it must open on the very cells the form drew, or opening a field would shift its value.
+TEST(ValueDialog, OpensOnTheCellsTheFormDrew) {
+  for (const FormField& field : kFormFields) {
+    for (const std::int32_t value : {7, 255}) {
+      EditorRun form;
+      form.fieldCursor = static_cast<std::int16_t>(field.number);
+      WriteSlot(form.Stats(), field.slot, value);
+      EXPECT_FALSE(form.Run());
+      EditorRun prompt;
+      InPrompt(prompt, field.number, value, "");
+      EXPECT_EQ(prompt.Text(field.row, 0, 80), form.Text(field.row, 0, 80)) << field.label << " holding " << value;
+    }
+  }
 }
 
 TEST(SteppedValue, HoldsValuesWithinTheirBytes) {

@@ -30,6 +30,9 @@ struct StyleCase {
   int topLeftColour, bottomRightColour, frameBackground;
 };
 
+// Shown by the frame style's number, so test names stay the same from build to build.
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << "FrameStyle" << static_cast<int>(c.style); }
+
 class DrawWindowStyles : public testing::TestWithParam<StyleCase> {};
 
 TEST_P(DrawWindowStyles, PiecesAndColours) {

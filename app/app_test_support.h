@@ -1,0 +1,42 @@
+// The application's screens on the console harness: a session of named units
+// or one loaded from a generated file on disk.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "app/session.h"
+#include "console/console_test_support.h"
+#include "tools/demo_test_support.h"
+
+namespace kest {
+
+/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it.
+inline Session NamedUnits(int n) {
+  Session session;
+  session.units = NamedUnitTable(n);
+  return session;
+}
+
+/// A session loaded from a generated file of `n` units, written at `fileName`.
+inline Session LoadedSession(const std::string& fileName, int n) {
+  Session session;
+  session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
+  session.EquipmentFileName = fileName;
+  return session;
+}
+
+/// One session on the console harness, for the screens that take both.
+struct SessionRun : ConsoleRun {
+  explicit SessionRun(Session start) : session(std::move(start)) {}
+
+  /// Runs `screen(console, session)` until it returns (true) or the keys run out inside it (false).
+  template <class Screen>
+  bool Run(Screen&& screen) {
+    return ReturnsBeforeKeysRunOut([&](Console& console) { screen(console, session); });
+  }
+
+  Session session;
+};
+
+}  // namespace kest

@@ -1,0 +1,63 @@
+// Test data that the tests of several folders share: a scratch folder, units
+// with plain names, and tables loaded from bytes written to disk.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "equipment/equipment_file.h"
+#include "equipment/unit_tables.h"
+#include "tools/demo_file.h"
+
+namespace kest {
+
+/// A fresh empty folder for one test, removed with everything in it afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestedit-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  /// The full name of `name` inside the folder.
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// `n` units named "Unit 1" to "Unit n", filled with NULs to 20, all values 0.
+inline UnitTable NamedUnitTable(int n) {
+  UnitTable table = CreateUnitTable(static_cast<std::int16_t>(n + 1));
+  for (int i = 1; i <= n; ++i) {
+    std::string& name = table.UnitNames[static_cast<std::size_t>(i)];
+    name = "Unit " + std::to_string(i);
+    PadNameWithNuls(name);
+  }
+  return table;
+}
+
+/// Writes `bytes` (an equipment file) at `fileName` and loads the units back from it.
+inline UnitTable WrittenAndLoaded(const std::string& fileName, const std::string& bytes) {
+  WriteFileBytes(fileName, bytes);
+  const FileCheck check = CheckEquipmentFile(fileName);
+  if (check.outcome != FileCheck::Outcome::Ok) throw std::runtime_error("not an equipment file: " + fileName);
+  UnitTable table = CreateUnitTable(check.recordCount);
+  LoadUnits(table, fileName);
+  return table;
+}
+
+}  // namespace kest
