@@ -314,7 +314,7 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   const struct {
     std::vector<std::string> args;
     int status;
-    std::string_view firstLine;  ///< of standard output for help, the one line of standard error otherwise
+    std::string firstLine;  ///< of standard output for help, the one line of standard error otherwise
   } cases[] = {
       {{}, kExitError, "eqptool: no command given (see \"eqptool --help\")"},
       {{"frob"}, kExitError, "eqptool: unknown command \"frob\" (see \"eqptool --help\")"},
@@ -352,7 +352,7 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
       EXPECT_EQ(out_.str().substr(0, out_.str().find('\n')), c.firstLine);
       EXPECT_EQ(err_.str(), "");
     } else {
-      EXPECT_EQ(err_.str(), std::string(c.firstLine) + "\n");
+      EXPECT_EQ(err_.str(), c.firstLine + "\n");
       EXPECT_EQ(out_.str(), "");
     }
   }
