@@ -30,11 +30,14 @@ static_assert(SecondSlotsAreReleaseDates());
 // the form's own columns must say the same as that table.
 constexpr bool AgreesWithShownFields() {
   return std::ranges::all_of(kFormFields, [](const FormField& field) {
-    const ShownField* shown = nullptr;
-    for (const ShownField& candidate : kShownFields) {
-      if (SameSlot(candidate.slot, field.slot)) shown = &candidate;
+    // An index, not a pointer: g++ cannot compare a pointer with null in a constant under the sanitizers.
+    std::size_t found = std::size(kShownFields);
+    for (std::size_t i = 0; i < std::size(kShownFields); ++i) {
+      if (SameSlot(kShownFields[i].slot, field.slot)) found = i;
     }
-    if (shown == nullptr || shown->label != field.label) return false;
+    if (found == std::size(kShownFields)) return false;
+    const ShownField* shown = &kShownFields[found];
+    if (shown->label != field.label) return false;
     switch (field.display) {
       case FieldDisplay::Picture:
         return shown->kind == ShownKind::Number && shown->picture == field.picture && shown->scale == field.scale;
