@@ -181,6 +181,7 @@ TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
   std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 6});
   SetName(bytes, 12, "Big Gun");
   SetName(bytes, 25, "big gunboat");
+  bytes[At(12, 34)] = 0;  // Ground
   WriteFileBytes(Path("A.EQP"), bytes);
   ASSERT_EQ(Run({"export", Path("A.EQP"), "--units", "10-20,25", "--name", "BIG GUN", "-f", "jsonl"}), kExitOk);
   const std::string picked = out_.str();
@@ -194,12 +195,14 @@ TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
   changed[At(12, 41)] = 100;  // Cost 1,200
   changed[At(12, 20)] = 1;    // Type Tank
   changed[At(12, 47)] = 44;   // the release year
+  changed[At(12, 34)] = 5;    // Standard Location: another code that shows as "Ground"
   WriteFileBytes(Path("B.EQP"), changed);
   ASSERT_EQ(Run({"diff", Path("A.EQP"), Path("B.EQP"), "--shown"}), kExitDifferent);
   const UnitTable before = MakeDemoTable({.unitCount = 30, .seed = 6});
   const UnitStats& was = before.UnitStatsTable[12];
   EXPECT_EQ(out_.str(), "unit 12 \"Big Gun\"\n"
                         "  Type: " + std::string(TrimBlanks(LabelText(TypeLabels, was.Type))) + " -> Tank\n"
+                        "  StandardLocation: Ground (code 0) -> Ground (code 5)\n"  // two codes, one label
                         "  Cost: " + std::to_string(was.Cost * 12) + " -> 1200\n"
                         "  ReleaseDate: " + std::to_string(was.ReleaseMonth) + "." + std::to_string(was.ReleaseYear) +
                             " -> " + std::to_string(was.ReleaseMonth) + ".44\n");

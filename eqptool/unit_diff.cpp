@@ -17,6 +17,12 @@ std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column
   return column.kind == ColumnKind::Name ? ShownName(table, unit) : CellText(table, unit, column);
 }
 
+/// The stored code behind a shown label, for two codes that show the same ("Ground").
+std::string WithCode(const UnitTable& table, int unit, const UnitColumn& column, const std::string& text) {
+  return text + " (code " + std::to_string(ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)],
+                                                    column.shown->slot)) + ")";
+}
+
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
@@ -24,8 +30,14 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
-    const std::string was = ShownCell(before, unit, column);
-    const std::string now = ShownCell(after, unit, column);
+    std::string was = ShownCell(before, unit, column);
+    std::string now = ShownCell(after, unit, column);
+    if (was == now && column.kind == ColumnKind::Shown && column.shown->kind == ShownKind::Label &&
+        ReadSlot(before.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot) !=
+            ReadSlot(after.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot)) {
+      was = WithCode(before, unit, column, was);
+      now = WithCode(after, unit, column, now);
+    }
     if (was == now) continue;
     if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
     differs = true;
