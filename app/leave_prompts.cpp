@@ -28,10 +28,14 @@ constexpr PromptAnswer kPromptAnswers[] = {
 
 enum class Answer { Yes, No, Escape };
 
+constexpr KeyHint kPromptKeys[] = {{.key = "Left/Right", .does = "Yes or No"}, {.key = "Enter", .does = "answer"},
+                                   {.key = "Esc", .does = "back"}};
+
 /// Prints `question` in the prompt window and lets the user pick an answer;
 /// `choice` keeps the highlighted answer however the prompt is left.
 Answer AskPrompt(Console& console, std::string_view question, int& choice) {
   TextScreen& screen = console.screen;
+  console.notes.Publish(FocusOn(windows::PromptWindow, kPromptAnswers[0].row), kPromptKeys);
   screen.SetColours(colours::Text, LightRed);  // shows as red: the high bit of a background is dropped
   screen.SetCursor(kQuestionRow, kQuestionColumn);
   screen.Print(question);

@@ -30,6 +30,11 @@ constexpr int kShownNameLength = 17;
 
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
+constexpr KeyHint kListKeys[] = {
+    {.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"}, {.key = "c", .does = "copy"},
+    {.key = "p", .does = "paste"},     {.key = "Esc", .does = "leave"},
+};
+
 /// What a list command does.
 enum class ListAction { Copy, Paste, Move, Leave, Edit };
 
@@ -166,6 +171,8 @@ void ListBrowser(Console& console, Session& session) {
   for (;;) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
+    const int row = ScreenRowOfSlot(position.RowSlot);
+    console.notes.Publish({.top = row, .bottom = row, .row = row}, kListKeys);
     const ListCommand& command = ReadListCommand(console.keyboard);
     switch (command.action) {
       case ListAction::Copy:

@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
   // Nothing goes to stderr while the screen is up: give the terminal back first.
   try {
     Console console{screen, terminal};
+    terminal.Follow(console.notes);
     RunProgram(console, session);
+  } catch (const LeftFromSizeNote&) {
+    // As an early end: unsaved changes go to the copy beside the file, which stays as last saved.
+    const std::string unsaved = KeepUnsavedChanges(session);
+    terminal.Close();
+    if (unsaved.empty()) return 0;
+    std::cerr << "kestedit: left while the terminal was too small" << unsaved << '\n';
+    return 1;
   } catch (const KeyboardClosed& closed) {
     // Kept before Close() lets end signals in again: a hangup that came late would end the program there.
     const std::string unsaved = KeepUnsavedChanges(session);

@@ -9,12 +9,21 @@
 #include "screen/draw_window.h"
 
 namespace kest {
+namespace {
+
+constexpr KeyHint kTitleKeys[] = {{.key = "any key:", .does = "continue"}};
+
+}  // namespace
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
+  console.notes = {.fileName = session.EquipmentFileName, .unitCount = session.units.UnitCount,
+                   .modifiedFlag = &session.ModifiedFlag};
+  console.notes.Publish(FocusOn(windows::TitleWindow, 24), kTitleKeys);
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   console.keyboard.WaitKey();
+  console.notes.currentUnit = &session.position.CurrentUnit;
 
   session.FieldCursor = 1;
   session.position = ListPosition{};

@@ -10,6 +10,7 @@ namespace {
 /// Characters of text that fit on one line of the message window.
 constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
+constexpr KeyHint kMessageKeys[] = {{.key = "any key:", .does = "continue"}};
 
 }  // namespace
 
@@ -31,6 +32,7 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
       {.row = 28, .colour = colours::MessageText, .text = "Your changes are kept. Press any key."},
   };
   TextScreen& screen = console.screen;
+  console.notes.Publish(FocusOn(windows::SaveFailureWindow, 28), kMessageKeys);
   DrawWindow(screen, windows::SaveFailureWindow);
   for (const auto& line : lines) {
     screen.SetForeground(line.colour);

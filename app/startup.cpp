@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/help.h"
 #include "equipment/equipment_file.h"
 #include "screen/draw_window.h"
 
@@ -89,9 +90,9 @@ ResolvedName ResolveEquipmentFileName(std::string_view typed) {
 
 StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err) {
-  // No equipment file is named like an option, so these two are safe to take.
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    out << kUsageLines;
+  // No equipment file is named like an option, so these are safe to take.
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    out << HelpText();
     return {.run = false, .exitStatus = 0};
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
@@ -106,6 +107,8 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   const FileCheck check = CheckEquipmentFile(resolved.name);
   switch (check.outcome) {
     case FileCheck::Outcome::Usage:
+      // Why, on stderr, then the usage lines unchanged on stdout.
+      err << "kestedit: " << check.message << '\n';
       out << kUsageLines;
       return {.run = false, .exitStatus = 1};
     case FileCheck::Outcome::Refused:

@@ -16,7 +16,7 @@ namespace kest {
 /// The file edited when no name is given.
 inline constexpr std::string_view kDefaultFileName = "VEDODOZI.EQP";
 
-/// The four lines printed when a file is refused, and for --help.
+/// The four lines printed when a file is not an equipment file.
 inline constexpr std::string_view kUsageLines =
     "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n";
 
@@ -51,7 +51,7 @@ struct StartupOutcome {
 };
 
 /// Reads the arguments, resolves, checks and loads the file into `session`;
-/// usage lines and --help/--version go to `out`, refusals to `err`.
+/// usage lines and -h/--help/--version go to `out`, the reason for any refusal to `err`.
 StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
 

@@ -131,7 +131,7 @@ struct StartCase {
   std::vector<std::string> arguments;
   int status;
   std::string out;
-  std::string errContains;  // empty: nothing on stderr
+  std::string errContains;  // empty: nothing on stderr; else the one line there, or part of it
   std::string alsoFile = "";  // a second file with the same bytes
 };
 
@@ -139,13 +139,16 @@ TEST_F(InTempFolder, RefusalsPrintOneMessageAndTouchNothing) {
   const std::string good = MakeEquipmentFile({.unitCount = 420});
   const std::string usage(kUsageLines);
   const StartCase cases[] = {
-      {"missing file", "", "", {"nothere"}, 1, usage, ""},
-      {"default name missing", "", "", {}, 1, usage, ""},
-      {"too short for the marker", "SHORT.EQP", good.substr(0, 21), {"short"}, 1, usage, ""},
+      {"missing file", "", "", {"nothere"}, 1, usage, "kestedit: NOTHERE.EQP: No such file or directory"},
+      {"default name missing", "", "", {}, 1, usage, "kestedit: VEDODOZI.EQP: No such file or directory"},
+      {"missing folder", "", "", {"nodir/units"}, 1, usage, "kestedit: NODIR/UNITS.EQP: No such file or directory"},
+      {"too short for the marker", "SHORT.EQP", good.substr(0, 21), {"short"}, 1, usage,
+       "kestedit: SHORT.EQP: too short to be an equipment file"},
       {"marker in small letters", "LOWER.EQP", EquipmentBytes([](std::string& b) { b.replace(2, 8, "reserved"); }),
-       {"lower"}, 1, usage, ""},
+       {"lower"}, 1, usage, "kestedit: LOWER.EQP: not an equipment file (its first record is not \"RESERVED\")"},
       {"marker followed by blanks", "BLANK.EQP",
-       EquipmentBytes([](std::string& b) { b.replace(10, 4, "    "); }), {"blank"}, 1, usage, ""},
+       EquipmentBytes([](std::string& b) { b.replace(10, 4, "    "); }), {"blank"}, 1, usage,
+       "kestedit: BLANK.EQP: not an equipment file (its first record is not \"RESERVED\")"},
       {"count word 1", "ONE.EQP", EquipmentBytes([](std::string& b) { SetCount(b, 1); }), {"one"}, 1, "",
        "kestedit: ONE.EQP: the count word is 1, so the file holds no units"},
       {"negative count word", "NEG.EQP", EquipmentBytes([](std::string& b) { SetCount(b, -5); }), {"neg"}, 1, "",
@@ -197,9 +200,16 @@ TEST_F(InTempFolder, UnreadableFileIsRefusedWithTheSystemsReason) {
 
 TEST_F(InTempFolder, HelpAndVersionEndAtOnceWithStatusZero) {
   Session session;
-  std::ostringstream helpOut, helpErr, versionOut, versionErr;
+  std::ostringstream helpOut, helpErr, shortOut, versionOut, versionErr;
   EXPECT_EQ(StartUp(std::vector<std::string>{"--help"}, session, helpOut, helpErr).exitStatus, 0);
-  EXPECT_EQ(helpOut.str(), kUsageLines);
+  EXPECT_EQ(StartUp(std::vector<std::string>{"-h"}, session, shortOut, helpErr).exitStatus, 0);
+  EXPECT_EQ(shortOut.str(), helpOut.str());
+  // What a new user needs: how to start it, each screen's keys, the name rules, the rescue copy, the companion.
+  for (const char* part : {"Usage: kestedit [FILE]", "unit list", "editor", "Enter keeps", "Backspace erases",
+                           "Really quit?", "\".EQP\"", "FILE.unsaved", "eqptool --help", "NO_COLOR"}) {
+    EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
+  }
+  EXPECT_FALSE(fs::exists("-H.EQP"));
   EXPECT_EQ(StartUp(std::vector<std::string>{"--version"}, session, versionOut, versionErr).exitStatus, 0);
   EXPECT_EQ(versionOut.str(), "kestedit " + std::string(ProgramVersion()) + "\n");
   EXPECT_EQ(helpErr.str() + versionErr.str(), "");

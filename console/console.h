@@ -1,8 +1,9 @@
-// The console as the program's screens use it: the cells to draw into and the
-// keyboard to read from.
+// The console as the program's screens use it: the cells to draw into, the
+// keyboard to read from, and the notes a terminal reads beside the cells.
 #pragma once
 
 #include "console/keyboard.h"
+#include "console/screen_notes.h"
 #include "console/text_screen.h"
 
 namespace kest {
@@ -11,6 +12,7 @@ namespace kest {
 struct Console {
   TextScreen& screen;
   Keyboard& keyboard;
+  ScreenNotes notes{};  ///< the focus and keys the screens publish; only a terminal reads them
 };
 
 }  // namespace kest

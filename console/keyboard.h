@@ -45,6 +45,12 @@ class KeyboardClosed : public std::runtime_error {
   int signal_;
 };
 
+/// The user left from the note of a terminal too small for the screen.
+class LeftFromSizeNote : public KeyboardClosed {
+ public:
+  LeftFromSizeNote() : KeyboardClosed(0, "left from the size note") {}
+};
+
 /// Where keys come from.
 class Keyboard {
  public:

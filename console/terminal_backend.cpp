@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "console/key_line.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
 #include "console/terminal_keys.h"
@@ -141,9 +142,13 @@ struct TerminalBackend::State {
   sigset_t waitMask{};  // the mask while waiting for keys: end signals let in
   struct sigaction savedActions[kHandledSignals] = {};
 
+  const ScreenNotes* notes = nullptr;  // what the screens publish, once the program follows them
+  bool utf8 = false;
   TerminalLayout layout;
   bool redrawAll = true;
   std::uint64_t presentedWrites = 0;
+  std::string keyLineShown;
+  int noteEscapes = 0;  // Escapes pressed in the size note while changes are unsaved
 
   std::optional<Key> waiting;  // seen by KeyWaitingWithin, not yet taken
   int emptyReads = 0;          // readable input that gave no key, in a row
@@ -170,8 +175,10 @@ void PrepareGlyphs(State& state, bool utf8) {
 }
 
 void PrepareColours(State& state) {
-  if (has_colors()) start_color();
-  state.colours = ColourModeFor(has_colors(), COLORS, COLOR_PAIRS);
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colourless = noColour != nullptr && noColour[0] != '\0';
+  if (has_colors() && !colourless) start_color();
+  state.colours = ColourModeFor(has_colors(), COLORS, COLOR_PAIRS, colourless);
   for (int foreground = 0; foreground < 16; ++foreground) {
     for (int background = 0; background < 8; ++background) {
       const CellStyle style = StyleOfColours(foreground, background, state.colours);
@@ -220,44 +227,116 @@ void RestoreSignals(State& state) {
   sigprocmask(SIG_SETMASK, &state.savedMask, nullptr);
 }
 
-void Layout(State& state) {
-  state.layout = LayoutFor(LINES, COLS);
+FocusRows Focus(const State& state) { return state.notes != nullptr ? state.notes->focus : FocusRows{}; }
+
+bool Unsaved(const State& state) { return state.notes != nullptr && state.notes->Unsaved(); }
+
+// The layout for the terminal's size and the screens' focus; anything new is drawn afresh.
+void UpdateLayout(State& state) {
+  const TerminalLayout layout = LayoutFor(LINES, COLS, Focus(state), state.layout.firstRow);
+  if (layout == state.layout) return;
+  if (layout.view != state.layout.view) state.noteEscapes = 0;
+  state.layout = layout;
   state.redrawAll = true;
 }
 
-void DrawSizeNote() {
+void Layout(State& state) {
+  state.redrawAll = true;
+  UpdateLayout(state);
+}
+
+NoteEscape NoteEscapeOf(const State& state) {
+  if (!Unsaved(state)) return NoteEscape::Leaves;
+  return state.noteEscapes > 0 ? NoteEscape::PressedOnce : NoteEscape::AsksTwice;
+}
+
+void DrawSizeNote(const State& state) {
   wattrset(stdscr, A_NORMAL);
-  for (const NoteLine& line : SizeNote(LINES, COLS)) {
+  for (const NoteLine& line : SizeNote(LINES, COLS, NoteEscapeOf(state))) {
     mvwaddnstr(stdscr, line.line, line.column, line.text.c_str(), COLS - line.column);
   }
 }
 
+// Asks the terminal to make itself 80 x 50 (the xterm window sequence; others ignore it).
+void AskForWholeScreen() {
+  const std::string ask = "\033[8;" + std::to_string(TextScreen::kRows) + ";" + std::to_string(TextScreen::kColumns) + "t";
+  if (write(STDOUT_FILENO, ask.data(), ask.size()) < 0) {
+    // A terminal that cannot take it stays as it is; the note still says what to do.
+  }
+}
+
+// A key while the size note is up: Escape leaves (twice with unsaved changes), Enter asks for room.
+void ActOnNoteKey(State& state, Key key) {
+  if (key == keys::Escape) {
+    if (!Unsaved(state) || state.noteEscapes > 0) throw LeftFromSizeNote();
+    state.noteEscapes = 1;
+    state.redrawAll = true;
+    return;
+  }
+  if (state.noteEscapes > 0) {
+    state.noteEscapes = 0;
+    state.redrawAll = true;
+  }
+  if (key == keys::Enter) AskForWholeScreen();
+}
+
+std::string KeyLineOf(const State& state) {
+  if (state.layout.keyLine < 0 || state.notes == nullptr) return "";
+  return KeyLineText(*state.notes, TextScreen::kColumns);
+}
+
+// The lines outside the screen: where a band stands, and the key line.
+void DrawLinesBelow(const State& state, const std::string& keyLine) {
+  const TerminalLayout& layout = state.layout;
+  if (layout.positionLine >= 0) {
+    std::string position = BandPositionText(layout, state.utf8);
+    wattrset(stdscr, A_BOLD);
+    wmove(stdscr, layout.positionLine, layout.left);
+    wclrtoeol(stdscr);
+    mvwaddstr(stdscr, layout.positionLine, layout.left, position.c_str());
+  }
+  if (layout.keyLine >= 0) {
+    wattrset(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, layout.keyLine, layout.left, keyLine.c_str(), TextScreen::kColumns);
+  }
+  wattrset(stdscr, A_NORMAL);
+}
+
 void DrawModel(const State& state) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  const int lastRow = state.layout.firstRow + state.layout.rows - 1;
+  for (int row = state.layout.firstRow; row <= lastRow; ++row) {
     cchar_t line[TextScreen::kColumns];
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = state.screen.At(row, column);
       const CellGlyph& glyph = state.glyphs[cell.code];
       const CellStyle style = StyleOfColours(cell.foreground, cell.background, state.colours);
-      const attr_t attributes = glyph.attributes | (style.bold ? A_BOLD : A_NORMAL) | (style.blink ? A_BLINK : A_NORMAL);
+      const attr_t attributes = glyph.attributes | (style.bold ? A_BOLD : A_NORMAL) |
+                                (style.blink ? A_BLINK : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL) |
+                                (style.underline ? A_UNDERLINE : A_NORMAL) | (style.dim ? A_DIM : A_NORMAL);
       const wchar_t text[2] = {glyph.character, L'\0'};
       setcchar(&line[column - 1], text, attributes, static_cast<short>(style.pair), nullptr);
     }
-    mvwadd_wchnstr(stdscr, state.layout.top + row - 1, state.layout.left, line, TextScreen::kColumns);
+    mvwadd_wchnstr(stdscr, state.layout.top + row - state.layout.firstRow, state.layout.left, line,
+                   TextScreen::kColumns);
   }
 }
 
 void Show(State& state) {
   if (!state.open || state.hungUp) return;
+  UpdateLayout(state);
+  const bool note = state.layout.view == View::Note;
   const bool changed = state.screen.WriteCount() != state.presentedWrites;
-  if (!state.redrawAll && (state.layout.tooSmall || !changed)) return;
+  const std::string keyLine = KeyLineOf(state);
+  if (!state.redrawAll && (note || !changed) && keyLine == state.keyLineShown) return;
   if (state.redrawAll) werase(stdscr);
-  if (state.layout.tooSmall) {
-    DrawSizeNote();
+  if (note) {
+    DrawSizeNote(state);
   } else {
     DrawModel(state);
+    DrawLinesBelow(state, keyLine);
   }
   state.presentedWrites = state.screen.WriteCount();
+  state.keyLineShown = keyLine;
   state.redrawAll = false;
   wnoutrefresh(stdscr);
   doupdate();
@@ -311,8 +390,9 @@ Input ReadInput(State& state, Key& key) {
   } else {
     pc = PcKeyOfCharacter(static_cast<char32_t>(character));
   }
-  // Keys typed while the screen cannot be shown are not acted on.
-  if (!pc || state.layout.tooSmall) return Input::Other;
+  // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
+  if (pc && state.layout.view == View::Note) ActOnNoteKey(state, *pc);
+  if (!pc || state.layout.view == View::Note) return Input::Other;
   key = *pc;
   return Input::Key;
 }
@@ -389,7 +469,8 @@ void TerminalBackend::Open() {
   set_escdelay(25);
   for (const ExtraKeySequence& extra : kExtraKeySequences) define_key(extra.sequence, extra.code);
   PrepareColours(state);
-  PrepareGlyphs(state, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  state.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  PrepareGlyphs(state, state.utf8);
 
   gEndSignal = 0;
   gCrashModes = state.savedModes;
@@ -399,6 +480,8 @@ void TerminalBackend::Open() {
   state.hungUp = false;
   state.waiting.reset();
   state.emptyReads = 0;
+  state.noteEscapes = 0;
+  state.keyLineShown.clear();
   Layout(state);
 }
 
@@ -417,6 +500,8 @@ void TerminalBackend::Close() {
 }
 
 void TerminalBackend::Present() { Show(*state_); }
+
+void TerminalBackend::Follow(const ScreenNotes& notes) { state_->notes = &notes; }
 
 Key TerminalBackend::WaitKey() {
   State& state = *state_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/keyboard.h"
+#include "console/screen_notes.h"
 #include "console/text_screen.h"
 
 namespace kest {
@@ -25,6 +26,8 @@ class TerminalBackend : public Keyboard {
   void Close();
   /// Shows the in-memory screen now.
   void Present();
+  /// Reads the screens' focus and keys from `notes` from now on (for the band and the key line).
+  void Follow(const ScreenNotes& notes);
 
   /// Throws KeyboardClosed when a signal asks the program to end or the terminal is gone.
   Key WaitKey() override;

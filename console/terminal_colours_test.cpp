@@ -13,6 +13,7 @@ TEST(TerminalColours, ModeFollowsWhatTheTerminalReports) {
   EXPECT_EQ(ColourModeFor(true, 16, 64), ColourMode::Eight);  // too few pairs for 16 x 8
   EXPECT_EQ(ColourModeFor(true, 16, kSixteenColourPairs), ColourMode::Sixteen);
   EXPECT_EQ(ColourModeFor(true, 256, 65536), ColourMode::Sixteen);
+  EXPECT_EQ(ColourModeFor(true, 256, 65536, true), ColourMode::Monochrome);  // NO_COLOR
 }
 
 TEST(TerminalColours, StylesOfCells) {
@@ -34,12 +35,48 @@ TEST(TerminalColours, StylesOfCells) {
       {14, 12, ColourMode::Sixteen, {.pair = 117, .cursesForeground = 11, .cursesBackground = 1}},
       {31, 0, ColourMode::Sixteen, {.pair = 121, .cursesForeground = 15, .cursesBackground = 0, .blink = true}},
       {9, 15, ColourMode::Sixteen, {.pair = 80, .cursesForeground = 12, .cursesBackground = 7}},
-      {12, 4, ColourMode::Monochrome, {.bold = true}},
+      {12, 4, ColourMode::Monochrome, {.bold = true, .underline = true}},
+      {14, 4, ColourMode::Monochrome, {.bold = true, .reverse = true}},
+      {8, 0, ColourMode::Monochrome, {.dim = true}},
       {16, 4, ColourMode::Monochrome, {.blink = true}},
+      {31, 1, ColourMode::Monochrome, {.blink = true}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StyleOfColours(c.foreground, c.background, c.mode), c.style)
         << c.foreground << " on " << c.background << " in mode " << static_cast<int>(c.mode);
+  }
+}
+
+// Without colours, every difference the screens make by colour alone must
+// still show: the pairs of colours each screen tells apart.
+TEST(TerminalColours, MonochromeKeepsEveryDistinctionVisible) {
+  struct Distinction {
+    const char* what;
+    int foreground;
+    int background;
+    int otherForeground;
+    int otherBackground;
+  };
+  const Distinction distinctions[] = {
+      {"the highlighted unit among the others", 14, 4, 15, 4},
+      {"the chosen answer of a prompt", 14, 4, 15, 4},
+      {"the selected field's label among the labels", 12, 1, 15, 1},
+      {"the value being stepped beside its plain label", 12, 1, 15, 1},
+      {"the selected label and the edited name", 12, 1, 14, 1},
+      {"the name being edited beside the labels", 14, 1, 15, 1},
+      {"the blinking block after the edited name", 31, 1, 14, 1},
+      {"a shadow on the list", 8, 0, 15, 4},
+      {"a shadow on the title's shade", 8, 0, 0, 7},
+      {"the title's text on its window", 14, 4, 15, 4},
+  };
+  for (const Distinction& d : distinctions) {
+    EXPECT_NE(StyleOfColours(d.foreground, d.background, ColourMode::Monochrome),
+              StyleOfColours(d.otherForeground, d.otherBackground, ColourMode::Monochrome))
+        << d.what;
+  }
+  // Pairs are never set up without colours.
+  for (int foreground = 0; foreground < 32; ++foreground) {
+    EXPECT_EQ(StyleOfColours(foreground, 3, ColourMode::Monochrome).pair, 0) << foreground;
   }
 }
 

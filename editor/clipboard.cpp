@@ -12,6 +12,8 @@ namespace {
 /// The key is left waiting, so the caller reads it and acts on it.
 void ShowClipboardMessage(Console& console, std::string_view message) {
   TextScreen& screen = console.screen;
+  // The keys stay those of the screen below: the key that ends the pause is theirs.
+  console.notes.focus = FocusOn(windows::ClipboardPopup, 25);
   DrawWindow(screen, windows::ClipboardPopup);
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(25, 35);

@@ -3,9 +3,13 @@
 #include "console/keyboard.h"
 #include "editor/form.h"
 #include "screen/colour_roles.h"
+#include "screen/draw_window.h"
 
 namespace kest {
 namespace {
+
+constexpr KeyHint kNameKeys[] = {{.key = "type", .does = "letters"}, {.key = "Backspace", .does = "erase"},
+                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
 
 void ShowName(TextScreen& screen, const std::string& name) {
   screen.SetForeground(colours::EditedName);
@@ -24,6 +28,7 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 void EditName(Console& console, std::string& name, int& modifiedFlag) {
   const std::string saved = name;
+  console.notes.Publish(FocusOn(windows::EditorWindow, kNameRow), kNameKeys);
   for (;;) {
     ShowName(console.screen, name);
     const Key key = console.keyboard.WaitKey();

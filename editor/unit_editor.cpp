@@ -14,6 +14,11 @@
 namespace kest {
 namespace {
 
+constexpr KeyHint kEditorKeys[] = {
+    {.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"}, {.key = "c", .does = "copy"},
+    {.key = "p", .does = "paste"},     {.key = "Esc", .does = "close"},
+};
+
 constexpr std::uint8_t kCopy = 'c';
 constexpr std::uint8_t kPaste = 'p';
 
@@ -85,6 +90,8 @@ void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, st
   for (;;) {
     WrapFieldCursor(fieldCursor);
     DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
+    console.notes.Publish(FocusOn(windows::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row),
+                          kEditorKeys);
     KeyResult result = KeyResult::Ignored;
     while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console.keyboard));
     if (result == KeyResult::Closed) return;

@@ -11,12 +11,17 @@
 #include "equipment/pictures.h"
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
+#include "screen/draw_window.h"
 
 namespace kest {
 namespace {
 
 constexpr int kBlankingColumn = 32;
 constexpr std::int32_t kAirStatRing[] = {0, 1, 20, 40};
+constexpr KeyHint kValueKeys[] = {{.key = "Up/Down", .does = "change"}, {.key = "Enter", .does = "keep"},
+                                  {.key = "Esc", .does = "undo"}};
+constexpr KeyHint kDateKeys[] = {{.key = "Up/Down", .does = "change"}, {.key = "Left/Right", .does = "month/year"},
+                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
 
 std::int32_t NextOnAirStatRing(std::int32_t code, bool up) {
   const auto* found = std::ranges::find(kAirStatRing, code);
@@ -175,6 +180,8 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
                   .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
                   .widestColumn = DisplayColumn(field, valueColumn, widestWidth)};
 
+  console.notes.Publish(FocusOn(windows::EditorWindow, field.row),
+                        prompt.step == StepRule::ReleaseDate ? std::span<const KeyHint>(kDateKeys) : kValueKeys);
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);
   open.Print(colours::Text, std::string(field.label) + ":");

@@ -38,6 +38,11 @@ FileCheck Refusal(const std::string& fileName, const std::string& reason) {
   return {.outcome = FileCheck::Outcome::Refused, .message = Failure(fileName, reason)};
 }
 
+/// Not an equipment file at all: answered with the usage lines, after the reason.
+FileCheck NotOne(const std::string& fileName, const std::string& reason) {
+  return {.outcome = FileCheck::Outcome::Usage, .message = Failure(fileName, reason)};
+}
+
 /// Reads up to `size` bytes at `offset`; returns how many were read, or -1 with errno set.
 ssize_t ReadAt(int fd, char* data, std::size_t size, off_t offset) {
   std::size_t done = 0;
@@ -73,7 +78,7 @@ FileCheck CheckEquipmentFile(const std::string& fileName) {
   // O_NONBLOCK so that a FIFO is refused at once instead of waiting for a writer.
   FileHandle file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return check;  // usage lines
+    if (errno == ENOENT || errno == ENOTDIR) return NotOne(fileName, SystemReason(errno));
     return Refusal(fileName, SystemReason(errno));
   }
   struct stat info {};
@@ -89,10 +94,12 @@ FileCheck CheckEquipmentFile(const std::string& fileName) {
   if (got < 0) {
     return Refusal(fileName, SystemReason(errno));
   }
-  if (got < static_cast<ssize_t>(sizeof head)) return check;  // too short for the marker
+  if (got < static_cast<ssize_t>(sizeof head)) return NotOne(fileName, "too short to be an equipment file");
   std::string marker(head + 2, kNameLength);
   StripTrailingNuls(marker);
-  if (marker != kMarkerName) return check;
+  if (marker != kMarkerName) {
+    return NotOne(fileName, "not an equipment file (its first record is not \"" + std::string(kMarkerName) + "\")");
+  }
 
   const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(head[0]) |
                                                (static_cast<unsigned char>(head[1]) << 8));

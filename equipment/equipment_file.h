@@ -18,7 +18,7 @@ struct FileCheck {
   enum class Outcome {
     Ok,       ///< an equipment file; `recordCount` is its count word
     Usage,    ///< missing, too short for the marker, or not marked: show the usage lines
-    Refused,  ///< cannot be used; `message` names the file and the reason
+    Refused,  ///< cannot be used; `message` names the file and the reason (as it does for Usage)
   };
   Outcome outcome = Outcome::Usage;
   std::int16_t recordCount = 0;

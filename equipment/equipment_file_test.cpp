@@ -162,12 +162,13 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   };
   const CheckCase cases[] = {
       {"good", good, O::Ok, ""},
-      {"empty", "", O::Usage, ""},
-      {"one byte", "\x03", O::Usage, ""},
-      {"short of the marker", good.substr(0, 21), O::Usage, ""},
-      {"lower case", withMarker("reserved"), O::Usage, ""},
-      {"blanks after", withMarker("RESERVED    "), O::Usage, ""},
-      {"other word", withMarker("RESERVE"), O::Usage, ""},
+      {"empty", "", O::Usage, "too short to be an equipment file"},
+      {"one byte", "\x03", O::Usage, "too short to be an equipment file"},
+      {"short of the marker", good.substr(0, 21), O::Usage, "too short to be an equipment file"},
+      {"lower case", withMarker("reserved"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
+      {"blanks after", withMarker("RESERVED    "), O::Usage,
+       "not an equipment file (its first record is not \"RESERVED\")"},
+      {"other word", withMarker("RESERVE"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
       {"count 0", withCount(0), O::Refused, "the count word is 0, so the file holds no units"},
       {"count 1", withCount(1), O::Refused, "the count word is 1, so the file holds no units"},
       {"negative", withCount(0xFFFF), O::Refused, "the count word is -1, so the file holds no units"},
@@ -181,7 +182,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
     WriteFileBytes(path, c.bytes);
     const FileCheck check = CheckEquipmentFile(path);
     EXPECT_EQ(check.outcome, c.outcome) << c.name;
-    if (c.outcome == O::Refused) {
+    if (c.outcome != O::Ok) {
       EXPECT_EQ(check.message, path + ": " + c.message) << c.name;
     }
     if (c.outcome == O::Ok) {
@@ -194,6 +195,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
 TEST_F(EquipmentFileTest, CheckOfMissingFolderAndFifo) {
   const std::string missing = Path("NONE.EQP");
   EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
+  EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
   const FileCheck folder = CheckEquipmentFile(folder_.string());

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/colours.h"
+#include "console/screen_notes.h"
 #include "console/text_screen.h"
 
 namespace kest {
@@ -31,6 +32,11 @@ struct WindowSpec {
 /// Draws a window: shadow first (read back from the screen), then the inside,
 /// then the frame. Leaves foreground on inside background and the cursor at (1, 1).
 void DrawWindow(TextScreen& screen, const WindowSpec& window);
+
+/// The rows `window` covers with its shadow, as a focus whose most important row is `row`.
+constexpr FocusRows FocusOn(const WindowSpec& window, int row) {
+  return {.top = window.top, .bottom = window.bottom + (window.shadow ? 1 : 0), .row = row};
+}
 
 /// Every window and cover of the program.
 namespace windows {

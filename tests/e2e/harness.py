@@ -29,6 +29,8 @@ API
                             the target's record after the source is pasted onto it
   expect_file_bytes(path, expected)
                             fails with the first differing offsets
+  size_note(width, height, escape=NOTE_LEAVES)
+                            the lines of the note a terminal too small for the screen shows, stripped
   Session(args, file_args, term="xterm-256color", lang="C.UTF-8", width=80, height=50, cwd=None, env=None)
       A context manager: the program runs in a pane of its own tmux server with
       the given TERM, locale and size. After it ends the pane stays open, showing
@@ -54,7 +56,7 @@ API
                             the alternate screen was left and the cursor is visible
   Screen: screen.rows (list of str, padded to the width), screen.row(n), screen.at(row, column, length)
           (1-based), screen.find(text) -> (row, column) or None, str(screen) a numbered dump
-  StyledScreen: styled.cell(row, column) -> StyledCell(char, fg, bg, bold, blink, reverse), where fg and
+  StyledScreen: styled.cell(row, column) -> StyledCell(char, fg, bg, bold, blink, reverse, underline, dim), where fg and
           bg are terminal colour numbers (None: the default); styled.console_colours(row, column)
           -> (foreground 0-15, background 0-7) as the program meant them; styled.sgr_of_row(n) the
           row's raw capture with escape sequences.
@@ -160,6 +162,18 @@ def expect_file_bytes(path, expected):
         raise Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
 
 
+NOTE_LEAVES = "Escape leaves kestedit"
+NOTE_ASKS_TWICE = "Escape twice leaves, writing unsaved changes to a copy"
+NOTE_PRESSED_ONCE = "Escape again leaves, writing unsaved changes to a copy"
+
+
+def size_note(width, height, escape=NOTE_LEAVES):
+    """The non-empty lines of the size note, stripped, top to bottom."""
+    return ["kestedit needs a terminal of at least 80 x 20", "(80 x 50 shows the whole screen)",
+            f"this one is {width} x {height}", "enlarge the window or choose a smaller font;",
+            "Enter asks the terminal to resize itself", escape]
+
+
 class Screen:
     """The pane's text, one string per row, each padded to the pane's width."""
 
@@ -191,11 +205,14 @@ class StyledCell:
     bold: bool = False
     blink: bool = False
     reverse: bool = False
+    underline: bool = False
+    dim: bool = False
 
 
-# SGR codes that switch one attribute on or off.
-_SGR_FLAGS = {1: ("bold", True), 22: ("bold", False), 5: ("blink", True), 25: ("blink", False),
-              7: ("reverse", True), 27: ("reverse", False)}
+# SGR codes that switch attributes on or off (22 ends both bold and dim).
+_SGR_FLAGS = {1: (("bold", True),), 22: (("bold", False), ("dim", False)), 2: (("dim", True),),
+              5: (("blink", True),), 25: (("blink", False),), 7: (("reverse", True),), 27: (("reverse", False),),
+              4: (("underline", True),), 24: (("underline", False),)}
 
 # Terminal colours 0-7 in console order (the console puts blue before red).
 _CONSOLE_OF_TERMINAL = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -248,12 +265,12 @@ class StyledScreen:
     @staticmethod
     def _chars(text, style):
         # SO and SI switch to and from the line-drawing set; they take no cell.
-        return [StyledCell(c, style.fg, style.bg, style.bold, style.blink, style.reverse)
+        return [StyledCell(c, style.fg, style.bg, style.bold, style.blink, style.reverse, style.underline, style.dim)
                 for c in text if c not in "\x0e\x0f"]
 
     @staticmethod
     def _apply(style, parameters):
-        s = StyledCell("", style.fg, style.bg, style.bold, style.blink, style.reverse)
+        s = StyledCell("", style.fg, style.bg, style.bold, style.blink, style.reverse, style.underline, style.dim)
         codes = [int(p) if p else 0 for p in re.split("[;:]", parameters)] if parameters else [0]
         i = 0
         while i < len(codes):
@@ -261,7 +278,8 @@ class StyledScreen:
             if code == 0:
                 s = StyledCell("")
             elif code in _SGR_FLAGS:
-                setattr(s, *_SGR_FLAGS[code])
+                for flag in _SGR_FLAGS[code]:
+                    setattr(s, *flag)
             elif 30 <= code <= 37:
                 s.fg = code - 30
             elif 40 <= code <= 47:

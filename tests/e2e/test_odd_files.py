@@ -14,6 +14,9 @@ import harness
 USAGE = "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n"
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 NOBODY = 65534
+# Before the usage lines, stderr says why the file is not an equipment file.
+TOO_SHORT = "too short to be an equipment file"
+NOT_MARKED = 'not an equipment file (its first record is not "RESERVED")'
 
 
 def counted(data, count):
@@ -29,6 +32,7 @@ class Kind(enum.Enum):
     FILE = "file"
     DIRECTORY = "directory"
     FIFO = "fifo"
+    MISSING = "missing"
 
 
 @dataclass(frozen=True)
@@ -42,12 +46,20 @@ class Refusal:
 
 # fmt: off
 REFUSALS = (
-    Refusal(case="empty",                        make=lambda d: b"",                        stdout=USAGE),
-    Refusal(case="one byte",                     make=lambda d: d[:1],                      stdout=USAGE),
-    Refusal(case="shorter than record 0's name", make=lambda d: d[:21],                     stdout=USAGE),
-    Refusal(case="wrong marker",                 make=lambda d: marked(d, b"RESERVE"),      stdout=USAGE),
-    Refusal(case="lowercase marker",             make=lambda d: marked(d, b"reserved"),     stdout=USAGE),
-    Refusal(case="marker followed by blanks",    make=lambda d: marked(d, b"RESERVED  "),   stdout=USAGE),
+    Refusal(case="empty",                        make=lambda d: b"",                        stdout=USAGE,
+            stderr=TOO_SHORT),
+    Refusal(case="one byte",                     make=lambda d: d[:1],                      stdout=USAGE,
+            stderr=TOO_SHORT),
+    Refusal(case="shorter than record 0's name", make=lambda d: d[:21],                     stdout=USAGE,
+            stderr=TOO_SHORT),
+    Refusal(case="wrong marker",                 make=lambda d: marked(d, b"RESERVE"),      stdout=USAGE,
+            stderr=NOT_MARKED),
+    Refusal(case="lowercase marker",             make=lambda d: marked(d, b"reserved"),     stdout=USAGE,
+            stderr=NOT_MARKED),
+    Refusal(case="marker followed by blanks",    make=lambda d: marked(d, b"RESERVED  "),   stdout=USAGE,
+            stderr=NOT_MARKED),
+    Refusal(case="missing",                      kind=Kind.MISSING,                          stdout=USAGE,
+            stderr="No such file or directory"),
     Refusal(case="marker only",                  make=lambda d: counted(d, 2)[:22],
             stderr="file is too short for its 2 records: expected at least 102 bytes, found 22"),
     Refusal(case="count 0",                      make=lambda d: counted(d, 0),
@@ -87,7 +99,7 @@ def test_refused_files(args):
             target.write_bytes(row.make(base))
         elif row.kind is Kind.DIRECTORY:
             target.mkdir()
-        else:
+        elif row.kind is Kind.FIFO:
             os.mkfifo(target)
         before = snapshot(folder)
         started = time.monotonic()

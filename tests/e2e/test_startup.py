@@ -35,7 +35,8 @@ def test_missing_file_prints_usage(args):
     with harness.Session(args, ["NOSUCH"], cwd=tmp) as s:
         s.expect(s.exit_status() == 1, "a missing file does not end with status 1")
         rows = [row.rstrip() for row in s.text()]
-        s.expect(rows[:4] == USAGE, "the usage lines are not what the shell shows")
+        s.expect(rows[:5] == ["kestedit: NOSUCH.EQP: No such file or directory"] + USAGE,
+                 "the reason and the usage lines are not what the shell shows")
         s.expect_terminal_restored()
     if list(tmp.path.iterdir()):
         raise harness.Failure(f"the refusal left files behind: {list(tmp.path.iterdir())}")
@@ -45,8 +46,8 @@ def test_small_terminal_shows_size_note(args):
     tmp = harness.TempDir()
     harness.make_demo(args, tmp / "DEMO.EQP")
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp, width=72, height=40) as s:
-        note = ["kestedit needs a terminal of at least 80 x 50", "this one is 72 x 40", "enlarge it to continue"]
-        screen = s.wait_for(lambda screen: screen.find(note[1]), what="the size note")
+        note = harness.size_note(72, 40)
+        screen = s.wait_for(lambda screen: screen.find(note[2]), what="the size note")
         shown = [row.strip() for row in screen.rows if row.strip()]
         s.expect(shown == note, "the small terminal shows more or less than the size note")
 

@@ -11,7 +11,6 @@ import harness
 
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT, NAME = (14, 4), (15, 4)  # console colours of the highlighted and the other names
-SIZE_NOTE = ["kestedit needs a terminal of at least 80 x 50", "this one is {} x {}", "enlarge it to continue"]
 
 
 class Bright(enum.Enum):
@@ -145,10 +144,10 @@ def test_small_then_enlarged(args, server):
         before = s.styled().raw_rows
 
         s.resize(70, 40)
-        note = [line.format(70, 40) for line in SIZE_NOTE]
+        note = harness.size_note(70, 40)
         s.wait_for(lambda screen: [row.strip() for row in screen.rows if row.strip()] == note, what="the size note")
-        # Were these acted on, the program would have ended.
-        s.send("Down", "Escape", "Enter")
+        # Were these acted on, the program would have ended (Escape is the note's own way out).
+        s.send("Down", "Space", "Enter")
         s.wait_quiet(200)
         shown = [row.strip() for row in s.text() if row.strip()]
         s.expect(shown == note, "keys changed what a small terminal shows")
@@ -166,7 +165,7 @@ def test_large_terminal_centres_the_screen(args, server):
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=100, height=60) as s:
         screen = s.wait_for(lambda screen: title_shown(screen, top, left), what="the title, centred")
         check_frame(s, "title", True, top, left)
-        for number, row in enumerate(screen.rows, 1):
+        for number, row in enumerate(screen.rows[:-1], 1):  # the last row holds the key line
             inside = row[left:left + 80] if top < number <= top + 50 else ""
             s.expect(row[:left] + row[left + len(inside):] == " " * (100 - len(inside)),
                      f"row {number} shows something outside the 80 x 50 screen")

@@ -1,0 +1,50 @@
+#include "app/help.h"
+
+namespace kest {
+
+std::string_view HelpText() {
+  return R"(kestedit: a full-screen editor for the equipment file (.EQP) of the KESTRAN wargame.
+
+Usage: kestedit [FILE]
+       kestedit -h | --help | --version
+
+The file name
+  Everything after the program name is one name, blanks included. A name without a
+  full stop gets ".EQP"; no name at all opens VEDODOZI.EQP. The name is tried in
+  capitals, then as typed, then as the one file of its folder that matches it in
+  any letter case. The file must start with the record named "RESERVED".
+
+Keys
+  title           any key continues
+  unit list       arrows move the highlight (Up on the first unit goes to the last)
+                  Enter opens the unit in the editor
+                  c copies the unit, p or Insert pastes the copy onto it
+                  Escape leaves: "Save changes" (when something changed), then "Really quit?"
+  editor          arrows move between fields, Enter edits the field
+                  c, p or Insert copy and paste as in the list; Escape closes the editor
+  value           Up and Down change it (round at both ends), Left and Right choose the
+                  month or the year of a release date, Enter keeps it, Escape puts it back
+  name            type letters, digits, blank , . : - (up to 16), Backspace erases,
+                  Enter keeps the name, Escape puts the old one back
+  Save changes,   Left or Right switches between Yes and No, Enter answers,
+  Really quit?    Escape goes back to the list
+
+The terminal
+  80 x 50 shows the whole screen, with a key line below it when there is a line to
+  spare. 80 x 20 to 80 x 49 shows a band of the screen that follows what you work
+  on. Anything smaller shows how to enlarge it; Escape leaves from there. Without
+  colours, or with NO_COLOR set, highlights are shown in reverse, bold and underline.
+
+Unsaved changes
+  Changes are written to FILE only when you answer Yes to "Save changes". When the
+  program is ended early (a signal, the terminal closed, or Escape in the size note)
+  with changes unsaved, they are written to FILE.unsaved beside it and FILE is left
+  as it was last saved.
+
+eqptool
+  exports an equipment file to CSV, imports an edited CSV back and lists what
+  differs between two files: see eqptool --help.
+)";
+}
+
+}  // namespace kest

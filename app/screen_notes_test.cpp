@@ -1,0 +1,64 @@
+// What each screen tells a terminal beside its cells: the rows to keep in view
+// and the key line, as they stand when the screen waits for a key.
+#include <gtest/gtest.h>
+
+#include "app/app_test_support.h"
+#include "app/run.h"
+#include "console/key_line.h"
+
+namespace kest {
+namespace {
+
+/// `keys` on the left and `status` on the right of an 80-column line.
+std::string Line(std::string_view keys, std::string_view status) {
+  return std::string(keys) + std::string(80 - keys.size() - status.size(), ' ') + std::string(status);
+}
+
+constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Esc leave";
+constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close";
+constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo";
+constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back";
+
+TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
+  struct Case {
+    const char* what;
+    std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed
+    FocusRows focus;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"title", "", {.top = 21, .bottom = 31, .row = 24}, Line("any key: continue", "UNITS.EQP")},
+      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "UNITS.EQP  unit 1 of 420")},
+      {"list, Up to the last unit", " ^", {.top = 13, .bottom = 13, .row = 13},
+       Line(kList, "UNITS.EQP  unit 420 of 420")},
+      {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "UNITS.EQP *  unit 2 of 420")},
+      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+      {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
+       Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
+      {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
+       Line(kEditor, "UNITS.EQP *  unit 2 of 420")},
+      {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
+       Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo", "unit 2 of 420")},
+      {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
+       Line("type letters  Backspace erase  Enter keep  Esc undo", "UNITS.EQP  unit 2 of 420")},
+      {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
+       Line(kList, "UNITS.EQP  unit 2 of 420")},
+      {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
+      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP *  unit 2 of 420")},
+      {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
+       Line(kList, "UNITS.EQP  unit 1 of 420")},
+  };
+  for (const Case& c : cases) {
+    SessionRun run(NamedUnits(420));
+    run.session.EquipmentFileName = "UNITS.EQP";
+    run.Keys(c.script);
+    Console console{run.screen, run.keyboard};
+    EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded) << c.what;
+    EXPECT_EQ(console.notes.focus, c.focus) << c.what;
+    EXPECT_EQ(KeyLineText(console.notes, 80), c.line) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kest

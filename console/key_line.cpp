@@ -1,0 +1,70 @@
+#include "console/key_line.h"
+
+#include <algorithm>
+
+namespace kest {
+namespace {
+
+constexpr std::string_view kKeyGap = "  ";
+constexpr std::string_view kCutMark = "...";
+// Fewer characters of a cut name than this say nothing: the name goes.
+constexpr int kShortestCutName = 4;
+
+std::string KeysText(const ScreenNotes& notes) {
+  std::string text;
+  for (const KeyHint& hint : notes.keys) {
+    if (!text.empty()) text += kKeyGap;
+    text += hint.key;
+    if (!hint.does.empty()) text += " " + std::string(hint.does);
+  }
+  return text;
+}
+
+// A file name may hold anything; the line holds printable ASCII only.
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return shown;
+}
+
+std::string StatusText(const std::string& name, bool unsaved, const std::string& unit) {
+  std::string text = name;
+  if (unsaved) text += text.empty() ? "*" : " *";
+  if (!unit.empty()) text += (text.empty() ? "" : "  ") + unit;
+  return text;
+}
+
+}  // namespace
+
+std::string KeyLineText(const ScreenNotes& notes, int width) {
+  width = std::max(width, 0);
+  std::string keys = KeysText(notes);
+  if (std::ssize(keys) > width) keys.resize(static_cast<std::size_t>(width));
+  const int room = width - static_cast<int>(keys.size()) - (keys.empty() ? 0 : static_cast<int>(kKeyGap.size()));
+
+  std::string name = Printable(notes.fileName);
+  const bool unsaved = notes.Unsaved();
+  std::string unit;
+  if (notes.currentUnit != nullptr) {
+    unit = "unit " + std::to_string(*notes.currentUnit) + " of " + std::to_string(notes.unitCount);
+  }
+  std::string status = StatusText(name, unsaved, unit);
+  if (std::ssize(status) > room && !name.empty()) {
+    // The end of a path names the file; its start is what goes.
+    const int keep = static_cast<int>(name.size()) - (static_cast<int>(status.size()) - room) -
+                     static_cast<int>(kCutMark.size());
+    name = keep >= kShortestCutName ? std::string(kCutMark) + name.substr(name.size() - static_cast<std::size_t>(keep)) : "";
+    status = StatusText(name, unsaved, unit);
+  }
+  if (std::ssize(status) > room) status = StatusText("", unsaved, unit);
+  if (std::ssize(status) > room) status = StatusText("", unsaved, "");
+  if (std::ssize(status) > room) status.clear();
+
+  std::string line = keys;
+  line.resize(static_cast<std::size_t>(width - static_cast<int>(status.size())), ' ');
+  return line + status;
+}
+
+}  // namespace kest

@@ -1,0 +1,51 @@
+#include "console/key_line.h"
+
+#include <gtest/gtest.h>
+
+namespace kest {
+namespace {
+
+constexpr KeyHint kKeys[] = {{.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"},
+                             {.key = "Esc", .does = "leave"}};
+
+TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
+  std::int16_t unit = 7;
+  int modified = 1;
+  int clean = 0;
+  struct Case {
+    const char* what;
+    std::string fileName;
+    const int* modifiedFlag;
+    const std::int16_t* currentUnit;
+    int width;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"everything fits", "DEMO.EQP", &clean, &unit, 60,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP  unit 7 of 420"},
+      {"the unsaved mark", "DEMO.EQP", &modified, &unit, 62,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP *  unit 7 of 420"},
+      {"no unit chosen yet", "DEMO.EQP", &clean, nullptr, 50, "arrows move  Enter edit  Esc leave        DEMO.EQP"},
+      {"a long path keeps its end", "/home/someone/games/UNITS.EQP", &modified, &unit, 70,
+       "arrows move  Enter edit  Esc leave  ...ames/UNITS.EQP *  unit 7 of 420"},
+      {"no room for the name", "UNITS.EQP", &modified, &unit, 54,
+       "arrows move  Enter edit  Esc leave    *  unit 7 of 420"},
+      {"no room for the unit", "UNITS.EQP", &modified, &unit, 40, "arrows move  Enter edit  Esc leave     *"},
+      {"keys cut at the width", "UNITS.EQP", &modified, &unit, 20, "arrows move  Enter e"},
+      {"a name beyond ASCII", "\xc3\x84\n.EQP", &clean, nullptr, 44, "arrows move  Enter edit  Esc leave   ???.EQP"},
+  };
+  for (const Case& c : cases) {
+    const ScreenNotes notes{.fileName = c.fileName, .unitCount = 420, .currentUnit = c.currentUnit,
+                            .modifiedFlag = c.modifiedFlag, .focus = {}, .keys = kKeys};
+    const std::string line = KeyLineText(notes, c.width);
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_EQ(std::ssize(line), c.width) << c.what;
+  }
+}
+
+TEST(KeyLine, NothingPublishedIsABlankLine) {
+  EXPECT_EQ(KeyLineText(ScreenNotes{}, 80), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace kest

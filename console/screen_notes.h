@@ -1,0 +1,47 @@
+// What the screens tell a terminal beyond their cells: the rows the user is
+// working on, the keys of the screen in front, and the file's status. A
+// terminal smaller or larger than the 80 x 50 screen uses them for its band
+// and its key line; the cells themselves never depend on them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kest {
+
+/// One key of a screen and what it does there, as the key line names it.
+struct KeyHint {
+  std::string_view key;
+  std::string_view does;
+};
+
+/// Screen rows the user is working on: `top` to `bottom` are kept in view
+/// when they fit, `row` always.
+struct FocusRows {
+  int top = 1;
+  int bottom = 50;
+  int row = 1;
+  friend bool operator==(const FocusRows&, const FocusRows&) = default;
+};
+
+/// What the screens publish; each screen sets its focus and keys before it waits for a key.
+struct ScreenNotes {
+  std::string fileName;                        ///< the file being edited, empty before it is known
+  int unitCount = 0;                           ///< the M of "unit N of M"
+  const std::int16_t* currentUnit = nullptr;   ///< the N of "unit N of M"; null while no unit is chosen
+  const int* modifiedFlag = nullptr;           ///< 1 while there are unsaved changes; null: none
+  FocusRows focus;
+  std::span<const KeyHint> keys;
+
+  /// Sets the focus and the keys of the screen now in front.
+  void Publish(FocusRows rows, std::span<const KeyHint> hints) {
+    focus = rows;
+    keys = hints;
+  }
+  /// True while there are changes not yet saved.
+  bool Unsaved() const { return modifiedFlag != nullptr && *modifiedFlag == 1; }
+};
+
+}  // namespace kest
