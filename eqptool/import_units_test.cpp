@@ -52,7 +52,7 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
         "in.csv:1: column COST: unknown column name; letter case counts, it is spelt Cost"}},
       // A column of the editor's view: the hint alone, not a problem for every value.
       {"index,Type,ReleaseDate\n1,Tank,6.41\n2,Recon,7.41\n",
-       {"in.csv:1: column ReleaseDate: a column of the editor's view; import it with --shown"}},
+       {"in.csv:1: column ReleaseDate: a column of the editor's view, read with --shown"}},
       // A semicolon file whose header is read with the right separator, and a bad value in it.
       {"index;Type\n1;x\n", {"in.csv:2: column Type: \"x\" is not a whole number"}},
       // Several problems, all reported; the line is where a row starts.
@@ -103,7 +103,7 @@ TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
                       "in.csv:2: column Type: \"tank\" is not a text of Type; it is spelt \"Tank\"",
                       "in.csv:3: column ReleaseDate: \"x\" is not a date: month, \".\" and two-digit year, as 6.41"}));
   EXPECT_EQ(CheckImport(table, "index,ReleaseMonth\n1,6\n", "in.csv", InputFormat::Csv, true).problems,
-            Problems{"in.csv:1: column ReleaseMonth: a column of the stored values; import them without --shown"});
+            Problems{"in.csv:1: column ReleaseMonth: a column of the stored values, read without --shown"});
 
   const ImportCheck good = CheckImport(table, "index,Cost,Type,ReleaseDate,StandardLocation\n2,\"1,596\",Fighter,12.05,Air\n",
                                        "in.csv", InputFormat::Csv, true);

@@ -84,8 +84,8 @@ std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::strin
   }
   const bool shown = columns.data() == kShownColumns.data();
   if (FindUnitColumn(ColumnsOf(!shown), name)) {
-    return shown ? "a column of the stored values; import them without --shown"
-                 : "a column of the editor's view; import it with --shown";
+    return shown ? "a column of the stored values, read without --shown"
+                 : "a column of the editor's view, read with --shown";
   }
   return "unknown column name";
 }

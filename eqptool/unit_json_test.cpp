@@ -76,7 +76,7 @@ TEST(ReadJsonRows, ReportsEveryProblemWithTheLineOfItsObject) {
       {"[{\"index\":1,\"cost\":1}]", false,
        {"in.json:1: column cost: unknown column name; letter case counts, it is spelt Cost"}},
       {"[{\"index\":1,\"ReleaseDate\":\"6.41\",\"Type\":\"Tank\"}]", false,
-       {"in.json:1: column ReleaseDate: a column of the editor's view; import it with --shown"}},
+       {"in.json:1: column ReleaseDate: a column of the editor's view, read with --shown"}},
       {"[{\"Type\":1}]", false, {"in.json:1: column index: missing; it names the unit of each row"}},
       {"[{\"index\":1,\"Type\":1,\"Type\":2}]", false, {"in.json:1: column Type: appears more than once"}},
       {"[{\"index\":1,\"Type\":null}]", false, {"in.json:1: column Type: null is neither a number nor a text"}},
