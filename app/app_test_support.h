@@ -23,6 +23,8 @@ inline Session LoadedSession(const std::string& fileName, int n) {
   Session session;
   session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
   session.EquipmentFileName = fileName;
+  // What a save compares the file with, as start-up remembers it.
+  LoadUnits(*session.files, session.units, fileName, session.loaded);
   return session;
 }
 

@@ -38,8 +38,10 @@ The terminal
 Unsaved changes
   Changes are written to FILE only when you answer Yes to "Save changes". When the
   program is ended early (a signal, the terminal closed, or Escape in the size note)
-  with changes unsaved, they are written to FILE.unsaved beside it and FILE is left
-  as it was last saved.
+  with changes unsaved, they are written to a new FILE.unsaved (or FILE.unsaved.1,
+  ...; in ~/.local/state/kestedit/ when its folder is read-only) and FILE is left
+  as it was last saved. A save is all or nothing, and when another program changed
+  FILE meanwhile you choose Merge, Overwrite or Cancel.
 
 eqptool
   exports an equipment file to CSV or JSON and imports it back, lists what differs

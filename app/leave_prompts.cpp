@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "app/save_failure.h"
-#include "equipment/equipment_file.h"
+#include "app/save_session.h"
 #include "screen/command_key.h"
 #include "screen/colour_roles.h"
 #include "screen/draw_window.h"
@@ -76,14 +75,8 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
       return LeaveResult::BackToList;
     }
     if (save == Answer::Yes) {
-      try {
-        SaveUnits(session.units, session.EquipmentFileName, session.ModifiedFlag);
-      } catch (const FileError& failure) {
-        // Back to the list with the changes still pending, so nothing is lost.
-        DrawWindow(screen, windows::PromptCover);
-        ShowSaveFailure(console, session.EquipmentFileName, failure.what());
-        return LeaveResult::BackToList;
-      }
+      // Back to the list with the changes still pending when the save did not happen, so nothing is lost.
+      if (!SaveSession(console, session)) return LeaveResult::BackToList;
     }
   }
   // After declining to save, the quit question goes into the window still open.

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "app/app_test_support.h"
+#include "equipment/safe_save.h"
 #include "screen/draw_window.h"
+#include "tools/memory_files.h"
 
 namespace kest {
 namespace {
@@ -167,22 +169,30 @@ TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
 }
 
 TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
-  Change();
-  // The file is replaced by a directory after loading: the save cannot open it.
-  // Its folder's long name must be cut from the left to fit the window.
+  // A file in a folder whose long name must be cut from the left to fit the window.
   const std::string folder = folder_.File("a folder whose name is long enough to need cutting");
-  std::filesystem::create_directories(folder + "/UNITS.EQP");
-  fileName_ = session_.EquipmentFileName = folder + "/UNITS.EQP";
+  std::filesystem::create_directories(folder);
+  fileName_ = folder + "/UNITS.EQP";
+  session_ = LoadedSession(fileName_, 420);
+  original_ = ReadFileBytes(fileName_);
   ASSERT_GT(fileName_.size(), 60u);
+  // The disk fails the write of the records, after the rollback copy is whole.
+  PosixFileSystem disk;
+  auto faulty = std::make_shared<FaultyFileSystem>(disk);
+  faulty->error = EIO;
+  faulty->writeBudget = 76 + 420 * 50;
+  session_.files = faulty;
+  Change();
   EXPECT_EQ(Leave({keys::Enter}), std::nullopt);
   EXPECT_EQ(run_.Text(22, 11, 23), "Could not save the file");
   const std::string shownName = run_.Text(24, 11, 60);
   EXPECT_EQ(shownName, "..." + fileName_.substr(fileName_.size() - 57)) << screen_.Dump();
-  EXPECT_EQ(run_.Text(26, 11, 15), "Is a directory ");
+  EXPECT_EQ(run_.Text(26, 11, 48), "Input/output error; the file was left as it was ");
   EXPECT_EQ(screen_.ForegroundAt(24, 11), 14);
   EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);
   EXPECT_EQ(screen_.CodeAt(30, 73), 0xBC);
   EXPECT_EQ(screen_.ForegroundAt(31, 74), 8);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_);
 
   // Any key ends the message; the quit prompt does not follow.
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('7')}), LeaveResult::BackToList);
@@ -191,10 +201,10 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
     EXPECT_EQ(run_.Text(row, 8, 67), std::string(67, ' ')) << row;
     EXPECT_EQ(screen_.BackgroundAt(row, 74), 4) << row;
   }
+  EXPECT_FALSE(std::filesystem::exists(RollbackName(fileName_)));
 
   // Once the cause is gone, saving again works.
-  std::filesystem::remove(fileName_);
-  WriteFileBytes(fileName_, original_);
+  faulty->writeBudget = -1;
   EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
   EXPECT_EQ(session_.ModifiedFlag, 0);
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());

@@ -10,14 +10,30 @@
 #include "app/startup.h"
 #include "console/terminal_backend.h"
 #include "equipment/equipment_file.h"
+#include "equipment/rescue.h"
 
 int main(int argc, char** argv) {
   using namespace kest;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   Session session;
   // Every refusal is printed here, while the user's shell still owns the terminal.
+  session.rescuePlaces = RescuePlacesFromEnvironment();
   const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
-  if (!start.run) return start.exitStatus;
+  // Notes of the start (a save finished, a rescue copy found) are printed once the terminal is given back.
+  const auto printNotes = [&session] {
+    for (const std::string& note : session.notes) std::cerr << note << '\n';
+  };
+  if (!start.run) {
+    printNotes();
+    return start.exitStatus;
+  }
+
+  // A crash writes the rescue copy from the crash handler; the session lives until main returns.
+  const CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
+                                                     session.ModifiedFlag, session.EquipmentFileName,
+                                                     session.rescuePlaces);
+  SetCrashHook([](const void* rescue) { return WriteRescueAfterCrash(*static_cast<const CrashRescue*>(rescue)); },
+               &crashRescue);
 
   TextScreen screen;
   TerminalBackend terminal(screen);
@@ -43,17 +59,21 @@ int main(int argc, char** argv) {
     // Kept before Close() lets end signals in again: a hangup that came late would end the program there.
     const std::string unsaved = KeepUnsavedChanges(session);
     terminal.Close();
+    printNotes();
     std::cerr << EndedEarlyNote(closed.Signal(), unsaved) << '\n';
     return EndedEarlyStatus(closed.Signal());
   } catch (const FileError& error) {
     terminal.Close();
+    printNotes();
     std::cerr << "kestedit: " << error.what() << '\n';
     return 1;
   } catch (const std::exception& error) {
     terminal.Close();
+    printNotes();
     std::cerr << "kestedit: " << session.EquipmentFileName << ": " << error.what() << '\n';
     return 1;
   }
   terminal.Close();
+  printNotes();
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "app/list_browser.h"
+#include "app/save_failure.h"
 #include "app/startup.h"
 #include "equipment/equipment_file.h"
+#include "equipment/rescue.h"
 #include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
@@ -28,6 +30,16 @@ void RunProgram(Console& console, Session& session) {
   session.FieldCursor = 1;
   session.position = ListPosition{};
   DrawWindow(screen, windows::ListBackground);
+  if (!session.rescuesFound.empty()) {
+    // Work kept from a run that ended early would be easy to forget: say where it is.
+    const std::size_t more = session.rescuesFound.size() - 1;
+    ShowMessage(console, {.heading = "Unsaved changes of an earlier run were kept in",
+                          .fileName = session.rescuesFound.back(),
+                          .detail = (more == 0 ? std::string()
+                                               : "and " + std::to_string(more) + (more == 1 ? " older copy. " : " older copies. ")) +
+                                    "Open the copy in the editor to get them back.",
+                          .closing = "Press any key."});
+  }
   ListBrowser(console, session);
 
   screen.SetModeRows(25);
@@ -37,14 +49,16 @@ void RunProgram(Console& console, Session& session) {
 
 std::string KeepUnsavedChanges(const Session& session) {
   if (session.ModifiedFlag != 1) return "";
-  // The file itself is left as the user last saved it; the edits go beside it.
-  const std::string copyName = session.EquipmentFileName + ".unsaved";
-  try {
-    SaveUnitsCopy(session.units, session.EquipmentFileName, copyName);
-  } catch (const FileError& failure) {
-    return std::string("; unsaved changes were lost: ") + failure.what();
+  // The file itself is left as the user last saved it; the edits go to a new copy.
+  const RescueResult rescue =
+      WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
+  if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
+  std::string note = "; unsaved changes were written to " + rescue.path;
+  if (rescue.trailingLeftOut > 0) {
+    note += " (without the " + std::to_string(rescue.trailingLeftOut) +
+            " bytes after the last record: the file is no longer the one loaded)";
   }
-  return "; unsaved changes were written to " + copyName;
+  return note;
 }
 
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {

@@ -14,9 +14,10 @@ namespace kest {
 /// `session` must hold the loaded file. KeyboardClosed passes through.
 void RunProgram(Console& console, Session& session);
 
-/// When input ended early with changes unsaved, writes them to a copy beside
-/// the file (its name with ".unsaved" added) and says where, or why that failed;
-/// says nothing when there were no unsaved changes.
+/// When input ended early with changes unsaved, writes them from memory to a
+/// new rescue copy (beside the file as FILE.unsaved, .unsaved.1, ..., else in
+/// the state or temporary folder) and says where, or why that failed; says
+/// nothing when there were no unsaved changes.
 std::string KeepUnsavedChanges(const Session& session);
 
 /// The note printed after the terminal is given back when input ended early:

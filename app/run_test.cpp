@@ -56,6 +56,27 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 
+TEST(RunProgram, ARescueCopyFromAnEarlierRunIsNamedBeforeTheList) {
+  ProgramRun run;
+  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved", "/games/UNITS.EQP.unsaved.1"};
+  run.Type(" ");
+  ASSERT_FALSE(run.Run());
+  EXPECT_EQ(run.Text(22, 11, 46), "Unsaved changes of an earlier run were kept in");
+  EXPECT_EQ(run.Text(24, 11, 26), "/games/UNITS.EQP.unsaved.1");
+  EXPECT_EQ(run.screen.ForegroundAt(24, 11), 14);
+  EXPECT_EQ(run.Text(26, 11, 58), "and 1 older copy. Open the copy in the editor to get them ");
+  EXPECT_EQ(run.Text(27, 11, 6), "back. ");
+  // Any key goes on to the list, which draws its names over the cover.
+  ProgramRun list;
+  list.session.rescuesFound = {"/games/UNITS.EQP.unsaved"};
+  list.Type("  ");
+  ASSERT_FALSE(list.Run());
+  EXPECT_EQ(list.Text(22, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.screen.ForegroundAt(3, 3), 14);
+  EXPECT_EQ(list.Text(23, 3, 7), "Unit 11");
+  EXPECT_EQ(list.Text(25, 20, 7), "Unit 35");
+}
+
 TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   TempFolder folder;
   const std::string file = folder.File("UNITS.EQP");
@@ -72,8 +93,11 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   expected[RecordOffset(5) + 32] = 9;
   EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
 
+  // The copy comes from memory: a deleted file loses nothing, and an existing copy is never overwritten.
   std::filesystem::remove(file);
-  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were lost: " + file + ": No such file or directory");
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.1");
+  EXPECT_EQ(ReadFileBytes(file + ".unsaved.1"), expected);
+  EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
 }
 
 TEST(EndedEarly, NoteAndStatus) {

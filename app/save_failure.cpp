@@ -1,5 +1,7 @@
 #include "app/save_failure.h"
 
+#include <vector>
+
 #include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 #include "text/fit_text.h"
@@ -12,25 +14,39 @@ constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
 constexpr KeyHint kMessageKeys[] = {{.key = "any key:", .does = "continue"}};
 
+/// `text` in lines of at most kMessageWidth, broken at blanks where it can be.
+std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() + 1 < lineCount && text.size() > kMessageWidth) {
+    std::size_t cut = text.rfind(' ', kMessageWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = kMessageWidth;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
 }  // namespace
 
-void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {
-  // The failure names the file first; the window shows the name on its own line.
-  std::string_view reason = failure;
-  const std::string prefix = std::string(fileName) + ": ";
-  if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
-
-  const struct {
+void ShowMessage(Console& console, const MessageLines& message) {
+  struct Line {
     int row;
     int colour;
     std::string text;
-  } lines[] = {
-      {.row = 22, .colour = colours::MessageText, .text = "Could not save the file"},
-      // A long path keeps its end, where the file's own name is.
-      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(fileName), kMessageWidth)},
-      {.row = 26, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(reason), kMessageWidth)},
-      {.row = 28, .colour = colours::MessageText, .text = "Your changes are kept. Press any key."},
   };
+  std::vector<Line> lines = {
+      {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
+      // A long path keeps its end, where the file's own name is.
+      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(message.fileName), kMessageWidth)},
+      {.row = 28, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
+  };
+  // The detail may take rows 26 and 27: reasons can be long.
+  int row = 26;
+  for (const std::string& part : Wrapped(ScreenTextOf(message.detail), 2)) {
+    lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
+  }
   TextScreen& screen = console.screen;
   console.notes.Publish(FocusOn(windows::SaveFailureWindow, 28), kMessageKeys);
   DrawWindow(screen, windows::SaveFailureWindow);
@@ -41,6 +57,17 @@ void ShowSaveFailure(Console& console, std::string_view fileName, std::string_vi
   }
   console.keyboard.WaitKey();
   DrawWindow(screen, windows::SaveFailureCover);
+}
+
+void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {
+  // The failure names the file first; the window shows the name on its own line.
+  std::string_view reason = failure;
+  const std::string prefix = std::string(fileName) + ": ";
+  if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
+  ShowMessage(console, {.heading = "Could not save the file",
+                        .fileName = std::string(fileName),
+                        .detail = std::string(reason),
+                        .closing = "Your changes are kept. Press any key."});
 }
 
 }  // namespace kest

@@ -1,5 +1,6 @@
-// The message shown when saving fails: the changes stay in memory and the
-// user goes back to the list to fix the cause or leave without saving.
+// The message windows of saving: why a save failed (the changes stay in
+// memory and the user goes back to the list to fix the cause or leave without
+// saving), what a save did beyond the ordinary, and rescue copies found at start.
 #pragma once
 
 #include <string>
@@ -8,6 +9,17 @@
 #include "console/console.h"
 
 namespace kest {
+
+/// The four lines of a message window; the file name is shown with its end kept.
+struct MessageLines {
+  std::string heading;
+  std::string fileName;
+  std::string detail;
+  std::string closing;
+};
+
+/// Shows a message window over the list, waits for any key and covers it with the list's red.
+void ShowMessage(Console& console, const MessageLines& lines);
 
 /// Shows why saving `fileName` failed (`failure` is "FILE: reason"), waits for
 /// any key and covers the message with the list's red.

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "equipment/equipment_file.h"
+#include "equipment/file_system.h"
+#include "equipment/posix_file_system.h"
+#include "equipment/rescue.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -30,6 +36,12 @@ struct Session {
   int ModifiedFlag = 0;           ///< 1 while there are unsaved changes
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
+
+  std::shared_ptr<FileSystem> files = std::make_shared<PosixFileSystem>();  ///< where the file lives
+  LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
+  RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
+  std::vector<std::string> notes; ///< for standard error once the terminal is given back
+  std::vector<std::string> rescuesFound;  ///< rescue copies of the file that existed at start
 };
 
 }  // namespace kest

@@ -7,6 +7,8 @@
 
 #include "app/help.h"
 #include "equipment/equipment_file.h"
+#include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "screen/draw_window.h"
 
 #ifndef KESTEDIT_VERSION
@@ -104,7 +106,14 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     err << "kestedit: " << resolved.name << ": " << resolved.problem << '\n';
     return {.run = false, .exitStatus = 1};
   }
-  const FileCheck check = CheckEquipmentFile(resolved.name);
+  // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked.
+  const SaveRecovery recovery = FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces);
+  if (!recovery.usable) {
+    err << "kestedit: " << recovery.note << '\n';
+    return {.run = false, .exitStatus = 1};
+  }
+  if (!recovery.note.empty()) session.notes.push_back("kestedit: " + recovery.note);
+  const FileCheck check = CheckEquipmentFile(*session.files, resolved.name);
   switch (check.outcome) {
     case FileCheck::Outcome::Usage:
       // Why, on stderr, then the usage lines unchanged on stdout.
@@ -120,10 +129,15 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   session.EquipmentFileName = resolved.name;
   session.units = CreateUnitTable(check.recordCount);
   try {
-    LoadUnits(session.units, session.EquipmentFileName);
+    LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
   } catch (const FileError& error) {
     err << "kestedit: " << error.what() << '\n';
     return {.run = false, .exitStatus = 1};
+  }
+  session.rescuesFound = ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces);
+  for (const std::string& rescue : session.rescuesFound) {
+    session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + session.EquipmentFileName +
+                            " from an earlier run is kept in " + rescue);
   }
   return {.run = true, .exitStatus = 0};
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "equipment/safe_save.h"
+#include "tools/memory_files.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -228,6 +230,36 @@ TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
   EXPECT_EQ(session.units.UnitCount, 30);
   EXPECT_EQ(session.units.UnitNames[7], std::string(bytes.substr(2 + 50 * 7, 20)));
   EXPECT_EQ(ReadFileBytes("my units.eqp"), bytes);
+}
+
+TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun) {
+  // A save killed while writing the records: the rollback copy is whole, the file torn.
+  const std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 4});
+  Put("UNITS.EQP", bytes);
+  Put("UNITS.EQP.unsaved", "an earlier rescue");
+  {
+    PosixFileSystem disk;
+    FaultyFileSystem faulty(disk);
+    faulty.writeBudget = 76 + 30 * 50 + 120;
+    faulty.crashOnBudget = true;
+    UnitTable table = CreateUnitTable(31);
+    LoadUnits(table, "UNITS.EQP");
+    for (int unit = 1; unit <= 30; ++unit) table.UnitStatsTable[static_cast<std::size_t>(unit)].Range = 0;
+    EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
+  }
+  ASSERT_NE(ReadFileBytes("UNITS.EQP"), bytes);
+  Session session;
+  std::ostringstream out, err;
+  EXPECT_TRUE(StartUp(std::vector<std::string>{"units"}, session, out, err).run);
+  EXPECT_EQ(out.str() + err.str(), "");  // notes wait until the terminal is given back
+  EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
+  EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
+  EXPECT_EQ(session.units.UnitNames[7], bytes.substr(RecordOffset(7), 20));
+  EXPECT_EQ(session.notes, (std::vector<std::string>{
+                               "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save",
+                               "kestedit: a rescue copy of unsaved changes to UNITS.EQP from an earlier run is kept in "
+                               "UNITS.EQP.unsaved"}));
+  EXPECT_EQ(session.rescuesFound, std::vector<std::string>{"UNITS.EQP.unsaved"});
 }
 
 TEST(TitleScreen, CellsAndColours) {

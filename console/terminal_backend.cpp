@@ -90,15 +90,22 @@ constexpr ExtraKeySequence kExtraKeySequences[] = {
     {.sequence = "\033OD", .code = KEY_LEFT},
 };
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-constexpr int kHandledSignals = std::size(kEndSignals) + std::size(kCrashSignals);
+// Every signal whose default would end the program without a word: each ends
+// it in order instead, with the terminal given back and unsaved work rescued.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// A closed pipe shows up as a failing write, which the program handles itself.
+constexpr int kIgnoredSignals[] = {SIGPIPE};
+constexpr int kHandledSignals = std::size(kEndSignals) + std::size(kCrashSignals) + std::size(kIgnoredSignals);
 
 // A signal handler can reach static storage only: the signal that asked the
 // program to end, and what a crash needs to give the terminal back.
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gCrashRestores = 0;
 termios gCrashModes{};
+CrashHook gCrashHook = nullptr;
+const void* gCrashContext = nullptr;
 
 // Reset colours, show the cursor, leave the alternate screen and keypad mode.
 constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>";
@@ -113,6 +120,13 @@ void OnCrash(int signal) {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashModes);
   }
+  if (gCrashHook != nullptr) {
+    if (const char* note = gCrashHook(gCrashContext)) {
+      if (write(STDERR_FILENO, note, std::strlen(note)) < 0) {
+        // Nothing more can be done from here.
+      }
+    }
+  }
   raise(signal);
 }
 
@@ -125,6 +139,11 @@ struct CellGlyph {
 }  // namespace
 
 std::span<const TerminalKey> TerminalKeys() { return kTerminalKeys; }
+
+void SetCrashHook(CrashHook hook, const void* context) {
+  gCrashHook = hook;
+  gCrashContext = context;
+}
 
 struct TerminalBackend::State {
   explicit State(TextScreen& shown) : screen(shown) {}
@@ -199,6 +218,10 @@ void InstallSignals(State& state) {
   int slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &end, &state.savedActions[slot++]);
   for (int signal : kCrashSignals) sigaction(signal, &crash, &state.savedActions[slot++]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : kIgnoredSignals) sigaction(signal, &ignore, &state.savedActions[slot++]);
 
   // End signals are let in only while waiting for a key, so they never cut a
   // file write short; the wait then ends and the program leaves in order.
@@ -215,6 +238,7 @@ void RestoreSignals(State& state) {
   int slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
   for (int signal : kCrashSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
+  for (int signal : kIgnoredSignals) sigaction(signal, &state.savedActions[slot++], nullptr);
   // An end signal still pending (a hangup that follows the lost terminal) is
   // taken here: unblocked, it would end the program on its way out, before
   // its closing note.

@@ -10,6 +10,13 @@
 
 namespace kest {
 
+/// What a crash handler may call once the terminal is restored: async-signal-safe
+/// code only. Returns a note for standard error, or nullptr.
+using CrashHook = const char* (*)(const void* context);
+
+/// Sets the one hook a crash calls (a rescue of unsaved work); nullptr for none.
+void SetCrashHook(CrashHook hook, const void* context);
+
 /// The real terminal. Open() takes it over (alternate screen, raw keys, no
 /// cursor) and Close() gives it back exactly as it was. The screen is shown
 /// whenever the program is about to wait for a key.

@@ -5,17 +5,21 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
+#include <filesystem>
 #include <optional>
 #include <set>
 
 #include "eqptool/eqptool.h"
 #include "eqptool/import_units.h"
+#include "eqptool/message_text.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
 #include "eqptool/unit_json.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
+#include "equipment/posix_file_system.h"
+#include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -32,10 +36,17 @@ struct StdioFile {
   }
 };
 
-void ReportFailure(std::ostream& err, const std::string& message) { err << "eqptool: " << message << '\n'; }
+void ReportFailure(std::ostream& err, const std::string& message) {
+  err << "eqptool: " << EscapedForMessage(message) << '\n';
+}
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
 std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ostream& err) {
+  // A save cut short (of the editor or of an import) is finished before the file is read.
+  PosixFileSystem files;
+  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment());
+  if (!recovery.note.empty()) ReportFailure(err, recovery.note);
+  if (!recovery.usable) return std::nullopt;
   const FileCheck check = CheckEquipmentFile(fileName);
   switch (check.outcome) {
     case FileCheck::Outcome::Ok:
@@ -61,32 +72,84 @@ std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ost
   return table;
 }
 
+/// Larger inputs are refused: an import never grows without bound (a CSV of the
+/// largest file is about 4 MiB, and one line of it about 200 bytes).
+constexpr std::size_t kLargestInput = std::size_t{64} << 20;
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
+/// Collects an input piece by piece and stops it at the limits above.
+struct LimitedInput {
+  std::string name;
+  std::string text;
+  std::size_t lineLength = 0;
+  int line = 1;
+
+  /// Takes `got` more bytes; false after reporting an input that is too large.
+  bool Take(const char* buffer, std::size_t got, std::ostream& err) {
+    for (std::size_t i = 0; i < got; ++i) {
+      lineLength = buffer[i] == '\n' ? 0 : lineLength + 1;
+      if (buffer[i] == '\n') ++line;
+      if (lineLength > kLongestLine) {
+        ReportFailure(err, name + ":" + std::to_string(line) + ": line longer than 1 MiB; not read");
+        return false;
+      }
+    }
+    if (text.size() + got > kLargestInput) {
+      ReportFailure(err, name + ": more than 64 MiB; not read");
+      return false;
+    }
+    text.append(buffer, got);
+    return true;
+  }
+};
+
 std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostream& err) {
   StdioFile in(std::fopen(fileName.c_str(), "rb"));
   if (!in.file) {
     ReportFailure(err, fileName + ": " + SystemReason(errno));
     return std::nullopt;
   }
-  std::string text;
+  LimitedInput input{.name = fileName};
   char buffer[65536];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in.file)) > 0) text.append(buffer, got);
+  // Read in pieces, so that a FIFO works and an endless input is stopped early.
+  while ((got = std::fread(buffer, 1, sizeof buffer, in.file)) > 0) {
+    if (!input.Take(buffer, got, err)) return std::nullopt;
+  }
   if (std::ferror(in.file)) {
     ReportFailure(err, fileName + ": " + SystemReason(errno));
     return std::nullopt;
   }
-  return text;
+  return std::move(input.text);
 }
 
+/// Writes the CSV whole or not at all: a new file beside it renamed over the old
+/// one, so a full disk leaves the old CSV as it was. Devices and FIFOs are written to.
 bool WriteTextFile(const std::string& fileName, const std::string& text, std::ostream& err) {
-  StdioFile out(std::fopen(fileName.c_str(), "wb"));
-  bool written = out.file && std::fwrite(text.data(), 1, text.size(), out.file) == text.size();
-  if (out.file) {
-    written = std::fclose(out.file) == 0 && written;
-    out.file = nullptr;
+  std::error_code ignored;
+  // Through a symlink the file it points at is replaced, and the link stays.
+  const std::filesystem::path target = std::filesystem::is_symlink(fileName, ignored)
+                                           ? std::filesystem::weakly_canonical(fileName, ignored)
+                                           : std::filesystem::path(fileName);
+  const std::filesystem::file_status status = std::filesystem::status(target, ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    StdioFile out(std::fopen(fileName.c_str(), "wb"));
+    bool written = out.file && std::fwrite(text.data(), 1, text.size(), out.file) == text.size();
+    if (out.file) {
+      written = std::fclose(out.file) == 0 && written;
+      out.file = nullptr;
+    }
+    if (!written) ReportFailure(err, fileName + ": " + SystemReason(errno));
+    return written;
   }
-  if (!written) ReportFailure(err, fileName + ": " + SystemReason(errno));
-  return written;
+  PosixFileSystem files;
+  try {
+    ReplaceFileWhole(files, target.string(), text);
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+    return false;
+  }
+  return true;
 }
 
 /// True when both names lead to the same file on disk.
@@ -101,12 +164,16 @@ std::string UnitsText(std::size_t count) { return std::to_string(count) + (count
 /// The text of `inputName`, or of standard input for "-".
 std::optional<std::string> ReadInput(const std::string& inputName, Streams streams) {
   if (inputName != "-") return ReadTextFile(inputName, streams.err);
-  std::string text(std::istreambuf_iterator<char>(streams.in), {});
+  LimitedInput input{.name = "standard input"};
+  char buffer[65536];
+  while (streams.in.read(buffer, sizeof buffer) || streams.in.gcount() > 0) {
+    if (!input.Take(buffer, static_cast<std::size_t>(streams.in.gcount()), streams.err)) return std::nullopt;
+  }
   if (streams.in.bad()) {
     ReportFailure(streams.err, "standard input: cannot be read");
     return std::nullopt;
   }
-  return text;
+  return std::move(input.text);
 }
 
 InputFormat FormatOf(const std::string& format) {
@@ -121,29 +188,30 @@ int FinishImport(ImportCheck& check, const UnitTable& table, const std::string& 
                  const CommandOptions& options, Streams streams) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
-    streams.err << fileName << " not changed: " << check.problems.size()
-                << (check.problems.size() == 1 ? " problem in " : " problems in ") << source << '\n';
+    streams.err << EscapedForMessage(fileName) << " not changed: " << check.problems.size()
+                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedForMessage(source)
+                << '\n';
     return kExitDifferent;
   }
   if (options.dryRun) {
     for (int unit : check.changedUnits) {
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown));
     }
-    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << fileName
+    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedForMessage(fileName)
                 << " (dry run, nothing written)\n";
     return kExitOk;
   }
   if (!check.changedUnits.empty()) {
     // The editor's save: every unit record rebuilt and written back in place.
-    int modifiedFlag = 1;
+    PosixFileSystem files;
     try {
-      SaveUnits(check.edited, fileName, modifiedFlag);
+      WriteUnitsInPlace(files, check.edited, fileName, nullptr, RescuePlacesFromEnvironment());
     } catch (const FileError& error) {
       ReportFailure(streams.err, error.what());
       return kExitError;
     }
   }
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << fileName << '\n';
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedForMessage(fileName) << '\n';
   return kExitOk;
 }
 

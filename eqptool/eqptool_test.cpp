@@ -1,6 +1,7 @@
 #include "eqptool/eqptool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,6 +285,7 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 10}));
   WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
   WriteFileBytes(Path("in.csv"), "index\n");
+  WriteFileBytes(Path("huge.csv"), std::string((std::size_t{64} << 20) + 1, '\n'));
   const std::string notEquipment = ": not an equipment file: it does not start with the \"RESERVED\" record\n";
   const struct {
     std::vector<std::string> args;
@@ -295,11 +297,32 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
        "eqptool: " + Path("no/such.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), Path("none.csv")}, "eqptool: " + Path("none.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), folder_}, "eqptool: " + folder_ + ": Is a directory\n"},
+      // Inputs without bound are stopped early instead of filling the memory.
+      {{"import", Path("A.EQP"), "/dev/zero"}, "eqptool: /dev/zero:1: line longer than 1 MiB; not read\n"},
+      {{"import", Path("A.EQP"), Path("huge.csv")}, "eqptool: " + Path("huge.csv") + ": more than 64 MiB; not read\n"},
+      // A name with control characters in it is shown escaped.
+      {{"export", Path("a\x1b[2Jb\x01")}, "eqptool: " + Path("a\\x1b[2Jb\\x01") + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitError) << c.error;
     EXPECT_EQ(err_.str(), c.error);
   }
+}
+
+TEST_F(EqptoolTest, ExportReplacesTheCsvWholeKeepingItsModeAndLinks) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 3});
+  WriteFileBytes(Path("A.EQP"), bytes);
+  WriteFileBytes(Path("real.csv"), "old");
+  ASSERT_EQ(::chmod(Path("real.csv").c_str(), 0640), 0);
+  std::filesystem::create_symlink("real.csv", Path("link.csv"));
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", Path("link.csv")}), kExitOk) << err_.str();
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.csv")));
+  EXPECT_EQ(ReadFileBytes(Path("real.csv")).substr(0, 6), "index,");
+  EXPECT_EQ(std::filesystem::status(Path("real.csv")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  // Nothing but the three files: no temporary file is left beside the CSV.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 3);
 }
 
 TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {

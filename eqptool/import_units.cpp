@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "eqptool/csv.h"
+#include "eqptool/message_text.h"
 #include "eqptool/unit_json.h"
 
 namespace kest {
@@ -36,6 +37,32 @@ int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitT
   }
   problems.push_back(Problem(where, "index", problem));
   return 0;
+}
+
+/// CheckRows without the escaping of its messages.
+ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
+  ImportCheck check{.problems = input.problems, .edited = table};
+  std::vector<std::string> whereOfUnit(static_cast<std::size_t>(table.UnitCount) + 1);
+  // Values of the other form would each be wrong; the header's hint says all there is.
+  if (input.otherForm) return check;
+  for (const InputRow& row : input.rows) {
+    int unit = 0;
+    for (const InputCell& cell : row.cells) {
+      if (cell.column->kind == ColumnKind::Index) {
+        unit = ReadUnitIndex(cell.text, row.where, table, whereOfUnit, check.problems);
+      }
+    }
+    for (const InputCell& cell : row.cells) {
+      if (cell.column->kind == ColumnKind::Index) continue;
+      const std::string problem = ApplyCellText(check.edited, unit, *cell.column, cell.text);
+      if (!problem.empty()) check.problems.push_back(Problem(row.where, cell.column->name, problem));
+    }
+  }
+  if (!check.problems.empty()) return check;
+  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+    if (BuildRecord(table, unit) != BuildRecord(check.edited, unit)) check.changedUnits.push_back(unit);
+  }
+  return check;
 }
 
 }  // namespace
@@ -96,27 +123,9 @@ InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<co
 }
 
 ImportCheck CheckRows(const UnitTable& table, const InputRows& input) {
-  ImportCheck check{.problems = input.problems, .edited = table};
-  std::vector<std::string> whereOfUnit(static_cast<std::size_t>(table.UnitCount) + 1);
-  // Values of the other form would each be wrong; the header's hint says all there is.
-  if (input.otherForm) return check;
-  for (const InputRow& row : input.rows) {
-    int unit = 0;
-    for (const InputCell& cell : row.cells) {
-      if (cell.column->kind == ColumnKind::Index) {
-        unit = ReadUnitIndex(cell.text, row.where, table, whereOfUnit, check.problems);
-      }
-    }
-    for (const InputCell& cell : row.cells) {
-      if (cell.column->kind == ColumnKind::Index) continue;
-      const std::string problem = ApplyCellText(check.edited, unit, *cell.column, cell.text);
-      if (!problem.empty()) check.problems.push_back(Problem(row.where, cell.column->name, problem));
-    }
-  }
-  if (!check.problems.empty()) return check;
-  for (int unit = 1; unit <= table.UnitCount; ++unit) {
-    if (BuildRecord(table, unit) != BuildRecord(check.edited, unit)) check.changedUnits.push_back(unit);
-  }
+  ImportCheck check = ApplyRows(table, input);
+  // Names and cells come from the input: a control character in them is never printed raw.
+  for (std::string& problem : check.problems) problem = EscapedForMessage(problem);
   return check;
 }
 

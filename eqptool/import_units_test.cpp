@@ -55,14 +55,19 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
        {"in.csv:1: column ReleaseDate: a column of the editor's view, read with --shown"}},
       // A semicolon file whose header is read with the right separator, and a bad value in it.
       {"index;Type\n1;x\n", {"in.csv:2: column Type: \"x\" is not a whole number"}},
+      // Control characters in a cell are shown escaped, never raw.
+      {"index,Type\n1,\x1b[31m\n", {"in.csv:2: column Type: \"\\x1b[31m\" is not a whole number"}},
       // Several problems, all reported; the line is where a row starts.
       {"index,Cost,Nope\n1,\"2\n\",x\n9,300,y\n1,1,z\n",
-       {"in.csv:1: column Nope: unknown column name", "in.csv:2: column Cost: \"2\n\" is not a whole number",
+       {"in.csv:1: column Nope: unknown column name", "in.csv:2: column Cost: \"2\\x0a\" is not a whole number",
         "in.csv:4: column index: unit 9 does not exist: the file has units 1 to 5",
         "in.csv:4: column Cost: 300 is out of range 0 to 255", "in.csv:5: column index: unit 1 is already on line 2"}},
   };
   const UnitTable table = FiveUnits();
   for (const auto& c : cases) EXPECT_EQ(CheckImport(table, c.csv, "in.csv").problems, c.problems) << c.csv;
+  // A NUL inside a cell, which the table's texts cannot hold.
+  EXPECT_EQ(CheckImport(table, std::string("index,Cost\n1,\"7\0" "9\"\n", 19), "in.csv").problems,
+            std::vector<std::string>{"in.csv:2: column Cost: \"7\\09\" is not a whole number"});
 }
 
 TEST(CheckImport, FindsTheSeparatorFromTheHeader) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "equipment/file_system.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -28,6 +29,8 @@ struct FileCheck {
 /// Checks, reading only, that `fileName` is a regular equipment file whose
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
 FileCheck CheckEquipmentFile(const std::string& fileName);
+/// The same check through `files`.
+FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
 
 /// A failure to open, read or write the equipment file; what() names the file and the reason.
 class FileError : public std::runtime_error {
@@ -35,17 +38,33 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// What was read from the file at load or last written to it: what identifies
+/// it and its bytes up to the last record, so that a save can tell whether
+/// another program changed it meanwhile and a rescue needs nothing from disk.
+struct LoadedFile {
+  FileStatus status;    ///< device, inode, size, modification time, mode
+  std::string head;     ///< the count word and record 0
+  std::string records;  ///< records 1 to UnitCount, 50 bytes each
+  /// How many bytes the file holds after its last record.
+  std::int64_t TrailingBytes() const {
+    return status.size - static_cast<std::int64_t>(head.size() + records.size());
+  }
+};
+
+/// Reads the count word, record 0 and records 1 to `recordCount - 1` of
+/// `fileName` with what identifies the file. Throws FileError.
+LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount);
+
 /// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
 void LoadUnits(UnitTable& table, const std::string& fileName);
-/// Writes records 1 to UnitCount back in place, flushes, and clears `modifiedFlag`.
-/// Throws FileError; records already written stay written and the flag stays set.
+/// The same through `files`, remembering in `loaded` what was read.
+void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
+
+/// Writes records 1 to UnitCount back in place, all or nothing (see
+/// WriteUnitsInPlace), and clears `modifiedFlag`. Throws FileError; the file is
+/// then as it was and the flag stays set.
 void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
-
-/// Writes a copy of `fileName` with the units as the tables hold them to
-/// `copyName`, leaving `fileName` itself alone. Throws FileError.
-void SaveUnitsCopy(const UnitTable& table, const std::string& fileName, const std::string& copyName);
-
-/// Text of `errno` value `error`, as the system gives it.
-std::string SystemReason(int error);
+/// The same through `files`.
+void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, int& modifiedFlag);
 
 }  // namespace kest

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+
+#include "equipment/posix_file_system.h"
+#include "equipment/rescue.h"
 
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
@@ -115,27 +119,51 @@ TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
   int modified = 1;
   try {
     SaveUnits(table, path, modified);
-    FAIL() << "save onto a full device succeeded";
+    FAIL() << "save onto a device succeeded";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), path + ": " + SystemReason(ENOSPC));
+    // A device is refused before anything is written; a full disk is tested with the file layer's faults.
+    EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
   }
   EXPECT_EQ(modified, 1);
 }
 
-TEST_F(EquipmentFileTest, CopyHoldsTheEditsAndLeavesTheFileAlone) {
-  const std::string path = Path("KEEP.EQP");
-  const std::string bytes = MakeEquipmentFile({.unitCount = 4, .trailingBytes = "end"});
+TEST_F(EquipmentFileTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
+  const std::string path = Path("HUGE.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 420, .seed = 3});
   WriteFileBytes(path, bytes);
-  UnitTable table = Load(path);
-  table.UnitStatsTable[2].Cost = 77;
-  table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds it
-  SaveUnitsCopy(table, path, path + ".unsaved");
-  EXPECT_EQ(ReadFileBytes(path), bytes);
-  std::string expected = bytes;
-  expected[RecordOffset(2) + 41] = 77;
-  expected.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
-  EXPECT_EQ(ReadFileBytes(path + ".unsaved"), expected);
-  EXPECT_THROW(SaveUnitsCopy(table, path, Path("no/such/folder")), FileError);
+  constexpr std::int64_t kTail = std::int64_t{8} << 30;  // 8 GiB of hole, then one byte
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() + kTail)), 0);
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    std::fputc('!', file);
+    std::fclose(file);
+  }
+  struct stat original {};
+  ASSERT_EQ(::stat(path.c_str(), &original), 0);
+  if (original.st_blocks * 512 > kTail / 2) GTEST_SKIP() << "this file system keeps no holes";
+
+  PosixFileSystem disk;
+  UnitTable table = CreateUnitTable(421);
+  LoadedFile loaded;
+  LoadUnits(disk, table, path, loaded);
+  table.UnitStatsTable[9].Range = 1;
+  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.string()});
+  ASSERT_TRUE(rescue.written) << rescue.problem;
+  EXPECT_EQ(rescue.trailingLeftOut, 0);
+  struct stat copy {};
+  ASSERT_EQ(::stat(rescue.path.c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_size, original.st_size);
+  EXPECT_LT(copy.st_blocks * 512, std::int64_t{1} << 20) << "the hole was written out";
+  std::FILE* file = std::fopen(rescue.path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string head(bytes.size(), '\0');
+  EXPECT_EQ(std::fread(head.data(), 1, head.size(), file), head.size());
+  std::fseek(file, -1, SEEK_END);
+  EXPECT_EQ(std::fgetc(file), '!');
+  std::fclose(file);
+  EXPECT_EQ(static_cast<int>(head[RecordOffset(9) + 32]), 1);
 }
 
 struct CheckCase {

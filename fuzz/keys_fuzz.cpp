@@ -1,18 +1,20 @@
 // Arbitrary key sequences through the whole program on the in-memory screen:
 // list, editor, prompts, clipboard, and saves into a scratch file kept in
 // memory. The keyboard checks the shared state every time the program asks for a key.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/run.h"
 #include "app/session.h"
 #include "console/console.h"
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
+#include "tools/memory_files.h"
 
 namespace {
 
@@ -71,17 +73,20 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const std::string path = "/dev/shm/kest_keys_fuzz_" + std::to_string(::getpid()) + ".EQP";
+  // The file lives in memory behind the file layer: saves cost no disk time.
+  const std::string path = "/fuzz/UNITS.EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
   const std::string original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
-  kest::WriteFileBytes(path, original);
+  auto disk = std::make_shared<kest::MemoryFileSystem>();
+  disk->Put(path, original);
 
-  const kest::FileCheck check = kest::CheckEquipmentFile(path);
+  const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
   if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
   kest::Session session;
+  session.files = disk;
   session.units = kest::CreateUnitTable(check.recordCount);
   session.EquipmentFileName = path;
-  kest::LoadUnits(session.units, path);
+  kest::LoadUnits(*disk, session.units, path, session.loaded);
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
@@ -102,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the keys ran out
   }
 
-  const std::string after = kest::ReadFileBytes(path);
+  if (disk->Names() != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");
+  const std::string after = disk->Bytes(path);
   if (after.size() != original.size()) Broken("file length changed");
   if (after.compare(0, 52, original, 0, 52) != 0) Broken("count word or record 0 changed");
   const std::size_t tail = original.size() - 4;

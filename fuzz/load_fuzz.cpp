@@ -1,28 +1,41 @@
 // Arbitrary file contents through the start-up checks and the loader. A file
 // that passes is saved back at once and must come out byte for byte the same.
-#include <unistd.h>
-
+// The same bytes as a rollback copy beside a good file must never break it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "equipment/equipment_file.h"
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
+#include "tools/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/kest_load_fuzz_" + std::to_string(::getpid()) + ".EQP";
+  const std::string path = "/fuzz/UNITS.EQP";
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  kest::WriteFileBytes(path, bytes);
-  const kest::FileCheck check = kest::CheckEquipmentFile(path);
+
+  kest::MemoryFileSystem withCopy;
+  const std::string good = kest::MakeEquipmentFile({.unitCount = 3, .trailingBytes = "x"});
+  withCopy.Put(path, good);
+  withCopy.Put(kest::RollbackName(path), bytes);
+  const kest::SaveRecovery recovery = kest::FinishInterruptedSave(withCopy, path);
+  if (recovery.usable && withCopy.Bytes(path).size() != good.size()) std::abort();
+
+  kest::MemoryFileSystem disk;
+  disk.Put(path, bytes);
+  const kest::FileCheck check = kest::CheckEquipmentFile(disk, path);
   if (check.outcome != kest::FileCheck::Outcome::Ok) {
-    if (kest::ReadFileBytes(path) != bytes) std::abort();  // the check only reads
+    if (disk.Bytes(path) != bytes) std::abort();  // the check only reads
     return 0;
   }
   kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
-  kest::LoadUnits(table, path);
+  kest::LoadedFile loaded;
+  kest::LoadUnits(disk, table, path, loaded);
   int modified = 1;
-  kest::SaveUnits(table, path, modified);
-  if (modified != 0 || kest::ReadFileBytes(path) != bytes) std::abort();
+  kest::SaveUnits(disk, table, path, modified);
+  if (modified != 0 || disk.Bytes(path) != bytes) std::abort();
+  if (disk.Names() != std::vector<std::string>{path}) std::abort();  // nothing left beside
   return 0;
 }

@@ -1,0 +1,18 @@
+// Saving from the leave prompt: the file is checked against what was loaded
+// first, so that another program's changes are neither lost nor overwritten
+// unasked, and a save never goes into a different file.
+#pragma once
+
+#include "app/session.h"
+#include "console/console.h"
+
+namespace kest {
+
+/// Saves the session's units into its file and clears ModifiedFlag; true when saved.
+/// A file changed by another program asks Merge, Overwrite or Cancel; a deleted
+/// file is created again; a replaced or unusable one, or a failed save, shows
+/// why in a window and leaves the changes pending. Called from the save
+/// prompt, which it covers before any window of its own.
+bool SaveSession(Console& console, Session& session);
+
+}  // namespace kest

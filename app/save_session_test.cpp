@@ -1,0 +1,202 @@
+#include "app/save_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/app_test_support.h"
+#include "equipment/safe_save.h"
+#include "screen/draw_window.h"
+#include "tools/memory_files.h"
+
+namespace kest {
+namespace {
+
+constexpr const char* kFile = "/games/UNITS.EQP";
+
+/// A session on a file in memory, with one unsaved change: unit 2's Soft Attack is 99.
+class SaveSessionTest : public testing::Test {
+ protected:
+  SaveSessionTest() {
+    original_ = MakeEquipmentFile({.unitCount = 30, .seed = 6, .trailingBytes = "TRAILER"});
+    disk_->Put(kFile, original_, 0604);
+    session_.files = disk_;
+    session_.EquipmentFileName = kFile;
+    session_.units = CreateUnitTable(31);
+    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    session_.ModifiedFlag = 1;
+    DrawWindow(screen_, windows::ListBackground);
+  }
+
+  /// Another program edits the file in place (same inode).
+  void EditOnDisk(std::int64_t offset, const std::string& bytes) {
+    int handle = -1;
+    ASSERT_EQ(disk_->Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+    disk_->WriteAt(handle, bytes.data(), bytes.size(), offset);
+    disk_->Close(handle);
+  }
+
+  /// Saves with `keys`; nothing when the keys ran out first.
+  std::optional<bool> Save(std::initializer_list<Key> keys) {
+    run_.keyboard.Restart();
+    run_.Press(keys);
+    std::optional<bool> saved;
+    if (!run_.ReturnsBeforeKeysRunOut([&](Console& console) { saved = SaveSession(console, session_); })) {
+      return std::nullopt;
+    }
+    return saved;
+  }
+  /// The Merge, Overwrite and Cancel answers as highlighted: 14 for the chosen one.
+  std::vector<int> Choices() const {
+    return {screen_.ForegroundAt(28, 20), screen_.ForegroundAt(28, 34), screen_.ForegroundAt(28, 52)};
+  }
+  std::string Disk() const { return disk_->Bytes(kFile); }
+
+  std::shared_ptr<MemoryFileSystem> disk_ = std::make_shared<MemoryFileSystem>();
+  Session session_;
+  std::string original_;
+  ConsoleRun run_;
+  TextScreen& screen_ = run_.screen;
+};
+
+TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
+  EXPECT_EQ(Save({}), true);
+  std::string expected = original_;
+  expected[RecordOffset(2) + 21] = 99;
+  EXPECT_TRUE(Disk() == expected);
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
+}
+
+TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
+  EditOnDisk(RecordOffset(7) + 22, "\xEE");
+  EditOnDisk(RecordOffset(9) + 22, "\xEF");
+  const std::string changed = Disk();
+  EXPECT_EQ(Save({}), std::nullopt);
+  EXPECT_EQ(screen_.TextAt(22, 11, 52), "Another program changed the file since it was loaded");
+  EXPECT_EQ(screen_.TextAt(24, 11, 16), kFile);
+  EXPECT_EQ(screen_.ForegroundAt(24, 11), 14);
+  EXPECT_EQ(screen_.TextAt(26, 11, 44), "2 units differ on disk from what was loaded.");
+  EXPECT_EQ(screen_.TextAt(28, 20, 38), "Merge         Overwrite         Cancel");
+  EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
+  EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);  // the framed message window
+
+  // Right goes round the answers, Left back; Up, Down and letters do nothing.
+  const struct {
+    std::initializer_list<Key> keys;
+    std::vector<int> choices;
+  } moves[] = {
+      {{keys::Right}, {15, 14, 15}},
+      {{keys::Right, keys::Right}, {15, 15, 14}},
+      {{keys::Right, keys::Right, keys::Right}, {14, 15, 15}},
+      {{keys::Left}, {15, 15, 14}},
+      {{keys::Up, keys::Down, Key::Ordinary('m'), Key::Ordinary('7')}, {14, 15, 15}},
+  };
+  for (const auto& move : moves) {
+    EXPECT_EQ(Save(move.keys), std::nullopt);
+    EXPECT_EQ(Choices(), move.choices);
+  }
+
+  // Escape and Cancel leave the file and the changes alone, and cover the window.
+  for (const std::initializer_list<Key> keys : {std::initializer_list<Key>{keys::Escape},
+                                                std::initializer_list<Key>{keys::Left, keys::Enter}}) {
+    EXPECT_EQ(Save(keys), false);
+    EXPECT_TRUE(Disk() == changed);
+    EXPECT_EQ(session_.ModifiedFlag, 1);
+    EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
+    EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
+  }
+}
+
+TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
+  EditOnDisk(RecordOffset(7) + 22, "\x05");
+  EXPECT_EQ(Save({keys::Right, keys::Enter}), true);
+  std::string expected = original_;
+  expected[RecordOffset(2) + 21] = 99;
+  EXPECT_TRUE(Disk() == expected);
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+}
+
+TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
+  EditOnDisk(RecordOffset(7) + 22, "\x05");                                // theirs only
+  EditOnDisk(RecordOffset(2) + 21, "\x42");                                // both: ours (99) is kept
+  EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));  // theirs only, a name
+  EXPECT_EQ(Save({keys::Enter}), std::nullopt);  // the note after the save waits for a key
+  EXPECT_EQ(screen_.TextAt(22, 11, 49), "Merged with the other program's changes and saved");
+  EXPECT_EQ(screen_.TextAt(26, 11, 52), "1 value was changed by both; the editor's were kept.");
+  std::string expected = original_;
+  expected[RecordOffset(7) + 22] = 5;
+  expected[RecordOffset(2) + 21] = 99;
+  expected.replace(RecordOffset(5), 20, std::string("Theirs") + std::string(14, '\0'));
+  EXPECT_TRUE(Disk() == expected);
+  // The tables hold what was written, so the list shows the file.
+  EXPECT_EQ(session_.units.UnitStatsTable[7].HardAttack, 5);
+  EXPECT_EQ(session_.units.UnitNames[5], std::string("Theirs") + std::string(14, '\0'));
+  EXPECT_EQ(session_.ModifiedFlag, 0);
+
+  // What was saved is what the next save compares with: no question then.
+  session_.units.UnitStatsTable[3].Range = 1;
+  EXPECT_EQ(Save({}), true);
+  EXPECT_EQ(static_cast<int>(Disk()[RecordOffset(3) + 32]), 1);
+}
+
+TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> change;
+    bool saved;
+    std::string heading;
+    std::string detail;  // rows 26 and 27 joined by a blank
+  };
+  const Case cases[] = {
+      {"deleted", [](MemoryFileSystem& d) { d.Remove(kFile); }, true,
+       "The file had been deleted; it was created again",
+       "The 7 bytes that followed the last record are gone."},
+      {"replaced", [](MemoryFileSystem& d) { d.Put(kFile, MakeEquipmentFile({.unitCount = 30, .seed = 1})); }, false,
+       "Could not save the file",
+       "another file has taken its name since it was loaded; saving would overwrite that file"},
+      {"no longer one",
+       [](MemoryFileSystem& d) {
+         int handle = -1;
+         d.Open(kFile, OpenMode::ReadWrite, 0, handle);
+         d.WriteAt(handle, "x", 1, 2);
+         d.Close(handle);
+       },
+       false, "Could not save the file", "another program changed it, and it is no longer an equipment file"},
+  };
+  for (const Case& c : cases) {
+    SaveSessionTest::TearDown();
+    disk_->Put(kFile, original_, 0604);
+    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    session_.ModifiedFlag = 1;
+    c.change(*disk_);
+    const std::string before = disk_->Has(kFile) ? Disk() : "";
+    EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
+    EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
+    std::string detail = screen_.TextAt(26, 11, 60);
+    detail = detail.substr(0, detail.find_last_not_of(' ') + 1);
+    std::string second = screen_.TextAt(27, 11, 60);
+    second = second.substr(0, second.find_last_not_of(' ') + 1);
+    if (!second.empty()) detail += " " + second;
+    EXPECT_EQ(detail, c.detail) << c.what;
+    // Any key ends the window; after a file was created again the next save is an ordinary one.
+    EXPECT_EQ(Save({Key::Ordinary(' ')}), std::optional<bool>(c.saved)) << c.what;
+    if (c.saved) {
+      std::string expected = original_.substr(0, RecordOffset(31));
+      expected[RecordOffset(2) + 21] = 99;
+      EXPECT_TRUE(Disk() == expected) << c.what;
+      FileStatus status;
+      disk_->Status(kFile, true, status);
+      EXPECT_EQ(status.permissions, 0604u) << c.what;
+    } else {
+      EXPECT_TRUE(Disk() == before) << c.what;
+      EXPECT_EQ(session_.ModifiedFlag, 1) << c.what;
+    }
+    EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kest

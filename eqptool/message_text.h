@@ -1,0 +1,13 @@
+// Text from files and command lines made safe to print in a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kest {
+
+/// `text` with control characters written out, so a message never prints them raw:
+/// NUL as \0, other C0 controls, DEL and C1 controls as \xHH, and a backslash as \\.
+std::string EscapedForMessage(std::string_view text);
+
+}  // namespace kest

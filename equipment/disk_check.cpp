@@ -1,0 +1,73 @@
+#include "equipment/disk_check.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kest {
+
+UnitTable LoadedUnits(const LoadedFile& loaded, std::int16_t recordCount) {
+  UnitTable table = CreateUnitTable(recordCount);
+  for (int i = 1; i <= table.UnitCount; ++i) {
+    RawRecord record{};
+    const std::size_t at = static_cast<std::size_t>(i - 1) * kRecordSize;
+    if (at + kRecordSize <= loaded.records.size()) std::memcpy(record.data(), loaded.records.data() + at, kRecordSize);
+    SplitRecord(table, i, record);
+  }
+  return table;
+}
+
+DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded) {
+  DiskCheck check;
+  const auto unusable = [&](DiskChange change, std::string reason) {
+    check.change = change;
+    check.reason = std::move(reason);
+    return check;
+  };
+  FileStatus now;
+  if (const int error = files.Status(fileName, true, now); error != 0) {
+    FileStatus link;
+    if (error == ENOENT && files.Status(fileName, false, link) == 0) {
+      return unusable(DiskChange::Unusable, "it is a link to a file that no longer exists");
+    }
+    if (error == ENOENT) {
+      check.change = DiskChange::Deleted;
+      return check;
+    }
+    return unusable(DiskChange::Unusable, SystemReason(error));
+  }
+  if (now.inode != loaded.status.inode || now.device != loaded.status.device) {
+    return unusable(DiskChange::Replaced,
+                    "another file has taken its name since it was loaded; saving would overwrite that file");
+  }
+  // The records are compared even when size and time look the same: a time can
+  // be set back, and some file systems keep it only to the second or two.
+
+  const std::int16_t recordCount = static_cast<std::int16_t>(loaded.records.size() / kRecordSize + 1);
+  const FileCheck test = CheckEquipmentFile(files, fileName);
+  if (test.outcome == FileCheck::Outcome::Usage) {
+    return unusable(DiskChange::Unusable, "another program changed it, and it is no longer an equipment file");
+  }
+  if (test.outcome == FileCheck::Outcome::Refused) {
+    return unusable(DiskChange::Unusable, "another program changed it: " + test.message.substr(fileName.size() + 2));
+  }
+  if (test.recordCount != recordCount) {
+    return unusable(DiskChange::Unusable, "another program changed it, and it now holds " +
+                                              std::to_string(test.recordCount - 1) + " units instead of " +
+                                              std::to_string(recordCount - 1));
+  }
+  LoadedFile disk;
+  try {
+    disk = ReadLoadedFile(files, fileName, recordCount);
+  } catch (const FileError& error) {
+    return unusable(DiskChange::Unusable, std::string(error.what()).substr(fileName.size() + 2));
+  }
+  for (std::size_t at = 0; at < disk.records.size(); at += kRecordSize) {
+    if (disk.records.compare(at, kRecordSize, loaded.records, at, kRecordSize) != 0) ++check.differingUnits;
+  }
+  if (check.differingUnits == 0) return check;  // touched, or changed outside the records, which a save leaves alone
+  check.change = DiskChange::UnitsChanged;
+  check.onDisk = LoadedUnits(disk, recordCount);
+  return check;
+}
+
+}  // namespace kest

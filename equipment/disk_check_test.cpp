@@ -1,0 +1,92 @@
+#include "equipment/disk_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tools/demo_file.h"
+#include "tools/memory_files.h"
+
+namespace kest {
+namespace {
+
+constexpr const char* kFile = "/games/UNITS.EQP";
+
+struct DiskCase {
+  const char* what;
+  std::function<void(MemoryFileSystem&, const std::string&)> change;  // given the loaded bytes
+  DiskChange expected;
+  int differingUnits;
+  std::string reason;
+};
+
+/// Overwrites part of the file in place, as another program editing it would (same inode).
+void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes) {
+  int handle = -1;
+  ASSERT_EQ(disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+  ASSERT_EQ(disk.WriteAt(handle, bytes.data(), bytes.size(), offset), 0);
+  disk.Close(handle);
+}
+
+TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
+  const DiskCase cases[] = {
+      {"untouched", [](MemoryFileSystem&, const std::string&) {}, DiskChange::None, 0, ""},
+      {"rewritten with the same bytes", [](MemoryFileSystem& d, const std::string& b) { Edit(d, 0, b); },
+       DiskChange::None, 0, ""},
+      {"record 0 and the trailing bytes changed",
+       [](MemoryFileSystem& d, const std::string& b) {
+         Edit(d, 30, "x");
+         Edit(d, static_cast<std::int64_t>(b.size()) - 1, "y");
+       },
+       DiskChange::None, 0, ""},
+      {"two units changed",
+       [](MemoryFileSystem& d, const std::string&) {
+         Edit(d, RecordOffset(1) + 21, "\x01");
+         Edit(d, RecordOffset(40), std::string("New name") + std::string(12, '\0'));
+       },
+       DiskChange::UnitsChanged, 2, ""},
+      {"deleted", [](MemoryFileSystem& d, const std::string&) { d.Remove(kFile); }, DiskChange::Deleted, 0, ""},
+      {"replaced by a copy", [](MemoryFileSystem& d, const std::string& b) { d.Put(kFile, b); },
+       DiskChange::Replaced, 0, "another file has taken its name since it was loaded; saving would overwrite that file"},
+      {"a link to nothing now",
+       [](MemoryFileSystem& d, const std::string&) {
+         d.Remove(kFile);
+         d.PutLink(kFile, "/elsewhere");
+       },
+       DiskChange::Unusable, 0, "it is a link to a file that no longer exists"},
+      {"no longer marked", [](MemoryFileSystem& d, const std::string&) { Edit(d, 2, "reserved"); },
+       DiskChange::Unusable, 0, "another program changed it, and it is no longer an equipment file"},
+      {"another count", [](MemoryFileSystem& d, const std::string&) { Edit(d, 0, std::string("\x28\x00", 2)); },
+       DiskChange::Unusable, 0, "another program changed it, and it now holds 39 units instead of 40"},
+      {"cut short",
+       [](MemoryFileSystem& d, const std::string&) {
+         int handle = -1;
+         d.Open(kFile, OpenMode::ReadWrite, 0, handle);
+         d.SetLength(handle, 500);
+         d.Close(handle);
+       },
+       DiskChange::Unusable, 0,
+       "another program changed it: file is too short for its 41 records: expected at least 2052 bytes, found 500"},
+  };
+  for (const DiskCase& c : cases) {
+    MemoryFileSystem disk;
+    const std::string bytes = MakeEquipmentFile({.unitCount = 40, .seed = 2, .trailingBytes = "tail"});
+    disk.Put(kFile, bytes);
+    UnitTable table = CreateUnitTable(41);
+    LoadedFile loaded;
+    LoadUnits(disk, table, kFile, loaded);
+    c.change(disk, bytes);
+    const DiskCheck check = CheckDisk(disk, kFile, loaded);
+    EXPECT_EQ(check.change, c.expected) << c.what;
+    EXPECT_EQ(check.differingUnits, c.differingUnits) << c.what;
+    EXPECT_EQ(check.reason, c.reason) << c.what;
+    if (check.change == DiskChange::UnitsChanged) {
+      EXPECT_EQ(check.onDisk.UnitNames[40], std::string("New name") + std::string(12, '\0')) << c.what;
+      EXPECT_EQ(check.onDisk.UnitStatsTable[1].SoftAttack, 1) << c.what;
+      EXPECT_EQ(check.onDisk.UnitStatsTable[2], table.UnitStatsTable[2]) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest

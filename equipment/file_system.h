@@ -1,0 +1,101 @@
+// The file layer's seam: every open, read, write, sync and rename of the
+// equipment file and its companions goes through this interface, so that tests
+// can fail any call, a fuzzer can run on files in memory and another system
+// can sit behind it. Calls return 0 or an errno value and never throw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kest {
+
+/// What kind of thing a path names.
+enum class FileType { Regular, Directory, Symlink, Other };
+
+/// What identifies a file and what it is like, as far as a save cares.
+struct FileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  std::uint32_t permissions = 0;  ///< the mode's permission bits
+  FileType type = FileType::Other;
+  friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
+/// How a file is opened.
+enum class OpenMode {
+  Read,       ///< an existing file, for reading; never waits on a FIFO
+  ReadWrite,  ///< an existing file, nothing cut off
+  CreateNew,  ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
+};
+
+/// The file operations a save, a rescue and a load need.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// Opens `path`; `permissions` is used by CreateNew only (before the umask).
+  virtual int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) = 0;
+  /// Closes a handle; an error here may mean written data was lost.
+  virtual int Close(int handle) = 0;
+  /// Reads up to `size` bytes at `offset`; `got` is short only at the end of the file.
+  virtual int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) = 0;
+  /// Writes all `size` bytes at `offset`, or fails.
+  virtual int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) = 0;
+  /// Makes sure the blocks of a range exist, so that writing it cannot run out of room;
+  /// 0 also when the system cannot tell.
+  virtual int Reserve(int handle, std::int64_t offset, std::int64_t size) = 0;
+  /// Sets the file's length.
+  virtual int SetLength(int handle, std::int64_t size) = 0;
+  /// Where the next data at or after `offset` starts, skipping holes of a sparse
+  /// file; ENXIO when only a hole follows. A system that cannot tell gives `offset`.
+  virtual int FindData(int handle, std::int64_t offset, std::int64_t& start) = 0;
+  /// Sets the permission bits exactly (no umask).
+  virtual int SetPermissions(int handle, std::uint32_t permissions) = 0;
+  /// Writes the file's data through to the disk.
+  virtual int Sync(int handle) = 0;
+  /// Takes an exclusive lock on an open file without waiting, held until the handle
+  /// is closed: EWOULDBLOCK while another handle holds it; 0 where locks are not kept.
+  virtual int Lock(int handle) = 0;
+  /// What an open file is.
+  virtual int StatusOf(int handle, FileStatus& status) = 0;
+  /// What `path` is; `followLinks` false describes a symlink itself.
+  virtual int Status(const std::string& path, bool followLinks, FileStatus& status) = 0;
+  /// Removes a file's name.
+  virtual int Remove(const std::string& path) = 0;
+  /// Renames `from` to `to`, replacing what `to` names.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  /// Gives the file `existing` the further name `added`; fails with EEXIST rather than replace.
+  virtual int Link(const std::string& existing, const std::string& added) = 0;
+  /// Makes a folder.
+  virtual int MakeFolder(const std::string& path, std::uint32_t permissions) = 0;
+  /// Writes the folder that holds `path` through to the disk, so a new or removed name lasts.
+  virtual int SyncFolderOf(const std::string& path) = 0;
+};
+
+/// Closes a handle of `files` when it goes out of scope.
+struct FileHandle {
+  FileSystem& files;
+  int handle = -1;
+  explicit FileHandle(FileSystem& system) : files(system) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle >= 0) files.Close(handle);
+  }
+  /// Closes now and gives the error, so a failure to close can be reported.
+  int CloseNow() {
+    const int error = handle >= 0 ? files.Close(handle) : 0;
+    handle = -1;
+    return error;
+  }
+};
+
+/// The folder part of `path` ("." when it has none), without the trailing slash.
+std::string FolderOf(const std::string& path);
+
+/// Text of an errno value, as the system gives it.
+std::string SystemReason(int error);
+
+}  // namespace kest

@@ -1,0 +1,176 @@
+#include "equipment/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kest {
+namespace {
+
+FileType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::Regular;
+  if (S_ISDIR(mode)) return FileType::Directory;
+  if (S_ISLNK(mode)) return FileType::Symlink;
+  return FileType::Other;
+}
+
+FileStatus StatusFrom(const struct stat& info) {
+  return {.device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .size = static_cast<std::int64_t>(info.st_size),
+          .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+          .type = TypeOf(info.st_mode)};
+}
+
+int Result(int returned) { return returned == 0 ? 0 : errno; }
+
+}  // namespace
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int PosixFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
+  int flags = O_NOCTTY | O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read:
+      flags |= O_RDONLY | O_NONBLOCK;  // a FIFO is refused at once instead of waiting for a writer
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;  // no O_TRUNC: nothing in the file is cut off or cleared
+      break;
+    case OpenMode::CreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
+  }
+  do {
+    handle = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? errno : 0;
+}
+
+int PosixFileSystem::Close(int handle) { return Result(::close(handle)); }
+
+int PosixFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t read = ::pread(handle, data + got, size - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return errno;
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return 0;
+}
+
+int PosixFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(handle, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int PosixFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
+#ifdef __linux__
+  // Allocates the holes of a sparse file now, so that a full disk shows here
+  // and not half-way through the write; the length stays as it is.
+  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size)) == 0) return 0;
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0;
+  return errno;
+#else
+  (void)handle;
+  (void)offset;
+  (void)size;
+  return 0;
+#endif
+}
+
+int PosixFileSystem::SetLength(int handle, std::int64_t size) { return Result(::ftruncate(handle, static_cast<off_t>(size))); }
+
+int PosixFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  start = offset;
+#ifdef SEEK_DATA
+  const off_t found = ::lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (found >= 0) {
+    start = found;
+    return 0;
+  }
+  if (errno == ENXIO) return ENXIO;
+#else
+  (void)handle;
+#endif
+  return 0;  // holes unknown here: everything counts as data
+}
+
+int PosixFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
+  return Result(::fchmod(handle, static_cast<mode_t>(permissions)));
+}
+
+int PosixFileSystem::Sync(int handle) {
+  if (::fsync(handle) == 0) return 0;
+  // Some files (a pipe, a read-only file system) cannot be synced, and need not be.
+  return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+int PosixFileSystem::Lock(int handle) {
+  while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return EWOULDBLOCK;
+    return 0;  // a file system without locks: nothing to keep
+  }
+  return 0;
+}
+
+int PosixFileSystem::StatusOf(int handle, FileStatus& status) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return errno;
+  status = StatusFrom(info);
+  return 0;
+}
+
+int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
+  struct stat info {};
+  if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return errno;
+  status = StatusFrom(info);
+  return 0;
+}
+
+int PosixFileSystem::Remove(const std::string& path) { return Result(::unlink(path.c_str())); }
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return Result(::rename(from.c_str(), to.c_str()));
+}
+
+int PosixFileSystem::Link(const std::string& existing, const std::string& added) {
+  return Result(::link(existing.c_str(), added.c_str()));
+}
+
+int PosixFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
+  return Result(::mkdir(path.c_str(), static_cast<mode_t>(permissions)));
+}
+
+int PosixFileSystem::SyncFolderOf(const std::string& path) {
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  int error = ::fsync(folder) == 0 ? 0 : errno;
+  if (error == EINVAL || error == EROFS) error = 0;
+  ::close(folder);
+  return error;
+}
+
+}  // namespace kest

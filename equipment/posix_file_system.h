@@ -1,0 +1,31 @@
+// The file layer on a POSIX system.
+#pragma once
+
+#include "equipment/file_system.h"
+
+namespace kest {
+
+/// Files on disk through POSIX calls. Holds no state; Open, WriteAt, Close and
+/// Remove are async-signal-safe, so a crash handler may use them.
+class PosixFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
+  int Close(int handle) override;
+  int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
+  int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
+  int SetLength(int handle, std::int64_t size) override;
+  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
+  int SetPermissions(int handle, std::uint32_t permissions) override;
+  int Sync(int handle) override;
+  int Lock(int handle) override;
+  int StatusOf(int handle, FileStatus& status) override;
+  int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& added) override;
+  int MakeFolder(const std::string& path, std::uint32_t permissions) override;
+  int SyncFolderOf(const std::string& path) override;
+};
+
+}  // namespace kest

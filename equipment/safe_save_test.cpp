@@ -1,0 +1,349 @@
+#include "equipment/safe_save.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "equipment/equipment_file.h"
+#include "tools/demo_file.h"
+#include "tools/memory_files.h"
+
+namespace kest {
+namespace {
+
+constexpr const char* kFile = "/games/UNITS.EQP";
+constexpr int kUnits = 30;
+
+/// A file in memory, loaded, with an edit in the first and the last unit that a save would write.
+struct SaveFixture {
+  MemoryFileSystem disk;
+  UnitTable table;
+  std::string old;
+  std::string saved;  ///< the file's bytes after a clean save
+
+  SaveFixture() {
+    old = MakeEquipmentFile({.unitCount = kUnits, .seed = 5, .trailingBytes = std::string(70, '\x7F')});
+    disk.Put(kFile, old);
+    table = CreateUnitTable(kUnits + 1);
+    LoadedFile loaded;
+    LoadUnits(disk, table, kFile, loaded);
+    table.UnitStatsTable[1].SoftAttack = static_cast<std::int16_t>(table.UnitStatsTable[1].SoftAttack ^ 1);
+    table.UnitNames[kUnits] = "Renamed";
+    saved = old;
+    saved[RecordOffset(1) + 21] = static_cast<char>(table.UnitStatsTable[1].SoftAttack);
+    saved.replace(RecordOffset(kUnits), 20, std::string("Renamed") + std::string(13, '\0'));
+  }
+
+  /// How many file calls a clean save makes.
+  static int CallsOfASave() {
+    SaveFixture clean;
+    FaultyFileSystem counting(clean.disk);
+    WriteUnitsInPlace(counting, clean.table, kFile, nullptr);
+    return counting.calls;
+  }
+};
+
+/// How a save attempt ended.
+enum class Ended { Returned, Failed, Killed };
+
+/// After a save attempt and the next open: only the file is left, as before or
+/// as after, and a failure that was reported left it as before.
+void ExpectOldOrNew(SaveFixture& f, Ended ended, const std::string& what) {
+  if (ended == Ended::Returned) {
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved) << what << ": a save that returned is on disk";
+  }
+  // A failure whose old records could not be put back leaves the rollback copy for the next open.
+  const bool copyLeft = f.disk.Has(RollbackName(kFile));
+  if (ended == Ended::Failed && !copyLeft) {
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << what << ": a reported failure leaves the file as it was";
+  }
+  const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
+  EXPECT_TRUE(recovery.usable) << what << ": " << recovery.note;
+  const std::string& now = f.disk.Bytes(kFile);
+  EXPECT_TRUE(now == f.old || now == f.saved) << what << ": the file is torn";
+  EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << what << ": something was left beside the file";
+}
+
+TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
+  SaveFixture f;
+  FaultyFileSystem logging(f.disk);
+  WriteUnitsInPlace(logging, f.table, kFile, nullptr);
+  EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
+  EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
+  // The copy is synced, and its name too, before the file is touched; the file is synced before the copy goes.
+  // The copy stays open and locked until it is removed, so that no other program takes it for a cut-short save.
+  const std::vector<std::string> expected = {"Open", "StatusOf", "ReadAt", "Reserve", "Open", "Lock", "WriteAt",
+                                             "WriteAt", "Sync", "SyncFolderOf", "WriteAt", "Sync", "StatusOf",
+                                             "Close", "Remove", "SyncFolderOf", "Close"};
+  EXPECT_EQ(logging.log, expected);
+}
+
+TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
+  const int calls = SaveFixture::CallsOfASave();
+  for (const int error : {ENOSPC, EIO}) {
+    for (int call = 0; call < calls; ++call) {
+      SaveFixture f;
+      FaultyFileSystem faulty(f.disk);
+      faulty.failCall = call;
+      faulty.error = error;
+      Ended ended = Ended::Returned;
+      try {
+        WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+      } catch (const FileError& failure) {
+        ended = Ended::Failed;
+        EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
+      }
+      ExpectOldOrNew(f, ended, "call " + std::to_string(call) + " (" + faulty.log.back() + ") fails");
+    }
+  }
+}
+
+TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
+  // Around the rollback copy's header (76 bytes) and its end, and every record boundary of the file's write.
+  const std::int64_t copy = 76 + kUnits * kRecordSize;
+  std::vector<std::int64_t> budgets = {0, 1, 75, 76, 77, copy - 1, copy};
+  for (int record = 0; record <= kUnits; ++record) {
+    for (const int delta : {-1, 0, 1}) budgets.push_back(copy + record * kRecordSize + delta);
+  }
+  for (const std::int64_t budget : budgets) {
+    for (const bool crash : {false, true}) {
+      SaveFixture f;
+      FaultyFileSystem faulty(f.disk);
+      faulty.writeBudget = budget;
+      faulty.crashOnBudget = crash;
+      Ended ended = Ended::Returned;
+      try {
+        WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+      } catch (const FileError&) {
+        ended = Ended::Failed;
+      } catch (const SimulatedCrash&) {
+        ended = Ended::Killed;
+      }
+      ExpectOldOrNew(f, ended, std::string(crash ? "killed" : "full") + " after " + std::to_string(budget) + " bytes");
+    }
+  }
+}
+
+TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
+  const int calls = SaveFixture::CallsOfASave();
+  for (int call = 0; call < calls; ++call) {
+    SaveFixture f;
+    FaultyFileSystem faulty(f.disk);
+    faulty.crashCall = call;
+    EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
+    EXPECT_TRUE(recovery.usable) << call;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
+    EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << "killed at call " << call;
+    // Killed before the file's own write the file is as it was; once that write is done, the save is kept.
+    const auto fileWrite = std::find(faulty.log.begin() + 10, faulty.log.end(), "WriteAt") - faulty.log.begin();
+    if (call <= fileWrite) {
+      EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << "killed at call " << call;
+    } else {
+      EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
+    }
+  }
+}
+
+TEST(SafeSave, RefusesBeforeTouchingTheFile) {
+  struct Case {
+    const char* what;
+    std::function<void(SaveFixture&)> prepare;
+    const FileStatus* expected;
+    std::string message;  // after "FILE: "
+  };
+  FileStatus other;
+  other.inode = 999;
+  other.device = 1;
+  const Case cases[] = {
+      {"a save under way", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); }, nullptr,
+       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
+                            "nothing was written"},
+      {"a link planted at the copy's name", [](SaveFixture& f) { f.disk.PutLink(RollbackName(kFile), "/etc/x"); },
+       nullptr,
+       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
+                            "nothing was written"},
+      {"replaced", [](SaveFixture&) {}, &other,
+       "the file was replaced by another one after it was loaded; nothing was written"},
+      {"shorter", [](SaveFixture& f) { f.disk.Put(kFile, f.old.substr(0, 100)); }, nullptr,
+       "Input/output error while reading the records to be replaced; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    SaveFixture f;
+    c.prepare(f);
+    const std::string before = f.disk.Bytes(kFile);
+    const std::vector<std::string> names = f.disk.Names();
+    try {
+      WriteUnitsInPlace(f.disk, f.table, kFile, c.expected);
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (const FileError& failure) {
+      EXPECT_EQ(failure.what(), std::string(kFile) + ": " + c.message) << c.what;
+    }
+    EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what;
+    EXPECT_EQ(f.disk.Names(), names) << c.what;
+    EXPECT_FALSE(f.disk.Has("/etc/x")) << c.what << ": followed the link";
+  }
+}
+
+TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
+  const RescuePlaces places = {.home = "/home/ann"};
+  const std::string copy = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.rollback";
+  EXPECT_EQ(RollbackNames(kFile, places), (std::vector<std::string>{std::string(kFile) + ".rollback", copy}));
+  SaveFixture clean;
+  FaultyFileSystem refusing(clean.disk);
+  refusing.refusedPrefix = "/games/";
+  WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
+  EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved);
+  EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile});
+  EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end());
+
+  // Killed while writing the file: the next open finds the copy there and puts the file back.
+  SaveFixture killed;
+  FaultyFileSystem dying(killed.disk);
+  dying.refusedPrefix = "/games/";
+  dying.writeBudget = 76 + kUnits * kRecordSize + 300;
+  dying.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
+  EXPECT_TRUE(killed.disk.Has(copy));
+  const SaveRecovery recovery = FinishInterruptedSave(killed.disk, kFile, places);
+  EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short; the file was put back as it was before that save");
+  EXPECT_TRUE(killed.disk.Bytes(kFile) == killed.old);
+  EXPECT_EQ(killed.disk.Names(), std::vector<std::string>{kFile});
+
+  // Nowhere to put it: refused before the file is touched.
+  SaveFixture nowhere;
+  FaultyFileSystem refusingAll(nowhere.disk);
+  refusingAll.refusedPrefix = "/";
+  EXPECT_THROW(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), FileError);
+  EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
+}
+
+TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
+  SaveFixture f;
+  FaultyFileSystem faulty(f.disk);
+  faulty.failCall = 3;  // Reserve: a sparse file whose holes a full disk cannot fill
+  try {
+    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    FAIL() << "saved";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
+  }
+  EXPECT_EQ(faulty.log[3], "Reserve");
+  EXPECT_EQ(std::count(faulty.log.begin(), faulty.log.end(), "WriteAt"), 0);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
+}
+
+TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
+  // A copy made for the file, then the file replaced: the copy is not put into the new file.
+  SaveFixture f;
+  FaultyFileSystem faulty(f.disk);
+  faulty.crashCall = 10;  // after the copy is whole
+  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
+  f.disk.Put(kFile, other);
+  SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
+  EXPECT_TRUE(recovery.usable);
+  EXPECT_EQ(recovery.note, std::string(kFile) + ": " + kFile +
+                               ".rollback belongs to a save of a file that is no longer there; it was left alone");
+  EXPECT_TRUE(f.disk.Bytes(kFile) == other);
+  EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
+
+  // A torn copy: the save never reached the file.
+  f.disk.Put(RollbackName(kFile), f.disk.Bytes(RollbackName(kFile)).substr(0, 120));
+  recovery = FinishInterruptedSave(f.disk, kFile);
+  EXPECT_TRUE(recovery.usable);
+  EXPECT_EQ(recovery.note, std::string(kFile) +
+                               ": a save was cut short before it changed the file; its unfinished rollback copy was removed");
+  EXPECT_FALSE(f.disk.Has(RollbackName(kFile)));
+  EXPECT_TRUE(f.disk.Bytes(kFile) == other);
+
+  EXPECT_EQ(FinishInterruptedSave(f.disk, kFile).note, "");  // nothing to finish
+}
+
+TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
+  SaveFixture f;
+  FaultyFileSystem faulty(f.disk);
+  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  // The saving program still runs and holds its copy's lock.
+  int saver = -1;
+  ASSERT_EQ(f.disk.Open(RollbackName(kFile), OpenMode::Read, 0, saver), 0);
+  ASSERT_EQ(f.disk.Lock(saver), 0);
+  const std::string during = f.disk.Bytes(kFile);
+  const SaveRecovery waiting = FinishInterruptedSave(f.disk, kFile);
+  EXPECT_FALSE(waiting.usable);
+  EXPECT_EQ(waiting.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment");
+  EXPECT_TRUE(f.disk.Bytes(kFile) == during);
+  EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
+  f.disk.Close(saver);  // it died after all: now the copy puts the file back
+  EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
+}
+
+TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
+  SaveFixture f;
+  FaultyFileSystem faulty(f.disk);
+  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  FaultyFileSystem broken(f.disk);
+  broken.failCall = 7;  // the write that puts the old records back
+  broken.error = EIO;
+  const SaveRecovery recovery = FinishInterruptedSave(broken, kFile);
+  EXPECT_EQ(broken.log[7], "WriteAt");
+  EXPECT_FALSE(recovery.usable);
+  EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short and the file could not be put back from " +
+                               kFile + ".rollback: Input/output error");
+  // A file that cannot even be opened for writing is not used either.
+  FaultyFileSystem locked(f.disk);
+  locked.failCall = 4;  // the file's Open
+  locked.error = EACCES;
+  const SaveRecovery refused = FinishInterruptedSave(locked, kFile);
+  EXPECT_EQ(locked.log[4], "Open");
+  EXPECT_FALSE(refused.usable);
+  EXPECT_EQ(refused.note, std::string(kFile) + ": a save was cut short and the file cannot be put back from " + kFile +
+                              ".rollback: Permission denied");
+  EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);  // the copy stayed: the next try puts it back
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
+}
+
+TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
+  const int calls = [] {
+    MemoryFileSystem disk;
+    FaultyFileSystem counting(disk);
+    ReplaceFileWhole(counting, "/out.csv", "new");
+    return counting.calls;
+  }();
+  for (int call = 0; call < calls; ++call) {
+    MemoryFileSystem disk;
+    disk.Put("/out.csv", "old", 0640);
+    FaultyFileSystem faulty(disk);
+    faulty.failCall = call;
+    bool returned = true;
+    try {
+      ReplaceFileWhole(faulty, "/out.csv", "new");
+    } catch (const FileError&) {
+      returned = false;
+    }
+    EXPECT_EQ(disk.Bytes("/out.csv"), returned ? "new" : "old") << faulty.log[call];
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"/out.csv"}) << faulty.log[call];
+    FileStatus status;
+    disk.Status("/out.csv", true, status);
+    EXPECT_EQ(status.permissions, 0640u) << faulty.log[call];
+  }
+
+  MemoryFileSystem disk;
+  const FileStatus created = CreateFileWhole(disk, "/NEW.EQP", "bytes", 0604);
+  EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
+  EXPECT_EQ(created.permissions, 0604u);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
+  // A file that appears under the name is never replaced.
+  EXPECT_THROW(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), FileError);
+  EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
+}
+
+}  // namespace
+}  // namespace kest

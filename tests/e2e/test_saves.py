@@ -1,0 +1,326 @@
+"""Saves and rescues with the real program and real files: signals, planted links, files changed,
+replaced or deleted under the editor, a full disk, and processes killed in the middle of a save."""
+
+import hashlib
+import os
+import random
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import harness
+
+TITLE = "KESTRAN EQUIPMENT EDITOR"
+RESCUE_NOTE = "Unsaved changes of an earlier run"
+HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
+
+
+def eqptool(args):
+    """eqptool is built beside the editor, in its own folder."""
+    return str(Path(args.kestedit).parent / "eqptool" / "eqptool")
+
+
+def demo(args, units=60):
+    tmp = harness.TempDir()
+    path = harness.make_demo(args, tmp / "DEMO.EQP", units=units, seed=4)
+    return tmp, path
+
+
+def to_list(s, path):
+    """Past the title, and past the note of an earlier rescue when there is one."""
+    first = harness.record_name(path, 1)[:17]
+    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+    s.send("Space")
+    screen = s.wait_for(lambda sc: sc.find(RESCUE_NOTE) or sc.at(3, 3, len(first)) == first, what="the list")
+    if screen.find(RESCUE_NOTE):
+        s.send("Space")
+    s.wait_for(lambda sc: sc.at(3, 3, len(first)) == first and s.styled().console_colours(3, 3) == HIGHLIGHT,
+               what="the list with unit 1 highlighted")
+
+
+def paste_second_onto_first(s, path):
+    """Copies unit 2 and pastes it onto unit 1: an unsaved change."""
+    second = harness.record_name(path, 2)[:17]
+    s.send("Down")
+    s.wait_for(lambda _: s.styled().console_colours(5, 3) == HIGHLIGHT, what="unit 2 highlighted")
+    s.type("c")
+    s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
+    s.send("Up")
+    s.wait_for(lambda _: s.styled().console_colours(3, 3) == HIGHLIGHT, what="unit 1 highlighted")
+    s.type("p")
+    s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+    s.wait_for(lambda screen: screen.at(3, 3, len(second)) == second, what="unit 2 pasted onto unit 1")
+
+
+def pasted(data):
+    """The file's bytes once unit 2 is pasted onto unit 1 and saved."""
+    return data[:52] + harness.pasted_record(data, 2, 1) + data[102:]
+
+
+def ask_save(s):
+    s.send("Escape")
+    s.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
+    s.send("Enter")
+
+
+def quit_after_save(s):
+    s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
+    s.send("Enter")
+    s.expect(s.exit_status() == 0, "quitting did not end with status 0")
+    s.expect_terminal_restored()
+
+
+def shell_text(s):
+    """What the shell shows, the lines joined as they were before the pane wrapped them."""
+    return "".join(row.rstrip() for row in s.text())
+
+
+END_SIGNALS = (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGXFSZ,
+               signal.SIGVTALRM, signal.SIGPROF, signal.SIGTRAP, signal.SIGTERM, signal.SIGSEGV)
+
+
+def test_every_end_signal_restores_the_terminal_and_rescues(args, server):
+    tmp, path = demo(args)
+    data = path.read_bytes()
+    # A link planted where the first copy would go is passed over, and what it points at stays.
+    victim = tmp / "victim"
+    victim.write_bytes(b"keep me")
+    os.symlink(victim, tmp / "DEMO.EQP.unsaved")
+    os.chmod(path, 0o600)
+    for number, sig in enumerate(END_SIGNALS, 1):
+        with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
+            to_list(s, path)
+            # A closed pipe is not an end: the program goes on.
+            os.kill(s.pid(), signal.SIGPIPE)
+            paste_second_onto_first(s, path)
+            s.kill(sig)
+            status = s.exit_status()
+            s.expect(status == 128 + sig, f"{sig.name}: exit status {status}")
+            s.expect_terminal_restored()
+            rescue = tmp / f"DEMO.EQP.unsaved.{number}"
+            text = shell_text(s)
+            s.expect(f"unsaved changes were written to {rescue.name}" in text, f"{sig.name}: no note of the copy")
+            if number > 1 and sig != signal.SIGSEGV:  # a crash prints its own note only
+                s.expect(f"from an earlier run is kept in DEMO.EQP.unsaved.{number - 1}" in text,
+                         f"{sig.name}: the earlier copy is not named")
+        harness.expect_file_bytes(path, data)
+        harness.expect_file_bytes(rescue, pasted(data))
+        if os.stat(rescue).st_mode & 0o077:
+            raise harness.Failure(f"{sig.name}: the copy is readable by others, the file was not")
+    if victim.read_bytes() != b"keep me":
+        raise harness.Failure("the planted link was followed")
+
+
+def test_a_file_changed_by_eqptool_is_merged(args, server):
+    tmp, path = demo(args)
+    data = path.read_bytes()
+    with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        to_list(s, path)
+        paste_second_onto_first(s, path)
+        # Meanwhile another program changes unit 5, and unit 1 differently from the editor.
+        (tmp / "other.csv").write_text("index,SoftAttack,Cost\n5,201,9\n1,202,3\n")
+        subprocess.run([eqptool(args), "import", "DEMO.EQP", "other.csv"], cwd=tmp, check=True,
+                       stdout=subprocess.DEVNULL)
+        ask_save(s)
+        s.wait_for(lambda screen: screen.find("Another program changed the file"), what="the merge question")
+        s.expect(s.screen().find("2 units differ on disk"), "the count of differing units")
+        s.send("Enter")  # Merge
+        s.wait_for(lambda screen: screen.find("Merged with the other program's changes"), what="the merge note")
+        s.expect(s.screen().find("2 values were changed by both"), "the count of conflicts")
+        s.send("Space")
+        quit_after_save(s)
+    saved = path.read_bytes()
+    expected = bytearray(pasted(data))
+    expected[2 + 50 * 5 + 21] = 201
+    expected[2 + 50 * 5 + 41] = 9
+    harness.expect_file_bytes(path, expected)
+    if saved[2 + 50 + 21] == 202:
+        raise harness.Failure("the other program's value won a conflict")
+
+
+def test_replaced_and_deleted_files(args, server):
+    tmp, path = demo(args)
+    data = path.read_bytes()
+    other = b"not the file you loaded\n" * 10
+    with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        to_list(s, path)
+        paste_second_onto_first(s, path)
+        # Replaced: the save is refused and the other file is left alone.
+        (tmp / "other.txt").write_bytes(other)
+        os.rename(tmp / "other.txt", path)
+        ask_save(s)
+        s.wait_for(lambda screen: screen.find("Could not save the file"), what="the failure window")
+        s.expect(s.screen().find("another file has taken its name"), "the reason")
+        s.send("Space")
+        if path.read_bytes() != other:
+            raise harness.Failure("the replacing file was written into")
+        # Deleted: the save creates it again from what the editor holds.
+        path.unlink()
+        ask_save(s)
+        s.wait_for(lambda screen: screen.find("The file had been deleted; it was created again"),
+                   what="the note of the new file")
+        s.send("Space")
+        quit_after_save(s)
+    harness.expect_file_bytes(path, pasted(data))
+    leftovers = sorted(p.name for p in Path(tmp).iterdir() if p.name != "DEMO.EQP")
+    if leftovers:
+        raise harness.Failure(f"files left beside: {leftovers}")
+
+
+def mounted_tmpfs(folder, size):
+    """A small tmpfs at `folder`, or False where it cannot be mounted (not root, no mount)."""
+    folder.mkdir()
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        return False
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return done.returncode == 0
+
+
+def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
+    tmp, source = demo(args)
+    big = harness.make_demo(args, tmp / "BIG.EQP", units=2000, seed=4).read_bytes()
+    disk = tmp / "disk"
+    if not mounted_tmpfs(disk, "256k"):
+        print("     (skipped: a small tmpfs cannot be mounted here)")
+        return
+    try:
+        data = source.read_bytes()
+        cases = (
+            # A sparse file: its records need blocks that the full disk does not have.
+            ("sparse", lambda path: (path.write_bytes(big[:52]), os.truncate(path, len(big)))),
+            # A whole file: there is no room for the rollback copy.
+            ("whole", lambda path: path.write_bytes(data)),
+        )
+        for case, make in cases:
+            path = disk / "DEMO.EQP"
+            make(path)
+            before = path.read_bytes()
+            # Fill the disk to the last byte it will take.
+            filler = os.open(disk / "filler", os.O_WRONLY | os.O_CREAT)
+            for chunk in (b"\xff" * 4096, b"\xff"):
+                try:
+                    while True:
+                        os.write(filler, chunk)
+                except OSError:
+                    pass
+            os.close(filler)
+            with server.session(args, ["DEMO.EQP"], cwd=disk) as s:
+                s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+                s.send("Space")
+                s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
+                s.wait_quiet(100)
+                s.type("c")
+                s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
+                s.send("Down")
+                s.wait_quiet(100)
+                s.type("p")
+                s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+                ask_save(s)
+                s.wait_for(lambda screen: screen.find("Could not save the file"), what=f"{case}: the failure")
+                s.expect(s.screen().find("No space"), f"{case}: the reason")
+                s.expect(s.screen().find("nothing was written"), f"{case}: that nothing was written")
+                s.send("Space")
+                if path.read_bytes() != before:
+                    raise harness.Failure(f"{case}: the file changed")
+                leftovers = sorted(p.name for p in disk.iterdir() if p.name not in ("DEMO.EQP", "filler"))
+                if leftovers:
+                    raise harness.Failure(f"{case}: files left beside: {leftovers}")
+                # Room again: the same save goes through.
+                (disk / "filler").unlink()
+                ask_save(s)
+                quit_after_save(s)
+            harness.expect_file_bytes(path, before[:102] + harness.pasted_record(before, 1, 2) + before[152:])
+            path.unlink()
+    finally:
+        # A program that is still ending may keep it busy for a moment; a lazy unmount never waits.
+        subprocess.run(["umount", "-l", str(disk)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
+    tmp, source = demo(args)
+    disk = tmp / "disk"
+    if not mounted_tmpfs(disk, "256k"):
+        print("     (skipped: a small tmpfs cannot be mounted here)")
+        return
+    try:
+        path = disk / "DEMO.EQP"
+        shutil.copyfile(source, path)
+        subprocess.run(["mount", "-o", "remount,ro", str(disk)], check=True)
+        state = tmp / "state"
+        with server.session(args, ["DEMO.EQP"], cwd=disk, env={"XDG_STATE_HOME": str(state)}) as s:
+            to_list(s, path)
+            paste_second_onto_first(s, path)
+            ask_save(s)
+            s.wait_for(lambda screen: screen.find("Could not save the file"), what="the failure window")
+            s.expect(s.screen().find("Read-only file system"), "the reason")
+            s.send("Space")
+            s.kill(signal.SIGTERM)
+            s.expect(s.exit_status() == 143, "SIGTERM did not end the program")
+            rescue = state / "kestedit" / (str(path).replace("/", "%") + ".unsaved")
+            s.expect(f"unsaved changes were written to {rescue}" in shell_text(s), "the note of the copy")
+        harness.expect_file_bytes(rescue, pasted(source.read_bytes()))
+    finally:
+        subprocess.run(["umount", "-l", str(disk)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def test_killed_during_a_save_the_file_is_old_or_new(args):
+    tmp, path = demo(args, units=32766)
+    old = path.read_bytes()
+    # Every unit changes, so a save writes all 1.6 MB of records.
+    with open(tmp / "all.csv", "w") as csv:
+        csv.write("index,SoftAttack\n")
+        for unit in range(1, 32767):
+            csv.write(f"{unit},{(old[2 + 50 * unit + 21] + 1) % 256}\n")
+    subprocess.run([eqptool(args), "import", "DEMO.EQP", "all.csv"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+    new = path.read_bytes()
+    path.write_bytes(old)
+    allowed = {digest(old), digest(new)}
+    with open(tmp / "back.csv", "w") as csv:
+        csv.write("index,SoftAttack\n")
+        for unit in range(1, 32767):
+            csv.write(f"{unit},{old[2 + 50 * unit + 21]}\n")
+    allowed = {digest(old): "old", digest(new): "new"}
+    seen = set()
+    generator = random.Random(7)
+    for attempt in range(30):
+        wanted = "all.csv" if allowed[digest(path.read_bytes())] == "old" else "back.csv"
+        process = subprocess.Popen([eqptool(args), "import", "DEMO.EQP", wanted], cwd=tmp,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(generator.uniform(0.0, 0.2))
+        process.kill()
+        process.wait()
+        # The next program to open the file finishes a save that was cut short.
+        subprocess.run([eqptool(args), "diff", "DEMO.EQP", "DEMO.EQP"], cwd=tmp, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        now = digest(path.read_bytes())
+        if now not in allowed:
+            raise harness.Failure(f"attempt {attempt}: after kill -9 the file is neither the old nor the new one")
+        if (tmp / "DEMO.EQP.rollback").exists():
+            raise harness.Failure(f"attempt {attempt}: the rollback copy was left")
+        seen.add(allowed[now])
+    print(f"     (30 kills; versions seen afterwards: {sorted(seen)})")
+
+
+def sharing(server, test):
+    def run(args):
+        test(args, server)
+
+    run.__name__ = test.__name__
+    return run
+
+
+if __name__ == "__main__":
+    with harness.SharedServer() as shared:
+        harness.main([sharing(shared, test) for test in (test_every_end_signal_restores_the_terminal_and_rescues,
+                                                        test_a_file_changed_by_eqptool_is_merged,
+                                                        test_replaced_and_deleted_files,
+                                                        test_a_full_disk_refuses_the_save_before_touching_the_file,
+                                                        test_a_read_only_folder_sends_the_rescue_to_the_state_folder)]
+                     + [test_killed_during_a_save_the_file_is_old_or_new])

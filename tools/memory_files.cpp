@@ -1,0 +1,267 @@
+#include "tools/memory_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kest {
+
+void MemoryFileSystem::Put(const std::string& path, const std::string& bytes, std::uint32_t permissions) {
+  links_.erase(path);
+  auto data = std::make_shared<Data>();
+  data->bytes = bytes;
+  data->inode = nextInode_++;
+  data->permissions = permissions;
+  Touch(*data);
+  files_[path] = data;
+}
+
+void MemoryFileSystem::PutLink(const std::string& path, const std::string& target) {
+  files_.erase(path);
+  links_[path] = target;
+}
+
+const std::string& MemoryFileSystem::Bytes(const std::string& path) const {
+  const auto data = Find(path, true);
+  if (!data) throw std::runtime_error("no file " + path);
+  return data->bytes;
+}
+
+bool MemoryFileSystem::Has(const std::string& path) const { return files_.count(path) + links_.count(path) > 0; }
+
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, data] : files_) names.push_back(name);
+  for (const auto& [name, target] : links_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::shared_ptr<MemoryFileSystem::Data> MemoryFileSystem::Find(const std::string& path, bool followLinks) const {
+  std::string name = path;
+  if (const auto link = links_.find(path); link != links_.end()) {
+    if (!followLinks) return nullptr;
+    name = link->second;
+  }
+  const auto file = files_.find(name);
+  return file == files_.end() ? nullptr : file->second;
+}
+
+int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
+  std::shared_ptr<Data> data;
+  if (mode == OpenMode::CreateNew) {
+    if (Has(path) || folders_.count(path) != 0) return EEXIST;
+    data = std::make_shared<Data>();
+    data->inode = nextInode_++;
+    data->permissions = permissions & 0777;
+    Touch(*data);
+    files_[path] = data;
+  } else {
+    if (folders_.count(path) != 0) return EISDIR;
+    data = Find(path, true);
+    if (!data) return ENOENT;
+  }
+  handle = nextHandle_++;
+  handles_[handle] = {.data = data, .writable = mode != OpenMode::Read};
+  return 0;
+}
+
+int MemoryFileSystem::Close(int handle) {
+  std::erase_if(locks_, [handle](const auto& lock) { return lock.second == handle; });
+  return handles_.erase(handle) == 1 ? 0 : EBADF;
+}
+
+int MemoryFileSystem::Lock(int handle) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const auto [lock, taken] = locks_.try_emplace(open->second.data.get(), handle);
+  return taken || lock->second == handle ? 0 : EWOULDBLOCK;
+}
+
+int MemoryFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
+  got = 0;
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const std::string& bytes = open->second.data->bytes;
+  if (offset >= static_cast<std::int64_t>(bytes.size())) return 0;
+  got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+  std::memcpy(data, bytes.data() + offset, got);
+  return 0;
+}
+
+int MemoryFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || !open->second.writable) return EBADF;
+  std::string& bytes = open->second.data->bytes;
+  const auto end = static_cast<std::size_t>(offset) + size;
+  if (bytes.size() < end) bytes.resize(end, '\0');
+  std::memcpy(bytes.data() + offset, data, size);
+  Touch(*open->second.data);
+  return 0;
+}
+
+int MemoryFileSystem::Reserve(int handle, std::int64_t, std::int64_t) { return handles_.count(handle) ? 0 : EBADF; }
+
+int MemoryFileSystem::SetLength(int handle, std::int64_t size) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || !open->second.writable) return EBADF;
+  open->second.data->bytes.resize(static_cast<std::size_t>(size), '\0');
+  Touch(*open->second.data);
+  return 0;
+}
+
+int MemoryFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  // Runs of 64 KiB of NULs count as holes, so that tests see them skipped.
+  const std::string& bytes = open->second.data->bytes;
+  constexpr std::size_t kHole = 1 << 16;
+  for (auto at = static_cast<std::size_t>(offset); at < bytes.size(); at = (at / kHole + 1) * kHole) {
+    const std::size_t blockEnd = std::min(bytes.size(), (at / kHole + 1) * kHole);
+    if (bytes.find_first_not_of('\0', at) < blockEnd) {
+      start = static_cast<std::int64_t>(at);
+      return 0;
+    }
+  }
+  return ENXIO;
+}
+
+int MemoryFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  open->second.data->permissions = permissions & 07777;
+  return 0;
+}
+
+int MemoryFileSystem::Sync(int handle) { return handles_.count(handle) ? 0 : EBADF; }
+
+namespace {
+
+FileStatus StatusOfData(std::uint64_t inode, std::size_t size, std::int64_t modified, std::uint32_t permissions,
+                        FileType type) {
+  return {.device = 1, .inode = inode, .size = static_cast<std::int64_t>(size), .modifiedNanoseconds = modified,
+          .permissions = permissions, .type = type};
+}
+
+}  // namespace
+
+int MemoryFileSystem::StatusOf(int handle, FileStatus& status) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const Data& data = *open->second.data;
+  status = StatusOfData(data.inode, data.bytes.size(), data.modified, data.permissions, FileType::Regular);
+  return 0;
+}
+
+int MemoryFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
+  if (folders_.count(path) != 0) {
+    status = StatusOfData(0, 0, 0, 0700, FileType::Directory);
+    return 0;
+  }
+  if (!followLinks && links_.count(path) != 0) {
+    status = StatusOfData(0, links_.at(path).size(), 0, 0777, FileType::Symlink);
+    return 0;
+  }
+  const auto data = Find(path, true);
+  if (!data) return ENOENT;
+  status = StatusOfData(data->inode, data->bytes.size(), data->modified, data->permissions, FileType::Regular);
+  return 0;
+}
+
+int MemoryFileSystem::Remove(const std::string& path) {
+  return files_.erase(path) + links_.erase(path) > 0 ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const auto file = files_.find(from);
+  if (file == files_.end()) return ENOENT;
+  links_.erase(to);
+  files_[to] = file->second;
+  files_.erase(from);
+  return 0;
+}
+
+int MemoryFileSystem::Link(const std::string& existing, const std::string& added) {
+  if (Has(added)) return EEXIST;
+  const auto file = files_.find(existing);
+  if (file == files_.end()) return ENOENT;
+  files_[added] = file->second;
+  return 0;
+}
+
+int MemoryFileSystem::MakeFolder(const std::string& path, std::uint32_t) {
+  return folders_.insert(path).second ? 0 : EEXIST;
+}
+
+int MemoryFileSystem::SyncFolderOf(const std::string&) { return 0; }
+
+bool FaultyFileSystem::Fails(const char* name) {
+  log.emplace_back(name);
+  const int call = calls++;
+  if (call == crashCall) throw SimulatedCrash{};
+  return call == failCall;
+}
+
+int FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
+  if (Fails("Open")) return error;
+  if (mode == OpenMode::CreateNew && !refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
+  return inner_.Open(path, mode, permissions, handle);
+}
+int FaultyFileSystem::Close(int handle) {
+  const int closed = inner_.Close(handle);  // a failed close still closes
+  return Fails("Close") ? error : closed;
+}
+int FaultyFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
+  return Fails("ReadAt") ? error : inner_.ReadAt(handle, data, size, offset, got);
+}
+int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
+  if (Fails("WriteAt")) return error;
+  if (writeBudget >= 0 && static_cast<std::int64_t>(size) > writeBudget) {
+    // A full disk or a dying process: part of the data lands, then the write stops.
+    const auto part = static_cast<std::size_t>(writeBudget);
+    writeBudget = 0;
+    if (part > 0) inner_.WriteAt(handle, data, part, offset);
+    if (crashOnBudget) throw SimulatedCrash{};
+    return error;
+  }
+  if (writeBudget >= 0) writeBudget -= static_cast<std::int64_t>(size);
+  return inner_.WriteAt(handle, data, size, offset);
+}
+int FaultyFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
+  return Fails("Reserve") ? error : inner_.Reserve(handle, offset, size);
+}
+int FaultyFileSystem::SetLength(int handle, std::int64_t size) {
+  return Fails("SetLength") ? error : inner_.SetLength(handle, size);
+}
+int FaultyFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+  return Fails("FindData") ? error : inner_.FindData(handle, offset, start);
+}
+int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
+  return Fails("SetPermissions") ? error : inner_.SetPermissions(handle, permissions);
+}
+int FaultyFileSystem::Sync(int handle) { return Fails("Sync") ? error : inner_.Sync(handle); }
+int FaultyFileSystem::Lock(int handle) { return Fails("Lock") ? error : inner_.Lock(handle); }
+int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
+  return Fails("StatusOf") ? error : inner_.StatusOf(handle, status);
+}
+int FaultyFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
+  return Fails("Status") ? error : inner_.Status(path, followLinks, status);
+}
+int FaultyFileSystem::Remove(const std::string& path) { return Fails("Remove") ? error : inner_.Remove(path); }
+int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  return Fails("Rename") ? error : inner_.Rename(from, to);
+}
+int FaultyFileSystem::Link(const std::string& existing, const std::string& added) {
+  return Fails("Link") ? error : inner_.Link(existing, added);
+}
+int FaultyFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
+  if (Fails("MakeFolder")) return error;
+  if (!refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
+  return inner_.MakeFolder(path, permissions);
+}
+int FaultyFileSystem::SyncFolderOf(const std::string& path) {
+  return Fails("SyncFolderOf") ? error : inner_.SyncFolderOf(path);
+}
+
+}  // namespace kest

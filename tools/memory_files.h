@@ -1,0 +1,113 @@
+// Files in memory behind the file layer's seam, and a wrapper that makes any
+// call fail, or the process stop, at a chosen point: for tests and fuzzers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "equipment/file_system.h"
+
+namespace kest {
+
+/// A file system held in memory. Folders exist implicitly; symlinks are followed once.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  /// Puts a file with `bytes` at `path`, replacing what was there.
+  void Put(const std::string& path, const std::string& bytes, std::uint32_t permissions = 0644);
+  /// A symlink at `path` that points to `target`.
+  void PutLink(const std::string& path, const std::string& target);
+  /// The bytes of the file at `path`; throws when there is none.
+  const std::string& Bytes(const std::string& path) const;
+  /// True when `path` names a file or link.
+  bool Has(const std::string& path) const;
+  /// Every name there is, in order.
+  std::vector<std::string> Names() const;
+
+  int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
+  int Close(int handle) override;
+  int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
+  int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
+  int SetLength(int handle, std::int64_t size) override;
+  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
+  int SetPermissions(int handle, std::uint32_t permissions) override;
+  int Sync(int handle) override;
+  int Lock(int handle) override;
+  int StatusOf(int handle, FileStatus& status) override;
+  int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& added) override;
+  int MakeFolder(const std::string& path, std::uint32_t permissions) override;
+  int SyncFolderOf(const std::string& path) override;
+
+ private:
+  struct Data {
+    std::string bytes;
+    std::uint64_t inode = 0;
+    std::uint32_t permissions = 0644;
+    std::int64_t modified = 0;
+  };
+  struct Handle {
+    std::shared_ptr<Data> data;
+    bool writable = false;
+  };
+  std::shared_ptr<Data> Find(const std::string& path, bool followLinks) const;
+  void Touch(Data& data) { data.modified = ++clock_; }
+
+  std::map<std::string, std::shared_ptr<Data>> files_;
+  std::map<std::string, std::string> links_;
+  std::set<std::string> folders_;
+  std::map<int, Handle> handles_;
+  std::map<const Data*, int> locks_;  // which handle holds each file's lock
+  int nextHandle_ = 3;
+  std::uint64_t nextInode_ = 1;
+  std::int64_t clock_ = 1;
+};
+
+/// Thrown by FaultyFileSystem to stop a save dead, as a kill -9 would.
+struct SimulatedCrash {};
+
+/// Passes every call to another file system, except the one chosen to fail.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  int failCall = -1;          ///< the call (counted from 0) that fails with `error`
+  int crashCall = -1;         ///< the call that throws SimulatedCrash instead of running
+  std::int64_t writeBudget = -1;  ///< bytes WriteAt may still write; beyond, it writes what fits and fails
+  bool crashOnBudget = false; ///< when the budget runs out: throw SimulatedCrash instead of failing
+  std::string refusedPrefix;  ///< creating a file or folder under this prefix fails with EACCES
+  int error = ENOSPC;
+  int calls = 0;              ///< calls made so far
+  std::vector<std::string> log;  ///< each call's name, in order
+
+  int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
+  int Close(int handle) override;
+  int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
+  int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
+  int SetLength(int handle, std::int64_t size) override;
+  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
+  int SetPermissions(int handle, std::uint32_t permissions) override;
+  int Sync(int handle) override;
+  int Lock(int handle) override;
+  int StatusOf(int handle, FileStatus& status) override;
+  int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& added) override;
+  int MakeFolder(const std::string& path, std::uint32_t permissions) override;
+  int SyncFolderOf(const std::string& path) override;
+
+ private:
+  /// Counts a call; true when it is the one to fail.
+  bool Fails(const char* name);
+  FileSystem& inner_;
+};
+
+}  // namespace kest
