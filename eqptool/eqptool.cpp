@@ -259,7 +259,7 @@ int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream
     case CommandKind::Set:
       return SetCommand(files[0], files[1], {files.begin() + 2, files.end()}, options, streams);
     case CommandKind::Merge:
-      return UsageError(err, command->name, "not available yet");
+      return MergeCommand(files[0], files[1], files[2], options, streams);
   }
   return kExitError;
 }

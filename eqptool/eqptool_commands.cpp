@@ -20,6 +20,7 @@
 #include "equipment/posix_file_system.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
+#include "equipment/unit_merge.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -121,6 +122,20 @@ std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostrea
     return std::nullopt;
   }
   return std::move(input.text);
+}
+
+/// The whole of a file already checked to be an equipment file (so of at most 32,767 records).
+std::optional<std::string> ReadWholeFile(const std::string& fileName, std::ostream& err) {
+  StdioFile in(std::fopen(fileName.c_str(), "rb"));
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while (in.file && (got = std::fread(buffer, 1, sizeof buffer, in.file)) > 0) bytes.append(buffer, got);
+  if (!in.file || std::ferror(in.file)) {
+    ReportFailure(err, fileName + ": " + SystemReason(errno));
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 /// Writes the CSV whole or not at all: a new file beside it renamed over the old
@@ -320,6 +335,63 @@ int SetCommand(const std::string& fileName, const std::string& unitArgument,
   input.rows.push_back(std::move(row));
   ImportCheck check = CheckRows(*table, input);
   return FinishImport(check, *table, fileName, "the command line", options, streams);
+}
+
+int MergeCommand(const std::string& baseName, const std::string& oursName, const std::string& theirsName,
+                 const CommandOptions& options, Streams streams) {
+  const std::optional<UnitTable> base = OpenEquipmentFile(baseName, streams.err);
+  if (!base) return kExitError;
+  const std::optional<UnitTable> ours = OpenEquipmentFile(oursName, streams.err);
+  if (!ours) return kExitError;
+  const std::optional<UnitTable> theirs = OpenEquipmentFile(theirsName, streams.err);
+  if (!theirs) return kExitError;
+  if (base->UnitCount != ours->UnitCount || base->UnitCount != theirs->UnitCount) {
+    ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(base->UnitCount) + " in " +
+                                   baseName + ", " + std::to_string(ours->UnitCount) + " in " + oursName + ", " +
+                                   std::to_string(theirs->UnitCount) + " in " + theirsName + "; nothing written");
+    return kExitError;
+  }
+  MergeResult merge = MergeUnits(*base, *ours, *theirs);
+  if (!merge.merged) {
+    ReportFailure(streams.err, "cannot merge: " + merge.problem + "; nothing written");
+    return kExitError;
+  }
+  const bool toOurs = options.output.empty() || SameFile(options.output, oursName);
+  PosixFileSystem files;
+  try {
+    if (!toOurs) {
+      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
+      std::optional<std::string> bytes = ReadWholeFile(oursName, streams.err);
+      if (!bytes) return kExitError;
+      for (int unit = 1; unit <= merge.table.UnitCount; ++unit) {
+        const RawRecord record = BuildRecord(merge.table, unit);
+        bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
+      }
+      ReplaceFileWhole(files, options.output, *bytes);
+    } else if (merge.takenFromTheirs > 0) {
+      // The editor's save: all or nothing.
+      WriteUnitsInPlace(files, merge.table, oursName, nullptr, RescuePlacesFromEnvironment());
+    }
+  } catch (const FileError& error) {
+    ReportFailure(streams.err, error.what());
+    return kExitError;
+  }
+  for (const MergeConflict& conflict : merge.conflicts) {
+    // Names come as 20-byte fields; shown like export shows them.
+    const auto text = [&](const std::string& value) {
+      return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
+    };
+    streams.err << "eqptool: conflict in unit " << conflict.unit << ' '
+                << '"' << NameToCsv(ours->UnitNames[static_cast<std::size_t>(conflict.unit)]) << "\", "
+                << conflict.field << ": base " << text(conflict.base) << ", ours " << text(conflict.ours)
+                << ", theirs " << text(conflict.theirs) << "; ours kept\n";
+  }
+  if (merge.conflicts.empty()) return kExitOk;
+  // No file names: as a merge driver, all three are git's temporary files.
+  streams.err << "eqptool: " << merge.conflicts.size() << (merge.conflicts.size() == 1 ? " conflict" : " conflicts")
+              << ", ours kept; " << merge.takenFromTheirs
+              << (merge.takenFromTheirs == 1 ? " change" : " changes") << " taken from theirs\n";
+  return kExitDifferent;
 }
 
 }  // namespace kest

@@ -39,4 +39,9 @@ int ShowCommand(const std::string& fileName, const std::vector<std::string>& uni
 int SetCommand(const std::string& fileName, const std::string& unit, const std::vector<std::string>& assignments,
                const CommandOptions& options, Streams streams);
 
+/// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
+/// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
+int MergeCommand(const std::string& baseName, const std::string& oursName, const std::string& theirsName,
+                 const CommandOptions& options, Streams streams);
+
 }  // namespace kest

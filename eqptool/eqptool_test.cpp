@@ -209,6 +209,69 @@ TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
                             " -> " + std::to_string(was.ReleaseMonth) + ".44\n");
 }
 
+TEST_F(EqptoolTest, MergeTakesEachSidesChangesIntoOursAndListsConflicts) {
+  const std::string base = MakeEquipmentFile({.unitCount = 12, .seed = 2, .trailingBytes = "base"});
+  const struct {
+    std::string_view what;
+    std::vector<std::pair<std::size_t, char>> ours, theirs;
+    std::vector<std::pair<std::size_t, char>> merged;  ///< the changes the result has against base
+    int status;
+    std::vector<std::string> conflicts;  ///< lines on standard error
+  } cases[] = {
+      {"only theirs", {}, {{At(3, 41), 99}}, {{At(3, 41), 99}}, kExitOk, {}},
+      {"only ours", {{At(3, 41), 99}}, {}, {{At(3, 41), 99}}, kExitOk, {}},
+      {"both alike", {{At(3, 41), 99}}, {{At(3, 41), 99}, {At(4, 30), 5}}, {{At(3, 41), 99}, {At(4, 30), 5}},
+       kExitOk, {}},
+      {"different units", {{At(1, 21), 1}}, {{At(12, 49), 2}}, {{At(1, 21), 1}, {At(12, 49), 2}}, kExitOk, {}},
+      {"both differently", {{At(3, 41), 20}, {At(5, 0), 'Z'}}, {{At(3, 41), 30}, {At(5, 0), 'Y'}, {At(6, 22), 4}},
+       {{At(3, 41), 20}, {At(5, 0), 'Z'}, {At(6, 22), 4}}, kExitDifferent,
+       {"Cost: base " + std::to_string(ByteAt(base, 3, 41)) + ", ours 20, theirs 30; ours kept",
+        "name: base \"" + Cp437ToUtf8(DemoUnitName(5, 2)) + "\", ours \"Z" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) +
+            "\", theirs \"Y" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) + "\"; ours kept"}},
+  };
+  for (const auto& c : cases) {
+    const auto changed = [&](const std::vector<std::pair<std::size_t, char>>& changes) {
+      std::string bytes = base;
+      for (const auto& [at, value] : changes) bytes[at] = value;
+      return bytes;
+    };
+    WriteFileBytes(Path("BASE.EQP"), base);
+    WriteFileBytes(Path("OURS.EQP"), changed(c.ours));
+    WriteFileBytes(Path("THEIRS.EQP"), changed(c.theirs));
+    EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("THEIRS.EQP")}), c.status) << c.what;
+    EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), changed(c.merged)) << c.what;
+    EXPECT_EQ(ReadFileBytes(Path("THEIRS.EQP")), changed(c.theirs)) << c.what;
+    for (const std::string& conflict : c.conflicts) {
+      EXPECT_NE(err_.str().find(conflict), std::string::npos) << c.what << "\n" << conflict << "\n" << err_.str();
+    }
+    if (c.conflicts.empty()) {
+      EXPECT_EQ(err_.str(), "") << c.what;
+    }
+  }
+  // With -o the result goes there and OURS stays.
+  WriteFileBytes(Path("OURS.EQP"), base);
+  ASSERT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("THEIRS.EQP"), "-o", Path("OUT.EQP")}), kExitOk)
+      << err_.str();
+  EXPECT_EQ(ReadFileBytes(Path("OUT.EQP")), ReadFileBytes(Path("THEIRS.EQP")));
+  EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), base);
+}
+
+TEST_F(EqptoolTest, MergeRefusesFilesItCannotMergeAndWritesNothing) {
+  const std::string base = MakeEquipmentFile({.unitCount = 12});
+  const std::string ours = MakeEquipmentFile({.unitCount = 12, .seed = 3});
+  WriteFileBytes(Path("BASE.EQP"), base);
+  WriteFileBytes(Path("OURS.EQP"), ours);
+  WriteFileBytes(Path("MORE.EQP"), MakeEquipmentFile({.unitCount = 13}));
+  WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
+  EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("MORE.EQP")}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: cannot merge: the unit counts differ: 12 in " + Path("BASE.EQP") + ", 12 in " +
+                            Path("OURS.EQP") + ", 13 in " + Path("MORE.EQP") + "; nothing written\n");
+  EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("junk.EQP")}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: " + Path("junk.EQP") +
+                            ": not an equipment file: it does not start with the \"RESERVED\" record\n");
+  EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), ours);
+}
+
 TEST_F(EqptoolTest, ImportWritesExactlyTheChangedBytes) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 5, .trailingBytes = "end"});
   WriteFileBytes(Path("A.EQP"), bytes);

@@ -1,4 +1,5 @@
-"""eqptool in a real git repository: the README's attributes and config lines, and git diff through
+"""eqptool in a real git repository: the README's attributes and config lines, a clean merge of two
+branches that changed different units, a conflict on one field, a refused merge, and git diff through
 the text converter."""
 
 import argparse
@@ -71,6 +72,51 @@ class GitRepository(unittest.TestCase):
         self.git("checkout", "-q", "-b", name, start)
         self.write_bytes(changes)
         self.git("commit", "-q", "-am", name)
+
+    def test_branches_that_change_different_units_merge_cleanly(self):
+        ours = {offset(3, COST): 100, offset(3, SOFT_ATTACK): 7}
+        theirs = {offset(10, SOFT_ATTACK): 99, offset(3, SOFT_ATTACK): 7}  # the same change on both sides too
+        self.branch_with("theirs", theirs)
+        self.branch_with("ours", ours)
+        merge = self.git("merge", "-q", "--no-edit", "theirs", check=False)
+        self.assertEqual(merge.returncode, 0, merge.stdout + merge.stderr)
+        expected = bytearray(self.base)
+        for position, value in {**ours, **theirs}.items():
+            expected[position] = value
+        self.assertEqual(self.read(), bytes(expected))
+        self.assertEqual(self.git("status", "--porcelain").stdout, "")
+
+    def test_the_same_field_changed_both_ways_stops_with_the_conflict_listed(self):
+        old = self.base[offset(5, COST)]
+        self.branch_with("theirs", {offset(5, COST): 30, offset(6, COST): 31})
+        self.branch_with("ours", {offset(5, COST): 20})
+        merge = self.git("merge", "--no-edit", "theirs", check=False)
+        self.assertNotEqual(merge.returncode, 0)
+        report = merge.stdout + merge.stderr
+        self.assertIn("unit 5", report)
+        self.assertIn("Cost", report)
+        for value in (old, 20, 30):
+            self.assertIn(str(value), report)
+        self.assertIn("CONFLICT", report)
+        # Ours kept where both changed, theirs taken where only they did.
+        data = self.read()
+        self.assertEqual(data[offset(5, COST)], 20)
+        self.assertEqual(data[offset(6, COST)], 31)
+        self.assertIn("UU UNITS.EQP", self.git("status", "--porcelain").stdout)
+
+    def test_files_of_different_unit_counts_are_not_merged(self):
+        self.git("checkout", "-q", "-b", "theirs")
+        data = bytearray(self.read())
+        data[0] += 1
+        data += bytes(50)
+        with open(self.path(), "wb") as f:
+            f.write(data)
+        self.git("commit", "-q", "-am", "one more unit")
+        self.branch_with("ours", {offset(2, COST): 9}, start="trunk")
+        ours = self.read()
+        merge = self.git("merge", "--no-edit", "theirs", check=False)
+        self.assertNotEqual(merge.returncode, 0)
+        self.assertEqual(self.read(), ours)
 
     def test_git_diff_shows_the_changed_values(self):
         self.write_bytes({offset(3, COST): 133})
