@@ -230,6 +230,25 @@ int FinishImport(ImportCheck& check, const UnitTable& table, const std::string& 
   return kExitOk;
 }
 
+/// The three values of a conflict as the editor shows them, where that differs from the
+/// stored numbers (Cost, coded fields); empty otherwise.
+std::string ShownConflict(const MergeConflict& conflict) {
+  for (const RecordField& field : kRecordFields) {
+    if (field.name != conflict.field) continue;
+    const ShownField* shown = ShownFieldOf(field.slot);
+    if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
+      return {};
+    }
+    const auto text = [&](const std::string& value) {
+      UnitStats stats;
+      WriteSlot(stats, field.slot, std::stoi(value));
+      return std::string(TrimBlanks(ShownText(*shown, stats)));
+    };
+    return " (shown " + text(conflict.base) + ", " + text(conflict.ours) + ", " + text(conflict.theirs) + ")";
+  }
+  return {};
+}
+
 /// The tables' units for a UNIT argument, or nullopt after saying why not.
 std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
   const UnitLookup lookup = FindUnit(table, argument);
@@ -384,7 +403,7 @@ int MergeCommand(const std::string& baseName, const std::string& oursName, const
     streams.err << "eqptool: conflict in unit " << conflict.unit << ' '
                 << '"' << NameToCsv(ours->UnitNames[static_cast<std::size_t>(conflict.unit)]) << "\", "
                 << conflict.field << ": base " << text(conflict.base) << ", ours " << text(conflict.ours)
-                << ", theirs " << text(conflict.theirs) << "; ours kept\n";
+                << ", theirs " << text(conflict.theirs) << ShownConflict(conflict) << "; ours kept\n";
   }
   if (merge.conflicts.empty()) return kExitOk;
   // No file names: as a merge driver, all three are git's temporary files.

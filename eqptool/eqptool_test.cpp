@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "equipment/labels.h"
+#include "equipment/pictures.h"
 #include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
 #include "text/cp437.h"
@@ -225,7 +226,8 @@ TEST_F(EqptoolTest, MergeTakesEachSidesChangesIntoOursAndListsConflicts) {
       {"different units", {{At(1, 21), 1}}, {{At(12, 49), 2}}, {{At(1, 21), 1}, {At(12, 49), 2}}, kExitOk, {}},
       {"both differently", {{At(3, 41), 20}, {At(5, 0), 'Z'}}, {{At(3, 41), 30}, {At(5, 0), 'Y'}, {At(6, 22), 4}},
        {{At(3, 41), 20}, {At(5, 0), 'Z'}, {At(6, 22), 4}}, kExitDifferent,
-       {"Cost: base " + std::to_string(ByteAt(base, 3, 41)) + ", ours 20, theirs 30; ours kept",
+       {"Cost: base " + std::to_string(ByteAt(base, 3, 41)) + ", ours 20, theirs 30 (shown " +
+            std::string(TrimBlanks(FormatPicture("####,", ByteAt(base, 3, 41) * 12))) + ", 240, 360); ours kept",
         "name: base \"" + Cp437ToUtf8(DemoUnitName(5, 2)) + "\", ours \"Z" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) +
             "\", theirs \"Y" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) + "\"; ours kept"}},
   };
