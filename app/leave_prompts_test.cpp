@@ -177,7 +177,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   original_ = ReadFileBytes(fileName_);
   ASSERT_GT(fileName_.size(), 60u);
   // The disk fails the write of the records, after the rollback copy is whole.
-  PosixFileSystem disk;
+  DiskFileSystem disk;
   auto faulty = std::make_shared<FaultyFileSystem>(disk);
   faulty->error = EIO;
   faulty->writeBudget = 76 + 420 * 50;

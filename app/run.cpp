@@ -1,7 +1,5 @@
 #include "app/run.h"
 
-#include <cstring>
-
 #include "app/list_browser.h"
 #include "app/save_failure.h"
 #include "app/startup.h"
@@ -64,8 +62,7 @@ std::string KeepUnsavedChanges(const Session& session) {
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote) {
   std::string note = "kestedit: ";
   if (signal > 0) {
-    const char* name = strsignal(signal);
-    note += "ended by signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : "");
+    note += "ended by " + EndSignalName(signal);
   } else {
     note += "ended because the terminal went away";
   }

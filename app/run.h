@@ -24,6 +24,10 @@ std::string KeepUnsavedChanges(const Session& session);
 /// by `signal` (0 when the terminal went away), followed by what became of unsaved changes.
 std::string EndedEarlyNote(int signal, const std::string& unsavedNote);
 
+/// How the user would name what ended the program: "signal 15 (Terminated)"
+/// on POSIX systems, "Ctrl+Break" in the Windows console.
+std::string EndSignalName(int signal);
+
 /// The exit status after input ended early: 128 + the signal, or 1 without one.
 int EndedEarlyStatus(int signal);
 

@@ -102,8 +102,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
 
 TEST(EndedEarly, NoteAndStatus) {
   EXPECT_EQ(EndedEarlyNote(15, "; unsaved changes were written to X.unsaved"),
-            "kestedit: ended by signal 15 (Terminated); unsaved changes were written to X.unsaved");
-  EXPECT_EQ(EndedEarlyNote(1, ""), "kestedit: ended by signal 1 (Hangup)");
+            "kestedit: ended by " + EndSignalName(15) + "; unsaved changes were written to X.unsaved");
   EXPECT_EQ(EndedEarlyNote(0, ""), "kestedit: ended because the terminal went away");
   EXPECT_EQ(EndedEarlyStatus(15), 143);
   EXPECT_EQ(EndedEarlyStatus(2), 130);

@@ -9,7 +9,7 @@
 
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
-#include "equipment/posix_file_system.h"
+#include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
 #include "equipment/unit_tables.h"
 
@@ -37,7 +37,7 @@ struct Session {
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
 
-  std::shared_ptr<FileSystem> files = std::make_shared<PosixFileSystem>();  ///< where the file lives
+  std::shared_ptr<FileSystem> files = std::make_shared<DiskFileSystem>();  ///< where the file lives
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
   std::vector<std::string> notes; ///< for standard error once the terminal is given back

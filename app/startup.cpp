@@ -7,6 +7,7 @@
 
 #include "app/help.h"
 #include "equipment/equipment_file.h"
+#include "equipment/file_names.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
@@ -38,24 +39,38 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 /// then gives the precise reason instead of falling through to other names.
 bool Exists(const std::string& name) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), error));
 }
 
-/// Every entry of `name`'s folder whose name equals its last part in any letter case.
-std::vector<std::string> CaseInsensitiveMatches(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string wanted = name.substr(folder.size());
-  std::vector<std::string> matches;
+/// The entries of `name`'s folder whose names equal its last part: exactly, or in any letter case.
+struct FolderMatches {
+  bool exact = false;
+  std::vector<std::string> inOtherCase;
+};
+
+/// The folder's entries for `name`. The last part is split off by the
+/// platform's own rules, so a backslash separates folders on Windows only.
+FolderMatches MatchesInFolder(const std::string& name) {
+  const std::string wanted = NameOf(PathOf(name).filename());
+  const std::string folder = name.substr(0, name.size() - wanted.size());
+  FolderMatches matches;
   if (wanted.empty()) return matches;
   std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  std::filesystem::directory_iterator entries(PathOf(folder.empty() ? "." : folder), error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string entry = entries->path().filename().string();
-    if (SameIgnoringCase(entry, wanted)) matches.push_back(folder + entry);
+    const std::string entry = NameOf(entries->path().filename());
+    if (entry == wanted) {
+      matches.exact = true;
+    } else if (SameIgnoringCase(entry, wanted)) {
+      matches.inOtherCase.push_back(folder + entry);
+    }
   }
   return matches;
 }
+
+/// True when `name`'s folder holds an entry of exactly that spelling. Where the
+/// file system ignores letter case (Windows), a name can open a file without this.
+bool ExactlyThere(const std::string& name) { return Exists(name) && MatchesInFolder(name).exact; }
 
 }  // namespace
 
@@ -80,10 +95,14 @@ NameCandidates CandidateNames(std::string_view typed) {
 
 ResolvedName ResolveEquipmentFileName(std::string_view typed) {
   const NameCandidates candidates = CandidateNames(typed);
-  if (Exists(candidates.capitals)) return {.name = candidates.capitals};
-  if (Exists(candidates.asTyped)) return {.name = candidates.asTyped};
-  const std::vector<std::string> matches = CaseInsensitiveMatches(candidates.asTyped);
+  if (ExactlyThere(candidates.capitals)) return {.name = candidates.capitals};
+  if (ExactlyThere(candidates.asTyped)) return {.name = candidates.asTyped};
+  // On a file system that ignores letter case this finds the file's own
+  // spelling, which the program then shows and saves under.
+  const std::vector<std::string> matches = MatchesInFolder(candidates.asTyped).inOtherCase;
   if (matches.size() == 1) return {.name = matches.front()};
+  // A folder that cannot be listed: the names as they open.
+  if (matches.empty() && Exists(candidates.asTyped) && !Exists(candidates.capitals)) return {.name = candidates.asTyped};
   if (matches.empty()) return {.name = candidates.capitals};
   std::string problem = std::to_string(matches.size()) + " files match this name in other letter case (";
   for (std::size_t i = 0; i < matches.size(); ++i) problem += (i == 0 ? "" : ", ") + matches[i];

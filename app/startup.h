@@ -41,7 +41,9 @@ struct ResolvedName {
   std::string problem;  ///< set when several files match in other letter case
 };
 
-/// Capitals if that file exists, else as typed, else a single case-insensitive match in its folder.
+/// Capitals if its folder holds that exact name, else as typed, else a single
+/// match in other letter case in its folder (on Windows, whose file systems
+/// ignore case, the file's own spelling), else whichever of the two opens.
 ResolvedName ResolveEquipmentFileName(std::string_view typed);
 
 /// What main does once start-up is over.

@@ -1,5 +1,6 @@
-// The one terminal backend: mirrors the in-memory screen onto a real terminal
-// with ncursesw and turns the terminal's keys into PC keys.
+// The terminal backend: mirrors the in-memory screen onto a real terminal and
+// turns its keys into PC keys. CMake builds one form per platform: ncursesw
+// (terminal_backend.cpp), or the Windows console (windows_console.cpp).
 #pragma once
 
 #include <memory>

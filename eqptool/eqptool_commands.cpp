@@ -1,6 +1,5 @@
 #include "eqptool/eqptool_commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +16,8 @@
 #include "eqptool/unit_json.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
-#include "equipment/posix_file_system.h"
+#include "equipment/file_names.h"
+#include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_merge.h"
@@ -44,7 +44,7 @@ void ReportFailure(std::ostream& err, const std::string& message) {
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
 std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ostream& err) {
   // A save cut short (of the editor or of an import) is finished before the file is read.
-  PosixFileSystem files;
+  DiskFileSystem files;
   const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment());
   if (!recovery.note.empty()) ReportFailure(err, recovery.note);
   if (!recovery.usable) return std::nullopt;
@@ -104,7 +104,16 @@ struct LimitedInput {
   }
 };
 
+/// True for a folder; said in the same words everywhere (Windows would say "Permission denied").
+bool ReportFolder(const std::string& fileName, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(PathOf(fileName), error)) return false;
+  ReportFailure(err, fileName + ": Is a directory");
+  return true;
+}
+
 std::optional<std::string> ReadTextFile(const std::string& fileName, std::ostream& err) {
+  if (ReportFolder(fileName, err)) return std::nullopt;
   StdioFile in(std::fopen(fileName.c_str(), "rb"));
   if (!in.file) {
     ReportFailure(err, fileName + ": " + SystemReason(errno));
@@ -143,9 +152,9 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName, std::ostre
 bool WriteTextFile(const std::string& fileName, const std::string& text, std::ostream& err) {
   std::error_code ignored;
   // Through a symlink the file it points at is replaced, and the link stays.
-  const std::filesystem::path target = std::filesystem::is_symlink(fileName, ignored)
-                                           ? std::filesystem::weakly_canonical(fileName, ignored)
-                                           : std::filesystem::path(fileName);
+  const std::filesystem::path target = std::filesystem::is_symlink(PathOf(fileName), ignored)
+                                           ? std::filesystem::weakly_canonical(PathOf(fileName), ignored)
+                                           : PathOf(fileName);
   const std::filesystem::file_status status = std::filesystem::status(target, ignored);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     StdioFile out(std::fopen(fileName.c_str(), "wb"));
@@ -157,9 +166,9 @@ bool WriteTextFile(const std::string& fileName, const std::string& text, std::os
     if (!written) ReportFailure(err, fileName + ": " + SystemReason(errno));
     return written;
   }
-  PosixFileSystem files;
+  DiskFileSystem files;
   try {
-    ReplaceFileWhole(files, target.string(), text);
+    ReplaceFileWhole(files, NameOf(target), text);
   } catch (const FileError& error) {
     ReportFailure(err, error.what());
     return false;
@@ -169,9 +178,9 @@ bool WriteTextFile(const std::string& fileName, const std::string& text, std::os
 
 /// True when both names lead to the same file on disk.
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  // std::filesystem tells on Windows too, where stat has no inode numbers.
+  std::error_code error;
+  return std::filesystem::equivalent(PathOf(a), PathOf(b), error) && !error;
 }
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
@@ -218,7 +227,7 @@ int FinishImport(ImportCheck& check, const UnitTable& table, const std::string& 
   }
   if (!check.changedUnits.empty()) {
     // The editor's save: every unit record rebuilt and written back in place.
-    PosixFileSystem files;
+    DiskFileSystem files;
     try {
       WriteUnitsInPlace(files, check.edited, fileName, nullptr, RescuePlacesFromEnvironment());
     } catch (const FileError& error) {
@@ -376,7 +385,7 @@ int MergeCommand(const std::string& baseName, const std::string& oursName, const
     return kExitError;
   }
   const bool toOurs = options.output.empty() || SameFile(options.output, oursName);
-  PosixFileSystem files;
+  DiskFileSystem files;
   try {
     if (!toOurs) {
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.

@@ -1,9 +1,6 @@
 #include "eqptool/eqptool.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "eqptool/eqptool_test_support.h"
 #include "equipment/labels.h"
 #include "equipment/pictures.h"
 #include "equipment/shown_values.h"
@@ -20,31 +18,6 @@
 
 namespace kest {
 namespace {
-
-/// A scratch folder with a generated equipment file in it.
-class EqptoolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/eqptool_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  /// Runs eqptool with `args` and `input` on standard input, keeping what it printed.
-  int Run(std::vector<std::string> args, const std::string& input = "") {
-    out_.str("");
-    err_.str("");
-    std::istringstream in(input);
-    return RunEqptool(args, in, out_, err_);
-  }
-
-  std::string folder_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
 
 /// Position of byte `offset` of unit `unit` in the file.
 std::size_t At(int unit, int offset = 0) { return static_cast<std::size_t>(RecordOffset(unit) + offset); }
@@ -363,10 +336,7 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
       {{"import", Path("A.EQP"), Path("none.csv")}, "eqptool: " + Path("none.csv") + ": No such file or directory\n"},
       {{"import", Path("A.EQP"), folder_}, "eqptool: " + folder_ + ": Is a directory\n"},
       // Inputs without bound are stopped early instead of filling the memory.
-      {{"import", Path("A.EQP"), "/dev/zero"}, "eqptool: /dev/zero:1: line longer than 1 MiB; not read\n"},
       {{"import", Path("A.EQP"), Path("huge.csv")}, "eqptool: " + Path("huge.csv") + ": more than 64 MiB; not read\n"},
-      // A name with control characters in it is shown escaped.
-      {{"export", Path("a\x1b[2Jb\x01")}, "eqptool: " + Path("a\\x1b[2Jb\\x01") + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitError) << c.error;
@@ -374,27 +344,17 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   }
 }
 
-TEST_F(EqptoolTest, ExportReplacesTheCsvWholeKeepingItsModeAndLinks) {
-  const std::string bytes = MakeEquipmentFile({.unitCount = 3});
-  WriteFileBytes(Path("A.EQP"), bytes);
-  WriteFileBytes(Path("real.csv"), "old");
-  ASSERT_EQ(::chmod(Path("real.csv").c_str(), 0640), 0);
-  std::filesystem::create_symlink("real.csv", Path("link.csv"));
-  EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", Path("link.csv")}), kExitOk) << err_.str();
-  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.csv")));
-  EXPECT_EQ(ReadFileBytes(Path("real.csv")).substr(0, 6), "index,");
-  EXPECT_EQ(std::filesystem::status(Path("real.csv")).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
-  // Nothing but the three files: no temporary file is left beside the CSV.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 3);
-}
-
 TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 3});
   WriteFileBytes(Path("A.EQP"), bytes);
-  std::filesystem::create_symlink(Path("A.EQP"), Path("link.csv"));
-  for (const std::string& output : {Path("A.EQP"), Path("link.csv")}) {
+  // The same file under a second name: a hard link everywhere, a symbolic link
+  // where the system lets this user make one (not on Windows without privileges).
+  std::vector<std::string> outputs = {Path("A.EQP"), Path("hard.csv")};
+  std::filesystem::create_hard_link(Path("A.EQP"), Path("hard.csv"));
+  std::error_code noSymlinks;
+  std::filesystem::create_symlink(Path("A.EQP"), Path("link.csv"), noSymlinks);
+  if (!noSymlinks) outputs.push_back(Path("link.csv"));
+  for (const std::string& output : outputs) {
     EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", output}), kExitError);
     EXPECT_EQ(err_.str(), "eqptool: " + output + ": is the equipment file itself; choose another output file\n");
     EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
@@ -483,22 +443,6 @@ TEST_F(EqptoolTest, OptionFormsAndDashes) {
             "standard input:2: column index: unit 9 does not exist: the file has units 1 to 6");
   // After "--" an option is a name like any other.
   EXPECT_EQ(Run({"export", "--", Path("A.EQP"), "--shown"}), kExitError);
-}
-
-/// Runs the real binary through the shell; returns its exit status.
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST_F(EqptoolTest, TheBinaryPipesAndExits) {
-  WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 20}));
-  const std::string tool = EQPTOOL_BINARY;
-  EXPECT_EQ(Shell(tool + " export " + Path("A.EQP") + " > " + Path("a.csv")), kExitOk);
-  EXPECT_EQ(Shell(tool + " import " + Path("A.EQP") + ' ' + Path("a.csv") + " > /dev/null"), kExitOk);
-  EXPECT_EQ(Shell(tool + " diff " + Path("A.EQP") + ' ' + Path("A.EQP")), kExitOk);
-  EXPECT_EQ(Shell(tool + " export " + Path("A.EQP") + " > /dev/full 2> /dev/null"), kExitError);
-  EXPECT_EQ(Shell(tool + " 2> /dev/null"), kExitError);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "eqptool/eqptool.h"
+#include "eqptool/standard_streams.h"
 #include "equipment/equipment_file.h"
 
 int main(int argc, char** argv) {
+  kest::UseStandardStreamsForBytes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   int status = kest::RunEqptool(args, std::cin, std::cout, std::cerr);
   // A full disk or a closed pipe on standard output must not pass for success.

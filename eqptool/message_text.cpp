@@ -13,7 +13,8 @@ std::string EscapedForMessage(std::string_view text) {
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
     if (byte == 0) {
       out += "\\0";
-    } else if (byte == '\\') {
+    } else if (byte == '\\' && i + 1 < text.size() && (text[i + 1] == '0' || text[i + 1] == 'x' || text[i + 1] == '\\')) {
+      // Doubled only where it could be read as an escape, so Windows paths stay as they are.
       out += "\\\\";
     } else if (byte < 0x20 || byte == 0x7F || c1) {
       const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : byte;

@@ -7,7 +7,9 @@
 namespace kest {
 
 /// `text` with control characters written out, so a message never prints them raw:
-/// NUL as \0, other C0 controls, DEL and C1 controls as \xHH, and a backslash as \\.
+/// NUL as \0, other C0 controls, DEL and C1 controls as \xHH, and a backslash
+/// doubled where it would read as one of these (before 0, x or another backslash),
+/// so that Windows paths keep their single backslashes.
 std::string EscapedForMessage(std::string_view text);
 
 }  // namespace kest

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "equipment/posix_file_system.h"
+#include "equipment/disk_file_system.h"
 #include "equipment/safe_save.h"
 
 namespace kest {
@@ -27,7 +27,7 @@ FileCheck NotOne(const std::string& fileName, const std::string& reason) {
 }  // namespace
 
 FileCheck CheckEquipmentFile(const std::string& fileName) {
-  PosixFileSystem files;
+  DiskFileSystem files;
   return CheckEquipmentFile(files, fileName);
 }
 
@@ -94,7 +94,7 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
 }
 
 void LoadUnits(UnitTable& table, const std::string& fileName) {
-  PosixFileSystem files;
+  DiskFileSystem files;
   LoadedFile loaded;
   LoadUnits(files, table, fileName, loaded);
 }
@@ -109,7 +109,7 @@ void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName,
 }
 
 void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag) {
-  PosixFileSystem files;
+  DiskFileSystem files;
   SaveUnits(files, table, fileName, modifiedFlag);
 }
 

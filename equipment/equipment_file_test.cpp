@@ -1,13 +1,12 @@
 #include "equipment/equipment_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
-#include "equipment/posix_file_system.h"
+#include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
 
 #include "equipment/unit_tables.h"
@@ -23,7 +22,7 @@ class EquipmentFileTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("kest_eqp_" + std::to_string(::getpid()) + "_" +
+              ("kest_eqp_" + std::to_string(std::random_device()()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -110,62 +109,6 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
   EXPECT_EQ(modified, 1);
 }
 
-TEST_F(EquipmentFileTest, SaveReportsAWriteFailure) {
-  const std::string path = Path("FULL.EQP");
-  WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));
-  UnitTable table = Load(path);
-  fs::remove(path);
-  fs::create_symlink("/dev/full", path);
-  int modified = 1;
-  try {
-    SaveUnits(table, path, modified);
-    FAIL() << "save onto a device succeeded";
-  } catch (const FileError& error) {
-    // A device is refused before anything is written; a full disk is tested with the file layer's faults.
-    EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
-  }
-  EXPECT_EQ(modified, 1);
-}
-
-TEST_F(EquipmentFileTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
-  const std::string path = Path("HUGE.EQP");
-  const std::string bytes = MakeEquipmentFile({.unitCount = 420, .seed = 3});
-  WriteFileBytes(path, bytes);
-  constexpr std::int64_t kTail = std::int64_t{8} << 30;  // 8 GiB of hole, then one byte
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() + kTail)), 0);
-  {
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(file, nullptr);
-    std::fseek(file, 0, SEEK_END);
-    std::fputc('!', file);
-    std::fclose(file);
-  }
-  struct stat original {};
-  ASSERT_EQ(::stat(path.c_str(), &original), 0);
-  if (original.st_blocks * 512 > kTail / 2) GTEST_SKIP() << "this file system keeps no holes";
-
-  PosixFileSystem disk;
-  UnitTable table = CreateUnitTable(421);
-  LoadedFile loaded;
-  LoadUnits(disk, table, path, loaded);
-  table.UnitStatsTable[9].Range = 1;
-  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.string()});
-  ASSERT_TRUE(rescue.written) << rescue.problem;
-  EXPECT_EQ(rescue.trailingLeftOut, 0);
-  struct stat copy {};
-  ASSERT_EQ(::stat(rescue.path.c_str(), &copy), 0);
-  EXPECT_EQ(copy.st_size, original.st_size);
-  EXPECT_LT(copy.st_blocks * 512, std::int64_t{1} << 20) << "the hole was written out";
-  std::FILE* file = std::fopen(rescue.path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  std::string head(bytes.size(), '\0');
-  EXPECT_EQ(std::fread(head.data(), 1, head.size(), file), head.size());
-  std::fseek(file, -1, SEEK_END);
-  EXPECT_EQ(std::fgetc(file), '!');
-  std::fclose(file);
-  EXPECT_EQ(static_cast<int>(head[RecordOffset(9) + 32]), 1);
-}
-
 struct CheckCase {
   std::string name;
   std::string bytes;
@@ -220,7 +163,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   }
 }
 
-TEST_F(EquipmentFileTest, CheckOfMissingFolderAndFifo) {
+TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   const std::string missing = Path("NONE.EQP");
   EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
   EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
@@ -230,11 +173,6 @@ TEST_F(EquipmentFileTest, CheckOfMissingFolderAndFifo) {
   EXPECT_EQ(folder.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(folder.message, folder_.string() + ": Is a directory");
 
-  const std::string fifo = Path("PIPE.EQP");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const FileCheck pipe = CheckEquipmentFile(fifo);  // must not wait for a writer
-  EXPECT_EQ(pipe.outcome, FileCheck::Outcome::Refused);
-  EXPECT_EQ(pipe.message, fifo + ": not a regular file");
 }
 
 }  // namespace

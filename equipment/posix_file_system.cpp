@@ -1,4 +1,4 @@
-#include "equipment/posix_file_system.h"
+#include "equipment/disk_file_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,7 +40,7 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-int PosixFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
+int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
   int flags = O_NOCTTY | O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read:
@@ -59,9 +59,9 @@ int PosixFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t 
   return handle < 0 ? errno : 0;
 }
 
-int PosixFileSystem::Close(int handle) { return Result(::close(handle)); }
+int DiskFileSystem::Close(int handle) { return Result(::close(handle)); }
 
-int PosixFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
+int DiskFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
   got = 0;
   while (got < size) {
     const ssize_t read = ::pread(handle, data + got, size - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
@@ -73,7 +73,7 @@ int PosixFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64
   return 0;
 }
 
-int PosixFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
+int DiskFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = ::pwrite(handle, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
@@ -85,7 +85,7 @@ int PosixFileSystem::WriteAt(int handle, const char* data, std::size_t size, std
   return 0;
 }
 
-int PosixFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
+int DiskFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
 #ifdef __linux__
   // Allocates the holes of a sparse file now, so that a full disk shows here
   // and not half-way through the write; the length stays as it is.
@@ -100,9 +100,9 @@ int PosixFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size)
 #endif
 }
 
-int PosixFileSystem::SetLength(int handle, std::int64_t size) { return Result(::ftruncate(handle, static_cast<off_t>(size))); }
+int DiskFileSystem::SetLength(int handle, std::int64_t size) { return Result(::ftruncate(handle, static_cast<off_t>(size))); }
 
-int PosixFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
+int DiskFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
   start = offset;
 #ifdef SEEK_DATA
   const off_t found = ::lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
@@ -117,17 +117,17 @@ int PosixFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& sta
   return 0;  // holes unknown here: everything counts as data
 }
 
-int PosixFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
+int DiskFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Result(::fchmod(handle, static_cast<mode_t>(permissions)));
 }
 
-int PosixFileSystem::Sync(int handle) {
+int DiskFileSystem::Sync(int handle) {
   if (::fsync(handle) == 0) return 0;
   // Some files (a pipe, a read-only file system) cannot be synced, and need not be.
   return errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
-int PosixFileSystem::Lock(int handle) {
+int DiskFileSystem::Lock(int handle) {
   while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return EWOULDBLOCK;
@@ -136,35 +136,35 @@ int PosixFileSystem::Lock(int handle) {
   return 0;
 }
 
-int PosixFileSystem::StatusOf(int handle, FileStatus& status) {
+int DiskFileSystem::StatusOf(int handle, FileStatus& status) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return errno;
   status = StatusFrom(info);
   return 0;
 }
 
-int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
+int DiskFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
   struct stat info {};
   if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return errno;
   status = StatusFrom(info);
   return 0;
 }
 
-int PosixFileSystem::Remove(const std::string& path) { return Result(::unlink(path.c_str())); }
+int DiskFileSystem::Remove(const std::string& path) { return Result(::unlink(path.c_str())); }
 
-int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+int DiskFileSystem::Rename(const std::string& from, const std::string& to) {
   return Result(::rename(from.c_str(), to.c_str()));
 }
 
-int PosixFileSystem::Link(const std::string& existing, const std::string& added) {
+int DiskFileSystem::Link(const std::string& existing, const std::string& added) {
   return Result(::link(existing.c_str(), added.c_str()));
 }
 
-int PosixFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
+int DiskFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
   return Result(::mkdir(path.c_str(), static_cast<mode_t>(permissions)));
 }
 
-int PosixFileSystem::SyncFolderOf(const std::string& path) {
+int DiskFileSystem::SyncFolderOf(const std::string& path) {
   const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno;
   int error = ::fsync(folder) == 0 ? 0 : errno;

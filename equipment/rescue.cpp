@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "equipment/file_names.h"
+
 namespace kest {
 namespace {
 
@@ -16,9 +18,14 @@ constexpr int kNamesPerFolder = 100;
 
 std::string SpelledPath(const std::string& fileName) {
   std::error_code ignored;
-  std::string whole = std::filesystem::absolute(fileName, ignored).lexically_normal().string();
+  std::string whole = NameOf(std::filesystem::absolute(PathOf(fileName), ignored).lexically_normal());
   if (whole.empty()) whole = fileName;
+  // Every character a file name cannot hold: "/", and on Windows also "\" and the drive's ":".
   std::replace(whole.begin(), whole.end(), '/', '%');
+  if (std::filesystem::path::preferred_separator == L'\\') {
+    std::replace(whole.begin(), whole.end(), '\\', '%');
+    std::replace(whole.begin(), whole.end(), ':', '%');
+  }
   return whole;
 }
 
@@ -31,18 +38,9 @@ void AddNumbered(std::vector<std::string>& names, const std::string& base) {
 
 }  // namespace
 
-RescuePlaces RescuePlacesFromEnvironment() {
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value != nullptr ? value : "");
-  };
-  const std::string temporary = variable("TMPDIR");
-  return {.stateHome = variable("XDG_STATE_HOME"), .home = variable("HOME"),
-          .temporary = temporary.empty() ? "/tmp" : temporary};
-}
-
 std::string StateFolder(const RescuePlaces& places) {
-  if (!places.stateHome.empty() && places.stateHome.front() == '/') return places.stateHome + "/kestedit";
+  // Absolute as the platform counts it: "/..." here, "C:\..." on Windows.
+  if (!places.stateHome.empty() && PathOf(places.stateHome).is_absolute()) return places.stateHome + "/kestedit";
   if (!places.home.empty()) return places.home + "/.local/state/kestedit";
   return "";
 }

@@ -19,7 +19,8 @@ struct RescuePlaces {
   std::string temporary;  ///< $TMPDIR, or /tmp
 };
 
-/// Where rescue and rollback copies may go, from $XDG_STATE_HOME, $HOME and $TMPDIR.
+/// Where rescue and rollback copies may go, from $XDG_STATE_HOME, $HOME and $TMPDIR
+/// (on Windows %LOCALAPPDATA%, %USERPROFILE% and %TEMP%; rescue_places_*.cpp).
 RescuePlaces RescuePlacesFromEnvironment();
 
 /// The folder for copies that cannot go beside the file: $XDG_STATE_HOME/kestedit,

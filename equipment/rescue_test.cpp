@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tools/demo_file.h"
 #include "tools/memory_files.h"
 
@@ -72,6 +74,9 @@ TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
 }
 
 TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy) {
+  if (std::filesystem::path::preferred_separator != '/') {
+    GTEST_SKIP() << "the cases spell POSIX paths; windows_file_system_test.cpp has the Windows forms";
+  }
   struct Case {
     const char* what;
     RescuePlaces places;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "equipment/equipment_file.h"
@@ -187,6 +188,9 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
 }
 
 TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
+  if (std::filesystem::path::preferred_separator != '/') {
+    GTEST_SKIP() << "the cases spell POSIX paths; windows_file_system_test.cpp has the Windows forms";
+  }
   const RescuePlaces places = {.home = "/home/ann"};
   const std::string copy = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.rollback";
   EXPECT_EQ(RollbackNames(kFile, places), (std::vector<std::string>{std::string(kFile) + ".rollback", copy}));

@@ -1,13 +1,14 @@
-// The file layer on a POSIX system.
+// The file layer on the machine's own disks: POSIX calls (posix_file_system.cpp)
+// or Windows calls (windows_file_system.cpp), as CMake picks for the platform.
 #pragma once
 
 #include "equipment/file_system.h"
 
 namespace kest {
 
-/// Files on disk through POSIX calls. Holds no state; Open, WriteAt, Close and
-/// Remove are async-signal-safe, so a crash handler may use them.
-class PosixFileSystem final : public FileSystem {
+/// Files on disk through the system's calls. Holds no state; on POSIX systems
+/// Open, WriteAt, Close and Remove are async-signal-safe, so a crash handler may use them.
+class DiskFileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   int Close(int handle) override;
