@@ -146,12 +146,15 @@ std::string OptionProblem(int found, std::string_view word, int code) {
   const bool longForm = code == 0 || code >= kLongOptionBase;
   const std::string written = longForm ? std::string(word.substr(0, word.find('=')))
                                        : std::string("-") + static_cast<char>(code);
-  if (found == ':') return "option \"" + written + "\" needs a value";
+  // Judged by the word: getopt_long reports "--shown=yes" as '?' with glibc, as ':' elsewhere.
   if (longForm && word.find('=') != std::string_view::npos) {
     for (const OptionRow& row : kOptions) {
-      if (written == "--" + std::string(row.longName)) return "option \"" + written + "\" takes no value";
+      if (row.argument.empty() && written == "--" + std::string(row.longName)) {
+        return "option \"" + written + "\" takes no value";
+      }
     }
   }
+  if (found == ':') return "option \"" + written + "\" needs a value";
   return "unknown option \"" + written + '"';
 }
 
