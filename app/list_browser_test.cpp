@@ -210,6 +210,18 @@ TEST(ListKeys, NonCommandKeysAndDigitsRedrawNothing) {
   EXPECT_EQ(ignoring.session.position, At(30, 1, 2, 7));
 }
 
+TEST(ListKeys, PastedTextIsNoCommand) {
+  ListRun quiet(420, At(30, 1, 2, 7));
+  ASSERT_FALSE(quiet.Run());
+  ListRun pasted(420, At(30, 1, 2, 7));
+  pasted.keyboard.Paste("cPpRHKM\r\x1b");
+  ASSERT_FALSE(pasted.Run());
+  EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
+  EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
+  EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
+  EXPECT_EQ(pasted.session.ModifiedFlag, 0);
+}
+
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   ListRun typed(420);
   typed.Type("PPMMKH");

@@ -21,8 +21,10 @@ void RunProgram(Console& console, Session& session) {
                    .modifiedFlag = &session.ModifiedFlag};
   console.notes.Publish(FocusOn(windows::TitleWindow, 24), kTitleKeys);
   DrawTitleScreen(screen);
-  // Any key leaves the title, digits included, and is not a list command.
-  console.keyboard.WaitKey();
+  // Any key leaves the title, digits included, and is not a list command;
+  // pasted text is no key press.
+  while (console.keyboard.WaitKey().pasted) {
+  }
   console.notes.currentUnit = &session.position.CurrentUnit;
 
   session.FieldCursor = 1;

@@ -23,6 +23,13 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
   EXPECT_EQ(escape.Text(3, 3, 17), "Unit 1           ");
   EXPECT_EQ(escape.Text(24, 32, 18), std::string(18, ' '));
 
+  // Pasted text is no key press: the title stays for the key after it.
+  ProgramRun pasted;
+  pasted.keyboard.Paste("p\x1b").Press({keys::Escape});
+  ASSERT_FALSE(pasted.Run());
+  EXPECT_EQ(pasted.screen.CodeAt(1, 1), 0xC9);
+  EXPECT_EQ(pasted.Text(24, 32, 18), std::string(18, ' '));
+
   // Digits leave the title too, so the Escape after one reaches the list.
   ProgramRun digit;
   digit.Type("5").Press({keys::Escape});

@@ -55,7 +55,8 @@ void ShowMessage(Console& console, const MessageLines& message) {
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
-  console.keyboard.WaitKey();
+  while (console.keyboard.WaitKey().pasted) {  // pasted text is no key press
+  }
   DrawWindow(screen, windows::SaveFailureCover);
 }
 

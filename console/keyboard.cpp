@@ -7,6 +7,11 @@ ScriptedKeyboard& ScriptedKeyboard::Type(std::string_view text) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::Paste(std::string_view text) {
+  for (char c : text) keys_.push_back(Key::Pasted(static_cast<std::uint8_t>(c)));
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::Press(std::initializer_list<Key> keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   return *this;

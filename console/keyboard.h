@@ -15,9 +15,11 @@ namespace kest {
 struct Key {
   bool extended = false;   ///< true: NUL + scan code
   std::uint8_t code = 0;   ///< the byte, or the scan code of an extended key
+  bool pasted = false;     ///< a character of pasted text: never a command, only ever text for a name
 
   static constexpr Key Ordinary(std::uint8_t byte) { return Key{false, byte}; }
   static constexpr Key Extended(std::uint8_t scan) { return Key{true, scan}; }
+  static constexpr Key Pasted(std::uint8_t byte) { return Key{false, byte, true}; }
   friend bool operator==(const Key&, const Key&) = default;
 };
 
@@ -79,6 +81,8 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& Type(std::string_view text);
   /// Adds keys.
   ScriptedKeyboard& Press(std::initializer_list<Key> keys);
+  /// Adds pasted text, one pasted key per byte of `text`.
+  ScriptedKeyboard& Paste(std::string_view text);
 
   Key WaitKey() override;
   std::optional<Key> ReadKey() override;

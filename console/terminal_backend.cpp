@@ -1,94 +1,44 @@
-// The only file that talks to curses. Keys, colours and glyphs are decided by
-// the pure functions beside it; this file does the terminal's plumbing.
+// The only file that talks to curses. Keys, the bytes sent for changed cells,
+// colours and glyphs are decided by the pure functions beside it; this file
+// does the terminal's plumbing.
 #include "console/terminal_backend.h"
 
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
+#include "console/key_decoder.h"
 #include "console/key_line.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_glyphs.h"
-#include "console/terminal_keys.h"
 #include "console/terminal_layout.h"
+#include "console/terminal_output.h"
+#include "text/cp437.h"
 
 namespace kest {
 namespace {
-
-constexpr TerminalKey kTerminalKeys[] = {
-    {.code = KEY_UP, .name = "KEY_UP", .key = keys::Up},
-    {.code = KEY_DOWN, .name = "KEY_DOWN", .key = keys::Down},
-    {.code = KEY_LEFT, .name = "KEY_LEFT", .key = keys::Left},
-    {.code = KEY_RIGHT, .name = "KEY_RIGHT", .key = keys::Right},
-    {.code = KEY_IC, .name = "KEY_IC", .key = keys::Insert},
-    {.code = KEY_DC, .name = "KEY_DC", .key = Key::Extended(83)},
-    {.code = KEY_HOME, .name = "KEY_HOME", .key = Key::Extended(71)},
-    {.code = KEY_END, .name = "KEY_END", .key = Key::Extended(79)},
-    {.code = KEY_PPAGE, .name = "KEY_PPAGE", .key = Key::Extended(73)},
-    {.code = KEY_NPAGE, .name = "KEY_NPAGE", .key = Key::Extended(81)},
-    {.code = KEY_FIND, .name = "KEY_FIND", .key = Key::Extended(71)},      // Home on some terminals
-    {.code = KEY_SELECT, .name = "KEY_SELECT", .key = Key::Extended(79)},  // End on some terminals
-    {.code = KEY_A1, .name = "KEY_A1", .key = Key::Extended(71)},          // the keypad's Home
-    {.code = KEY_A3, .name = "KEY_A3", .key = Key::Extended(73)},
-    {.code = KEY_B2, .name = "KEY_B2", .key = Key::Extended(76)},
-    {.code = KEY_C1, .name = "KEY_C1", .key = Key::Extended(79)},
-    {.code = KEY_C3, .name = "KEY_C3", .key = Key::Extended(81)},
-    {.code = KEY_BTAB, .name = "KEY_BTAB", .key = Key::Extended(15)},
-    {.code = KEY_F(1), .name = "KEY_F(1)", .key = Key::Extended(59)},
-    {.code = KEY_F(2), .name = "KEY_F(2)", .key = Key::Extended(60)},
-    {.code = KEY_F(3), .name = "KEY_F(3)", .key = Key::Extended(61)},
-    {.code = KEY_F(4), .name = "KEY_F(4)", .key = Key::Extended(62)},
-    {.code = KEY_F(5), .name = "KEY_F(5)", .key = Key::Extended(63)},
-    {.code = KEY_F(6), .name = "KEY_F(6)", .key = Key::Extended(64)},
-    {.code = KEY_F(7), .name = "KEY_F(7)", .key = Key::Extended(65)},
-    {.code = KEY_F(8), .name = "KEY_F(8)", .key = Key::Extended(66)},
-    {.code = KEY_F(9), .name = "KEY_F(9)", .key = Key::Extended(67)},
-    {.code = KEY_F(10), .name = "KEY_F(10)", .key = Key::Extended(68)},
-    {.code = KEY_F(11), .name = "KEY_F(11)", .key = Key::Extended(133)},
-    {.code = KEY_F(12), .name = "KEY_F(12)", .key = Key::Extended(134)},
-    {.code = KEY_ENTER, .name = "KEY_ENTER", .key = keys::Enter},
-    {.code = KEY_BACKSPACE, .name = "KEY_BACKSPACE", .key = keys::Backspace},
-};
-
-// Home and End sequences that terminals (and tmux) send although their
-// descriptions name others; without these they would arrive as stray bytes.
-struct ExtraKeySequence {
-  const char* sequence;
-  int code;
-};
-constexpr ExtraKeySequence kExtraKeySequences[] = {
-    {.sequence = "\033[1~", .code = KEY_HOME},
-    {.sequence = "\033[4~", .code = KEY_END},
-    {.sequence = "\033[7~", .code = KEY_HOME},
-    {.sequence = "\033[8~", .code = KEY_END},
-    {.sequence = "\033[H", .code = KEY_HOME},
-    {.sequence = "\033[F", .code = KEY_END},
-    {.sequence = "\033OH", .code = KEY_HOME},
-    {.sequence = "\033OF", .code = KEY_END},
-    // Arrows in both cursor-key modes, for terminals that ignore the keypad switch.
-    {.sequence = "\033[A", .code = KEY_UP},
-    {.sequence = "\033[B", .code = KEY_DOWN},
-    {.sequence = "\033[C", .code = KEY_RIGHT},
-    {.sequence = "\033[D", .code = KEY_LEFT},
-    {.sequence = "\033OA", .code = KEY_UP},
-    {.sequence = "\033OB", .code = KEY_DOWN},
-    {.sequence = "\033OC", .code = KEY_RIGHT},
-    {.sequence = "\033OD", .code = KEY_LEFT},
-};
 
 // Every signal whose default would end the program without a word: each ends
 // it in order instead, with the terminal given back and unsaved work rescued.
@@ -107,8 +57,15 @@ termios gCrashModes{};
 CrashHook gCrashHook = nullptr;
 const void* gCrashContext = nullptr;
 
-// Reset colours, show the cursor, leave the alternate screen and keypad mode.
-constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>";
+// Reset colours, show the cursor, leave the alternate screen, keypad mode and bracketed paste.
+constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l";
+
+// How long the rest of an escape sequence may take after its last byte before
+// what came is taken as it stands (a lone Escape is then the Escape key).
+constexpr int kEscapeDelayMilliseconds = 25;
+// A paste whose end mark has not come this long after its last byte is dropped,
+// so a terminal that loses the mark cannot swallow every later key.
+constexpr int kPasteGapMilliseconds = 2000;
 
 void OnEndSignal(int signal) { gEndSignal = signal; }
 
@@ -137,8 +94,6 @@ struct CellGlyph {
 };
 
 }  // namespace
-
-std::span<const TerminalKey> TerminalKeys() { return kTerminalKeys; }
 
 void SetCrashHook(CrashHook hook, const void* context) {
   gCrashHook = hook;
@@ -169,8 +124,19 @@ struct TerminalBackend::State {
   std::string keyLineShown;
   int noteEscapes = 0;  // Escapes pressed in the size note while changes are unsaved
 
-  std::optional<Key> waiting;  // seen by KeyWaitingWithin, not yet taken
-  int emptyReads = 0;          // readable input that gave no key, in a row
+  int lines = 0;  // the terminal's size the layout was made for
+  int columns = 0;
+
+  TerminalCodes codes;                              // the terminal's control sequences
+  TerminalPicture picture;                          // what the terminal shows
+  std::vector<std::pair<short, short>> pairColours;  // the terminal colours of each colour pair
+  std::vector<cchar_t> drawnLine;                   // kept from one update to the next: no allocation per key
+  std::vector<TerminalCell> cellLine;
+  std::string output;
+
+  KeyDecoder decoder;
+  std::deque<Key> keys;  // decoded, not yet taken
+  std::chrono::steady_clock::time_point lastInput{};
 };
 
 namespace {
@@ -327,8 +293,11 @@ void DrawLinesBelow(const State& state, const std::string& keyLine) {
 }
 
 void DrawModel(const State& state) {
+  const std::bitset<TextScreen::kRows> changed = state.screen.TakeChangedRows();
   const int lastRow = state.layout.firstRow + state.layout.rows - 1;
   for (int row = state.layout.firstRow; row <= lastRow; ++row) {
+    // A row with no cell changed since the last update is on the terminal already.
+    if (!state.redrawAll && !changed.test(static_cast<std::size_t>(row - 1))) continue;
     cchar_t line[TextScreen::kColumns];
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = state.screen.At(row, column);
@@ -343,6 +312,149 @@ void DrawModel(const State& state) {
     mvwadd_wchnstr(stdscr, state.layout.top + row - state.layout.firstRow, state.layout.left, line,
                    TextScreen::kColumns);
   }
+}
+
+// Bytes for the terminal go straight out, past curses' buffer.
+void WriteToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal that takes nothing more is gone; nothing else to do
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// ---- Output: the lines curses has been given, sent as changes to what the terminal shows.
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  // Padding ($<5>) is for terminals that need delays; it is no part of the bytes.
+  std::string text;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      while (*c != '\0' && *c != '>') ++c;
+      if (*c == '\0') break;
+      continue;
+    }
+    text += *c;
+  }
+  return text;
+}
+
+std::function<std::string(int)> WithNumber(const std::string& capability) {
+  if (capability.empty()) return nullptr;
+  return [capability](int number) { return std::string(tiparm(capability.c_str(), number)); };
+}
+
+// The terminal's sequence for `name`; where its description gives exactly the
+// ECMA-48 form, that is formatted directly instead of through tiparm.
+template <class Code>
+Code Sequence(const char* name, std::string_view ecma48, const Code& direct) {
+  const std::string capability = Capability(name);
+  if (capability == ecma48) return direct;
+  return WithNumber(capability);
+}
+
+TerminalCodes CodesOfTerminal(bool utf8) {
+  const TerminalCodes ecma48 = Ecma48Codes();
+  TerminalCodes codes;
+  const std::string cup = Capability("cup");
+  if (cup == "\033[%i%p1%d;%p2%dH") {
+    codes.moveTo = ecma48.moveTo;
+  } else {
+    codes.moveTo = [cup](int line, int column) { return std::string(tiparm(cup.c_str(), line, column)); };
+  }
+  codes.moveToColumn = Sequence("hpa", "\033[%i%p1%dG", ecma48.moveToColumn);
+  codes.moveLeftBy = Sequence("cub", "\033[%p1%dD", ecma48.moveLeftBy);
+  codes.moveLeft = Capability("cub1");
+  codes.foreground = Sequence("setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+                              ecma48.foreground);
+  codes.background = Sequence("setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+                              ecma48.background);
+  // Erasing blanks in the current background only where the terminal does so.
+  if (tigetflag("bce") > 0) codes.eraseCharacters = Sequence("ech", "\033[%p1%dX", ecma48.eraseCharacters);
+  if (utf8) {
+    codes.appendCharacter = [](char32_t character, std::string& out) { AppendUtf8(out, character); };
+  } else {
+    codes.appendCharacter = [](char32_t character, std::string& out) {
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        out += '?';
+      } else {
+        out.append(bytes, length);
+      }
+    };
+  }
+  codes.clearScreen = Capability("clear");
+  codes.attributesOff = Capability("sgr0");
+  codes.defaultColours = Capability("op");
+  codes.bold = Capability("bold");
+  codes.blink = Capability("blink");
+  codes.reverse = Capability("rev");
+  codes.underline = Capability("smul");
+  codes.dim = Capability("dim");
+  codes.altCharsetOn = Capability("smacs");
+  codes.altCharsetOff = Capability("rmacs");
+  codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  return codes;
+}
+
+void PreparePairColours(State& state) {
+  state.pairColours.assign(static_cast<std::size_t>(kSixteenColourPairs), {-1, -1});
+  if (state.colours == ColourMode::Monochrome) return;
+  for (int pair = 0; pair < kSixteenColourPairs && pair < COLOR_PAIRS; ++pair) {
+    short foreground = -1;
+    short background = -1;
+    if (pair_content(static_cast<short>(pair), &foreground, &background) == OK) {
+      state.pairColours[static_cast<std::size_t>(pair)] = {foreground, background};
+    }
+  }
+}
+
+TerminalCell CellOfCurses(const State& state, const cchar_t& drawn) {
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  getcchar(&drawn, text, &attributes, &pair, nullptr);
+  TerminalCell cell{.character = text[0] != L'\0' ? static_cast<char32_t>(text[0]) : U' '};
+  if (pair >= 0 && static_cast<std::size_t>(pair) < state.pairColours.size()) {
+    std::tie(cell.foreground, cell.background) = state.pairColours[static_cast<std::size_t>(pair)];
+  }
+  constexpr std::pair<attr_t, unsigned> kAttributes[] = {
+      {A_BOLD, pen::Bold},           {A_BLINK, pen::Blink}, {A_REVERSE, pen::Reverse}, {A_STANDOUT, pen::Reverse},
+      {A_UNDERLINE, pen::Underline}, {A_DIM, pen::Dim},     {A_ALTCHARSET, pen::AltCharset},
+  };
+  for (const auto& [curses, bit] : kAttributes) {
+    if ((attributes & curses) != 0) cell.attributes |= bit;
+  }
+  return cell;
+}
+
+// Sends what curses has been given since the last update as one write: the
+// changed cells only, or everything after clearing when `whole`.
+void SendChanges(State& state, bool whole) {
+  std::string& out = state.output;
+  out.clear();
+  if (whole || state.picture.lines != LINES || state.picture.columns != COLS) {
+    ClearTerminal(state.codes, state.picture, LINES, COLS, out);
+  }
+  std::vector<cchar_t>& drawn = state.drawnLine;
+  std::vector<TerminalCell>& cells = state.cellLine;
+  drawn.resize(static_cast<std::size_t>(COLS) + 1);
+  cells.resize(static_cast<std::size_t>(COLS));
+  for (int line = 0; line < LINES; ++line) {
+    if (!whole && is_linetouched(stdscr, line) != TRUE) continue;
+    mvwin_wchnstr(stdscr, line, 0, drawn.data(), COLS);
+    for (int column = 0; column < COLS; ++column) {
+      cells[static_cast<std::size_t>(column)] = CellOfCurses(state, drawn[static_cast<std::size_t>(column)]);
+    }
+    WriteLine(state.codes, state.picture, line, cells, out);
+  }
+  untouchwin(stdscr);
+  WriteToTerminal(out);
 }
 
 void Show(State& state) {
@@ -361,9 +473,8 @@ void Show(State& state) {
   }
   state.presentedWrites = state.screen.WriteCount();
   state.keyLineShown = keyLine;
+  SendChanges(state, state.redrawAll);
   state.redrawAll = false;
-  wnoutrefresh(stdscr);
-  doupdate();
 }
 
 [[noreturn]] void TerminalGone(State& state) {
@@ -397,56 +508,83 @@ bool WaitForInput(State& state, int milliseconds) {
   return true;
 }
 
-enum class Input { None, Key, Other };
+using Clock = std::chrono::steady_clock;
 
-// Reads what is waiting without blocking: a key, or something else handled here.
-Input ReadInput(State& state, Key& key) {
-  wint_t character = 0;
-  const int kind = wget_wch(stdscr, &character);
-  if (kind == ERR) return Input::None;
-  std::optional<Key> pc;
-  if (kind == KEY_CODE_YES) {
-    if (character == KEY_RESIZE) {
-      Layout(state);
-      return Input::Other;
+int MillisecondsUntil(Clock::time_point when) {
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
+}
+
+// Lays the screen out again when the terminal's size has changed.
+void FollowSize(State& state) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == state.lines && size.ws_col == state.columns) return;
+  state.lines = size.ws_row;
+  state.columns = size.ws_col;
+  resize_term(size.ws_row, size.ws_col);
+  Layout(state);
+}
+
+void TakeDecodedKeys(State& state, const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
+    if (state.layout.view == View::Note) {
+      ActOnNoteKey(state, key);
+    } else {
+      state.keys.push_back(key);
     }
-    pc = PcKeyOfFunctionKey(static_cast<int>(character));
-  } else {
-    pc = PcKeyOfCharacter(static_cast<char32_t>(character));
   }
-  // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
-  if (pc && state.layout.view == View::Note) ActOnNoteKey(state, *pc);
-  if (!pc || state.layout.view == View::Note) return Input::Other;
-  key = *pc;
-  return Input::Key;
+}
+
+// Takes everything the terminal has sent in one read and decodes it whole.
+void ReadTerminal(State& state) {
+  char bytes[4096];
+  const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    TerminalGone(state);
+  }
+  if (got == 0) TerminalGone(state);  // end of input: the terminal hung up
+  std::vector<Key> keys;
+  DecodeTerminalBytes(state.decoder, std::string_view(bytes, static_cast<std::size_t>(got)), keys);
+  state.lastInput = Clock::now();
+  TakeDecodedKeys(state, keys);
 }
 
 // The next key within `milliseconds` (-1: for ever, 0: only one already typed).
 std::optional<Key> NextKey(State& state, int milliseconds) {
-  using Clock = std::chrono::steady_clock;
   if (!state.open || state.hungUp) throw KeyboardClosed(gEndSignal, "the terminal is not open");
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
-  bool readable = false;
+  bool lookedOnce = false;  // a timed wait looks at the terminal at least once, even with no time left
   for (;;) {
+    // Keys already read are taken at once; signals and size are looked at
+    // before the program waits again, and the wait lets signals in.
+    if (!state.keys.empty()) {
+      const Key key = state.keys.front();
+      state.keys.pop_front();
+      return key;
+    }
     TakeSignals(state);
+    FollowSize(state);
     Show(state);
-    Key key;
-    const Input input = ReadInput(state, key);
-    if (input != Input::None) {
-      state.emptyReads = 0;
-      if (input == Input::Key) return key;
-      continue;
+    int wait = milliseconds < 0 ? -1 : MillisecondsUntil(deadline);
+    if (!state.decoder.pending.empty() || state.decoder.pasting) {
+      const int gap = state.decoder.pasting ? kPasteGapMilliseconds : kEscapeDelayMilliseconds;
+      const int left = MillisecondsUntil(state.lastInput + std::chrono::milliseconds(gap));
+      if (left <= 0) {
+        std::vector<Key> keys;
+        EndPendingKey(state.decoder, keys);
+        TakeDecodedKeys(state, keys);
+        continue;
+      }
+      wait = wait < 0 ? left : std::min(wait, left);
     }
-    // Input that is always readable yet never gives anything is a closed
-    // terminal; waiting on it again would spin.
-    state.emptyReads = readable ? state.emptyReads + 1 : 0;
-    if (state.emptyReads >= 3) TerminalGone(state);
-    int wait = -1;
-    if (milliseconds >= 0) {
-      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      if (wait <= 0) return std::nullopt;
+    if (milliseconds >= 0 && wait <= 0) {
+      if (lookedOnce) return std::nullopt;
+      wait = 0;
     }
-    readable = WaitForInput(state, wait);
+    lookedOnce = true;
+    if (WaitForInput(state, wait)) ReadTerminal(state);
   }
 }
 
@@ -490,11 +628,18 @@ void TerminalBackend::Open() {
   leaveok(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // the waiting is done with ppoll, where signals get through
   curs_set(0);
-  set_escdelay(25);
-  for (const ExtraKeySequence& extra : kExtraKeySequences) define_key(extra.sequence, extra.code);
+  // Keys are read and decoded here, not by curses: pasted text arrives marked.
+  WriteToTerminal(kBracketedPasteOn);
   PrepareColours(state);
+  PreparePairColours(state);
   state.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   PrepareGlyphs(state, state.utf8);
+  // curses sends its set-up (alternate screen, keypad, no cursor) once; the
+  // screen's cells go out through SendChanges from then on.
+  wnoutrefresh(stdscr);
+  doupdate();
+  state.codes = CodesOfTerminal(state.utf8);
+  state.picture = TerminalPicture{};
 
   gEndSignal = 0;
   gCrashModes = state.savedModes;
@@ -502,8 +647,10 @@ void TerminalBackend::Open() {
   InstallSignals(state);
   state.open = true;
   state.hungUp = false;
-  state.waiting.reset();
-  state.emptyReads = 0;
+  state.decoder = KeyDecoder{.utf8 = state.utf8};
+  state.keys.clear();
+  state.lines = LINES;
+  state.columns = COLS;
   state.noteEscapes = 0;
   state.keyLineShown.clear();
   Layout(state);
@@ -514,8 +661,13 @@ void TerminalBackend::Close() {
   if (!state.open) return;
   state.open = false;
   if (!state.hungUp) {
+    // Plain colours, and the cursor where curses left it, before curses gives the terminal back.
+    std::string reset;
+    ResetPen(state.codes, state.picture, reset);
+    WriteToTerminal(reset);
     endwin();
     delscreen(state.terminal);
+    WriteToTerminal(kBracketedPasteOff);
   }
   state.terminal = nullptr;
   // Changes no output, so it is safe after a hangup too (where it simply fails).
@@ -527,22 +679,17 @@ void TerminalBackend::Present() { Show(*state_); }
 
 void TerminalBackend::Follow(const ScreenNotes& notes) { state_->notes = &notes; }
 
-Key TerminalBackend::WaitKey() {
-  State& state = *state_;
-  if (state.waiting) return *std::exchange(state.waiting, std::nullopt);
-  return *NextKey(state, -1);
-}
+Key TerminalBackend::WaitKey() { return *NextKey(*state_, -1); }
 
-std::optional<Key> TerminalBackend::ReadKey() {
-  State& state = *state_;
-  if (state.waiting) return std::exchange(state.waiting, std::nullopt);
-  return NextKey(state, 0);
-}
+std::optional<Key> TerminalBackend::ReadKey() { return NextKey(*state_, 0); }
 
 bool TerminalBackend::KeyWaitingWithin(int milliseconds) {
   State& state = *state_;
-  if (!state.waiting) state.waiting = NextKey(state, milliseconds);
-  return state.waiting.has_value();
+  if (state.keys.empty()) {
+    // A key found is left waiting for the next WaitKey.
+    if (const std::optional<Key> key = NextKey(state, milliseconds)) state.keys.push_front(*key);
+  }
+  return !state.keys.empty();
 }
 
 }  // namespace kest

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/cp437.h"
 
@@ -11,23 +12,39 @@ void TextScreen::SetCursor(int row, int column) {
   column_ = std::clamp(column, 1, kColumns);
 }
 
-void TextScreen::Print(std::string_view text) {
+// Fills `count` cells from the cursor on, one row's run at a time, with the
+// codes of `codes` (or its first code, repeated); a row is marked changed only
+// when a cell of it now differs. Differences are gathered without a comparison
+// per cell, which keeps the many repaints of the screens cheap.
+void TextScreen::Fill(const char* codes, std::size_t count, bool repeated) {
   ++writes_;
-  for (char code : text) {
-    if (row_ > kRows) return;  // below the last row nothing shows
-    Cell& cell = cells_[row_ - 1][column_ - 1];
-    cell.code = static_cast<std::uint8_t>(code);
-    cell.foreground = foreground_;
-    cell.background = background_;
-    if (++column_ > kColumns) {
+  std::size_t done = 0;
+  while (done < count && row_ <= kRows) {
+    const std::size_t run = std::min(count - done, static_cast<std::size_t>(kColumns - column_ + 1));
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    unsigned differs = 0;
+    for (std::size_t i = 0; i < run; ++i) {
+      const auto code = static_cast<std::uint8_t>(codes[repeated ? 0 : done + i]);
+      differs |= static_cast<unsigned>(cell[i].code ^ code) | static_cast<unsigned>(cell[i].foreground ^ foreground_) |
+                 static_cast<unsigned>(cell[i].background ^ background_);
+      cell[i] = Cell{code, foreground_, background_};
+    }
+    if (differs != 0) changedRows_.set(static_cast<std::size_t>(row_ - 1));
+    done += run;
+    column_ += static_cast<int>(run);
+    if (column_ > kColumns) {  // at the end of a row printing goes on at the start of the next
       column_ = 1;
       ++row_;
     }
   }
 }
 
+void TextScreen::Print(std::string_view text) {
+  Fill(text.data(), text.size(), false);
+}
+
 void TextScreen::PrintRepeated(char code, int count) {
-  if (count > 0) Print(std::string(static_cast<std::size_t>(count), code));
+  if (count > 0) Fill(&code, static_cast<std::size_t>(count), true);
 }
 
 void TextScreen::Clear() {
@@ -35,8 +52,13 @@ void TextScreen::Clear() {
   for (auto& row : cells_) {
     for (Cell& cell : row) cell = Cell{' ', foreground_, background_};
   }
+  changedRows_.set();
   row_ = 1;
   column_ = 1;
+}
+
+std::bitset<TextScreen::kRows> TextScreen::TakeChangedRows() {
+  return std::exchange(changedRows_, {});
 }
 
 const Cell& TextScreen::At(int row, int column) const {

@@ -3,6 +3,7 @@
 // the terminal backend mirrors it, and tests read it back.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,8 +68,13 @@ class TextScreen {
 
   /// Counts every print; a screen that shows nothing new keeps the same count.
   std::uint64_t WriteCount() const { return writes_; }
+  /// The rows with a cell changed since the last call (bit 0 is row 1), and
+  /// forgets them: what a terminal that shows the rest already needs to be sent.
+  std::bitset<kRows> TakeChangedRows();
 
  private:
+  void Fill(const char* codes, std::size_t count, bool repeated);
+
   Cell cells_[kRows][kColumns];
   int row_ = 1;
   int column_ = 1;
@@ -76,6 +82,7 @@ class TextScreen {
   std::uint8_t background_ = 0;
   int modeRows_ = 25;
   std::uint64_t writes_ = 0;
+  std::bitset<kRows> changedRows_;
 };
 
 }  // namespace kest

@@ -57,6 +57,35 @@ TEST(TextScreen, WriteCountGrowsWithEveryPrint) {
   EXPECT_GT(screen.WriteCount(), before);
 }
 
+TEST(TextScreen, ChangedRowsAreTheRowsWithACellChangedSinceTheyWereLastTaken) {
+  TextScreen screen;
+  screen.TakeChangedRows();
+  EXPECT_TRUE(screen.TakeChangedRows().none());
+  screen.SetCursor(3, 79);
+  screen.Print("abc");  // wraps from row 3 into row 4
+  screen.SetCursor(50, 80);
+  screen.Print("de");   // the second character falls below the last row
+  screen.Print("");
+  auto rows = screen.TakeChangedRows();
+  EXPECT_EQ(rows.count(), 3u);
+  EXPECT_TRUE(rows.test(2) && rows.test(3) && rows.test(49));
+  EXPECT_TRUE(screen.TakeChangedRows().none()) << "taking them forgets them";
+
+  // The same text again changes nothing; the same text in another colour does.
+  screen.SetCursor(3, 79);
+  screen.Print("abc");
+  EXPECT_TRUE(screen.TakeChangedRows().none());
+  screen.SetForeground(14);
+  screen.SetCursor(4, 1);
+  screen.Print("c");
+  rows = screen.TakeChangedRows();
+  EXPECT_EQ(rows.count(), 1u);
+  EXPECT_TRUE(rows.test(3));
+
+  screen.Clear();
+  EXPECT_TRUE(screen.TakeChangedRows().all());
+}
+
 TEST(ScriptedKeyboard, PlaysKeysBackThenEnds) {
   ScriptedKeyboard keyboard{keys::Up};
   keyboard.Type("a");

@@ -33,6 +33,8 @@ void EditName(Console& console, std::string& name, int& modifiedFlag) {
     ShowName(console.screen, name);
     const Key key = console.keyboard.WaitKey();
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
+    // Pasted text is appended as if typed: a pasted Enter, Escape or Backspace is
+    // not equal to the typed key (Key::pasted), so it is refused like any other.
     if (key == keys::Escape) {
       console.screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
       // The name and its "_": the restored name may be shorter than the abandoned one.

@@ -104,6 +104,32 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
   }
 }
 
+TEST(NameEditing, PastedTextIsAppendedAsTyped) {
+  struct Case {
+    const char* what;
+    std::string_view pasted;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {"letters, digits and punctuation", "-12 a.b", "Tank-12 a.b"},
+      {"refused characters are skipped", "a!b/c\té", "Tankabc"},
+      {"Enter, Escape and Backspace in it do not act", "a\rb\x1b\bc\x7f", "Tankabc"},
+      {"the sixteen-character rule holds", "abcdefghijklmnopqrst", "Tankabcdefghijkl"},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.Name() = "Tank";
+    run.Press({keys::Enter});
+    run.keyboard.Paste(c.pasted);
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(run.Name(), c.name) << c.what;
+    // Still editing (the "_" follows the name) and nothing committed yet.
+    const int length = static_cast<int>(c.name.size());
+    EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + "_") << c.what;
+    EXPECT_EQ(run.modifiedFlag, 0) << c.what;
+  }
+}
+
 struct CloseCase {
   const char* what;
   std::string_view typed;  // "\b" is Backspace

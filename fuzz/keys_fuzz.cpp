@@ -1,17 +1,24 @@
 // Arbitrary key sequences through the whole program on the in-memory screen:
 // list, editor, prompts, clipboard, and saves into a scratch file kept in
 // memory. The keyboard checks the shared state every time the program asks for a key.
+// The keys are either coded one per input byte, or the input is raw terminal
+// bytes that go through the key decoder first (which must give the same keys
+// however the bytes are split into reads).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run.h"
 #include "app/session.h"
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
 #include "tools/memory_files.h"
@@ -51,23 +58,80 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
   }
 
  private:
-  void Check() const {
+  // The invariants are the fuzzer's own checks, not code under test: no
+  // coverage counters in them, which would cost more than the program's run.
+  __attribute__((no_sanitize("coverage"))) void Check() {
     const kest::ListPosition& p = session_.position;
     const int n = session_.units.UnitCount;
     if (p.CurrentUnit < 1 || p.CurrentUnit > n) Broken("CurrentUnit outside 1..n");
     if (p.CurrentUnit != 23 * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot) Broken("position formula");
     if (session_.FieldCursor < 1 || session_.FieldCursor > 25) Broken("FieldCursor outside 1..25");
+    const std::vector<kest::UnitStats>& stats = session_.units.UnitStatsTable;
+    // Every unit's values are checked whenever their bytes differ from the
+    // last ones found valid, which is every unit at the first key.
+    if (verified_.size() != stats.size()) verified_.assign(stats.size(), kest::UnitStats{});
+    const bool unchanged =
+        checked_ && std::memcmp(stats.data(), verified_.data(), stats.size() * sizeof(kest::UnitStats)) == 0;
     for (int i = 0; i <= n; ++i) {
-      if (session_.units.UnitNames[static_cast<std::size_t>(i)].size() > 20) Broken("name longer than 20");
+      const auto unit = static_cast<std::size_t>(i);
+      if (session_.units.UnitNames[unit].size() > 20) Broken("name longer than 20");
+      if (unchanged || (checked_ && std::memcmp(&stats[unit], &verified_[unit], sizeof(kest::UnitStats)) == 0)) continue;
       for (const kest::RecordField& field : kest::kRecordFields) {
-        const std::int32_t value = kest::ReadSlot(session_.units.UnitStatsTable[static_cast<std::size_t>(i)], field.slot);
+        const std::int32_t value = kest::ReadSlot(stats[unit], field.slot);
         if (value < 0 || value > kest::SlotMaximum(field.slot)) Broken("value outside its bytes");
       }
+      std::memcpy(&verified_[unit], &stats[unit], sizeof(kest::UnitStats));
     }
+    checked_ = true;
   }
 
   const kest::Session& session_;
+  std::vector<kest::UnitStats> verified_;  // each unit's values as last found valid
+  bool checked_ = false;
 };
+
+/// How the input's bytes become keys.
+enum class Feed { Coded, TerminalUtf8, TerminalBytes };
+
+void PressCoded(CheckingKeyboard& keyboard, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte < std::size(kSpecialKeys)) {
+      keyboard.Press({kSpecialKeys[byte]});
+    } else if (byte == 0xE0 && i + 1 < size) {
+      keyboard.Press({Key::Extended(data[++i])});
+    } else if (byte == 0xE1 && i + 1 < size) {
+      keyboard.Press({Key::Pasted(data[++i])});
+    } else {
+      keyboard.Press({Key::Ordinary(byte)});
+    }
+  }
+}
+
+// Terminal input in reads a NUL apart, the Escape delay running out after each;
+// the first byte says where each read is also tried split in two, which must give the same keys.
+void PressDecoded(CheckingKeyboard& keyboard, bool utf8, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  kest::KeyDecoder decoder{.utf8 = utf8};
+  std::size_t start = 0;
+  while (start <= input.size()) {
+    const std::size_t end = std::min(input.find('\0', start), input.size());
+    const std::string_view read = input.substr(start, end - start);
+    kest::KeyDecoder split = decoder;
+    std::vector<Key> keys;
+    kest::DecodeTerminalBytes(decoder, read, keys);
+    kest::EndPendingKey(decoder, keys);
+    std::vector<Key> again;
+    const std::size_t at = data[0] % (read.size() + 1);
+    kest::DecodeTerminalBytes(split, read.substr(0, at), again);
+    kest::DecodeTerminalBytes(split, read.substr(at), again);
+    kest::EndPendingKey(split, again);
+    if (again != keys || split.pasting != decoder.pasting) Broken("a read split in two gave other keys");
+    for (const Key& key : keys) keyboard.Press({key});
+    start = end + 1;
+  }
+}
 
 }  // namespace
 
@@ -76,29 +140,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file lives in memory behind the file layer: saves cost no disk time.
   const std::string path = "/fuzz/UNITS.EQP";
   const int units = kUnitCounts[data[0] % std::size(kUnitCounts)];
-  const std::string original = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"});
+  const auto feed = static_cast<Feed>(data[0] / std::size(kUnitCounts) % 3);
+  // Each unit count's file is generated, checked and loaded once; a fresh
+  // in-memory file system holds the same bytes with the same status for every
+  // input, so later inputs start from a copy of what was loaded (the loader has
+  // a fuzzer of its own).
+  struct Loaded {
+    std::string bytes;
+    kest::UnitTable units;
+    kest::LoadedFile file;
+  };
+  static std::optional<Loaded> cache[std::size(kUnitCounts)];
+  std::optional<Loaded>& loaded = cache[data[0] % std::size(kUnitCounts)];
   auto disk = std::make_shared<kest::MemoryFileSystem>();
-  disk->Put(path, original);
-
-  const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
-  if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+  if (!loaded) {
+    Loaded made{.bytes = kest::MakeEquipmentFile({.unitCount = units, .seed = 3, .trailingBytes = "TAIL"})};
+    disk->Put(path, made.bytes);
+    const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
+    if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
+    made.units = kest::CreateUnitTable(check.recordCount);
+    kest::LoadUnits(*disk, made.units, path, made.file);
+    loaded = std::move(made);
+  } else {
+    disk->Put(path, loaded->bytes);
+    kest::FileStatus status;
+    if (disk->Status(path, true, status) != 0 || status != loaded->file.status) Broken("the file is not as loaded");
+  }
+  const std::string& original = loaded->bytes;
   kest::Session session;
   session.files = disk;
-  session.units = kest::CreateUnitTable(check.recordCount);
+  session.units = loaded->units;
+  session.loaded = loaded->file;
   session.EquipmentFileName = path;
-  kest::LoadUnits(*disk, session.units, path, session.loaded);
 
   kest::TextScreen screen;
   CheckingKeyboard keyboard(session);
-  for (std::size_t i = 1; i < size; ++i) {
-    const std::uint8_t byte = data[i];
-    if (byte < std::size(kSpecialKeys)) {
-      keyboard.Press({kSpecialKeys[byte]});
-    } else if (byte == 0xE0 && i + 1 < size) {
-      keyboard.Press({Key::Extended(data[++i])});
-    } else {
-      keyboard.Press({Key::Ordinary(byte)});
-    }
+  if (feed == Feed::Coded) {
+    PressCoded(keyboard, data + 1, size - 1);
+  } else {
+    PressDecoded(keyboard, feed == Feed::TerminalUtf8, data + 1, size - 1);
   }
   kest::Console console{screen, keyboard};
   try {

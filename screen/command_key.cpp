@@ -3,6 +3,7 @@
 namespace kest {
 
 std::optional<std::uint8_t> CommandOfKey(const Key& key) {
+  if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
   return key.code;
 }

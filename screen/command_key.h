@@ -18,7 +18,7 @@ inline constexpr std::uint8_t Enter = 13;
 inline constexpr std::uint8_t Escape = 27;
 }  // namespace command
 
-/// The command character of a key, or nothing for the dropped digits 1 to 9.
+/// The command character of a key, or nothing for the dropped digits 1 to 9 and pasted text.
 /// An extended key gives its scan code, so Up gives 'H' and Insert 'R'.
 std::optional<std::uint8_t> CommandOfKey(const Key& key);
 

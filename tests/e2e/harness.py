@@ -37,6 +37,9 @@ API
       what the shell would show, and its exit status is recorded.
     s.send(*keys)           tmux key names: "Down", "Enter", "Escape", "C-c", "F1", "IC" ...
     s.type(text)            literal text
+    s.send_bytes(data)      raw ASCII bytes (escape sequences too) in one write
+    s.paste(text)           text pasted as the terminal pastes it (bracketed when the program asks for it)
+    s.record_output(path)   appends from now on everything the program writes to the terminal to `path`
     s.save_and_quit()       Escape, "Yes" on "Save changes" and "Really quit?", status 0
     s.screen()              a Screen (see below) of what the pane shows now
     s.text()                the rows as a list of strings (row 1 first)
@@ -370,6 +373,16 @@ class Session:
     def type(self, text):
         self._tmux("send-keys", "-t", "kest", "-l", text)
 
+    def send_bytes(self, data):
+        self._tmux("send-keys", "-t", "kest", "-H", *(f"{byte:02x}" for byte in bytes(data)))
+
+    def paste(self, text):
+        self._tmux("set-buffer", "-b", "kest-paste", "--", text)
+        self._tmux("paste-buffer", "-p", "-d", "-b", "kest-paste", "-t", "kest")
+
+    def record_output(self, path):
+        self._tmux("pipe-pane", "-o", "-t", "kest", f"cat >> {shlex.quote(str(path))}")
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "kest", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
@@ -491,7 +504,6 @@ class SharedServer:
 class SharedSession(Session):
     """A Session inside a SharedServer: closing it ends its tmux session only.
 
-    s.record_output(path)   from now on, appends every byte the program writes to the pane to `path`
     s.close_pane()          kills the pane, as closing a terminal window does: the program is hung up
     """
 
@@ -507,9 +519,6 @@ class SharedSession(Session):
         subprocess.run(self._tmux_command("kill-session", "-t", "kest"), env=self._environment,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(self._work, True)
-
-    def record_output(self, path):
-        self._tmux("pipe-pane", "-o", "-t", "kest", f"cat >> {shlex.quote(str(path))}")
 
     def close_pane(self):
         self._tmux("kill-pane", "-t", "kest")

@@ -1,0 +1,350 @@
+#include "console/key_decoder.h"
+
+#include <cstdint>
+
+#include "text/cp437.h"
+
+namespace kest {
+namespace {
+
+constexpr char kEsc = '\033';
+
+/// One escape sequence of the terminal and the PC key it stands for.
+struct SequenceKey {
+  std::string_view introducer;  // "[" CSI, "O" SS3, "[[" the Linux console's function keys
+  int number;                   // the first parameter of a CSI ... ~ key, 0 for the others
+  char final;                   // the final byte
+  Key key;
+  bool shiftMoves;  // with Shift it still moves as the plain key; other modified forms are ignored
+};
+
+constexpr SequenceKey kSequenceKeys[] = {
+    {.introducer = "[", .final = 'A', .key = keys::Up, .shiftMoves = true},
+    {.introducer = "[", .final = 'B', .key = keys::Down, .shiftMoves = true},
+    {.introducer = "[", .final = 'C', .key = keys::Right, .shiftMoves = true},
+    {.introducer = "[", .final = 'D', .key = keys::Left, .shiftMoves = true},
+    {.introducer = "[", .final = 'H', .key = Key::Extended(71), .shiftMoves = true},
+    {.introducer = "[", .final = 'F', .key = Key::Extended(79), .shiftMoves = true},
+    {.introducer = "[", .final = 'E', .key = Key::Extended(76)},  // the keypad's 5
+    {.introducer = "[", .final = 'G', .key = Key::Extended(76)},  // the keypad's 5 on the Linux console
+    {.introducer = "[", .final = 'Z', .key = Key::Extended(15)},  // Shift+Tab
+    {.introducer = "[", .final = 'P', .key = Key::Extended(59)},  // F1 to F4 in their modified form
+    {.introducer = "[", .final = 'Q', .key = Key::Extended(60)},
+    {.introducer = "[", .final = 'R', .key = Key::Extended(61)},
+    {.introducer = "[", .final = 'S', .key = Key::Extended(62)},
+    // Shift+arrows on terminals that send a lower-case final for them.
+    {.introducer = "[", .final = 'a', .key = keys::Up},
+    {.introducer = "[", .final = 'b', .key = keys::Down},
+    {.introducer = "[", .final = 'c', .key = keys::Right},
+    {.introducer = "[", .final = 'd', .key = keys::Left},
+    {.introducer = "[", .number = 1, .final = '~', .key = Key::Extended(71), .shiftMoves = true},
+    {.introducer = "[", .number = 2, .final = '~', .key = keys::Insert},
+    {.introducer = "[", .number = 3, .final = '~', .key = Key::Extended(83)},
+    {.introducer = "[", .number = 4, .final = '~', .key = Key::Extended(79), .shiftMoves = true},
+    {.introducer = "[", .number = 5, .final = '~', .key = Key::Extended(73), .shiftMoves = true},
+    {.introducer = "[", .number = 6, .final = '~', .key = Key::Extended(81), .shiftMoves = true},
+    {.introducer = "[", .number = 7, .final = '~', .key = Key::Extended(71), .shiftMoves = true},
+    {.introducer = "[", .number = 8, .final = '~', .key = Key::Extended(79), .shiftMoves = true},
+    {.introducer = "[", .number = 11, .final = '~', .key = Key::Extended(59)},
+    {.introducer = "[", .number = 12, .final = '~', .key = Key::Extended(60)},
+    {.introducer = "[", .number = 13, .final = '~', .key = Key::Extended(61)},
+    {.introducer = "[", .number = 14, .final = '~', .key = Key::Extended(62)},
+    {.introducer = "[", .number = 15, .final = '~', .key = Key::Extended(63)},
+    {.introducer = "[", .number = 17, .final = '~', .key = Key::Extended(64)},
+    {.introducer = "[", .number = 18, .final = '~', .key = Key::Extended(65)},
+    {.introducer = "[", .number = 19, .final = '~', .key = Key::Extended(66)},
+    {.introducer = "[", .number = 20, .final = '~', .key = Key::Extended(67)},
+    {.introducer = "[", .number = 21, .final = '~', .key = Key::Extended(68)},
+    {.introducer = "[", .number = 23, .final = '~', .key = Key::Extended(133)},
+    {.introducer = "[", .number = 24, .final = '~', .key = Key::Extended(134)},
+    {.introducer = "O", .final = 'A', .key = keys::Up, .shiftMoves = true},
+    {.introducer = "O", .final = 'B', .key = keys::Down, .shiftMoves = true},
+    {.introducer = "O", .final = 'C', .key = keys::Right, .shiftMoves = true},
+    {.introducer = "O", .final = 'D', .key = keys::Left, .shiftMoves = true},
+    {.introducer = "O", .final = 'H', .key = Key::Extended(71), .shiftMoves = true},
+    {.introducer = "O", .final = 'F', .key = Key::Extended(79), .shiftMoves = true},
+    {.introducer = "O", .final = 'E', .key = Key::Extended(76)},
+    {.introducer = "O", .final = 'P', .key = Key::Extended(59)},
+    {.introducer = "O", .final = 'Q', .key = Key::Extended(60)},
+    {.introducer = "O", .final = 'R', .key = Key::Extended(61)},
+    {.introducer = "O", .final = 'S', .key = Key::Extended(62)},
+    // The keypad in application mode: Enter, the operators and the digits.
+    {.introducer = "O", .final = 'M', .key = keys::Enter},
+    {.introducer = "O", .final = 'X', .key = Key::Ordinary('=')},
+    {.introducer = "O", .final = 'j', .key = Key::Ordinary('*')},
+    {.introducer = "O", .final = 'k', .key = Key::Ordinary('+')},
+    {.introducer = "O", .final = 'l', .key = Key::Ordinary(',')},
+    {.introducer = "O", .final = 'm', .key = Key::Ordinary('-')},
+    {.introducer = "O", .final = 'n', .key = Key::Ordinary('.')},
+    {.introducer = "O", .final = 'o', .key = Key::Ordinary('/')},
+    {.introducer = "O", .final = 'p', .key = Key::Ordinary('0')},
+    {.introducer = "O", .final = 'q', .key = Key::Ordinary('1')},
+    {.introducer = "O", .final = 'r', .key = Key::Ordinary('2')},
+    {.introducer = "O", .final = 's', .key = Key::Ordinary('3')},
+    {.introducer = "O", .final = 't', .key = Key::Ordinary('4')},
+    {.introducer = "O", .final = 'u', .key = Key::Ordinary('5')},
+    {.introducer = "O", .final = 'v', .key = Key::Ordinary('6')},
+    {.introducer = "O", .final = 'w', .key = Key::Ordinary('7')},
+    {.introducer = "O", .final = 'x', .key = Key::Ordinary('8')},
+    {.introducer = "O", .final = 'y', .key = Key::Ordinary('9')},
+    {.introducer = "[[", .final = 'A', .key = Key::Extended(59)},
+    {.introducer = "[[", .final = 'B', .key = Key::Extended(60)},
+    {.introducer = "[[", .final = 'C', .key = Key::Extended(61)},
+    {.introducer = "[[", .final = 'D', .key = Key::Extended(62)},
+    {.introducer = "[[", .final = 'E', .key = Key::Extended(63)},
+};
+
+constexpr std::string_view kPasteStart = "\033[200~";
+constexpr std::string_view kPasteEnd = "\033[201~";
+
+/// What one key's worth of bytes turned out to be.
+struct Piece {
+  bool complete = true;     // false: the bytes so far begin a key, more must come
+  std::size_t length = 0;   // bytes taken
+  std::optional<Key> key;   // nothing: an ignored key
+  bool pasteStart = false;  // the start of a bracketed paste
+  bool pasteEnd = false;
+};
+
+constexpr Piece kNeedMore{.complete = false};
+
+Piece Ignored(std::size_t length) { return Piece{.length = length}; }
+
+std::uint8_t ByteAt(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
+
+bool IsParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The byte length of the UTF-8 character a lead byte starts, 0 for a byte no character starts with.
+std::size_t Utf8Length(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The character at `at`: complete with its key (nothing when code page 437 lacks
+// it or the bytes are no character, then only the first byte is taken), or unfinished.
+Piece ParseCharacter(const KeyDecoder& decoder, std::string_view bytes, std::size_t at) {
+  const std::uint8_t lead = ByteAt(bytes, at);
+  if (lead < 0x80) return Piece{.length = 1, .key = PcKeyOfCharacter(lead)};
+  if (!decoder.utf8) return Piece{.length = 1, .key = Key::Ordinary(lead)};
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0) return Ignored(1);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (at + k >= bytes.size()) return kNeedMore;
+    if ((ByteAt(bytes, at + k) & 0xC0) != 0x80) return Ignored(1);
+  }
+  std::size_t next = at;
+  const std::optional<char32_t> character = NextUtf8Character(bytes, next);
+  if (!character) return Ignored(1);
+  return Piece{.length = next - at, .key = PcKeyOfCharacter(*character)};
+}
+
+// Splits "a;b" into at most two numbers, an empty one being `fallback`; false
+// for anything else (private markers, sub-parameters, more numbers).
+bool ParseNumbers(std::string_view parameters, int& first, int& second, int fallback) {
+  first = second = fallback;
+  int* target = &first;
+  bool any = false;
+  for (char c : parameters) {
+    if (c == ';') {
+      if (target == &second) return false;
+      if (!any) first = fallback;
+      target = &second;
+      any = false;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (!any) *target = 0;
+    any = true;
+    if (*target > 9999) return false;
+    *target = *target * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The key of a complete sequence, or nothing. `modifier` is xterm's: 1 none, 2 Shift, more with Alt or Ctrl.
+std::optional<Key> LookUp(std::string_view introducer, int number, char final, int modifier) {
+  for (const SequenceKey& row : kSequenceKeys) {
+    if (row.introducer != introducer || row.final != final || row.number != number) continue;
+    if (modifier == 1 || (modifier == 2 && row.shiftMoves)) return row.key;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> CsiKey(std::string_view parameters, std::string_view intermediates, char final) {
+  if (!intermediates.empty() && !(intermediates == "$" && final == '$')) return std::nullopt;
+  int number = 0;
+  int modifier = 1;
+  if (!ParseNumbers(parameters, number, modifier, 1)) return std::nullopt;
+  if (final == '$') return LookUp("[", number, '~', 2);  // Shift on terminals that end the key with '$'
+  if (final == '~') return LookUp("[", number, '~', modifier);
+  // A key named by its final byte has no first parameter, or 1 when a modifier follows.
+  if (number != 1) return std::nullopt;
+  return LookUp("[", 0, final, modifier);
+}
+
+// CSI: parameter bytes, intermediate bytes, a final byte.
+Piece ParseCsi(std::string_view bytes, std::size_t start) {
+  std::size_t at = start + 2;
+  const std::size_t parametersAt = at;
+  while (at < bytes.size() && IsParameter(ByteAt(bytes, at))) ++at;
+  const std::string_view parameters = bytes.substr(parametersAt, at - parametersAt);
+  const std::size_t intermediatesAt = at;
+  // Terminals that mark Shift with a '$' in place of the final byte: '$' ends a
+  // key of plain numbers there, where a sequence would wait on for its final byte.
+  const bool plainNumbers = parameters.find_first_not_of("0123456789") == std::string_view::npos;
+  if (at < bytes.size() && bytes[at] == '$' && plainNumbers && !parameters.empty()) {
+    return Piece{.length = at + 1 - start, .key = CsiKey(parameters, "$", '$')};
+  }
+  while (at < bytes.size() && IsIntermediate(ByteAt(bytes, at))) ++at;
+  if (at >= bytes.size()) return kNeedMore;
+  const std::uint8_t final = ByteAt(bytes, at);
+  // A byte outside the grammar ends the broken sequence; it is read on its own.
+  if (!IsFinal(final)) return Ignored(at - start);
+  const std::string_view intermediates = bytes.substr(intermediatesAt, at - intermediatesAt);
+  std::size_t length = at + 1 - start;
+  if (parameters.empty() && intermediates.empty()) {
+    if (final == '[') {  // the Linux console's F1 to F5: one more byte
+      if (at + 1 >= bytes.size()) return kNeedMore;
+      return Piece{.length = length + 1, .key = LookUp("[[", 0, bytes[at + 1], 1)};
+    }
+    if (final == 'M') {  // a mouse report in the oldest form: three raw bytes follow
+      if (at + 3 >= bytes.size()) return kNeedMore;
+      return Ignored(length + 3);
+    }
+  }
+  if (bytes.substr(start, length) == kPasteStart) return Piece{.length = length, .pasteStart = true};
+  return Piece{.length = length, .key = CsiKey(parameters, intermediates, static_cast<char>(final))};
+}
+
+// SS3 and one byte; parameters before it (an old form of modified keys) are read too.
+Piece ParseSs3(std::string_view bytes, std::size_t start) {
+  std::size_t at = start + 2;
+  const std::size_t parametersAt = at;
+  while (at < bytes.size() && IsParameter(ByteAt(bytes, at))) ++at;
+  if (at >= bytes.size()) return kNeedMore;
+  const std::uint8_t final = ByteAt(bytes, at);
+  if (!IsFinal(final)) return Ignored(at - start);
+  const std::string_view parameters = bytes.substr(parametersAt, at - parametersAt);
+  int first = 1;
+  int second = 1;
+  if (!ParseNumbers(parameters, first, second, 1)) return Ignored(at + 1 - start);
+  const int modifier = parameters.find(';') != std::string_view::npos ? second : first;
+  return Piece{.length = at + 1 - start, .key = LookUp("O", 0, static_cast<char>(final), modifier)};
+}
+
+// OSC, DCS, APC, PM and SOS: a string up to ST (ESC \) or BEL.
+Piece ParseControlString(std::string_view bytes, std::size_t start) {
+  for (std::size_t at = start + 2; at < bytes.size(); ++at) {
+    if (bytes[at] == '\a') return Ignored(at + 1 - start);
+    if (bytes[at] != kEsc) continue;
+    if (at + 1 >= bytes.size()) return kNeedMore;
+    // Any other escape cuts the string short and is read on its own.
+    return Ignored(bytes[at + 1] == '\\' ? at + 2 - start : at - start);
+  }
+  return kNeedMore;
+}
+
+Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
+  if (start + 1 >= bytes.size()) return kNeedMore;
+  const char introducer = bytes[start + 1];
+  switch (introducer) {
+    case '[':
+      return ParseCsi(bytes, start);
+    case 'O':
+      return ParseSs3(bytes, start);
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      return ParseControlString(bytes, start);
+    case kEsc:
+      // Escape pressed and another key at once (a burst, or keys sent by a
+      // program): the first is the Escape key, so no key of the burst is lost.
+      return Piece{.length = 1, .key = keys::Escape};
+    default:
+      break;
+  }
+  // Alt with a key: ESC and the key's character, ignored whole. A keyboard
+  // sends Alt with a blank or punctuation far more often than any other
+  // two-part escape, so ESC and one character end here.
+  const Piece character = ParseCharacter(decoder, bytes, start + 1);
+  if (!character.complete) return kNeedMore;
+  return Ignored(1 + character.length);
+}
+
+// Inside a bracketed paste: characters until the end mark, none of them a command.
+Piece ParsePasted(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
+  if (bytes[start] == kEsc) {
+    const std::string_view rest = bytes.substr(start, kPasteEnd.size());
+    if (rest == kPasteEnd) return Piece{.length = kPasteEnd.size(), .pasteEnd = true};
+    if (kPasteEnd.starts_with(rest)) return kNeedMore;
+    return Ignored(1);
+  }
+  Piece piece = ParseCharacter(decoder, bytes, start);
+  if (piece.key) piece.key->pasted = true;
+  return piece;
+}
+
+}  // namespace
+
+std::optional<Key> PcKeyOfCharacter(char32_t character) {
+  switch (character) {
+    case 10:  // raw input gives CR for Enter, some terminals LF
+    case 13:
+      return keys::Enter;
+    case 8:  // terminals disagree on Backspace: ^H or DEL
+    case 127:
+      return keys::Backspace;
+    default:
+      break;
+  }
+  if (character < 128) return Key::Ordinary(static_cast<std::uint8_t>(character));
+  if (const auto code = UnicodeToCp437(character)) return Key::Ordinary(*code);
+  return std::nullopt;
+}
+
+void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys) {
+  std::string buffer = std::move(decoder.pending);
+  buffer.append(bytes);
+  decoder.pending.clear();
+  std::size_t at = 0;
+  while (at < buffer.size()) {
+    Piece piece;
+    if (decoder.pasting) {
+      piece = ParsePasted(decoder, buffer, at);
+    } else if (buffer[at] == kEsc) {
+      piece = ParseEscape(decoder, buffer, at);
+    } else {
+      piece = ParseCharacter(decoder, buffer, at);
+    }
+    if (!piece.complete) {
+      decoder.pending = buffer.substr(at);
+      return;
+    }
+    if (piece.pasteStart) decoder.pasting = true;
+    if (piece.pasteEnd) decoder.pasting = false;
+    if (piece.key) keys.push_back(*piece.key);
+    at += piece.length;
+  }
+}
+
+void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys) {
+  const std::string pending = std::move(decoder.pending);
+  decoder.pending.clear();
+  if (decoder.pasting) {
+    // A paste whose end mark never came: what is left of it is dropped.
+    decoder.pasting = false;
+    return;
+  }
+  // Escape pressed once, or twice in quick succession.
+  if (pending == "\033" || pending == "\033\033") keys.insert(keys.end(), pending.size(), keys::Escape);
+}
+
+}  // namespace kest

@@ -1,0 +1,39 @@
+// How the bytes a terminal sends become PC keys: escape sequences read whole by
+// their grammar, characters in the locale's encoding, bracketed paste. Plain
+// logic with no terminal, so tests feed it bytes split anywhere.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.h"
+
+namespace kest {
+
+/// What the decoder keeps between reads.
+struct KeyDecoder {
+  bool utf8 = true;      ///< the locale's characters are UTF-8; otherwise each byte is one key
+  bool pasting = false;  ///< inside a bracketed paste
+  std::string pending;   ///< the start of a key or sequence whose end has not arrived yet
+};
+
+/// Decodes `bytes`, read after what is pending, appending the keys they make to
+/// `keys`; an unfinished key at the end stays pending. Sequences that are no
+/// key of the table, Alt+key, mouse and focus reports give no key at all.
+void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
+
+/// Ends what is pending when nothing more came within the Escape delay: a lone
+/// Escape is the Escape key, anything else unfinished is ignored whole.
+void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys);
+
+/// The PC key of a typed character (a byte, or a Unicode character in a UTF-8
+/// locale); nothing when code page 437 has no such character.
+std::optional<Key> PcKeyOfCharacter(char32_t character);
+
+/// The bytes that switch the terminal's bracketed paste on and off.
+inline constexpr std::string_view kBracketedPasteOn = "\033[?2004h";
+inline constexpr std::string_view kBracketedPasteOff = "\033[?2004l";
+
+}  // namespace kest

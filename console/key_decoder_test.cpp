@@ -1,0 +1,203 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kest {
+
+// Failure messages name keys the way the program's tables do.
+void PrintTo(const Key& key, std::ostream* out) {
+  *out << (key.pasted ? "pasted " : key.extended ? "NUL+" : "") << static_cast<int>(key.code);
+}
+
+namespace {
+
+using Keys = std::vector<Key>;
+
+std::string Shown(const Keys& keys) {
+  std::string out;
+  for (const Key& key : keys) {
+    out += key.pasted ? "pasted " : key.extended ? "NUL+" : "";
+    out += std::to_string(key.code) + " ";
+  }
+  return out.empty() ? "(none)" : out;
+}
+
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte == 27 ? std::string("ESC") : byte < 32 || byte >= 127 ? "\\x" + std::to_string(byte) : std::string(1, c);
+  }
+  return out;
+}
+
+// The bytes in the given pieces, each read after the one before within the
+// Escape delay; then the delay runs out.
+Keys Decode(bool utf8, const std::vector<std::string_view>& pieces) {
+  KeyDecoder decoder{.utf8 = utf8};
+  Keys keys;
+  for (std::string_view piece : pieces) DecodeTerminalBytes(decoder, piece, keys);
+  EndPendingKey(decoder, keys);
+  return keys;
+}
+
+struct Case {
+  std::string_view bytes;
+  Keys keys;
+  bool utf8 = true;
+};
+
+// Every case must give the same keys however its bytes are split into reads.
+void ExpectAtEverySplit(const Case& c) {
+  const std::string_view bytes = c.bytes;
+  EXPECT_EQ(Decode(c.utf8, {bytes}), c.keys) << Visible(bytes) << " gave " << Shown(Decode(c.utf8, {bytes}));
+  for (std::size_t split = 1; split < bytes.size(); ++split) {
+    const Keys got = Decode(c.utf8, {bytes.substr(0, split), bytes.substr(split)});
+    EXPECT_EQ(got, c.keys) << Visible(bytes) << " split after " << split << " gave " << Shown(got);
+  }
+  std::vector<std::string_view> single;
+  for (std::size_t at = 0; at < bytes.size(); ++at) single.push_back(bytes.substr(at, 1));
+  EXPECT_EQ(Decode(c.utf8, single), c.keys) << Visible(bytes) << " byte by byte";
+}
+
+const Key kHome = Key::Extended(71);
+const Key kEnd = Key::Extended(79);
+
+TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
+  const Case cases[] = {
+      {"\033[A", {keys::Up}},          {"\033[B", {keys::Down}},       {"\033[C", {keys::Right}},
+      {"\033[D", {keys::Left}},        {"\033OA", {keys::Up}},         {"\033OB", {keys::Down}},
+      {"\033OC", {keys::Right}},       {"\033OD", {keys::Left}},       {"\033[2~", {keys::Insert}},
+      {"\033[3~", {Key::Extended(83)}}, {"\033[1~", {kHome}},           {"\033[7~", {kHome}},
+      {"\033[H", {kHome}},             {"\033OH", {kHome}},            {"\033[4~", {kEnd}},
+      {"\033[8~", {kEnd}},             {"\033[F", {kEnd}},             {"\033OF", {kEnd}},
+      {"\033[5~", {Key::Extended(73)}}, {"\033[6~", {Key::Extended(81)}}, {"\033OP", {Key::Extended(59)}},
+      {"\033[11~", {Key::Extended(59)}}, {"\033[[A", {Key::Extended(59)}}, {"\033OS", {Key::Extended(62)}},
+      {"\033[15~", {Key::Extended(63)}}, {"\033[[E", {Key::Extended(63)}}, {"\033[17~", {Key::Extended(64)}},
+      {"\033[21~", {Key::Extended(68)}}, {"\033[23~", {Key::Extended(133)}}, {"\033[24~", {Key::Extended(134)}},
+      {"\033[Z", {Key::Extended(15)}},  {"\033[E", {Key::Extended(76)}}, {"\033OM", {keys::Enter}},
+      {"\033Op", {Key::Ordinary('0')}}, {"\033Oy", {Key::Ordinary('9')}}, {"\033On", {Key::Ordinary('.')}},
+      {"\033Om", {Key::Ordinary('-')}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+}
+
+TEST(KeyDecoder, ShiftMovesLikeThePlainKeyAndOtherModifiedKeysAreIgnored) {
+  const Case cases[] = {
+      {"\033[1;2A", {keys::Up}},  {"\033[1;2D", {keys::Left}}, {"\033[1;2H", {kHome}},
+      {"\033[5;2~", {Key::Extended(73)}}, {"\033[a", {keys::Up}}, {"\033[5$", {Key::Extended(73)}},
+      {"\033[1;5A", {}},          {"\033[1;3B", {}},           {"\033[1;8C", {}},
+      {"\033[1;6F", {}},          {"\033[2;2~", {}},           {"\033[2;5~", {}},
+      {"\033[3;3~", {}},          {"\033[15;2~", {}},          {"\033[24;7~", {}},
+      {"\033[1;2P", {}},          {"\033[1;5R", {}},           {"\033O2P", {}},
+      {"\033O5A", {}},            {"\033Oa", {}},              {"\033[2$", {}},
+      {"\033[2^", {}},            {"\033[5@", {}},             {"\033[27;5;99~", {}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+}
+
+TEST(KeyDecoder, UnknownSequencesAltKeysAndReportsAreOneIgnoredKey) {
+  // Each is followed by a command character, which must survive it.
+  const std::string_view junk[] = {
+      "\033[999~",      "\033[2;5R",       "\033[?1;2c",     "\033[>0;276;0c", "\033]0;t\a",
+      "\033]0;t\033\\", "\033P1$r0m\033\\", "\033_x\033\\",    "\033^x\a",       "\033Xx\033\\",
+      "\033[<0;10;20M", "\033[<0;10;20m",  "\033[M !!",       "\033[I",         "\033[O",
+      "\033[201~",      "\033x",           "\033p",          "\033P\033\\",    "\033\r",
+      "\033\177",       "\033 ",           "\033é",
+      "\033[1;2;3A",    "\033[:A",
+  };
+  for (std::string_view sequence : junk) {
+    std::string bytes(sequence);
+    bytes += "c";
+    ExpectAtEverySplit({.bytes = bytes, .keys = {Key::Ordinary('c')}});
+  }
+}
+
+TEST(KeyDecoder, BurstsLoseNoKey) {
+  const Case cases[] = {
+      {"AéB", {Key::Ordinary('A'), Key::Ordinary(130), Key::Ordinary('B')}},
+      {"A\xc3\xa9" "B", {Key::Ordinary('A'), Key::Ordinary(130), Key::Ordinary('B')}},
+      {"A\xe9" "B", {Key::Ordinary('A'), Key::Ordinary(0xe9), Key::Ordinary('B')}, false},
+      {"\xff" "C", {Key::Ordinary('C')}},
+      {"\xc3" "C", {Key::Ordinary('C')}},
+      {"\xe2\x82" "C", {Key::Ordinary('C')}},
+      {"\xed\xa0\x80" "C", {Key::Ordinary('C')}},  // a surrogate: three ignored bytes
+      {"€C", {Key::Ordinary('C')}},                // no such character in code page 437
+      {"\xe2\x82\xac", {Key::Ordinary(0xe2), Key::Ordinary(0x82), Key::Ordinary(0xac)}, false},
+      {"\033[1\003", {Key::Ordinary(3)}},          // a broken sequence gives up the byte that broke it
+      {"\033[1\033[B", {keys::Down}},
+      {"\033]0;t\033[B", {keys::Down}},
+      {"\033OA\033OB\033[C\033[Dpc", {keys::Up, keys::Down, keys::Right, keys::Left, Key::Ordinary('p'),
+                                       Key::Ordinary('c')}},
+      {"\033[1;5A\033[15;2~\033[?1;2cp", {Key::Ordinary('p')}},
+      {"\r\n\177\b\t\003", {keys::Enter, keys::Enter, keys::Backspace, keys::Backspace, Key::Ordinary(9),
+                            Key::Ordinary(3)}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+}
+
+TEST(KeyDecoder, EscapeAloneIsEscapeOnceTheDelayRunsOut) {
+  const Case cases[] = {
+      {"\033", {keys::Escape}},
+      {"\033\033", {keys::Escape, keys::Escape}},
+      {"\033\033p", {keys::Escape}},  // Escape, then Alt+p
+      {"\033\033[A", {keys::Escape, keys::Up}},
+      {"\033\033\033OP", {keys::Escape, keys::Escape, Key::Extended(59)}},
+      {"\033[", {}},
+      {"\033[1;5", {}},
+      {"\033]0;never ended", {}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+
+  // Bytes after the delay are keys of their own.
+  EXPECT_EQ(Decode(true, {"\033"}), Keys{keys::Escape});
+  KeyDecoder decoder;
+  Keys keys;
+  DecodeTerminalBytes(decoder, "\033", keys);
+  EXPECT_TRUE(keys.empty());
+  EndPendingKey(decoder, keys);
+  DecodeTerminalBytes(decoder, "\033[Ap", keys);
+  EXPECT_EQ(keys, (Keys{keys::Escape, keys::Up, Key::Ordinary('p')}));
+}
+
+TEST(KeyDecoder, BracketedPasteIsTextNeverCommands) {
+  const Case cases[] = {
+      {"\033[200~pc\r\033\177\033[201~x",
+       {Key::Pasted('p'), Key::Pasted('c'), Key::Pasted(13), Key::Pasted(8), Key::Ordinary('x')}},
+      {"\033[200~AéB\033[201~", {Key::Pasted('A'), Key::Pasted(130), Key::Pasted('B')}},
+      {"\033[200~A\xe9" "B\033[201~", {Key::Pasted('A'), Key::Pasted(0xe9), Key::Pasted('B')}, false},
+      {"\033[200~\033[A\033[201~\033[A", {Key::Pasted('['), Key::Pasted('A'), keys::Up}},
+      {"\033[200~\033[20x\033[201~", {Key::Pasted('['), Key::Pasted('2'), Key::Pasted('0'), Key::Pasted('x')}},
+      {"\033\033[200~ab\033[201~", {keys::Escape, Key::Pasted('a'), Key::Pasted('b')}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+
+  // A paste whose end mark never comes is dropped when the wait runs out; keys after it count again.
+  KeyDecoder decoder;
+  Keys keys;
+  DecodeTerminalBytes(decoder, "\033[200~ab\033[20", keys);
+  EndPendingKey(decoder, keys);
+  DecodeTerminalBytes(decoder, "c", keys);
+  EXPECT_EQ(keys, (Keys{Key::Pasted('a'), Key::Pasted('b'), Key::Ordinary('c')}));
+}
+
+TEST(KeyDecoder, TypedCharacters) {
+  struct CharacterCase {
+    char32_t typed;
+    std::optional<Key> key;
+  };
+  const CharacterCase cases[] = {
+      {13, keys::Enter},          {10, keys::Enter},       {8, keys::Backspace},     {127, keys::Backspace},
+      {27, keys::Escape},         {3, Key::Ordinary(3)},   {'a', Key::Ordinary('a')}, {'5', Key::Ordinary('5')},
+      {U'é', Key::Ordinary(130)}, {U'░', Key::Ordinary(176)}, {U'€', std::nullopt},
+  };
+  for (const CharacterCase& c : cases) {
+    EXPECT_EQ(PcKeyOfCharacter(c.typed), c.key) << static_cast<unsigned>(c.typed);
+  }
+}
+
+}  // namespace
+}  // namespace kest

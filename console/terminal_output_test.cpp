@@ -1,0 +1,145 @@
+#include "console/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kest {
+namespace {
+
+constexpr int kLines = 2;
+constexpr int kColumns = 12;
+
+/// A line of text in one pen, blanks to the end.
+struct Text {
+  std::string_view text;
+  short foreground = 15;
+  short background = 4;
+  unsigned attributes = 0;
+};
+
+std::vector<TerminalCell> CellsOf(const Text& line) {
+  std::vector<TerminalCell> cells(kColumns, TerminalCell{U' ', line.foreground, line.background,
+                                                          line.attributes & ~pen::AltCharset});
+  for (std::size_t i = 0; i < line.text.size() && i < cells.size(); ++i) {
+    cells[i].character = static_cast<unsigned char>(line.text[i]);
+    cells[i].attributes = line.attributes;
+  }
+  return cells;
+}
+
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\033' ? std::string("ESC") : std::string(1, c);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::vector<Text> before;  // lines 0, 1 ... written first, their bytes not looked at
+  std::vector<Text> after;
+  std::string_view bytes;    // what the change sends
+  bool lastCellScrolls = false;
+};
+
+const Case kCases[] = {
+    {"nothing changed: nothing sent", {{"Tank"}}, {{"Tank"}}, ""},
+    {"a new foreground: every cell in it again, the colour once",
+     {{"Tank Ab"}},
+     {{"Tank Ab", 11}},
+     "\033[1;1H\033[93mTank Ab     "},
+    {"a short gap is written again, a long one jumped along the line",
+     {{"a  b       c"}},
+     {{"x  y       z"}},
+     "\033[1;1Hx  y\033[12Gz"},
+    {"the colour is sent once, on the next line too",
+     {{"abcd", 15, 4}, {"ef", 15, 4}},
+     {{"abcd", 15, 4}, {"xy", 11, 4}},
+     "\033[2;1H\033[93mxy          "},
+    {"only the background changes: only the background is sent",
+     {{"ab"}},
+     {{"ab", 15, 1}},
+     "\033[1;1H\033[41mab          "},
+    {"a long run of blanks is erased", {{"abcdefghijkl"}}, {{""}}, "\033[1;1H\033[12X"},
+    {"an attribute turned off takes the colours with it",
+     {{"ab", 15, 4, pen::Bold}},
+     {{"ab", 15, 4}},
+     "\033[1;1H\033[m\033[97m\033[44mab          "},
+    {"the default colours: the blanks change background too",
+     {{"ab"}},
+     {{"ab", -1, -1}},
+     "\033[1;1H\033[39;49mab          "},
+    {"the line-drawing set on and off",
+     {{""}, {""}},
+     {{"q", 15, 4, pen::AltCharset}, {"a"}},
+     "\033[1;1H\033(0q\033[2;1H\033(Ba"},
+    {"the bottom right cell is left alone where writing it would scroll",
+     {{""}, {""}},
+     {{""}, {"           x"}},
+     "",
+     true},
+};
+
+TEST(TerminalOutput, SendsOnlyWhatChangedAndTheShortestWayThere) {
+  for (const Case& c : kCases) {
+    TerminalCodes codes = Ecma48Codes();
+    codes.lastCellScrolls = c.lastCellScrolls;
+    TerminalPicture picture;
+    std::string out;
+    ClearTerminal(codes, picture, kLines, kColumns, out);
+    for (std::size_t line = 0; line < c.before.size(); ++line) {
+      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.before[line]), out);
+    }
+    out.clear();
+    for (std::size_t line = 0; line < c.after.size(); ++line) {
+      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.after[line]), out);
+    }
+    EXPECT_EQ(Visible(out), Visible(std::string(c.bytes))) << c.what;
+    // Sending the same again sends nothing: the picture knows what is shown.
+    std::string again;
+    for (std::size_t line = 0; line < c.after.size(); ++line) {
+      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.after[line]), again);
+    }
+    EXPECT_EQ(Visible(again), "") << c.what;
+  }
+}
+
+TEST(TerminalOutput, AValueSteppedInPlaceCostsAStepBackAndItsDigit) {
+  TerminalCodes codes = Ecma48Codes();
+  TerminalPicture picture;
+  std::string out;
+  ClearTerminal(codes, picture, kLines, kColumns, out);
+  WriteLine(codes, picture, 0, CellsOf({"Range: 99"}), out);
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 98"}), out);
+  EXPECT_EQ(Visible(out), Visible("\033[1;9H8"));
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 97"}), out);
+  EXPECT_EQ(Visible(out), Visible("\b7"));
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range:  7"}), out);
+  EXPECT_EQ(Visible(out), Visible("\b\b "));
+  codes.moveLeft.clear();
+  out.clear();
+  WriteLine(codes, picture, 0, CellsOf({"Range: 17"}), out);
+  EXPECT_EQ(Visible(out), Visible("\033[8G1")) << "without a one-column step, the column";
+}
+
+TEST(TerminalOutput, ClearingAndHandingBack) {
+  TerminalCodes codes = Ecma48Codes();
+  TerminalPicture picture;
+  std::string out;
+  ClearTerminal(codes, picture, kLines, kColumns, out);
+  EXPECT_EQ(Visible(out), Visible("\033[m\033(B\033[H\033[2J"));
+  EXPECT_EQ(picture.cells.size(), static_cast<std::size_t>(kLines * kColumns));
+
+  WriteLine(codes, picture, 1, CellsOf({"ab", 14, 1, pen::Blink}), out);
+  out.clear();
+  ResetPen(codes, picture, out);
+  EXPECT_EQ(Visible(out), Visible("\033[m\033[1;1H"));
+  EXPECT_EQ(picture.pen, TerminalCell{});
+}
+
+}  // namespace
+}  // namespace kest
