@@ -44,8 +44,9 @@ Unsaved changes
   FILE meanwhile you choose Merge, Overwrite or Cancel.
 
 eqptool
-  exports an equipment file to CSV, imports an edited CSV back and lists what
-  differs between two files: see eqptool --help.
+  exports an equipment file to CSV or JSON and imports it back, lists what differs
+  between two files, shows and changes single units, and merges two versions of a
+  file in git: see eqptool --help.
 )";
 }
 

@@ -10,19 +10,17 @@ namespace {
 
 /// The plain value display of one field.
 std::string ValueText(const FormField& field, const UnitStats& stats) {
-  const std::int32_t value = ReadSlot(stats, field.slot);
   switch (field.display) {
-    case FieldDisplay::Picture:
     case FieldDisplay::SoftHardAttack:
     case FieldDisplay::AirAttack:
-      return FormatPicture(field.picture, ScaledValue(field.slot, value, field.scale));
+      return FormatPicture(field.picture, ReadSlot(stats, field.slot));
+    case FieldDisplay::Picture:
     case FieldDisplay::ReleaseDate:
-      return FormatPicture(field.picture, value) + "." +
-             FormatPicture(field.picture, ReadSlot(stats, field.secondSlot));
     case FieldDisplay::Label:
-      return LabelText(*field.labels, value);
+      break;
   }
-  return {};
+  // eqptool shows values through the same table (checked against this one in form_fields.cpp).
+  return ShownText(*ShownFieldOf(field.slot), stats);
 }
 
 /// The value display of one field, after its label.

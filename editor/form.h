@@ -7,15 +7,10 @@
 
 #include "console/text_screen.h"
 #include "editor/form_fields.h"
+#include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
-
-/// `value` times `scale` as the screen shows it: a 16-bit slot multiplies in 16-bit arithmetic.
-inline std::int32_t ScaledValue(ValueSlot slot, std::int32_t value, int scale) {
-  const std::int32_t product = value * scale;
-  return slot.wide != nullptr ? product : static_cast<std::int16_t>(product);
-}
 
 /// The first field of the right column.
 inline constexpr int kFirstRightField = 14;

@@ -10,6 +10,7 @@ struct CsvCursor {
   std::string_view text;
   std::size_t at = 0;
   int line = 1;
+  char separator = ',';
 
   bool AtEnd() const { return at >= text.size(); }
   char Peek() const { return text[at]; }
@@ -51,7 +52,7 @@ bool ReadQuotedField(CsvCursor& cursor, std::string& field, std::string& error, 
       break;
     }
   }
-  if (!cursor.AtEnd() && !cursor.AtLineEnd() && cursor.Peek() != ',') {
+  if (!cursor.AtEnd() && !cursor.AtLineEnd() && cursor.Peek() != cursor.separator) {
     errorLine = cursor.line;
     error = "text after the closing quote of a field";
     return false;
@@ -59,9 +60,9 @@ bool ReadQuotedField(CsvCursor& cursor, std::string& field, std::string& error, 
   return true;
 }
 
-/// Reads an unquoted field up to the next comma or line end.
+/// Reads an unquoted field up to the next separator or line end.
 bool ReadPlainField(CsvCursor& cursor, std::string& field, std::string& error, int& errorLine) {
-  while (!cursor.AtEnd() && !cursor.AtLineEnd() && cursor.Peek() != ',') {
+  while (!cursor.AtEnd() && !cursor.AtLineEnd() && cursor.Peek() != cursor.separator) {
     if (cursor.Peek() == '"') {
       errorLine = cursor.line;
       error = "a quote inside an unquoted field";
@@ -83,9 +84,24 @@ bool NeedsQuotes(std::string_view field, bool onlyField) {
 
 }  // namespace
 
-CsvParse ParseCsv(std::string_view text) {
+char DetectSeparator(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t first = text.find_first_not_of("\r\n");
+  if (first == std::string_view::npos) return ',';
+  bool quoted = false;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    if (c == ',' || c == ';' || c == '\t') return c;
+  }
+  return ',';
+}
+
+CsvParse ParseCsv(std::string_view text, char separator) {
   CsvParse parse;
-  CsvCursor cursor{.text = text};
+  CsvCursor cursor{.text = text, .separator = separator};
   if (text.starts_with(kByteOrderMark)) cursor.at = kByteOrderMark.size();
   while (!cursor.AtEnd()) {
     if (cursor.AtLineEnd()) {
@@ -101,7 +117,7 @@ CsvParse ParseCsv(std::string_view text) {
       if (!read) return parse;
       record.fields.push_back(std::move(field));
       if (cursor.AtEnd() || cursor.AtLineEnd()) break;
-      ++cursor.at;  // the comma
+      ++cursor.at;  // the separator
     }
     if (!cursor.AtEnd()) cursor.SkipLineEnd();
     parse.records.push_back(std::move(record));

@@ -33,9 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static const kest::UnitTable table = SmallTable();
-  const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv");
-  if (!check.problems.empty()) return 0;
-  const kest::ImportCheck back = kest::CheckImport(check.edited, kest::ExportCsv(check.edited), "fuzz.csv");
-  if (!back.problems.empty() || !back.changedUnits.empty()) std::abort();
+  for (const bool shown : {false, true}) {
+    const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv", kest::InputFormat::Csv, shown);
+    if (!check.problems.empty()) continue;
+    const std::string again = kest::ExportCsv(check.edited, kest::ColumnsOf(shown), kest::AllUnits(check.edited));
+    const kest::ImportCheck back = kest::CheckImport(check.edited, again, "fuzz.csv", kest::InputFormat::Csv, shown);
+    if (!back.problems.empty() || !back.changedUnits.empty()) std::abort();
+  }
   return 0;
 }

@@ -1,57 +1,109 @@
 #include "eqptool/eqptool.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "eqptool/eqptool_commands.h"
 
+#ifndef KESTEDIT_VERSION
+#error "KESTEDIT_VERSION comes from the project version in CMake"
+#endif
+
 namespace kest {
 namespace {
 
-enum class CommandKind { Export, Import, Diff };
+enum class CommandKind { Export, Import, Diff, Show, Set, Merge };
 
-/// One command: its arguments and its help text.
+/// One option: how it is written and what it is for.
+struct OptionRow {
+  unsigned bit;               ///< the option's bit in a command's `options`
+  std::string_view longName;
+  char shortName;             ///< 0: none
+  std::string_view argument;  ///< the value's name in the help, empty for an option on its own
+  std::string_view help;
+};
+
+/// getopt_long's code for the long form of kOptions[i] is kLongOptionBase + i, clear of every letter.
+constexpr int kLongOptionBase = 1000;
+
+constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64;
+
+// clang-format off
+constexpr OptionRow kOptions[] = {
+    {.bit = kOutput, .longName = "output",  .shortName = 'o', .argument = "FILE",   .help = "write to FILE (\"-\": standard output)"},
+    {.bit = kDryRun, .longName = "dry-run", .shortName = 'n',                       .help = "check and list the changes, write nothing"},
+    {.bit = kShown,  .longName = "shown",   .shortName = 's',                       .help = "values as the editor shows them: Cost times 12, texts for codes, the date as 6.41"},
+    {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT", .help = "csv, json (one array) or jsonl (one object a line)"},
+    {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
+    {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
+    {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
+};
+// clang-format on
+
+/// One command: its arguments, its options and its help text.
 struct Command {
   std::string_view name;
   CommandKind kind;
-  std::string_view usage;        ///< the arguments as the usage line shows them
-  std::size_t fileCount;         ///< how many file names it takes
-  std::string_view valueOption;  ///< an option followed by a value, or empty
-  std::string_view flagOption;   ///< an option on its own, or empty
-  std::string_view help;         ///< what follows the usage line in COMMAND --help
+  std::string_view usage;  ///< the arguments as the usage line shows them
+  std::size_t minFiles;    ///< how many arguments besides options it takes, at least
+  std::size_t maxFiles;    ///< and at most
+  unsigned options;
+  std::string_view help;   ///< what follows the usage line in COMMAND --help
 };
 
+constexpr std::size_t kAny = 1000000;
+
 constexpr Command kCommands[] = {
-    {.name = "export", .kind = CommandKind::Export, .usage = "FILE.EQP [-o OUT.csv]", .fileCount = 1,
-     .valueOption = "-o",
-     .help = "Writes one CSV row per unit to OUT.csv, or to standard output without -o.\n"
+    {.name = "export", .kind = CommandKind::Export, .usage = "FILE.EQP [OPTIONS]",
+     .minFiles = 1, .maxFiles = 1, .options = kOutput | kShown | kFormat | kUnits | kName,
+     .help = "Writes one row (CSV) or object (JSON) per unit to OUT, or to standard output.\n"
              "Columns: index, name, the 25 values in record order, RawByte31, RawByte40,\n"
-             "RawByte41. Numbers are written as stored (Cost in steps of 12). Names are\n"
-             "converted from code page 437 to UTF-8 without their trailing NULs; a NUL\n"
+             "RawByte41. Numbers are written as stored (Cost in steps of 12); with --shown\n"
+             "as the editor shows them, the release date as one column ReleaseDate. Names\n"
+             "are converted from code page 437 to UTF-8 without their trailing NULs; a NUL\n"
              "inside a name is written as \u2400 (U+2400).\n"},
-    {.name = "import", .kind = CommandKind::Import, .usage = "FILE.EQP IN.csv [--dry-run]", .fileCount = 2,
-     .flagOption = "--dry-run",
-     .help = "Writes the rows of IN.csv into FILE.EQP in place. The header row names the\n"
-             "columns, in any order; \"index\" is required and a missing column keeps the\n"
-             "file's values. Every row is checked first; each problem is reported as\n"
-             "IN.csv:LINE: column NAME: what is wrong, and then nothing is written.\n"
-             "  --dry-run  check and list the changes without writing\n"
-             "Exit status: 0 done, 1 problems in IN.csv (file untouched), 2 usage or file error.\n"},
-    {.name = "diff", .kind = CommandKind::Diff, .usage = "A.EQP B.EQP", .fileCount = 2,
+    {.name = "import", .kind = CommandKind::Import, .usage = "FILE.EQP IN [OPTIONS]",
+     .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat,
+     .help = "Writes the rows of IN (\"-\": standard input) into FILE.EQP in place. IN is CSV\n"
+             "(separated by commas, semicolons or tabs, as its header shows), a JSON array\n"
+             "or JSON lines, told by its first character unless --format says. The columns\n"
+             "come in any order; \"index\" is required and a missing column keeps the file's\n"
+             "values. --shown reads values as export --shown writes them. Every row is\n"
+             "checked first; each problem is reported as IN:LINE: column NAME: what is\n"
+             "wrong, and then nothing is written.\n"
+             "Exit status: 0 done, 1 problems in IN (file untouched), 2 usage or file error.\n"},
+    {.name = "diff", .kind = CommandKind::Diff, .usage = "A.EQP B.EQP [--shown]", .minFiles = 2, .maxFiles = 2,
+     .options = kShown,
      .help = "Lists each unit whose name or values differ, with both values, and a\n"
-             "different number of units.\n"
+             "different number of units; with --shown in the editor's terms.\n"
              "Exit status: 0 same units, 1 different, 2 error.\n"},
+    {.name = "show", .kind = CommandKind::Show, .usage = "FILE.EQP UNIT...", .minFiles = 2, .maxFiles = kAny,
+     .help = "Prints each UNIT (an index, or a unit's exact name) with its values as the\n"
+             "editor's form shows them, one label and value a line.\n"},
+    {.name = "set", .kind = CommandKind::Set, .usage = "FILE.EQP UNIT FIELD=VALUE... [OPTIONS]",
+     .minFiles = 3, .maxFiles = kAny, .options = kShown | kDryRun,
+     .help = "Changes the fields of one UNIT (an index or an exact name). FIELD is a column\n"
+             "name of export (of export --shown with --shown); each value is checked as\n"
+             "import checks it, and the file is written as import writes it.\n"
+             "Exit status: 0 done, 1 a value is refused (file untouched), 2 usage or file error.\n"},
+    {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP]", .minFiles = 3,
+     .maxFiles = 3, .options = kOutput,
+     .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
+             "the result into OURS (or OUT), as a git merge driver does: eqptool merge %O %A %B.\n"
+             "A field changed on both sides to different values keeps OURS's value and is\n"
+             "listed on standard error with the three values.\n"
+             "Exit status: 0 merged, 1 conflicts, 2 files that cannot be merged (nothing written).\n"},
 };
 
 /// A command line taken apart.
 struct Invocation {
   std::vector<std::string> files;
-  std::string value;  ///< the value option's argument
-  bool flag = false;
+  CommandOptions options;
   bool help = false;
 };
-
-bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 void WriteUsageLine(const Command& command, std::ostream& out) {
   out << "Usage: eqptool " << command.name << ' ' << command.usage << '\n';
@@ -59,73 +111,158 @@ void WriteUsageLine(const Command& command, std::ostream& out) {
 
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
-         "Exports an equipment file to CSV, imports a CSV back into it, and compares two files.\n\n"
+         "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
+         "files, shows and changes single units, and merges two versions of a file.\n\n"
          "Commands:\n";
   for (const Command& command : kCommands) out << "  eqptool " << command.name << ' ' << command.usage << '\n';
-  out << "\n\"eqptool COMMAND --help\" tells more about one command.\n";
+  out << "\n\"eqptool COMMAND --help\" tells more about one command; \"eqptool --version\" the version.\n";
 }
 
-int UsageError(std::ostream& err, const std::string& what, std::string_view helpCommand) {
-  err << "eqptool: " << what << "\nRun \"eqptool " << helpCommand << (helpCommand.empty() ? "" : " ")
-      << "--help\" for usage.\n";
+void WriteCommandHelp(const Command& command, std::ostream& out) {
+  WriteUsageLine(command, out);
+  out << command.help << "Options:\n";
+  for (const OptionRow& option : kOptions) {
+    if ((command.options | kHelp) & option.bit) {
+      std::string form = option.shortName ? std::string("-") + option.shortName + ", " : "    ";
+      form += "--" + std::string(option.longName);
+      if (!option.argument.empty()) form += ' ' + std::string(option.argument);
+      form.resize(std::max<std::size_t>(form.size() + 2, 24), ' ');
+      out << "  " << form << option.help << '\n';
+    }
+  }
+}
+
+/// One line on standard error with a hint to the help; usage errors all end here.
+int UsageError(std::ostream& err, std::string_view where, const std::string& what) {
+  err << "eqptool: " << where << (where.empty() ? "" : ": ") << what << " (see \"eqptool " << where
+      << (where.empty() ? "" : " ") << "--help\")\n";
   return kExitError;
 }
 
-/// Splits the arguments after the command name; options may come anywhere.
-bool ParseArguments(const Command& command, std::span<const std::string> args, Invocation& invocation,
-                    std::ostream& err) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (IsHelp(arg)) {
-      invocation.help = true;
-    } else if (!command.valueOption.empty() && arg == command.valueOption) {
-      if (++i == args.size() || args[i].empty()) {
-        UsageError(err, std::string(command.name) + ": " + arg + " needs a file name", command.name);
-        return false;
+/// What is wrong with an option getopt_long refused: `found` is '?' or ':', `word` the
+/// argument it stopped after, `code` its optopt.
+std::string OptionProblem(int found, std::string_view word, int code) {
+  // A short option is named by its letter (it may sit in a cluster); a long one by its word.
+  const bool longForm = code == 0 || code >= kLongOptionBase;
+  const std::string written = longForm ? std::string(word.substr(0, word.find('=')))
+                                       : std::string("-") + static_cast<char>(code);
+  // Judged by the word: getopt_long reports "--shown=yes" as '?' with glibc, as ':' elsewhere.
+  if (longForm && word.find('=') != std::string_view::npos) {
+    for (const OptionRow& row : kOptions) {
+      if (row.argument.empty() && written == "--" + std::string(row.longName)) {
+        return "option \"" + written + "\" takes no value";
       }
-      invocation.value = args[i];
-    } else if (!command.flagOption.empty() && arg == command.flagOption) {
-      invocation.flag = true;
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      UsageError(err, std::string(command.name) + ": unknown option \"" + arg + '"', command.name);
-      return false;
-    } else {
-      invocation.files.push_back(arg);
     }
   }
-  if (invocation.help || invocation.files.size() == command.fileCount) return true;
-  UsageError(err, "usage: eqptool " + std::string(command.name) + ' ' + std::string(command.usage), command.name);
-  return false;
+  if (found == ':') return "option \"" + written + "\" needs a value";
+  return "unknown option \"" + written + '"';
+}
+
+/// Takes the options of `command` apart with getopt_long; options may come anywhere and "--" ends them.
+bool ParseArguments(const Command& command, std::span<const std::string> args, Invocation& invocation,
+                    std::ostream& err) {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' reports a missing value apart from an unknown option
+  for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+    const OptionRow& row = kOptions[i];
+    if (!((command.options | kHelp) & row.bit)) continue;
+    longOptions.push_back({row.longName.data(), row.argument.empty() ? no_argument : required_argument, nullptr,
+                           kLongOptionBase + static_cast<int>(i)});
+    if (row.shortName) shortOptions += std::string(1, row.shortName) + (row.argument.empty() ? "" : ":");
+  }
+  longOptions.push_back({});
+  std::vector<std::string> words{"eqptool"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  optind = 0;  // a fresh scan for every command line
+  opterr = 0;
+  int found = 0;
+  int longIndex = -1;
+  while ((found = getopt_long(static_cast<int>(words.size()), argv.data(), shortOptions.c_str(), longOptions.data(),
+                              &longIndex)) != -1) {
+    unsigned bit = 0;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+      const OptionRow& row = kOptions[i];
+      if (found == kLongOptionBase + static_cast<int>(i) || (row.shortName && found == row.shortName)) bit = row.bit;
+    }
+    const std::string value = optarg ? optarg : "";
+    CommandOptions& options = invocation.options;
+    if (found == '?' || found == ':') {
+      UsageError(err, command.name, OptionProblem(found, argv[optind - 1], optopt));
+      return false;
+    }
+    switch (bit) {
+      case kOutput: options.output = value; break;
+      case kDryRun: options.dryRun = true; break;
+      case kShown: options.shown = true; break;
+      case kFormat: options.format = value; break;
+      case kUnits: options.units = value; break;
+      case kName: options.name = value; options.nameGiven = true; break;
+      case kHelp: invocation.help = true; break;
+      default: break;
+    }
+  }
+  for (int i = optind; i < static_cast<int>(words.size()); ++i) invocation.files.push_back(argv[i]);
+  if (invocation.help) return true;
+  if (invocation.files.size() < command.minFiles || invocation.files.size() > command.maxFiles) {
+    UsageError(err, command.name, "usage: eqptool " + std::string(command.name) + ' ' + std::string(command.usage));
+    return false;
+  }
+  const std::string& format = invocation.options.format;
+  if (!format.empty() && format != "csv" && format != "json" && format != "jsonl") {
+    UsageError(err, command.name, "unknown format \"" + format + "\": csv, json or jsonl");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-int RunEqptool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) return UsageError(err, "no command given", "");
-  if (IsHelp(args[0])) {
+std::string_view EqptoolVersion() { return KESTEDIT_VERSION; }
+
+int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return UsageError(err, "", "no command given");
+  if (args[0] == "--help" || args[0] == "-h") {
     WriteMainHelp(out);
+    return kExitOk;
+  }
+  if (args[0] == "--version" || args[0] == "-V") {
+    out << "eqptool " << EqptoolVersion() << '\n';
     return kExitOk;
   }
   const Command* command = nullptr;
   for (const Command& candidate : kCommands) {
     if (candidate.name == args[0]) command = &candidate;
   }
-  if (!command) return UsageError(err, "unknown command \"" + args[0] + '"', "");
+  if (!command) {
+    const bool option = args[0].size() > 1 && args[0].front() == '-';
+    return UsageError(err, "", (option ? "unknown option \"" : "unknown command \"") + args[0] + '"');
+  }
   Invocation invocation;
   if (!ParseArguments(*command, args.subspan(1), invocation, err)) return kExitError;
   if (invocation.help) {
-    WriteUsageLine(*command, out);
-    out << command->help;
+    WriteCommandHelp(*command, out);
     return kExitOk;
   }
   const std::vector<std::string>& files = invocation.files;
+  const CommandOptions& options = invocation.options;
+  const Streams streams{.in = in, .out = out, .err = err};
   switch (command->kind) {
     case CommandKind::Export:
-      return ExportCommand(files[0], invocation.value, out, err);
+      return ExportCommand(files[0], options, streams);
     case CommandKind::Import:
-      return ImportCommand(files[0], files[1], invocation.flag, out, err);
+      return ImportCommand(files[0], files[1], options, streams);
     case CommandKind::Diff:
-      return DiffCommand(files[0], files[1], out, err);
+      return DiffCommand(files[0], files[1], options, streams);
+    case CommandKind::Show:
+      return ShowCommand(files[0], {files.begin() + 1, files.end()}, streams);
+    case CommandKind::Set:
+      return SetCommand(files[0], files[1], {files.begin() + 2, files.end()}, options, streams);
+    case CommandKind::Merge:
+      return MergeCommand(files[0], files[1], files[2], options, streams);
   }
   return kExitError;
 }

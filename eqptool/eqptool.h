@@ -1,6 +1,8 @@
-// eqptool: export an equipment file to CSV, import a CSV back, compare two files.
+// eqptool: export an equipment file to CSV or JSON, import it back, compare,
+// show and change units, and merge three versions of a file.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -13,6 +15,9 @@ inline constexpr int kExitDifferent = 1;
 inline constexpr int kExitError = 2;
 
 /// Runs one eqptool command line (without the program name); returns the exit status.
-int RunEqptool(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// The project's version, as `kestedit --version` prints it.
+std::string_view EqptoolVersion();
 
 }  // namespace kest

@@ -1,17 +1,47 @@
-// The three eqptool commands, once their arguments are known to be complete.
+// The eqptool commands, once their arguments are known to be complete.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kest {
 
-/// Writes `fileName` as CSV to `outputName`, or to `out` when `outputName` is empty.
-int ExportCommand(const std::string& fileName, const std::string& outputName, std::ostream& out, std::ostream& err);
-/// Checks `csvName` against `fileName` and, unless `dryRun`, writes its changes into the file.
-int ImportCommand(const std::string& fileName, const std::string& csvName, bool dryRun, std::ostream& out,
-                  std::ostream& err);
+/// Where a command reads and writes besides its files.
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+/// The options a command line gave; each command looks only at its own.
+struct CommandOptions {
+  std::string output;   ///< -o: a file name; empty or "-" for standard output
+  bool dryRun = false;  ///< --dry-run
+  bool shown = false;   ///< --shown: values as the editor shows them
+  std::string format;   ///< --format: csv, json or jsonl; empty for the default
+  std::string units;    ///< --units: a list like 10-20,35; empty for all
+  std::string name;     ///< --name: only units whose name contains it
+  bool nameGiven = false;
+};
+
+/// Writes `fileName` as CSV or JSON to the output file, or to standard output.
+int ExportCommand(const std::string& fileName, const CommandOptions& options, Streams streams);
+/// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
+int ImportCommand(const std::string& fileName, const std::string& inputName, const CommandOptions& options,
+                  Streams streams);
 /// Lists the differences between the units of two files.
-int DiffCommand(const std::string& aName, const std::string& bName, std::ostream& out, std::ostream& err);
+int DiffCommand(const std::string& aName, const std::string& bName, const CommandOptions& options, Streams streams);
+/// Prints the named units as the editor's form shows them.
+int ShowCommand(const std::string& fileName, const std::vector<std::string>& units, Streams streams);
+/// Changes fields of one unit from FIELD=VALUE assignments, checked as import checks them.
+int SetCommand(const std::string& fileName, const std::string& unit, const std::vector<std::string>& assignments,
+               const CommandOptions& options, Streams streams);
+
+/// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
+/// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
+int MergeCommand(const std::string& baseName, const std::string& oursName, const std::string& theirsName,
+                 const CommandOptions& options, Streams streams);
 
 }  // namespace kest

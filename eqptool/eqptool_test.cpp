@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "eqptool/eqptool_test_support.h"
+#include "equipment/labels.h"
+#include "equipment/pictures.h"
+#include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
+#include "text/cp437.h"
 #include "tools/demo_file.h"
 
 namespace kest {
@@ -49,6 +54,197 @@ TEST_F(EqptoolTest, ExportThenImportLeavesTheFileByteForByte) {
     ASSERT_EQ(Run({"export", Path("A.EQP")}), kExitOk);
     EXPECT_EQ(out_.str(), ReadFileBytes(Path("a.csv")));
   }
+}
+
+TEST_F(EqptoolTest, EveryFormatRawOrShownImportsBackByteForByte) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 40, .seed = 11, .trailingBytes = "tail"});
+  SetName(bytes, 1, "\"Q\", \\ \x82");
+  SetName(bytes, 2, std::string_view("A\0B", 3));
+  SetName(bytes, 3, " blanks ");
+  // Values only a damaged file has: unknown codes, a second code for Ground, wide pictures.
+  bytes[At(4, 20)] = static_cast<char>(200);  // Type
+  bytes[At(4, 34)] = 9;                       // StandardLocation
+  bytes[At(4, 46)] = static_cast<char>(255);  // ReleaseMonth
+  bytes[At(4, 47)] = static_cast<char>(180);  // ReleaseYear
+  bytes[At(4, 48)] = static_cast<char>(123);  // LastYear
+  bytes[At(5, 41)] = static_cast<char>(255);  // Cost 3,060
+  bytes[At(5, 49)] = 77;                      // AirCapability
+  WriteFileBytes(Path("A.EQP"), bytes);
+  for (const char* format : {"csv", "json", "jsonl"}) {
+    for (const bool shown : {false, true}) {
+      std::vector<std::string> exportArgs{"export", Path("A.EQP"), "-o", Path("out"), "--format", format};
+      std::vector<std::string> importArgs{"import", Path("A.EQP"), Path("out")};  // the format found by its text
+      if (shown) {
+        exportArgs.push_back("--shown");
+        importArgs.push_back("--shown");
+      }
+      ASSERT_EQ(Run(exportArgs), kExitOk) << err_.str();
+      ASSERT_EQ(Run(importArgs), kExitOk) << format << shown << err_.str();
+      EXPECT_EQ(out_.str(), "0 units changed in " + Path("A.EQP") + "\n") << format << shown;
+      EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes) << format << shown;
+    }
+  }
+}
+
+TEST_F(EqptoolTest, ShowPrintsUnitsAsTheFormShowsThem) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  SetName(bytes, 6, "Twin");
+  SetName(bytes, 7, "Twin");
+  bytes[At(2, 20)] = 9;                       // Type: Tactical Bomber
+  bytes[At(2, 41)] = static_cast<char>(133);  // Cost 1,596
+  bytes[At(2, 42)] = 0x39;                    // ImageNumber 12,345
+  bytes[At(2, 43)] = 0x30;
+  bytes[At(2, 46)] = 6;                       // Release Date 6.41
+  bytes[At(2, 47)] = 41;
+  bytes[At(2, 34)] = 1;                       // Standard Location: Air
+  WriteFileBytes(Path("A.EQP"), bytes);
+  ASSERT_EQ(Run({"show", Path("A.EQP"), "2", "Twin"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: \"Twin\" names 2 units: 6, 7; give one by its index\n");
+  EXPECT_EQ(out_.str(), "");
+
+  ASSERT_EQ(Run({"show", Path("A.EQP"), "2", Cp437ToUtf8(DemoUnitName(3, 3))}), kExitOk) << err_.str();
+  const std::string text = out_.str();
+  EXPECT_TRUE(text.starts_with("unit 2 \"" + Cp437ToUtf8(DemoUnitName(2, 3)) + "\"\n  Type:              Tactical Bomber\n")) << text;
+  for (const char* line : {"\n  Cost:              1,596\n", "\n  Image Number:      12,345\n",
+                           "\n  Release Date:      6.41\n", "\n  Standard Location: Air\n",
+                           "\n\nunit 3 \""}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 25 + 1);
+}
+
+TEST_F(EqptoolTest, SetChangesOneUnitAsImportDoes) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  WriteFileBytes(Path("A.EQP"), bytes);
+  const std::string name = Cp437ToUtf8(DemoUnitName(5, 3));
+  // Refused values: nothing written, exit 1, each problem named.
+  EXPECT_EQ(Run({"set", Path("A.EQP"), name, "Cost=1597", "type=Tank", "--shown"}), kExitDifferent);
+  EXPECT_EQ(err_.str(), "unit 5: column type: unknown column name; letter case counts, it is spelt Type\n"
+                        "unit 5: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" +
+                            Path("A.EQP") + " not changed: 2 problems in the command line\n");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=300"}), kExitDifferent);
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "index=3"}), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+            "unit 5: column index: the index names the unit; it cannot be set");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: set: \"Cost\" is not FIELD=VALUE (see \"eqptool set --help\")\n");
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "9", "Cost=1"}), kExitError);
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
+
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=1,596", "Type=Fighter", "name=New = Name", "--shown", "--dry-run"}),
+            kExitOk)
+      << err_.str();
+  EXPECT_TRUE(out_.str().starts_with("unit 5 \"" + name + "\"\n  name: \"" + name + "\" -> \"New = Name\"\n  Type: "))
+      << out_.str();
+  EXPECT_NE(out_.str().find(" -> Fighter\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(" -> 1596\n"), std::string::npos) << out_.str();
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
+
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=1,596", "Type=Fighter", "name=New = Name", "--shown"}), kExitOk);
+  EXPECT_EQ(out_.str(), "1 unit changed in " + Path("A.EQP") + "\n");
+  ASSERT_EQ(Run({"set", Path("A.EQP"), "New = Name", "SoftAttack=7", "RawByte40=1"}), kExitOk) << err_.str();
+  std::string expected = bytes;
+  expected.replace(At(5), 20, std::string("New = Name") + std::string(10, '\0'));
+  expected[At(5, 20)] = 8;
+  expected[At(5, 21)] = 7;
+  expected[At(5, 39)] = 1;
+  expected[At(5, 41)] = static_cast<char>(133);
+  EXPECT_EQ(ReadFileBytes(Path("A.EQP")), expected);
+}
+
+TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
+  std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 6});
+  SetName(bytes, 12, "Big Gun");
+  SetName(bytes, 25, "big gunboat");
+  bytes[At(12, 34)] = 0;  // Ground
+  WriteFileBytes(Path("A.EQP"), bytes);
+  ASSERT_EQ(Run({"export", Path("A.EQP"), "--units", "10-20,25", "--name", "BIG GUN", "-f", "jsonl"}), kExitOk);
+  const std::string picked = out_.str();
+  EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2);
+  EXPECT_TRUE(out_.str().starts_with("{\"index\":12,\"name\":\"Big Gun\",")) << out_.str();
+  EXPECT_NE(out_.str().find("\n{\"index\":25,\"name\":\"big gunboat\","), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "--units", "31"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: --units: unit 31 does not exist: the file has units 1 to 30\n");
+
+  std::string changed = bytes;
+  changed[At(12, 41)] = 100;  // Cost 1,200
+  changed[At(12, 20)] = 1;    // Type Tank
+  changed[At(12, 47)] = 44;   // the release year
+  changed[At(12, 34)] = 5;    // Standard Location: another code that shows as "Ground"
+  WriteFileBytes(Path("B.EQP"), changed);
+  ASSERT_EQ(Run({"diff", Path("A.EQP"), Path("B.EQP"), "--shown"}), kExitDifferent);
+  const UnitTable before = MakeDemoTable({.unitCount = 30, .seed = 6});
+  const UnitStats& was = before.UnitStatsTable[12];
+  EXPECT_EQ(out_.str(), "unit 12 \"Big Gun\"\n"
+                        "  Type: " + std::string(TrimBlanks(LabelText(TypeLabels, was.Type))) + " -> Tank\n"
+                        "  StandardLocation: Ground (code 0) -> Ground (code 5)\n"  // two codes, one label
+                        "  Cost: " + std::to_string(was.Cost * 12) + " -> 1200\n"
+                        "  ReleaseDate: " + std::to_string(was.ReleaseMonth) + "." + std::to_string(was.ReleaseYear) +
+                            " -> " + std::to_string(was.ReleaseMonth) + ".44\n");
+}
+
+TEST_F(EqptoolTest, MergeTakesEachSidesChangesIntoOursAndListsConflicts) {
+  const std::string base = MakeEquipmentFile({.unitCount = 12, .seed = 2, .trailingBytes = "base"});
+  const struct {
+    std::string_view what;
+    std::vector<std::pair<std::size_t, char>> ours, theirs;
+    std::vector<std::pair<std::size_t, char>> merged;  ///< the changes the result has against base
+    int status;
+    std::vector<std::string> conflicts;  ///< lines on standard error
+  } cases[] = {
+      {"only theirs", {}, {{At(3, 41), 99}}, {{At(3, 41), 99}}, kExitOk, {}},
+      {"only ours", {{At(3, 41), 99}}, {}, {{At(3, 41), 99}}, kExitOk, {}},
+      {"both alike", {{At(3, 41), 99}}, {{At(3, 41), 99}, {At(4, 30), 5}}, {{At(3, 41), 99}, {At(4, 30), 5}},
+       kExitOk, {}},
+      {"different units", {{At(1, 21), 1}}, {{At(12, 49), 2}}, {{At(1, 21), 1}, {At(12, 49), 2}}, kExitOk, {}},
+      {"both differently", {{At(3, 41), 20}, {At(5, 0), 'Z'}}, {{At(3, 41), 30}, {At(5, 0), 'Y'}, {At(6, 22), 4}},
+       {{At(3, 41), 20}, {At(5, 0), 'Z'}, {At(6, 22), 4}}, kExitDifferent,
+       {"Cost: base " + std::to_string(ByteAt(base, 3, 41)) + ", ours 20, theirs 30 (shown " +
+            std::string(TrimBlanks(FormatPicture("####,", ByteAt(base, 3, 41) * 12))) + ", 240, 360); ours kept",
+        "name: base \"" + Cp437ToUtf8(DemoUnitName(5, 2)) + "\", ours \"Z" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) +
+            "\", theirs \"Y" + Cp437ToUtf8(DemoUnitName(5, 2)).substr(1) + "\"; ours kept"}},
+  };
+  for (const auto& c : cases) {
+    const auto changed = [&](const std::vector<std::pair<std::size_t, char>>& changes) {
+      std::string bytes = base;
+      for (const auto& [at, value] : changes) bytes[at] = value;
+      return bytes;
+    };
+    WriteFileBytes(Path("BASE.EQP"), base);
+    WriteFileBytes(Path("OURS.EQP"), changed(c.ours));
+    WriteFileBytes(Path("THEIRS.EQP"), changed(c.theirs));
+    EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("THEIRS.EQP")}), c.status) << c.what;
+    EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), changed(c.merged)) << c.what;
+    EXPECT_EQ(ReadFileBytes(Path("THEIRS.EQP")), changed(c.theirs)) << c.what;
+    for (const std::string& conflict : c.conflicts) {
+      EXPECT_NE(err_.str().find(conflict), std::string::npos) << c.what << "\n" << conflict << "\n" << err_.str();
+    }
+    if (c.conflicts.empty()) {
+      EXPECT_EQ(err_.str(), "") << c.what;
+    }
+  }
+  // With -o the result goes there and OURS stays.
+  WriteFileBytes(Path("OURS.EQP"), base);
+  ASSERT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("THEIRS.EQP"), "-o", Path("OUT.EQP")}), kExitOk)
+      << err_.str();
+  EXPECT_EQ(ReadFileBytes(Path("OUT.EQP")), ReadFileBytes(Path("THEIRS.EQP")));
+  EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), base);
+}
+
+TEST_F(EqptoolTest, MergeRefusesFilesItCannotMergeAndWritesNothing) {
+  const std::string base = MakeEquipmentFile({.unitCount = 12});
+  const std::string ours = MakeEquipmentFile({.unitCount = 12, .seed = 3});
+  WriteFileBytes(Path("BASE.EQP"), base);
+  WriteFileBytes(Path("OURS.EQP"), ours);
+  WriteFileBytes(Path("MORE.EQP"), MakeEquipmentFile({.unitCount = 13}));
+  WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
+  EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("MORE.EQP")}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: cannot merge: the unit counts differ: 12 in " + Path("BASE.EQP") + ", 12 in " +
+                            Path("OURS.EQP") + ", 13 in " + Path("MORE.EQP") + "; nothing written\n");
+  EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("junk.EQP")}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: " + Path("junk.EQP") +
+                            ": not an equipment file: it does not start with the \"RESERVED\" record\n");
+  EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), ours);
 }
 
 TEST_F(EqptoolTest, ImportWritesExactlyTheChangedBytes) {
@@ -165,29 +361,88 @@ TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
   }
 }
 
-TEST_F(EqptoolTest, UsageErrorsAndHelp) {
+TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   const struct {
     std::vector<std::string> args;
     int status;
-    std::string_view firstLine;  ///< of standard output for help, of standard error otherwise
+    std::string firstLine;  ///< of standard output for help, the one line of standard error otherwise
   } cases[] = {
-      {{}, kExitError, "eqptool: no command given"},
-      {{"frob"}, kExitError, "eqptool: unknown command \"frob\""},
-      {{"export"}, kExitError, "eqptool: usage: eqptool export FILE.EQP [-o OUT.csv]"},
-      {{"export", "A.EQP", "-o"}, kExitError, "eqptool: export: -o needs a file name"},
-      {{"export", "A.EQP", "--dry-run"}, kExitError, "eqptool: export: unknown option \"--dry-run\""},
-      {{"import", "A.EQP"}, kExitError, "eqptool: usage: eqptool import FILE.EQP IN.csv [--dry-run]"},
-      {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError, "eqptool: usage: eqptool diff A.EQP B.EQP"},
+      {{}, kExitError, "eqptool: no command given (see \"eqptool --help\")"},
+      {{"frob"}, kExitError, "eqptool: unknown command \"frob\" (see \"eqptool --help\")"},
+      {{"--frob"}, kExitError, "eqptool: unknown option \"--frob\" (see \"eqptool --help\")"},
+      {{"export"}, kExitError, "eqptool: export: usage: eqptool export FILE.EQP [OPTIONS] (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-o"}, kExitError, "eqptool: export: option \"-o\" needs a value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--output"}, kExitError,
+       "eqptool: export: option \"--output\" needs a value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--dry-run"}, kExitError,
+       "eqptool: export: unknown option \"--dry-run\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-x"}, kExitError, "eqptool: export: unknown option \"-x\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "-sx"}, kExitError, "eqptool: export: unknown option \"-x\" (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--shown=yes"}, kExitError,
+       "eqptool: export: option \"--shown\" takes no value (see \"eqptool export --help\")"},
+      {{"export", "A.EQP", "--format", "xml"}, kExitError,
+       "eqptool: export: unknown format \"xml\": csv, json or jsonl (see \"eqptool export --help\")"},
+      {{"import", "A.EQP"}, kExitError, "eqptool: import: usage: eqptool import FILE.EQP IN [OPTIONS] (see \"eqptool import --help\")"},
+      {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError,
+       "eqptool: diff: usage: eqptool diff A.EQP B.EQP [--shown] (see \"eqptool diff --help\")"},
+      {{"show", "A.EQP"}, kExitError, "eqptool: show: usage: eqptool show FILE.EQP UNIT... (see \"eqptool show --help\")"},
+      {{"set", "A.EQP", "1", "Cost=1", "-o", "x"}, kExitError,
+       "eqptool: set: unknown option \"-o\" (see \"eqptool set --help\")"},
       {{"--help"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
-      {{"export", "--help"}, kExitOk, "Usage: eqptool export FILE.EQP [-o OUT.csv]"},
-      {{"import", "A", "B", "--help"}, kExitOk, "Usage: eqptool import FILE.EQP IN.csv [--dry-run]"},
-      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP"},
+      {{"-h"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
+      {{"export", "--help"}, kExitOk, "Usage: eqptool export FILE.EQP [OPTIONS]"},
+      {{"import", "A", "B", "--help"}, kExitOk, "Usage: eqptool import FILE.EQP IN [OPTIONS]"},
+      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP [--shown]"},
+      {{"merge", "--help"}, kExitOk, "Usage: eqptool merge BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP]"},
+      {{"--version"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
+      {{"-V"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.firstLine;
-    const std::string text = c.status == kExitOk ? out_.str() : err_.str();
-    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    if (c.status == kExitOk) {
+      EXPECT_EQ(out_.str().substr(0, out_.str().find('\n')), c.firstLine);
+      EXPECT_EQ(err_.str(), "");
+    } else {
+      EXPECT_EQ(err_.str(), c.firstLine + "\n");
+      EXPECT_EQ(out_.str(), "");
+    }
   }
+  // Help lists each option of the command in both forms.
+  ASSERT_EQ(Run({"export", "-h"}), kExitOk);
+  for (const char* form : {"-o, --output FILE", "-s, --shown", "-f, --format FORMAT", "-u, --units LIST", "--name TEXT"}) {
+    EXPECT_NE(out_.str().find(form), std::string::npos) << form;
+  }
+}
+
+TEST_F(EqptoolTest, OptionFormsAndDashes) {
+  WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 6}));
+  WriteFileBytes(Path("-dash.EQP"), MakeEquipmentFile({.unitCount = 6}));
+  ASSERT_EQ(Run({"export", Path("A.EQP")}), kExitOk);
+  const std::string csv = out_.str();
+  const std::string out = Path("out.csv");
+  const std::vector<std::vector<std::string>> forms = {
+      {"export", Path("A.EQP"), "-o", out},
+      {"export", "-o" + out, Path("A.EQP")},
+      {"export", "--output", out, Path("A.EQP")},
+      {"export", Path("A.EQP"), "--output=" + out},
+      {"export", "--out=" + out, Path("A.EQP")},  // a unique abbreviation
+      {"export", "-o", out, "--", Path("-dash.EQP")},
+  };
+  for (const auto& args : forms) {
+    std::filesystem::remove(out);
+    EXPECT_EQ(Run(args), kExitOk) << args[2] << err_.str();
+    EXPECT_EQ(ReadFileBytes(out), csv) << args[2];
+  }
+  // "-" is standard output for export and standard input for import.
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", "-"}), kExitOk);
+  EXPECT_EQ(out_.str(), csv);
+  EXPECT_EQ(Run({"import", Path("A.EQP"), "-", "--dry-run"}, "index,Cost\n2,7\n"), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("  Cost: "), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({"import", "--dry-run", Path("A.EQP"), "-"}, "index,Cost\n9,7\n"), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
+            "standard input:2: column index: unit 9 does not exist: the file has units 1 to 6");
+  // After "--" an option is a name like any other.
+  EXPECT_EQ(Run({"export", "--", Path("A.EQP"), "--shown"}), kExitError);
 }
 
 }  // namespace

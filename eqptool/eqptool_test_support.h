@@ -27,11 +27,12 @@ class EqptoolTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  /// Runs eqptool with `args`, keeping what it printed.
-  int Run(std::vector<std::string> args) {
+  /// Runs eqptool with `args` and `input` on standard input, keeping what it printed.
+  int Run(std::vector<std::string> args, const std::string& input = "") {
     out_.str("");
     err_.str("");
-    return RunEqptool(args, out_, err_);
+    std::istringstream in(input);
+    return RunEqptool(args, in, out_, err_);
   }
 
   std::string folder_;

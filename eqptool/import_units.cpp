@@ -1,146 +1,61 @@
 #include "eqptool/import_units.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "eqptool/csv.h"
 #include "eqptool/message_text.h"
-#include "eqptool/unit_csv.h"
+#include "eqptool/unit_json.h"
 
 namespace kest {
 namespace {
 
-/// Collects problems in the "IN.csv:LINE: column NAME: what" form.
-struct ProblemList {
-  std::string_view csvName;
-  std::vector<std::string>& problems;
+std::string Where(std::string_view name, int line) { return std::string(name) + ':' + std::to_string(line); }
 
-  void Add(int line, std::string_view column, const std::string& what) {
-    Row(line, "column " + std::string(column) + ": " + what);
-  }
-  void Row(int line, const std::string& what) {
-    // Names and cells come from the CSV: a control character in them is never printed raw.
-    problems.push_back(EscapedForMessage(std::string(csvName) + ':' + std::to_string(line) + ": " + what));
-  }
-};
-
-/// The whole number in `cell` (huge ones come back as the int64 limits), or the problem with it.
-std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& problem) {
-  if (cell.empty()) {
-    problem = "no value";
-    return std::nullopt;
-  }
-  const bool negative = cell.front() == '-';
-  const std::size_t digitsFrom = negative ? 1 : 0;
-  if (digitsFrom == cell.size() || cell.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
-    problem = '"' + std::string(cell) + "\" is not a whole number";
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    value = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  }
-  return value;
-}
-
-/// The header's columns by position; nullptr for one that is unknown or repeated.
-std::vector<const UnitColumn*> ReadHeader(const CsvRecord& header, ProblemList& list) {
-  std::vector<const UnitColumn*> columns;
-  bool hasIndex = false;
-  for (const std::string& name : header.fields) {
-    const UnitColumn* column = FindUnitColumn(name);
-    if (!column) {
-      list.Add(header.line, name, "unknown column name");
-    } else if (std::find(columns.begin(), columns.end(), column) != columns.end()) {
-      list.Add(header.line, name, "appears more than once");
-      column = nullptr;
-    }
-    hasIndex = hasIndex || (column && column->kind == ColumnKind::Index);
-    columns.push_back(column);
-  }
-  if (!hasIndex) list.Add(header.line, "index", "missing; it names the unit of each row");
-  return columns;
+std::string Problem(const std::string& where, std::string_view column, const std::string& what) {
+  return where + ": column " + std::string(column) + ": " + what;
 }
 
 /// The unit a row is for, or 0 when its index cell is wrong or already used.
-int ReadUnitIndex(const std::string& cell, int line, const UnitTable& table, std::vector<int>& lineOfUnit,
-                  ProblemList& list) {
+int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitTable& table,
+                  std::vector<std::string>& whereOfUnit, std::vector<std::string>& problems) {
   std::string problem;
   const std::optional<std::int64_t> unit = ReadWholeNumber(cell, problem);
+  const std::size_t at = static_cast<std::size_t>(unit.value_or(0));
   if (unit && (*unit < 1 || *unit > table.UnitCount)) {
     problem = "unit " + cell + " does not exist: the file has units 1 to " + std::to_string(table.UnitCount);
-  } else if (unit && lineOfUnit[static_cast<std::size_t>(*unit)] != 0) {
-    problem = "unit " + cell + " is already on line " + std::to_string(lineOfUnit[static_cast<std::size_t>(*unit)]);
+  } else if (unit && !whereOfUnit[at].empty()) {
+    const std::string& before = whereOfUnit[at];
+    // Rows of one file say only their line.
+    const std::size_t colon = before.rfind(':');
+    const bool sameFile = colon != std::string::npos && where.starts_with(before.substr(0, colon + 1));
+    problem = "unit " + cell + " is already " + (sameFile ? "on line " + before.substr(colon + 1) : "in " + before);
   } else if (unit) {
-    lineOfUnit[static_cast<std::size_t>(*unit)] = line;
+    whereOfUnit[at] = where;
     return static_cast<int>(*unit);
   }
-  list.Add(line, "index", problem);
+  problems.push_back(Problem(where, "index", problem));
   return 0;
 }
 
-/// Checks one name or number cell and, when it is good and `unit` is known, stores it.
-void ApplyCell(const std::string& cell, const UnitColumn& column, int unit, int line, UnitTable& edited,
-               ProblemList& list) {
-  if (column.kind == ColumnKind::Name) {
-    NameFromCsvResult name = NameFromCsv(cell);
-    if (!name.problem.empty()) {
-      list.Add(line, column.name, name.problem);
-    } else if (unit > 0) {
-      edited.UnitNames[static_cast<std::size_t>(unit)] = std::move(name.nameField);
-    }
-    return;
-  }
-  std::string problem;
-  const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
-  const std::int32_t maximum = ColumnMaximum(column);
-  if (value && (*value < 0 || *value > maximum)) {
-    problem = cell + " is out of range 0 to " + std::to_string(maximum);
-  } else if (value) {
-    if (unit > 0) SetColumnNumber(edited, unit, column, static_cast<std::int32_t>(*value));
-    return;
-  }
-  list.Add(line, column.name, problem);
-}
-
-}  // namespace
-
-ImportCheck CheckImport(const UnitTable& table, std::string_view csvText, std::string_view csvName) {
-  ImportCheck check{.edited = table};
-  ProblemList list{.csvName = csvName, .problems = check.problems};
-  const CsvParse parse = ParseCsv(csvText);
-  if (!parse.error.empty()) {
-    list.Row(parse.errorLine, parse.error);
-    return check;
-  }
-  if (parse.records.empty()) {
-    list.Row(1, "the header row is missing");
-    return check;
-  }
-  const CsvRecord& header = parse.records.front();
-  const std::vector<const UnitColumn*> columns = ReadHeader(header, list);
-  std::vector<int> lineOfUnit(static_cast<std::size_t>(table.UnitCount) + 1, 0);
-  for (std::size_t r = 1; r < parse.records.size(); ++r) {
-    const CsvRecord& row = parse.records[r];
-    if (row.fields.size() != columns.size()) {
-      list.Row(row.line, std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
-                             ", the header has " + std::to_string(columns.size()));
-      continue;
-    }
+/// CheckRows without the escaping of its messages.
+ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
+  ImportCheck check{.problems = input.problems, .edited = table};
+  std::vector<std::string> whereOfUnit(static_cast<std::size_t>(table.UnitCount) + 1);
+  // Values of the other form would each be wrong; the header's hint says all there is.
+  if (input.otherForm) return check;
+  for (const InputRow& row : input.rows) {
     int unit = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (columns[i] && columns[i]->kind == ColumnKind::Index) {
-        unit = ReadUnitIndex(row.fields[i], row.line, table, lineOfUnit, list);
+    for (const InputCell& cell : row.cells) {
+      if (cell.column->kind == ColumnKind::Index) {
+        unit = ReadUnitIndex(cell.text, row.where, table, whereOfUnit, check.problems);
       }
     }
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (columns[i] && columns[i]->kind != ColumnKind::Index) {
-        ApplyCell(row.fields[i], *columns[i], unit, row.line, check.edited, list);
-      }
+    for (const InputCell& cell : row.cells) {
+      if (cell.column->kind == ColumnKind::Index) continue;
+      const std::string problem = ApplyCellText(check.edited, unit, *cell.column, cell.text);
+      if (!problem.empty()) check.problems.push_back(Problem(row.where, cell.column->name, problem));
     }
   }
   if (!check.problems.empty()) return check;
@@ -148,6 +63,85 @@ ImportCheck CheckImport(const UnitTable& table, std::string_view csvText, std::s
     if (BuildRecord(table, unit) != BuildRecord(check.edited, unit)) check.changedUnits.push_back(unit);
   }
   return check;
+}
+
+}  // namespace
+
+InputFormat DetectInputFormat(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return InputFormat::Csv;
+  if (text[first] == '[') return InputFormat::Json;
+  if (text[first] == '{') return InputFormat::Jsonl;
+  return InputFormat::Csv;
+}
+
+InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns) {
+  InputRows input;
+  const CsvParse parse = ParseCsv(text, DetectSeparator(text));
+  if (!parse.error.empty()) {
+    input.problems.push_back(Where(name, parse.errorLine) + ": " + parse.error);
+    return input;
+  }
+  if (parse.records.empty()) {
+    input.problems.push_back(Where(name, 1) + ": the header row is missing");
+    return input;
+  }
+  const CsvRecord& header = parse.records.front();
+  const std::string headerWhere = Where(name, header.line);
+  std::vector<const UnitColumn*> byPosition;
+  bool hasIndex = false;
+  for (const std::string& columnName : header.fields) {
+    const UnitColumn* column = FindUnitColumn(columns, columnName);
+    if (!column) {
+      input.problems.push_back(Problem(headerWhere, columnName, UnknownColumnProblem(columns, columnName)));
+      input.otherForm = input.otherForm || IsColumnOfOtherForm(columns, columnName);
+    } else if (std::find(byPosition.begin(), byPosition.end(), column) != byPosition.end()) {
+      input.problems.push_back(Problem(headerWhere, columnName, "appears more than once"));
+      column = nullptr;
+    }
+    hasIndex = hasIndex || (column && column->kind == ColumnKind::Index);
+    byPosition.push_back(column);
+  }
+  if (!hasIndex) input.problems.push_back(Problem(headerWhere, "index", "missing; it names the unit of each row"));
+  for (std::size_t r = 1; r < parse.records.size(); ++r) {
+    const CsvRecord& record = parse.records[r];
+    const std::string where = Where(name, record.line);
+    if (record.fields.size() != byPosition.size()) {
+      input.problems.push_back(where + ": " + std::to_string(record.fields.size()) +
+                               (record.fields.size() == 1 ? " field" : " fields") + ", the header has " +
+                               std::to_string(byPosition.size()));
+      continue;
+    }
+    InputRow row{.where = where};
+    for (std::size_t i = 0; i < byPosition.size(); ++i) {
+      if (byPosition[i]) row.cells.push_back({.column = byPosition[i], .text = record.fields[i]});
+    }
+    input.rows.push_back(std::move(row));
+  }
+  return input;
+}
+
+ImportCheck CheckRows(const UnitTable& table, const InputRows& input) {
+  ImportCheck check = ApplyRows(table, input);
+  // Names and cells come from the input: a control character in them is never printed raw.
+  for (std::string& problem : check.problems) problem = EscapedForMessage(problem);
+  return check;
+}
+
+ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name, InputFormat format,
+                        bool shown) {
+  if (format == InputFormat::Detect) format = DetectInputFormat(text);
+  const std::span<const UnitColumn> columns = ColumnsOf(shown);
+  switch (format) {
+    case InputFormat::Json:
+    case InputFormat::Jsonl:
+      return CheckRows(table, ReadJsonRows(text, name, columns, format == InputFormat::Jsonl));
+    case InputFormat::Detect:
+    case InputFormat::Csv:
+      break;
+  }
+  return CheckRows(table, ReadCsvRows(text, name, columns));
 }
 
 }  // namespace kest

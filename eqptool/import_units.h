@@ -1,22 +1,58 @@
-// Checking a CSV against the unit tables before anything is written.
+// Checking rows of values (from a CSV, a JSON text or the command line) against
+// the unit tables before anything is written.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "eqptool/unit_csv.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
 
+/// One cell of an input row: its column and its text.
+struct InputCell {
+  const UnitColumn* column = nullptr;
+  std::string text;
+};
+
+/// One unit's row: where it comes from ("IN.csv:LINE") and its cells, index included.
+struct InputRow {
+  std::string where;
+  std::vector<InputCell> cells;
+};
+
+/// What a reader made of its text: the rows, or the problems that stop it.
+struct InputRows {
+  std::vector<InputRow> rows;
+  std::vector<std::string> problems;
+  bool otherForm = false;  ///< a column of the other form (stored or shown) was named: rows are not checked
+};
+
 /// What an import would do: the problems found, or the tables with every row applied.
 struct ImportCheck {
-  std::vector<std::string> problems;  ///< each "IN.csv:LINE: column NAME: what is wrong"
+  std::vector<std::string> problems;  ///< each "WHERE: column NAME: what is wrong"
   UnitTable edited;                   ///< the tables with the rows applied (only meaningful without problems)
   std::vector<int> changedUnits;      ///< units whose record bytes differ from the file's
 };
 
-/// Reads `csvText` (named `csvName` in messages) and applies its rows to a copy of `table`.
-ImportCheck CheckImport(const UnitTable& table, std::string_view csvText, std::string_view csvName);
+/// The kinds of text import reads.
+enum class InputFormat { Detect, Csv, Json, Jsonl };
+
+/// The format of `text` by its first non-blank character: "[" JSON, "{" JSON lines, else CSV.
+InputFormat DetectInputFormat(std::string_view text);
+
+/// The rows of a CSV text whose header names columns of `columns`; the separator is found from the header.
+InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns);
+
+/// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
+ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
+
+/// Reads `text` (named `name` in messages) in `format` with the columns of `ColumnsOf(shown)`,
+/// and applies its rows to a copy of `table`.
+ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
+                        InputFormat format = InputFormat::Csv, bool shown = false);
 
 }  // namespace kest

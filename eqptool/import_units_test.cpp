@@ -47,6 +47,14 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,name\n1,\"open\n", {"in.csv:2: a quoted field is not closed"}},
       {"index,name\n1,a\"b\n", {"in.csv:2: a quote inside an unquoted field"}},
       {"index,name\n1,\"x\"y\n", {"in.csv:2: text after the closing quote of a field"}},
+      {"index,softattack,COST\n1,2,3\n",
+       {"in.csv:1: column softattack: unknown column name; letter case counts, it is spelt SoftAttack",
+        "in.csv:1: column COST: unknown column name; letter case counts, it is spelt Cost"}},
+      // A column of the editor's view: the hint alone, not a problem for every value.
+      {"index,Type,ReleaseDate\n1,Tank,6.41\n2,Recon,7.41\n",
+       {"in.csv:1: column ReleaseDate: a column of the editor's view, read with --shown"}},
+      // A semicolon file whose header is read with the right separator, and a bad value in it.
+      {"index;Type\n1;x\n", {"in.csv:2: column Type: \"x\" is not a whole number"}},
       // Control characters in a cell are shown escaped, never raw.
       {"index,Type\n1,\x1b[31m\n", {"in.csv:2: column Type: \"\\x1b[31m\" is not a whole number"}},
       // Several problems, all reported; the line is where a row starts.
@@ -60,6 +68,57 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
   // A NUL inside a cell, which the table's texts cannot hold.
   EXPECT_EQ(CheckImport(table, std::string("index,Cost\n1,\"7\0" "9\"\n", 19), "in.csv").problems,
             std::vector<std::string>{"in.csv:2: column Cost: \"7\\09\" is not a whole number"});
+}
+
+TEST(CheckImport, FindsTheSeparatorFromTheHeader) {
+  const struct {
+    std::string_view csv;
+    std::string_view name;  ///< unit 2's name afterwards
+    int soft;               ///< unit 2's SoftAttack afterwards
+  } cases[] = {
+      {"index,name,SoftAttack\n2,a;b,7\n", "a;b", 7},
+      {"index;name;SoftAttack\r\n2;\"a;b\";7\r\n", "a;b", 7},
+      {"\xEF\xBB\xBFSoftAttack;index\n7;2\n", "", 7},
+      {"index\tname\tSoftAttack\n2\ta,b;c\t7\n", "a,b;c", 7},
+      {"\n\n\"index\";\"SoftAttack\"\n2;7\n", "", 7},
+      {"index\n2\n", "", -1},
+  };
+  const UnitTable table = FiveUnits();
+  for (const auto& c : cases) {
+    const ImportCheck check = CheckImport(table, c.csv, "in.csv");
+    ASSERT_EQ(check.problems, Problems{}) << c.csv;
+    std::string name = table.UnitNames[2];
+    if (!c.name.empty()) {
+      name = c.name;
+      PadNameWithNuls(name);
+    }
+    EXPECT_EQ(check.edited.UnitNames[2], name) << c.csv;
+    EXPECT_EQ(check.edited.UnitStatsTable[2].SoftAttack, c.soft < 0 ? table.UnitStatsTable[2].SoftAttack : c.soft)
+        << c.csv;
+  }
+}
+
+TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
+  const UnitTable table = FiveUnits();
+  const ImportCheck check =
+      CheckImport(table, "index,Cost,Type,ReleaseDate\n1,1597,tank,6.41\n2,\"1,596\",Fighter,x\n", "in.csv",
+                  InputFormat::Csv, true);
+  EXPECT_EQ(check.problems,
+            (Problems{"in.csv:2: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)",
+                      "in.csv:2: column Type: \"tank\" is not a text of Type; it is spelt \"Tank\"",
+                      "in.csv:3: column ReleaseDate: \"x\" is not a date: month, \".\" and two-digit year, as 6.41"}));
+  EXPECT_EQ(CheckImport(table, "index,ReleaseMonth\n1,6\n", "in.csv", InputFormat::Csv, true).problems,
+            Problems{"in.csv:1: column ReleaseMonth: a column of the stored values, read without --shown"});
+
+  const ImportCheck good = CheckImport(table, "index,Cost,Type,ReleaseDate,StandardLocation\n2,\"1,596\",Fighter,12.05,Air\n",
+                                       "in.csv", InputFormat::Csv, true);
+  ASSERT_EQ(good.problems, Problems{});
+  const UnitStats& stats = good.edited.UnitStatsTable[2];
+  EXPECT_EQ(stats.Cost, 133);
+  EXPECT_EQ(stats.Type, 8);
+  EXPECT_EQ(stats.ReleaseMonth, 12);
+  EXPECT_EQ(stats.ReleaseYear, 5);
+  EXPECT_EQ(stats.StandardLocation, 1);
 }
 
 TEST(CheckImport, ColumnsInAnyOrderAndMissingOnesKeepTheFilesValues) {

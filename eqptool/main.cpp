@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   kest::UseStandardStreamsForBytes();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  int status = kest::RunEqptool(args, std::cout, std::cerr);
+  int status = kest::RunEqptool(args, std::cin, std::cout, std::cerr);
   // A full disk or a closed pipe on standard output must not pass for success.
   std::cout.flush();
   if (!std::cout) {

@@ -1,6 +1,8 @@
 #include "eqptool/unit_csv.h"
 
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "text/cp437.h"
@@ -28,13 +30,64 @@ std::string Quoted(char32_t c) {
   return text + code;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-const UnitColumn* FindUnitColumn(std::string_view name) {
-  for (const UnitColumn& column : kUnitColumns) {
+std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& problem) {
+  if (cell.empty()) {
+    problem = "no value";
+    return std::nullopt;
+  }
+  const bool negative = cell.front() == '-';
+  const std::size_t digitsFrom = negative ? 1 : 0;
+  if (digitsFrom == cell.size() || cell.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
+    problem = '"' + std::string(cell) + "\" is not a whole number";
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    value = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return value;
+}
+
+std::span<const UnitColumn> ColumnsOf(bool shown) {
+  if (shown) return kShownColumns;
+  return kUnitColumns;
+}
+
+const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::string_view name) {
+  for (const UnitColumn& column : columns) {
     if (column.name == name) return &column;
   }
   return nullptr;
+}
+
+bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name) {
+  return !FindUnitColumn(columns, name) && FindUnitColumn(ColumnsOf(columns.data() != kShownColumns.data()), name);
+}
+
+std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name) {
+  for (const UnitColumn& column : columns) {
+    if (SameIgnoringCase(column.name, name)) {
+      return "unknown column name; letter case counts, it is spelt " + std::string(column.name);
+    }
+  }
+  const bool shown = columns.data() == kShownColumns.data();
+  if (FindUnitColumn(ColumnsOf(!shown), name)) {
+    return shown ? "a column of the stored values, read without --shown"
+                 : "a column of the editor's view, read with --shown";
+  }
+  return "unknown column name";
 }
 
 std::string NameToCsv(std::string_view nameField) {
@@ -75,6 +128,9 @@ NameFromCsvResult NameFromCsv(std::string_view cell) {
 }
 
 std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
+  if (column.kind == ColumnKind::Shown) {
+    return ShownNumber(*column.shown, table.UnitStatsTable[static_cast<std::size_t>(unit)]);
+  }
   if (column.kind == ColumnKind::RawByte) return (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)];
   return ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)], column.field->slot);
 }
@@ -97,6 +153,12 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
       return std::to_string(unit);
     case ColumnKind::Name:
       return NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]);
+    case ColumnKind::Shown:
+      // Numbers go without grouping: a spreadsheet reads "1,596" as a decimal in some locales.
+      if (column.shown->kind != ShownKind::Number) {
+        return std::string(TrimBlanks(ShownText(*column.shown, table.UnitStatsTable[static_cast<std::size_t>(unit)])));
+      }
+      break;
     case ColumnKind::Value:
     case ColumnKind::RawByte:
       break;
@@ -104,13 +166,43 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
   return std::to_string(ColumnNumber(table, unit, column));
 }
 
-std::string ExportCsv(const UnitTable& table) {
+std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {
+  const std::size_t at = static_cast<std::size_t>(unit);
+  if (column.kind == ColumnKind::Name) {
+    NameFromCsvResult name = NameFromCsv(cell);
+    if (name.problem.empty() && unit > 0) table.UnitNames[at] = std::move(name.nameField);
+    return name.problem;
+  }
+  if (column.kind == ColumnKind::Shown) {
+    UnitStats stats = table.UnitStatsTable[at];
+    std::string problem = ReadShownValue(*column.shown, cell, stats);
+    if (problem.empty() && unit > 0) table.UnitStatsTable[at] = stats;
+    return problem;
+  }
+  std::string problem;
+  const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
+  const std::int32_t maximum = ColumnMaximum(column);
+  if (value && (*value < 0 || *value > maximum)) {
+    problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
+  } else if (value) {
+    if (unit > 0) SetColumnNumber(table, unit, column, static_cast<std::int32_t>(*value));
+  }
+  return problem;
+}
+
+std::vector<int> AllUnits(const UnitTable& table) {
+  std::vector<int> units;
+  for (int unit = 1; unit <= table.UnitCount; ++unit) units.push_back(unit);
+  return units;
+}
+
+std::string ExportCsv(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units) {
   std::vector<std::string> cells;
-  for (const UnitColumn& column : kUnitColumns) cells.emplace_back(column.name);
+  for (const UnitColumn& column : columns) cells.emplace_back(column.name);
   std::string text = FormatCsvRecord(cells);
-  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+  for (int unit : units) {
     cells.clear();
-    for (const UnitColumn& column : kUnitColumns) cells.push_back(CellText(table, unit, column));
+    for (const UnitColumn& column : columns) cells.push_back(CellText(table, unit, column));
     text += FormatCsvRecord(cells);
   }
   return text;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "equipment/shown_values.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -29,7 +32,7 @@ inline constexpr RawByteColumn kRawByteColumns[] = {
 };
 
 /// What a column holds.
-enum class ColumnKind { Index, Name, Value, RawByte };
+enum class ColumnKind { Index, Name, Value, RawByte, Shown };
 
 /// One column of the CSV form.
 struct UnitColumn {
@@ -37,6 +40,7 @@ struct UnitColumn {
   ColumnKind kind = ColumnKind::Index;
   const RecordField* field = nullptr;        ///< for ColumnKind::Value
   const RawByteColumn* rawByte = nullptr;    ///< for ColumnKind::RawByte
+  const ShownField* shown = nullptr;         ///< for ColumnKind::Shown
 };
 
 /// How many columns an exported file has.
@@ -60,8 +64,40 @@ constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
 /// Every column of an exported file, in its order.
 inline constexpr std::array<UnitColumn, kUnitColumnCount> kUnitColumns = MakeUnitColumns();
 
+/// How many columns the shown form has: the date's two bytes are one column.
+inline constexpr std::size_t kShownColumnCount = 2 + std::size(kShownFields) + std::size(kRawByteColumns);
+
+/// index, name, the values as the editor shows them in record order, then the raw bytes.
+constexpr std::array<UnitColumn, kShownColumnCount> MakeShownColumns() {
+  std::array<UnitColumn, kShownColumnCount> columns{};
+  std::size_t at = 0;
+  columns[at++] = {.name = "index", .kind = ColumnKind::Index};
+  columns[at++] = {.name = "name", .kind = ColumnKind::Name};
+  for (const ShownField& field : kShownFields) {
+    columns[at++] = {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
+  }
+  for (const RawByteColumn& raw : kRawByteColumns) {
+    columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
+  }
+  return columns;
+}
+
+/// Every column of a file exported with --shown, in its order.
+inline constexpr std::array<UnitColumn, kShownColumnCount> kShownColumns = MakeShownColumns();
+
+/// The columns of the stored values (`shown` false) or of the editor's view.
+std::span<const UnitColumn> ColumnsOf(bool shown);
+
+/// The column called `name` among `columns`, or nullptr.
+const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::string_view name);
 /// The column called `name`, or nullptr.
-const UnitColumn* FindUnitColumn(std::string_view name);
+inline const UnitColumn* FindUnitColumn(std::string_view name) { return FindUnitColumn(kUnitColumns, name); }
+
+/// Why `name` is not a column of `columns`: a hint when it is one in other letter
+/// case or a column of the other form.
+std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name);
+/// True when `name` is not a column of `columns` but one of the other form.
+bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name);
 
 /// A 20-byte name field as UTF-8: trailing NULs dropped, inner NULs as ␀.
 std::string NameToCsv(std::string_view nameField);
@@ -81,10 +117,22 @@ void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::
 /// Largest number a Value or RawByte column can hold.
 std::int32_t ColumnMaximum(const UnitColumn& column);
 
-/// The cell of `column` for `unit`, as export writes it.
+/// The whole number in `cell` (huge ones come back as the int64 limits), or nullopt with `problem` set.
+std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& problem);
+
+/// The cell of `column` for `unit`, as export writes it (shown numbers without grouping).
 std::string CellText(const UnitTable& table, int unit, const UnitColumn& column);
 
+/// Checks `cell` and, when it is good and `unit` is not 0, stores it in `table`;
+/// returns what is wrong with it, or an empty text. Not for the index column.
+std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell);
+
+/// Units 1 to UnitCount, in order.
+std::vector<int> AllUnits(const UnitTable& table);
+
+/// The CSV export of `units` in `columns`, header row first.
+std::string ExportCsv(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units);
 /// The whole CSV export of units 1 to UnitCount, header row first.
-std::string ExportCsv(const UnitTable& table);
+inline std::string ExportCsv(const UnitTable& table) { return ExportCsv(table, kUnitColumns, AllUnits(table)); }
 
 }  // namespace kest

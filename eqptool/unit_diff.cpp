@@ -17,14 +17,27 @@ std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column
   return column.kind == ColumnKind::Name ? ShownName(table, unit) : CellText(table, unit, column);
 }
 
+/// The stored code behind a shown label, for two codes that show the same ("Ground").
+std::string WithCode(const UnitTable& table, int unit, const UnitColumn& column, const std::string& text) {
+  return text + " (code " + std::to_string(ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)],
+                                                    column.shown->slot)) + ")";
+}
+
 }  // namespace
 
-bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out) {
+bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
+                          std::span<const UnitColumn> columns) {
   bool differs = false;
-  for (const UnitColumn& column : kUnitColumns) {
+  for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
-    const std::string was = ShownCell(before, unit, column);
-    const std::string now = ShownCell(after, unit, column);
+    std::string was = ShownCell(before, unit, column);
+    std::string now = ShownCell(after, unit, column);
+    if (was == now && column.kind == ColumnKind::Shown && column.shown->kind == ShownKind::Label &&
+        ReadSlot(before.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot) !=
+            ReadSlot(after.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot)) {
+      was = WithCode(before, unit, column, was);
+      now = WithCode(after, unit, column, now);
+    }
     if (was == now) continue;
     if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
     differs = true;
@@ -33,8 +46,19 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
   return differs;
 }
 
+void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out) {
+  out << "unit " << unit << ' ' << ShownName(table, unit) << '\n';
+  std::size_t width = 0;
+  for (const ShownField& field : kShownFields) width = std::max(width, field.label.size());
+  for (const ShownField& field : kShownFields) {
+    const std::string label = std::string(field.label) + ':';
+    out << "  " << label << std::string(width + 2 - label.size(), ' ')
+        << TrimBlanks(ShownText(field, table.UnitStatsTable[static_cast<std::size_t>(unit)])) << '\n';
+  }
+}
+
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
-                           std::ostream& out) {
+                           std::ostream& out, std::span<const UnitColumn> columns) {
   bool differs = false;
   if (a.UnitCount != b.UnitCount) {
     out << "unit count: " << a.UnitCount << " in " << aName << ", " << b.UnitCount << " in " << bName << '\n';
@@ -42,7 +66,7 @@ bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const Uni
   }
   const int common = std::min(a.UnitCount, b.UnitCount);
   for (int unit = 1; unit <= common; ++unit) {
-    if (WriteUnitDifferences(a, b, unit, out)) differs = true;
+    if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
   }
   const UnitTable& longer = a.UnitCount > b.UnitCount ? a : b;
   const std::string_view longerName = a.UnitCount > b.UnitCount ? aName : bName;

@@ -1,0 +1,98 @@
+#include "eqptool/unit_select.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "eqptool/unit_csv.h"
+#include "text/cp437.h"
+
+namespace kest {
+namespace {
+
+/// A unit number of 1 to 9 digits, or -1.
+int ReadUnitNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::string NoSuchUnit(std::string_view written, const UnitTable& table) {
+  return "unit " + std::string(written) + " does not exist: the file has units 1 to " + std::to_string(table.UnitCount);
+}
+
+std::string NameOf(const UnitTable& table, int unit) {
+  return NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]);
+}
+
+}  // namespace
+
+std::u32string FoldCase(std::string_view text) {
+  std::u32string folded;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = NextUtf8Character(text, i).value_or(U'\uFFFD');
+    // ASCII and the Latin-1 capitals, which hold every capital of code page 437 but Greek.
+    if ((c >= U'A' && c <= U'Z') || (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7')) c += 0x20;
+    folded += c;
+  }
+  return folded;
+}
+
+UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
+  const int number = ReadUnitNumber(argument);
+  if (number >= 0) {
+    if (number < 1 || number > table.UnitCount) return {.problem = NoSuchUnit(argument, table)};
+    return {.unit = number};
+  }
+  std::vector<int> named;
+  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+    if (NameOf(table, unit) == argument) named.push_back(unit);
+  }
+  if (named.empty()) return {.problem = "no unit is named \"" + std::string(argument) + '"'};
+  if (named.size() > 1) {
+    std::string list;
+    for (int unit : named) list += (list.empty() ? "" : ", ") + std::to_string(unit);
+    return {.problem = '"' + std::string(argument) + "\" names " + std::to_string(named.size()) + " units: " + list +
+                       "; give one by its index"};
+  }
+  return {.unit = named.front()};
+}
+
+UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name) {
+  UnitSelection selection;
+  std::vector<bool> chosen(static_cast<std::size_t>(table.UnitCount) + 1, list.empty());
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    const std::size_t dash = item.find('-');
+    const std::string_view firstText = item.substr(0, dash);
+    const std::string_view lastText = dash == std::string_view::npos ? item : item.substr(dash + 1);
+    const int first = ReadUnitNumber(firstText);
+    const int last = ReadUnitNumber(lastText);
+    if (first < 0 || last < 0 || (comma != std::string_view::npos && list.empty())) {
+      selection.problem = "--units: \"" + std::string(item) + "\" is not a unit or a range of units like 10-20";
+      return selection;
+    }
+    for (const auto& [value, text] : {std::pair{first, firstText}, std::pair{last, lastText}}) {
+      if (value < 1 || value > table.UnitCount) {
+        selection.problem = "--units: " + NoSuchUnit(text, table);
+        return selection;
+      }
+    }
+    if (first > last) {
+      selection.problem = "--units: " + std::string(item) + " is not a range: it ends before it starts";
+      return selection;
+    }
+    for (int unit = first; unit <= last; ++unit) chosen[static_cast<std::size_t>(unit)] = true;
+  }
+  const std::u32string wanted = FoldCase(name);
+  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+    if (!chosen[static_cast<std::size_t>(unit)]) continue;
+    if (nameGiven && FoldCase(NameOf(table, unit)).find(wanted) == std::u32string::npos) continue;
+    selection.units.push_back(unit);
+  }
+  return selection;
+}
+
+}  // namespace kest

@@ -1,0 +1,82 @@
+#include "eqptool/unit_select.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/demo_file.h"
+
+namespace kest {
+namespace {
+
+/// Twelve demo units, some renamed so that names repeat and letter case differs.
+UnitTable TwelveUnits() {
+  UnitTable table = MakeDemoTable({.unitCount = 12, .seed = 4});
+  const auto rename = [&](int unit, std::string name) {
+    PadNameWithNuls(name);
+    table.UnitNames[static_cast<std::size_t>(unit)] = name;
+  };
+  for (int unit = 1; unit <= 12; ++unit) rename(unit, "Unit " + std::to_string(unit));
+  rename(2, "Heavy Tank");
+  rename(5, "Light TANK");
+  rename(7, "Heavy Tank");
+  rename(9, "\x90lan Rifles");  // É, a capital outside ASCII
+  rename(10, "12");             // a name that looks like an index
+  return table;
+}
+
+TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
+  const struct {
+    std::string_view list;
+    bool nameGiven;
+    std::string_view name;
+    std::vector<int> units;
+    std::string_view problem;
+  } cases[] = {
+      {.list = "", .units = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {.list = "3", .units = {3}},
+      {.list = "10-12,3,2-4", .units = {2, 3, 4, 10, 11, 12}},
+      {.list = "5-5", .units = {5}},
+      {.nameGiven = true, .name = "tank", .units = {2, 5, 7}},
+      {.list = "1-6", .nameGiven = true, .name = "TANK", .units = {2, 5}},
+      {.nameGiven = true, .name = "\u00e9lan", .units = {9}},
+      {.nameGiven = true, .name = "no such", .units = {}},
+      {.list = "0", .problem = "--units: unit 0 does not exist: the file has units 1 to 12"},
+      {.list = "2-13", .problem = "--units: unit 13 does not exist: the file has units 1 to 12"},
+      {.list = "4-2", .problem = "--units: 4-2 is not a range: it ends before it starts"},
+      {.list = "1,,2", .problem = "--units: \"\" is not a unit or a range of units like 10-20"},
+      {.list = "1,", .problem = "--units: \"1\" is not a unit or a range of units like 10-20"},
+      {.list = "a-3", .problem = "--units: \"a-3\" is not a unit or a range of units like 10-20"},
+      {.list = "-3", .problem = "--units: \"-3\" is not a unit or a range of units like 10-20"},
+  };
+  const UnitTable table = TwelveUnits();
+  for (const auto& c : cases) {
+    const UnitSelection selection = SelectUnits(table, c.list, c.nameGiven, c.name);
+    EXPECT_EQ(selection.problem, c.problem) << c.list << " " << c.name;
+    EXPECT_EQ(selection.units, c.units) << c.list << " " << c.name;
+  }
+}
+
+TEST(FindUnit, AnIndexOrOneExactName) {
+  const struct {
+    std::string_view argument;
+    int unit;
+    std::string_view problem;
+  } cases[] = {
+      {.argument = "7", .unit = 7},
+      {.argument = "12", .unit = 12},  // an index before a name
+      {.argument = "Light TANK", .unit = 5},
+      {.argument = "\u00c9lan Rifles", .unit = 9},
+      {.argument = "light tank", .problem = "no unit is named \"light tank\""},
+      {.argument = "Heavy Tank", .problem = "\"Heavy Tank\" names 2 units: 2, 7; give one by its index"},
+      {.argument = "0", .problem = "unit 0 does not exist: the file has units 1 to 12"},
+      {.argument = "13", .problem = "unit 13 does not exist: the file has units 1 to 12"},
+  };
+  const UnitTable table = TwelveUnits();
+  for (const auto& c : cases) {
+    const UnitLookup lookup = FindUnit(table, c.argument);
+    EXPECT_EQ(lookup.problem, c.problem) << c.argument;
+    EXPECT_EQ(lookup.unit, c.unit) << c.argument;
+  }
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,166 @@
+#include "equipment/shown_values.h"
+
+#include <charconv>
+#include <optional>
+
+#include "equipment/pictures.h"
+
+namespace kest {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
+
+/// Digits, with thousands grouped by commas when `grouped` allows them; a "%" in front
+/// (how the form marks a number too wide for its picture) is taken as well.
+std::optional<std::int64_t> ReadShownDigits(std::string_view text, bool grouped) {
+  if (text.starts_with('%')) text.remove_prefix(1);
+  bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  std::string digits;
+  std::size_t sinceComma = 0;
+  bool sawComma = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ',' && grouped && i > 0 && (sawComma ? sinceComma == 3 : sinceComma <= 3)) {
+      sawComma = true;
+      sinceComma = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    digits += c;
+    ++sinceComma;
+  }
+  if (digits.empty() || (sawComma && sinceComma != 3)) return std::nullopt;
+  // Long runs of digits are out of range anyway; keep them from overflowing.
+  if (digits.size() > 12) return negative ? -1 : std::int64_t{1} << 40;
+  std::int64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return negative ? -value : value;
+}
+
+std::string ReadNumber(const ShownField& field, std::string_view text, UnitStats& stats) {
+  const bool grouped = field.picture.ends_with(',');
+  const std::optional<std::int64_t> value = ReadShownDigits(text, grouped);
+  if (!value) return Quoted(text) + " is not a whole number";
+  const std::int64_t maximum = std::int64_t{SlotMaximum(field.slot)} * field.scale;
+  if (*value < 0 || *value > maximum) {
+    return std::string(text) + " is out of range 0 to " + std::to_string(maximum) +
+           (field.scale == 1 ? "" : " in steps of " + std::to_string(field.scale));
+  }
+  if (*value % field.scale != 0) {
+    return std::string(text) + " is not a multiple of " + std::to_string(field.scale) + " (the file keeps " +
+           std::string(field.label) + " in steps of " + std::to_string(field.scale) + ")";
+  }
+  WriteSlot(stats, field.slot, static_cast<std::int32_t>(*value / field.scale));
+  return {};
+}
+
+std::string ReadLabel(const ShownField& field, std::string_view text, UnitStats& stats) {
+  const LabelTable& table = *field.labels;
+  for (const CodeLabel& label : table.labels) {
+    if (TrimBlanks(label.text) == text) {
+      WriteSlot(stats, field.slot, label.code);
+      return {};
+    }
+  }
+  if (!table.otherCodes.empty() && TrimBlanks(table.otherCodes) == text) {
+    // Any unlisted code shows so; the file's own code was kept above, so this
+    // is a change to it, and 0 is the first such code.
+    WriteSlot(stats, field.slot, 0);
+    return {};
+  }
+  if (table.otherCodes.empty() && text.starts_with("code ")) {
+    const std::optional<std::int64_t> code = ReadShownDigits(text.substr(5), false);
+    bool listed = false;
+    for (const CodeLabel& label : table.labels) listed = listed || (code && label.code == *code);
+    if (code && !listed && *code >= 0 && *code <= SlotMaximum(field.slot)) {
+      WriteSlot(stats, field.slot, static_cast<std::int32_t>(*code));
+      return {};
+    }
+  }
+  std::string texts;
+  for (const CodeLabel& label : table.labels) {
+    if (SameIgnoringCase(TrimBlanks(label.text), text)) {
+      return Quoted(text) + " is not a text of " + std::string(field.name) + "; it is spelt " +
+             Quoted(TrimBlanks(label.text));
+    }
+    texts += (texts.empty() ? "" : ", ") + Quoted(TrimBlanks(label.text));
+  }
+  if (!table.otherCodes.empty()) texts += ", " + Quoted(TrimBlanks(table.otherCodes));
+  return Quoted(text) + " is not a text of " + std::string(field.name) + ": one of " + texts +
+         (table.otherCodes.empty() ? " (or \"code N\" for another code)" : "");
+}
+
+std::string ReadReleaseDate(std::string_view text, UnitStats& stats) {
+  const std::size_t dot = text.find('.');
+  const std::optional<std::int64_t> month =
+      dot == std::string_view::npos ? std::nullopt : ReadShownDigits(text.substr(0, dot), false);
+  const std::optional<std::int64_t> year =
+      month ? ReadShownDigits(TrimBlanks(text.substr(dot + 1)), false) : std::nullopt;
+  if (!year) return Quoted(text) + " is not a date: month, \".\" and two-digit year, as 6.41";
+  if (*month < 0 || *month > 255 || *year < 0 || *year > 255) {
+    return Quoted(text) + " is out of range: month and year are 0 to 255 each";
+  }
+  stats.ReleaseMonth = static_cast<std::int16_t>(*month);
+  stats.ReleaseYear = static_cast<std::int16_t>(*year);
+  return {};
+}
+
+}  // namespace
+
+const ShownField* ShownFieldOf(ValueSlot slot) {
+  if (SameSlot(slot, Slot(&UnitStats::ReleaseYear))) slot = Slot(&UnitStats::ReleaseMonth);
+  for (const ShownField& field : kShownFields) {
+    if (SameSlot(field.slot, slot)) return &field;
+  }
+  return nullptr;
+}
+
+std::int32_t ShownNumber(const ShownField& field, const UnitStats& stats) {
+  return ScaledValue(field.slot, ReadSlot(stats, field.slot), field.scale);
+}
+
+std::string ShownText(const ShownField& field, const UnitStats& stats) {
+  switch (field.kind) {
+    case ShownKind::Number:
+      return FormatPicture(field.picture, ShownNumber(field, stats));
+    case ShownKind::Label:
+      return LabelText(*field.labels, ReadSlot(stats, field.slot));
+    case ShownKind::ReleaseDate:
+      return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
+  }
+  return {};
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+std::string ReadShownValue(const ShownField& field, std::string_view text, UnitStats& stats) {
+  text = TrimBlanks(text);
+  if (text.empty()) return "no value";
+  if (text == TrimBlanks(ShownText(field, stats))) return {};
+  switch (field.kind) {
+    case ShownKind::Number:
+      return ReadNumber(field, text, stats);
+    case ShownKind::Label:
+      return ReadLabel(field, text, stats);
+    case ShownKind::ReleaseDate:
+      return ReadReleaseDate(text, stats);
+  }
+  return {};
+}
+
+}  // namespace kest

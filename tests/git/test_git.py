@@ -1,0 +1,138 @@
+"""eqptool in a real git repository: the README's attributes and config lines, a clean merge of two
+branches that changed different units, a conflict on one field, a refused merge, and git diff through
+the text converter."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EQPTOOL = ""
+MAKE_DEMO = ""
+
+ATTRIBUTES = "*.EQP -text diff=eqp merge=eqp\n*.eqp -text diff=eqp merge=eqp\n"
+
+
+def offset(unit, byte):
+    """Position of `byte` (0-based) of unit `unit`'s record in the file."""
+    return 2 + 50 * unit + byte
+
+
+COST = 41
+SOFT_ATTACK = 21
+
+
+class GitRepository(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="eqptool_git_")
+        self.addCleanup(shutil.rmtree, self.folder)
+        tool_folder = os.path.dirname(EQPTOOL)
+        self.env = dict(os.environ, PATH=tool_folder + os.pathsep + os.environ.get("PATH", ""),
+                        GIT_CONFIG_NOSYSTEM="1", HOME=self.folder, GIT_PAGER="cat", LC_ALL="C")
+        self.repo = os.path.join(self.folder, "mod")
+        os.mkdir(self.repo)
+        self.git("init", "-q", "-b", "trunk")
+        self.git("config", "user.name", "Test")
+        self.git("config", "user.email", "test@example.invalid")
+        # The README's lines, as a user types them.
+        self.git("config", "diff.eqp.textconv", "eqptool export --shown")
+        self.git("config", "merge.eqp.name", "equipment file, field by field")
+        self.git("config", "merge.eqp.driver", "eqptool merge %O %A %B")
+        with open(os.path.join(self.repo, ".gitattributes"), "w") as f:
+            f.write(ATTRIBUTES)
+        subprocess.run([MAKE_DEMO, self.path(), "30", "4"], check=True, stdout=subprocess.DEVNULL)
+        self.git("add", ".")
+        self.git("commit", "-q", "-m", "units")
+        self.base = self.read()
+
+    def path(self):
+        return os.path.join(self.repo, "UNITS.EQP")
+
+    def git(self, *args, check=True):
+        result = subprocess.run(["git", *args], cwd=self.repo, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            self.fail(f"git {' '.join(args)}: {result.returncode}\n{result.stdout}{result.stderr}")
+        return result
+
+    def read(self):
+        with open(self.path(), "rb") as f:
+            return f.read()
+
+    def write_bytes(self, changes):
+        data = bytearray(self.read())
+        for position, value in changes.items():
+            data[position] = value
+        with open(self.path(), "wb") as f:
+            f.write(data)
+
+    def branch_with(self, name, changes, start="trunk"):
+        self.git("checkout", "-q", "-b", name, start)
+        self.write_bytes(changes)
+        self.git("commit", "-q", "-am", name)
+
+    def test_branches_that_change_different_units_merge_cleanly(self):
+        ours = {offset(3, COST): 100, offset(3, SOFT_ATTACK): 7}
+        theirs = {offset(10, SOFT_ATTACK): 99, offset(3, SOFT_ATTACK): 7}  # the same change on both sides too
+        self.branch_with("theirs", theirs)
+        self.branch_with("ours", ours)
+        merge = self.git("merge", "-q", "--no-edit", "theirs", check=False)
+        self.assertEqual(merge.returncode, 0, merge.stdout + merge.stderr)
+        expected = bytearray(self.base)
+        for position, value in {**ours, **theirs}.items():
+            expected[position] = value
+        self.assertEqual(self.read(), bytes(expected))
+        self.assertEqual(self.git("status", "--porcelain").stdout, "")
+
+    def test_the_same_field_changed_both_ways_stops_with_the_conflict_listed(self):
+        old = self.base[offset(5, COST)]
+        self.branch_with("theirs", {offset(5, COST): 30, offset(6, COST): 31})
+        self.branch_with("ours", {offset(5, COST): 20})
+        merge = self.git("merge", "--no-edit", "theirs", check=False)
+        self.assertNotEqual(merge.returncode, 0)
+        report = merge.stdout + merge.stderr
+        self.assertIn("unit 5", report)
+        self.assertIn("Cost", report)
+        for value in (old, 20, 30):
+            self.assertIn(str(value), report)
+        self.assertIn("CONFLICT", report)
+        # Ours kept where both changed, theirs taken where only they did.
+        data = self.read()
+        self.assertEqual(data[offset(5, COST)], 20)
+        self.assertEqual(data[offset(6, COST)], 31)
+        self.assertIn("UU UNITS.EQP", self.git("status", "--porcelain").stdout)
+
+    def test_files_of_different_unit_counts_are_not_merged(self):
+        self.git("checkout", "-q", "-b", "theirs")
+        data = bytearray(self.read())
+        data[0] += 1
+        data += bytes(50)
+        with open(self.path(), "wb") as f:
+            f.write(data)
+        self.git("commit", "-q", "-am", "one more unit")
+        self.branch_with("ours", {offset(2, COST): 9}, start="trunk")
+        ours = self.read()
+        merge = self.git("merge", "--no-edit", "theirs", check=False)
+        self.assertNotEqual(merge.returncode, 0)
+        self.assertEqual(self.read(), ours)
+
+    def test_git_diff_shows_the_changed_values(self):
+        self.write_bytes({offset(3, COST): 133})
+        diff = self.git("diff").stdout
+        changed = [line for line in diff.splitlines() if line[:1] in "+-" and not line.startswith(("+++", "---"))]
+        self.assertEqual(len(changed), 2, diff)
+        self.assertTrue(changed[0].startswith("-3,") and changed[1].startswith("+3,"), diff)
+        self.assertIn(",1596,", changed[1])
+        self.assertIn("," + str(self.base[offset(3, COST)] * 12) + ",", changed[0])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--eqptool", required=True)
+    parser.add_argument("--make-demo", required=True)
+    arguments, rest = parser.parse_known_args()
+    EQPTOOL = os.path.abspath(arguments.eqptool)
+    MAKE_DEMO = os.path.abspath(arguments.make_demo)
+    unittest.main(argv=[sys.argv[0], *rest])
