@@ -163,21 +163,28 @@ class Completion:
     offered: tuple  # what the completion offers, sorted
 
 
-# Files in the folder: A.EQP, b.eqp, units.csv, NOTES.txt, and the folder maps/.
+# Files in the folder: A.EQP, b.eqp, units.csv, units.json, NOTES.txt, and the folder maps/.
 # fmt: off
 COMPLETIONS = (
-    Completion("eqptool ",                      ("--help", "diff", "export", "import")),
+    Completion("eqptool ",                      ("--help", "--version", "diff", "export", "import", "merge", "set",
+                                                 "show")),
     Completion("eqptool ex",                    ("export",)),
     Completion("eqptool export ",               ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool export A.EQP -",        ("--help", "-o")),
-    Completion("eqptool export A.EQP -o ",      ("maps/", "units.csv")),
+    Completion("eqptool export A.EQP --",       ("--format", "--help", "--name", "--output", "--shown", "--units")),
+    Completion("eqptool export A.EQP -o ",      ("maps/", "units.csv", "units.json")),
+    Completion("eqptool export A.EQP --format ", ("csv", "json", "jsonl")),
     Completion("eqptool export -o units.csv ",  ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export --units 3-5 ",   ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool import ",               ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool import A.EQP ",         ("maps/", "units.csv")),
-    Completion("eqptool import A.EQP u",        ("units.csv",)),
+    Completion("eqptool import A.EQP ",         ("maps/", "units.csv", "units.json")),
+    Completion("eqptool import A.EQP u",        ("units.csv", "units.json")),
     Completion("eqptool import A.EQP units.csv --d", ("--dry-run",)),
     Completion("eqptool diff A.EQP ",           ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool diff A.EQP b.eqp ",     ()),
+    Completion("eqptool show ",                 ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool set A.EQP 3 -",         ("--dry-run", "--help", "--shown", "-n", "-s")),
+    Completion("eqptool merge A.EQP b.eqp ",    ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool merge A.EQP b.eqp A.EQP -o ", ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool nonsense ",             ()),
 )
 # fmt: on
@@ -203,7 +210,7 @@ def complete(inst, line):
 def test_bash_completion(inst):
     folder = inst.root / "completion"
     (folder / "maps").mkdir(parents=True)
-    for name in ("A.EQP", "b.eqp", "units.csv", "NOTES.txt"):
+    for name in ("A.EQP", "b.eqp", "units.csv", "units.json", "NOTES.txt"):
         (folder / name).write_bytes(b"")
     problems = [f"{row.line!r}: offered {complete(inst, row.line)}, wanted {row.offered}"
                 for row in COMPLETIONS if complete(inst, row.line) != row.offered]
