@@ -1,63 +1,95 @@
-# bash completion for eqptool: its commands, their options, and equipment,
-# CSV or JSON files where each command takes them.
+# bash completion for eqptool: its commands, each command's options, option
+# values, and equipment, CSV or JSON files where each command takes them.
 
-# _eqptool_files PATTERN: the files matching PATTERN, and folders to go into.
+# _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
-  local IFS=$'\n'
+  local IFS=$'\n' pattern
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -f -X "!$1" -- "$cur") $(compgen -d -- "$cur"))
+  COMPREPLY=($(compgen -d -- "$cur"))
+  for pattern; do
+    COMPREPLY+=($(compgen -f -X "!$pattern" -- "$cur"))
+  done
+}
+
+# _eqptool_fields PROGRAM FILE [--shown]: the columns of FILE's export as FIELD=, for set.
+_eqptool_fields() {
+  local program=$1 header
+  shift
+  header=$("$program" export "$@" --units 1 2>/dev/null | head -n 1)
+  header=${header%$'\r'}
+  [[ -n $header ]] || return
+  compopt -o nospace 2>/dev/null
+  COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
 }
 
 _eqptool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local eqp='*.[Ee][Qq][Pp]' table='@(*.[Cc][Ss][Vv]|*.[Jj][Ss][Oo][Nn]|*.[Jj][Ss][Oo][Nn][Ll])'
-  local command="" positional=0 i word
-  shopt -s extglob  # for the pattern of tables; bash-completion has it on anyway
+  # "--output=FILE" arrives as three words: --output, = and FILE.
+  if [[ $cur == = ]]; then
+    cur=""
+  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
+
+  # The command, the arguments before the cursor without the options, and --shown.
+  local command="" shown="" options_end="" i word
+  local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ -z $command ]]; then
       [[ $word == -* ]] || command=$word
-      continue
+    elif [[ -n $options_end || $word != -?* ]]; then
+      arguments+=("$word")
+    else
+      case $word in
+        --) options_end=1 ;;
+        -s | --shown) shown=--shown ;;
+        -o | --output | -f | --format | -u | --units | --name)
+          ((i++))  # the option's value
+          [[ ${COMP_WORDS[i]} == = ]] && ((i++))
+          ;;
+      esac
     fi
-    case $word in
-      -o | --output | -f | --format | -u | --units | --name) ((i++)) ;;  # the option's value
-      -*) ;;
-      *) ((positional++)) ;;
-    esac
   done
 
   if [[ -z $command ]]; then
     COMPREPLY=($(compgen -W "export import diff show set merge --help --version" -- "$cur"))
     return
   fi
-  case $prev in
-    -o | --output)
-      if [[ $command == merge ]]; then _eqptool_files "$eqp"; else _eqptool_files "$table"; fi
-      return
-      ;;
-    -f | --format)
-      COMPREPLY=($(compgen -W "csv json jsonl" -- "$cur"))
-      return
-      ;;
-    -u | --units | --name) return ;;
-  esac
   local options
   case $command in
-    export) options="-o --output -s --shown -f --format -u --units --name --help" ;;
-    import) options="-n --dry-run -s --shown -f --format --help" ;;
-    diff) options="-s --shown --help" ;;
-    show) options="--help" ;;
-    set) options="-n --dry-run -s --shown --help" ;;
-    merge) options="-o --output --help" ;;
+    export) options="-o --output -s --shown -f --format -u --units --name" ;;
+    import) options="-n --dry-run -s --shown -f --format" ;;
+    diff) options="-s --shown" ;;
+    show) options="" ;;
+    set) options="-s --shown -n --dry-run" ;;
+    merge) options="-o --output" ;;
     *) return ;;
   esac
-  if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    return
+
+  if [[ -z $options_end ]]; then
+    case $prev in
+      -o | --output)
+        if [[ $command == merge ]]; then _eqptool_files "$eqp"; else _eqptool_files "$csv" "$json" "$jsonl"; fi
+        return
+        ;;
+      -f | --format)
+        COMPREPLY=($(compgen -W "csv json jsonl" -- "$cur"))
+        return
+        ;;
+      -u | --units | --name) return ;;
+    esac
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "$options -h --help" -- "$cur"))
+      return
+    fi
   fi
-  case $command:$positional in
-    export:0 | import:0 | diff:0 | diff:1 | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
-    import:1) _eqptool_files "$table" ;;
+  case $command:${#arguments[@]} in
+    export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
+    import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
+    set:1) ;;  # the unit: an index or a name
+    set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
   esac
 }
 complete -F _eqptool eqptool

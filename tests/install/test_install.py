@@ -57,8 +57,8 @@ class Installed:
     def bin(self, program):
         return str(self.prefix / "bin" / program)
 
-    def demo(self, name, units=60, seed=3):
-        path = self.work / name
+    def demo(self, path, units=60, seed=3):
+        """A generated equipment file at `path`."""
         run([self.args.make_demo, path, str(units), str(seed)])
         return path
 
@@ -87,6 +87,8 @@ def test_installed_programs_run(inst):
     version = re.escape(inst.args.version)
     rows = (
         Run(("kestedit", "--version"), 0, rf"kestedit {version}\n"),
+        Run(("eqptool", "--version"), 0, rf"eqptool {version}\n"),
+        Run(("eqptool", "-V"), 0, rf"eqptool {version}\n"),
         Run(("kestedit", "--help"), 0, r"kestedit: .*\nUsage: kestedit \[FILE\]\n.*\nKeys\n.*"),
         Run(("kestedit", "-h"), 0, r"kestedit: .*\nUsage: kestedit \[FILE\]\n.*\nKeys\n.*"),
         Run(("eqptool", "--help"), 0, r"Usage: eqptool .*\n  eqptool export .*"),
@@ -102,9 +104,62 @@ def test_installed_programs_run(inst):
     check(not problems, "\n".join(problems))
 
 
+@dataclass(frozen=True)
+class OptionForm:
+    case: str
+    argv: tuple      # after "eqptool"; OUT is the output file, IN the CSV, FILE the equipment file
+    stdin: str = ""  # "CSV": the export is fed on standard input
+    writes: str = ""  # "OUT": the export lands in OUT; "STDOUT": on standard output
+
+
+# fmt: off
+OPTION_FORMS = (
+    OptionForm("-o FILE",         ("export", "FILE", "-o", "OUT"),          writes="OUT"),
+    OptionForm("-oFILE",          ("export", "FILE", "-oOUT"),              writes="OUT"),
+    OptionForm("--output FILE",   ("export", "--output", "OUT", "FILE"),    writes="OUT"),
+    OptionForm("--output=FILE",   ("export", "--output=OUT", "FILE"),       writes="OUT"),
+    OptionForm("-o - is stdout",  ("export", "-o", "-", "FILE"),            writes="STDOUT"),
+    OptionForm("-- ends options", ("export", "--", "-FILE"),                writes="STDOUT"),
+    OptionForm("- is stdin",      ("import", "--dry-run", "FILE", "-"),     stdin="CSV"),
+)
+# fmt: on
+
+
+def test_option_forms(inst):
+    eqptool = inst.bin("eqptool")
+    folder = inst.root / "options"
+    folder.mkdir()
+    units = inst.demo(folder / "UNITS.EQP", units=12)
+    shutil.copy(units, folder / "-UNITS.EQP")
+    expected, _ = run([eqptool, "export", units])
+    problems = []
+    for row in OPTION_FORMS:
+        out_file = folder / "out.csv"
+        out_file.unlink(missing_ok=True)
+        names = {"FILE": "UNITS.EQP", "-FILE": "-UNITS.EQP", "OUT": "out.csv", "-oOUT": "-oout.csv",
+                 "--output=OUT": "--output=out.csv"}
+        argv = [eqptool, *(names.get(word, word) for word in row.argv)]
+        result = subprocess.run(argv, cwd=folder, capture_output=True, text=True, timeout=30,
+                                input=expected if row.stdin else None)
+        if result.returncode != 0:
+            problems.append(f"{row.case}: exit {result.returncode}: {result.stderr}")
+        elif row.writes == "OUT" and (not out_file.exists() or out_file.read_text() != expected):
+            problems.append(f"{row.case}: the export did not land in the output file")
+        elif row.writes == "STDOUT" and result.stdout != expected:
+            problems.append(f"{row.case}: the export did not come on standard output:\n{result.stdout[:200]}")
+        elif row.stdin and "nothing written" not in result.stdout:
+            problems.append(f"{row.case}: the CSV from standard input was not checked:\n{result.stdout}")
+    check(not problems, "\n".join(problems))
+    for argv, hint in ((("--no-such-option",), "eqptool --help"), (("export", "--no-such-option"), "eqptool export --help"),
+                       (("no-such-command",), "eqptool --help")):
+        result = subprocess.run([eqptool, *argv], capture_output=True, text=True, timeout=30)
+        check(result.returncode == 2 and result.stderr.count("\n") == 1 and hint in result.stderr,
+              f"eqptool {' '.join(argv)}: exit {result.returncode}, wanted 2 and one line naming {hint!r}:\n{result.stderr}")
+
+
 def test_export_import_round_trip(inst):
     eqptool = inst.bin("eqptool")
-    units = inst.demo("UNITS.EQP")
+    units = inst.demo(inst.work / "UNITS.EQP")
     original = units.read_bytes()
     csv = inst.work / "units.csv"
     run([eqptool, "export", units, "-o", csv])
@@ -163,29 +218,46 @@ class Completion:
     offered: tuple  # what the completion offers, sorted
 
 
-# Files in the folder: A.EQP, b.eqp, units.csv, units.json, NOTES.txt, and the folder maps/.
+# Files in the folder: A.EQP, b.eqp, units.csv, units.json, units.jsonl, NOTES.txt and the folder maps/;
+# A.EQP is a real equipment file, so set can offer its columns.
 # fmt: off
 COMPLETIONS = (
-    Completion("eqptool ",                      ("--help", "--version", "diff", "export", "import", "merge", "set",
-                                                 "show")),
-    Completion("eqptool ex",                    ("export",)),
-    Completion("eqptool export ",               ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool export A.EQP --",       ("--format", "--help", "--name", "--output", "--shown", "--units")),
-    Completion("eqptool export A.EQP -o ",      ("maps/", "units.csv", "units.json")),
-    Completion("eqptool export A.EQP --format ", ("csv", "json", "jsonl")),
-    Completion("eqptool export -o units.csv ",  ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool export --units 3-5 ",   ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool import ",               ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool import A.EQP ",         ("maps/", "units.csv", "units.json")),
-    Completion("eqptool import A.EQP u",        ("units.csv", "units.json")),
-    Completion("eqptool import A.EQP units.csv --d", ("--dry-run",)),
-    Completion("eqptool diff A.EQP ",           ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool diff A.EQP b.eqp ",     ()),
-    Completion("eqptool show ",                 ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool set A.EQP 3 -",         ("--dry-run", "--help", "--shown", "-n", "-s")),
-    Completion("eqptool merge A.EQP b.eqp ",    ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool ",                          ("--help", "--version", "diff", "export", "import", "merge",
+                                                     "set", "show")),
+    Completion("eqptool ex",                        ("export",)),
+    Completion("eqptool export ",                   ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export A.EQP --f",          ("--format",)),
+    Completion("eqptool export A.EQP --",           ("--format", "--help", "--name", "--output", "--shown",
+                                                     "--units")),
+    Completion("eqptool export A.EQP -o ",          ("maps/", "units.csv", "units.json", "units.jsonl")),
+    Completion("eqptool export A.EQP --output = ",  ("maps/", "units.csv", "units.json", "units.jsonl")),
+    Completion("eqptool export A.EQP --format ",    ("csv", "json", "jsonl")),
+    Completion("eqptool export -f json ",           ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export -u 3 --name ",       ()),
+    Completion("eqptool export --units 3-5 ",       ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool import ",                   ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool import -n A.EQP ",          ("maps/", "units.csv", "units.json", "units.jsonl")),
+    Completion("eqptool import A.EQP units.j",      ("units.json", "units.jsonl")),
+    Completion("eqptool diff A.EQP ",               ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool diff A.EQP b.eqp ",         ()),
+    Completion("eqptool diff -- -x ",               ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool show ",                     ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool show A.EQP ",               ()),
+    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--help", "--shown", "-h", "-n", "-s")),
+    Completion("eqptool set A.EQP 3 ",              ("AirAttack=", "AirCapability=", "AirDefense=", "AirStat=",
+                                                     "AnimationNumber=", "CloseDefense=", "Cost=",
+                                                     "GroundDefense=", "HardAttack=", "ImageNumber=", "Initiative=",
+                                                     "LastYear=", "MaximumAmmo=", "MaximumFuel=", "Movement=",
+                                                     "MovementType=", "NavalAttack=", "Range=", "RawByte31=",
+                                                     "RawByte40=", "RawByte41=", "ReleaseMonth=", "ReleaseYear=",
+                                                     "SoftAttack=", "Spotting=", "StandardLocation=", "TargetType=",
+                                                     "Type=", "name=")),
+    Completion("eqptool set A.EQP 3 Cost=20 Rel",   ("ReleaseMonth=", "ReleaseYear=")),
+    Completion("eqptool set --shown A.EQP 3 Rel",   ("ReleaseDate=",)),
+    Completion("eqptool set b.eqp 3 ",              ()),
+    Completion("eqptool merge A.EQP b.eqp ",        ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool merge A.EQP b.eqp A.EQP -o ", ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool nonsense ",             ()),
+    Completion("eqptool nonsense ",                 ()),
 )
 # fmt: on
 
@@ -202,7 +274,11 @@ def complete(inst, line):
         'printf "%s\\n" "${COMPREPLY[@]}"\n'
     )
     folder = inst.root / "completion"
-    out, _ = run(["bash", "--norc", "--noprofile", "-c", script], cwd=folder)
+    env = dict(os.environ, PATH=f"{inst.prefix / 'bin'}{os.pathsep}{os.environ.get('PATH', '')}")
+    result = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], cwd=folder, env=env,
+                            capture_output=True, text=True, timeout=30)
+    check(result.returncode == 0 and not result.stderr, f"completing {line!r}: {result.stderr}")
+    out = result.stdout
     # Folders come back bare; readline adds their slash, so mark them here the same way.
     return tuple(sorted(w + "/" if (folder / w).is_dir() else w for w in out.split("\n") if w))
 
@@ -210,14 +286,23 @@ def complete(inst, line):
 def test_bash_completion(inst):
     folder = inst.root / "completion"
     (folder / "maps").mkdir(parents=True)
-    for name in ("A.EQP", "b.eqp", "units.csv", "units.json", "NOTES.txt"):
+    for name in ("b.eqp", "units.csv", "units.json", "units.jsonl", "NOTES.txt"):
         (folder / name).write_bytes(b"")
+    inst.demo(folder / "A.EQP", units=5)
     problems = [f"{row.line!r}: offered {complete(inst, row.line)}, wanted {row.offered}"
                 for row in COMPLETIONS if complete(inst, row.line) != row.offered]
     check(not problems, "\n".join(problems))
-    offered = set(complete(inst, "eqptool "))
-    missing = [c for c in inst.eqptool_commands() if c not in offered]
-    check(not missing, f"the completion does not offer the commands {missing}")
+    # Every command and every option the program's help lists is offered, and nothing else.
+    commands = inst.eqptool_commands()
+    offered = set(complete(inst, "eqptool ")) - {"--help", "--version"}
+    check(offered == set(commands), f"the completion offers the commands {sorted(offered)}, eqptool has {commands}")
+    for command in commands:
+        out, _ = run([inst.bin("eqptool"), command, "--help"])
+        listed = out.partition("Options:\n")[2]
+        options = set(re.findall(r"^ +(?:(-\w), )? *(--[\w-]+)", listed, re.MULTILINE))
+        options = {form for pair in options for form in pair if form}
+        offered = set(complete(inst, f"eqptool {command} -"))
+        check(offered == options, f"{command}: the completion offers {sorted(offered)}, the help lists {sorted(options)}")
 
 
 def main():
@@ -229,7 +314,7 @@ def main():
     inst = Installed(args)
     failed = 0
     try:
-        for test in (test_install_layout, test_installed_programs_run, test_export_import_round_trip,
+        for test in (test_install_layout, test_installed_programs_run, test_option_forms, test_export_import_round_trip,
                      test_manual_pages_lint_clean, test_bash_completion):
             try:
                 test(inst)
