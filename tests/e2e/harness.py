@@ -110,6 +110,19 @@ def main(tests, argv=None):
     sys.exit(1 if failed else 0)
 
 
+def sharing(server, tests):
+    """Tests that take (args, server), each made one that main() runs with the shared server."""
+
+    def bound(test):
+        def run(args):
+            test(args, server)
+
+        run.__name__ = test.__name__
+        return run
+
+    return [bound(test) for test in tests]
+
+
 class TempDir:
     """A fresh folder that is removed when the test script ends."""
 

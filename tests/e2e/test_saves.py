@@ -308,19 +308,11 @@ def test_killed_during_a_save_the_file_is_old_or_new(args):
     print(f"     (30 kills; versions seen afterwards: {sorted(seen)})")
 
 
-def sharing(server, test):
-    def run(args):
-        test(args, server)
-
-    run.__name__ = test.__name__
-    return run
-
-
 if __name__ == "__main__":
     with harness.SharedServer() as shared:
-        harness.main([sharing(shared, test) for test in (test_every_end_signal_restores_the_terminal_and_rescues,
-                                                        test_a_file_changed_by_eqptool_is_merged,
-                                                        test_replaced_and_deleted_files,
-                                                        test_a_full_disk_refuses_the_save_before_touching_the_file,
-                                                        test_a_read_only_folder_sends_the_rescue_to_the_state_folder)]
-                     + [test_killed_during_a_save_the_file_is_old_or_new])
+        harness.main(harness.sharing(shared, (test_every_end_signal_restores_the_terminal_and_rescues,
+                                              test_a_file_changed_by_eqptool_is_merged,
+                                              test_replaced_and_deleted_files,
+                                              test_a_full_disk_refuses_the_save_before_touching_the_file,
+                                              test_a_read_only_folder_sends_the_rescue_to_the_state_folder)) +
+                     [test_killed_during_a_save_the_file_is_old_or_new])

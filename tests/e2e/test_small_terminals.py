@@ -303,16 +303,8 @@ def test_without_colours_every_highlight_shows(args, server):
         raise harness.Failure("the file changed without a save")
 
 
-def sharing(server, test):
-    def run(args):
-        test(args, server)
-
-    run.__name__ = test.__name__
-    return run
-
-
 if __name__ == "__main__":
     with harness.SharedServer() as shared:
-        harness.main([sharing(shared, test) for test in (
+        harness.main(harness.sharing(shared, (
             test_everything_the_editor_does_at_80x24, test_band_position_and_key_line_by_size,
-            test_size_note_and_its_way_out, test_resizing_loses_nothing, test_without_colours_every_highlight_shows)])
+            test_size_note_and_its_way_out, test_resizing_loses_nothing, test_without_colours_every_highlight_shows)))

@@ -293,15 +293,7 @@ def test_every_way_out(args, server):
             unsaved.unlink()
 
 
-def sharing(server, test):
-    def run(args):
-        test(args, server)
-
-    run.__name__ = test.__name__
-    return run
-
-
 if __name__ == "__main__":
     with harness.SharedServer() as shared:
-        harness.main([sharing(shared, test) for test in (test_terminals_and_locales, test_small_then_enlarged,
-                                                        test_large_terminal_centres_the_screen, test_every_way_out)])
+        harness.main(harness.sharing(shared, (test_terminals_and_locales, test_small_then_enlarged,
+                                              test_large_terminal_centres_the_screen, test_every_way_out)))
