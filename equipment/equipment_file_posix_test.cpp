@@ -1,7 +1,6 @@
 // The file layer against what only POSIX systems have: devices, FIFOs and sparse files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
 #include "tools/demo_file.h"
+#include "tools/demo_test_support.h"
 
 namespace kest {
 namespace {
@@ -18,24 +18,10 @@ namespace fs = std::filesystem;
 
 class EquipmentFilePosixTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("kest_eqp_posix_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_.File(name); }
+  static UnitTable Load(const std::string& path) { return CheckedAndLoaded(path); }
 
-  UnitTable Load(const std::string& path) {
-    const FileCheck check = CheckEquipmentFile(path);
-    EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
-    UnitTable table = CreateUnitTable(check.recordCount);
-    LoadUnits(table, path);
-    return table;
-  }
-
-  fs::path folder_;
+  TempFolder folder_;
 };
 
 TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
@@ -77,7 +63,7 @@ TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
   LoadedFile loaded;
   LoadUnits(disk, table, path, loaded);
   table.UnitStatsTable[9].Range = 1;
-  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.string()});
+  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.Path().string()});
   ASSERT_TRUE(rescue.written) << rescue.problem;
   EXPECT_EQ(rescue.trailingLeftOut, 0);
   struct stat copy {};

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
 
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
+#include "tools/demo_test_support.h"
 
 namespace kest {
 namespace {
@@ -20,25 +20,10 @@ namespace fs = std::filesystem;
 /// A scratch folder per test, removed afterwards.
 class EquipmentFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("kest_eqp_" + std::to_string(std::random_device()()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_.File(name); }
+  static UnitTable Load(const std::string& path) { return CheckedAndLoaded(path); }
 
-  UnitTable Load(const std::string& path) {
-    const FileCheck check = CheckEquipmentFile(path);
-    EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
-    UnitTable table = CreateUnitTable(check.recordCount);
-    LoadUnits(table, path);
-    return table;
-  }
-
-  fs::path folder_;
+  TempFolder folder_;
 };
 
 TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
@@ -169,9 +154,9 @@ TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
-  const FileCheck folder = CheckEquipmentFile(folder_.string());
+  const FileCheck folder = CheckEquipmentFile(folder_.Path().string());
   EXPECT_EQ(folder.outcome, FileCheck::Outcome::Refused);
-  EXPECT_EQ(folder.message, folder_.string() + ": Is a directory");
+  EXPECT_EQ(folder.message, folder_.Path().string() + ": Is a directory");
 
 }
 

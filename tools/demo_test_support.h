@@ -53,6 +53,15 @@ inline UnitTable NamedUnitTable(int n) {
   return table;
 }
 
+/// The units of `path`, after the start-up check has passed it.
+inline UnitTable CheckedAndLoaded(const std::string& path) {
+  const FileCheck check = CheckEquipmentFile(path);
+  if (check.outcome != FileCheck::Outcome::Ok) throw std::runtime_error("not loadable: " + check.message);
+  UnitTable table = CreateUnitTable(check.recordCount);
+  LoadUnits(table, path);
+  return table;
+}
+
 /// Writes `bytes` (an equipment file) at `fileName` and loads the units back from it.
 inline UnitTable WrittenAndLoaded(const std::string& fileName, const std::string& bytes) {
   WriteFileBytes(fileName, bytes);
