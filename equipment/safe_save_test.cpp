@@ -48,6 +48,19 @@ struct SaveFixture {
 /// How a save attempt ended.
 enum class Ended { Returned, Failed, Killed };
 
+/// Saves through `faulty`: how it ended. A reported failure names the file first.
+Ended AttemptSave(SaveFixture& f, FaultyFileSystem& faulty) {
+  try {
+    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+  } catch (const FileError& failure) {
+    EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
+    return Ended::Failed;
+  } catch (const SimulatedCrash&) {
+    return Ended::Killed;
+  }
+  return Ended::Returned;
+}
+
 /// After a save attempt and the next open: only the file is left, as before or
 /// as after, and a failure that was reported left it as before.
 void ExpectOldOrNew(SaveFixture& f, Ended ended, const std::string& what) {
@@ -88,13 +101,7 @@ TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
       FaultyFileSystem faulty(f.disk);
       faulty.failCall = call;
       faulty.error = error;
-      Ended ended = Ended::Returned;
-      try {
-        WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
-      } catch (const FileError& failure) {
-        ended = Ended::Failed;
-        EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
-      }
+      const Ended ended = AttemptSave(f, faulty);  // before the message, which reads the call's log
       ExpectOldOrNew(f, ended, "call " + std::to_string(call) + " (" + faulty.log.back() + ") fails");
     }
   }
@@ -113,14 +120,7 @@ TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
       FaultyFileSystem faulty(f.disk);
       faulty.writeBudget = budget;
       faulty.crashOnBudget = crash;
-      Ended ended = Ended::Returned;
-      try {
-        WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
-      } catch (const FileError&) {
-        ended = Ended::Failed;
-      } catch (const SimulatedCrash&) {
-        ended = Ended::Killed;
-      }
+      const Ended ended = AttemptSave(f, faulty);
       ExpectOldOrNew(f, ended, std::string(crash ? "killed" : "full") + " after " + std::to_string(budget) + " bytes");
     }
   }

@@ -96,7 +96,11 @@ def parse_args(argv=None):
 
 
 def main(tests, argv=None):
-    args = parse_args(argv)
+    run_tests(tests, parse_args(argv))
+
+
+def run_tests(tests, args):
+    """Runs each test(args), reports it as ok or FAIL with its traceback, and exits 1 when any failed."""
     failed = 0
     for test in tests:
         start = time.monotonic()

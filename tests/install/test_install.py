@@ -11,9 +11,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 from dataclasses import dataclass
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+import harness  # noqa: E402  (the runner of the end-to-end tests)
 
 EXPECTED_FILES = {
     "bin/kestedit",
@@ -312,21 +314,11 @@ def main():
     parser.add_argument("--version", required=True, help="the project's version")
     args = parser.parse_args()
     inst = Installed(args)
-    failed = 0
     try:
-        for test in (test_install_layout, test_installed_programs_run, test_option_forms, test_export_import_round_trip,
-                     test_manual_pages_lint_clean, test_bash_completion):
-            try:
-                test(inst)
-            except Exception:  # a test's failure is reported, the others still run
-                failed += 1
-                print(f"FAIL {test.__name__}\n{traceback.format_exc()}", flush=True)
-            else:
-                print(f"ok   {test.__name__}", flush=True)
+        harness.run_tests((test_install_layout, test_installed_programs_run, test_option_forms,
+                           test_export_import_round_trip, test_manual_pages_lint_clean, test_bash_completion), inst)
     finally:
         shutil.rmtree(inst.root, ignore_errors=True)
-    sys.exit(1 if failed else 0)
-
 
 if __name__ == "__main__":
     main()

@@ -12,8 +12,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
@@ -159,17 +157,7 @@ def test_refusals_print_before_the_console_is_taken(args):
 def main(tests):
     args = parse_args()
     os.environ.setdefault("WINEDEBUG", "-all")
-    failed = 0
-    for test in tests:
-        start = time.monotonic()
-        try:
-            test(args)
-        except Exception:  # a test's failure is reported, the others still run
-            failed += 1
-            print(f"FAIL {test.__name__}\n{traceback.format_exc()}", flush=True)
-        else:
-            print(f"ok   {test.__name__} ({time.monotonic() - start:.1f} s)", flush=True)
-    sys.exit(1 if failed else 0)
+    harness.run_tests(tests, args)
 
 
 if __name__ == "__main__":
