@@ -163,7 +163,6 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
 
 void DrawTitleScreen(TextScreen& screen) {
   screen.Clear();
-  screen.SetModeRows(50);
   DrawWindow(screen, windows::TitleBackground);
   DrawWindow(screen, windows::TitleWindow);
   // Both lines in the colours the window leaves set: yellow on its red.
