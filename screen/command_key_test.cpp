@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{keys::Enter, 13}, CommandCase{keys::Escape, 27},
                     CommandCase{Key::Ordinary('1'), std::nullopt}, CommandCase{Key::Ordinary('5'), std::nullopt},
                     CommandCase{Key::Ordinary('9'), std::nullopt}, CommandCase{Key::Ordinary('0'), '0'},
-                    CommandCase{Key::Extended(59), 59},      // F1 passes as its scan code
+                    CommandCase{keys::F1, 59},      // F1 passes as its scan code
                     CommandCase{Key::Extended('5'), '5'},   // only a typed digit is dropped
                     CommandCase{Key::Pasted('p'), std::nullopt},  // pasted text is never a command
                     CommandCase{Key::Pasted('P'), std::nullopt}, CommandCase{Key::Pasted(13), std::nullopt},
