@@ -1,6 +1,5 @@
 #include "app/disk_prompt.h"
 
-#include <cstdint>
 #include <string>
 
 #include "screen/colour_roles.h"
@@ -27,6 +26,16 @@ constexpr DiskChoice kDiskChoices[] = {
 constexpr int kChoiceRow = 28;
 constexpr int kChoiceCount = static_cast<int>(std::size(kDiskChoices));
 
+/// What a key of the question does.
+enum class DiskAction { Previous, Next, Answer, Cancel };
+
+constexpr auto kDiskKeys = KeysOf<DiskAction>({
+    {.command = Command::Left, .action = DiskAction::Previous, .hint = {.key = "Left/Right", .does = "choose"}},
+    {.command = Command::Right, .action = DiskAction::Next},
+    {.command = Command::Enter, .action = DiskAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
+    {.command = Command::Escape, .action = DiskAction::Cancel, .hint = {.key = "Esc", .does = "cancel"}},
+});
+
 }  // namespace
 
 DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits) {
@@ -47,6 +56,7 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
+  const FocusRows focus = FocusOn(windows::SaveFailureWindow, kChoiceRow);
   int choice = 0;
   for (;;) {
     for (int i = 0; i < kChoiceCount; ++i) {
@@ -54,12 +64,19 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
       screen.SetCursor(kChoiceRow, kDiskChoices[i].column);
       screen.Print(kDiskChoices[i].text);
     }
-    const std::uint8_t command = ReadCommandKey(console.keyboard);
-    if (command == command::Left) choice = (choice + kChoiceCount - 1) % kChoiceCount;
-    if (command == command::Right) choice = (choice + 1) % kChoiceCount;
-    if (command == command::Enter || command == command::Escape) {
-      DrawWindow(screen, windows::SaveFailureCover);
-      return command == command::Escape ? DiskAnswer::Cancel : kDiskChoices[choice].answer;
+    const ScreenKey<DiskAction>* key = ReadCommandKey(console, focus, kDiskKeys);
+    if (key == nullptr) continue;  // the answers are shown again
+    switch (key->action) {
+      case DiskAction::Previous:
+        choice = (choice + kChoiceCount - 1) % kChoiceCount;
+        break;
+      case DiskAction::Next:
+        choice = (choice + 1) % kChoiceCount;
+        break;
+      case DiskAction::Answer:
+      case DiskAction::Cancel:
+        DrawWindow(screen, windows::SaveFailureCover);
+        return key->action == DiskAction::Cancel ? DiskAnswer::Cancel : kDiskChoices[choice].answer;
     }
   }
 }

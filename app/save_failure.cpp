@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "screen/colour_roles.h"
+#include "screen/command_key.h"
 #include "screen/draw_window.h"
 #include "text/fit_text.h"
 
@@ -12,7 +13,6 @@ namespace {
 /// Characters of text that fit on one line of the message window.
 constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
-constexpr KeyHint kMessageKeys[] = {{.key = "any key:", .does = "continue"}};
 
 /// `text` in lines of at most kMessageWidth, broken at blanks where it can be.
 std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
@@ -48,15 +48,13 @@ void ShowMessage(Console& console, const MessageLines& message) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
   TextScreen& screen = console.screen;
-  console.notes.Publish(FocusOn(windows::SaveFailureWindow, 28), kMessageKeys);
   DrawWindow(screen, windows::SaveFailureWindow);
   for (const auto& line : lines) {
     screen.SetForeground(line.colour);
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
-  while (console.keyboard.WaitKey().pasted) {  // pasted text is no key press
-  }
+  WaitForAnyKey(console, FocusOn(windows::SaveFailureWindow, 28));
   DrawWindow(screen, windows::SaveFailureCover);
 }
 
