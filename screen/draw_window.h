@@ -9,9 +9,8 @@
 
 namespace kest {
 
-/// The frame a window is drawn with: none, single or double lines, and those
-/// lines raised (lit from the top left) or sunken (lit from the bottom right).
-enum class FrameStyle { None, Single, Double, RaisedSingle, RaisedDouble, SunkenSingle, SunkenDouble };
+/// The frame a window is drawn with: none, or double lines.
+enum class FrameStyle { None, Double };
 
 /// One window or cover as the screens draw it: where it stands, what fills it,
 /// its frame and colours, and whether it casts a shadow. A cover is a window
@@ -20,9 +19,9 @@ struct WindowSpec {
   char fill = ' ';                          ///< fills the inside
   bool shadow = false;                      ///< a shadow one row below and one column right
   FrameStyle style = FrameStyle::None;
-  int foreground = White;                   ///< fill characters, and the frame of plain lines
-  int frameBackground = Black;              ///< background of a plain-lined frame
-  int insideBackground = Black;             ///< background of the inside (and of raised and sunken frames)
+  int foreground = White;                   ///< fill characters, and the frame
+  int frameBackground = Black;              ///< background of the frame
+  int insideBackground = Black;             ///< background of the inside
   int top = 1;
   int left = 1;
   int bottom = 1;
