@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "app/save_failure.h"
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
-#include "text/fit_text.h"
 
 namespace kest {
 namespace {
-
-constexpr int kTextColumn = 11;
-constexpr int kMessageWidth = 60;
 
 struct DiskChoice {
   DiskAnswer answer;
@@ -23,7 +20,7 @@ constexpr DiskChoice kDiskChoices[] = {
     {.answer = DiskAnswer::Overwrite, .text = "Overwrite", .column = 34},
     {.answer = DiskAnswer::Cancel, .text = "Cancel", .column = 52},
 };
-constexpr int kChoiceRow = 28;
+constexpr int kChoiceRow = kMessageClosingRow;
 constexpr int kChoiceCount = static_cast<int>(std::size(kDiskChoices));
 
 /// What a key of the question does.
@@ -40,23 +37,13 @@ constexpr auto kDiskKeys = KeysOf<DiskAction>({
 
 DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits) {
   TextScreen& screen = console.screen;
-  DrawWindow(screen, windows::SaveFailureWindow);
-  const std::string count = std::to_string(differingUnits) + (differingUnits == 1 ? " unit differs" : " units differ");
-  const struct {
-    int row;
-    int colour;
-    std::string text;
-  } lines[] = {
-      {.row = 22, .colour = colours::MessageText, .text = "Another program changed the file since it was loaded"},
-      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(fileName), kMessageWidth)},
-      {.row = 26, .colour = colours::MessageText, .text = count + " on disk from what was loaded."},
-  };
-  for (const auto& line : lines) {
-    screen.SetForeground(line.colour);
-    screen.SetCursor(line.row, kTextColumn);
-    screen.Print(line.text);
-  }
-  const FocusRows focus = FocusOn(windows::SaveFailureWindow, kChoiceRow);
+  DrawMessage(screen, {.heading = "Another program changed the file since it was loaded",
+                       .fileName = std::string(fileName),
+                       .detail = std::to_string(differingUnits) +
+                                 (differingUnits == 1 ? " unit differs" : " units differ") +
+                                 " on disk from what was loaded.",
+                       .closing = ""});
+  const FocusRows focus = FocusOn(window_specs::MessageWindow, kChoiceRow);
   int choice = 0;
   for (;;) {
     for (int i = 0; i < kChoiceCount; ++i) {
@@ -75,7 +62,7 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
         break;
       case DiskAction::Answer:
       case DiskAction::Cancel:
-        DrawWindow(screen, windows::SaveFailureCover);
+        DrawWindow(screen, window_specs::MessageCover);
         return key->action == DiskAction::Cancel ? DiskAnswer::Cancel : kDiskChoices[choice].answer;
     }
   }

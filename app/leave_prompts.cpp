@@ -39,7 +39,7 @@ constexpr auto kPromptKeys = KeysOf<PromptAction>({
 /// `choice` keeps the highlighted answer however the prompt is left.
 Answer AskPrompt(Console& console, std::string_view question, int& choice) {
   TextScreen& screen = console.screen;
-  const FocusRows focus = FocusOn(windows::PromptWindow, kPromptAnswers[0].row);
+  const FocusRows focus = FocusOn(window_specs::PromptWindow, kPromptAnswers[0].row);
   screen.SetColours(colours::Text, LightRed);  // shows as red: the high bit of a background is dropped
   screen.SetCursor(kQuestionRow, kQuestionColumn);
   screen.Print(question);
@@ -67,10 +67,10 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   if (session.ModifiedFlag == 1) {
-    DrawWindow(screen, windows::PromptWindow);
+    DrawWindow(screen, window_specs::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
-      DrawWindow(screen, windows::PromptCover);
+      DrawWindow(screen, window_specs::PromptCover);
       return LeaveResult::BackToList;
     }
     if (save == Answer::Yes) {
@@ -79,9 +79,9 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (session.ModifiedFlag != 1) DrawWindow(screen, windows::PromptWindow);
+  if (session.ModifiedFlag != 1) DrawWindow(screen, window_specs::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
-  DrawWindow(screen, windows::PromptCover);
+  DrawWindow(screen, window_specs::PromptCover);
   return LeaveResult::BackToList;
 }
 

@@ -127,7 +127,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
   if (first == layout.lastPage) {
     // The last list column may be short: clear what an earlier page left below it.
     const ScreenPosition& place = kScreenPositions[layout.columns - first];
-    DrawWindow(screen, windows::ListLastPageCover(ScreenRowOfSlot(layout.lastRows) + 1, place.firstColumn,
+    DrawWindow(screen, window_specs::ListLastPageCover(ScreenRowOfSlot(layout.lastRows) + 1, place.firstColumn,
                                                   place.lastColumn));
   }
   const int last = std::min(first + kListPositions - 1, layout.columns);
@@ -158,11 +158,11 @@ void ListBrowser(Console& console, Session& session) {
     switch (command.action) {
       case ListAction::Copy:
         CopyUnit(console, session.units, position.CurrentUnit);
-        DrawWindow(console.screen, windows::ListClipCover);
+        DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Paste:
         PasteUnit(console, session.units, position.CurrentUnit, session.ModifiedFlag);
-        DrawWindow(console.screen, windows::ListClipCover);
+        DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Move:
         MoveInList(position, layout, command.command);

@@ -25,7 +25,7 @@ constexpr int kPositionColumns[] = {3, 20, 40, 60};
 struct ListRun : SessionRun {
   explicit ListRun(int n, ListPosition start = {}) : SessionRun(NamedUnits(n)) {
     session.position = start;
-    DrawWindow(screen, windows::ListBackground);
+    DrawWindow(screen, window_specs::ListBackground);
   }
   /// Runs the list until the keys run out; true when it returned (quit confirmed).
   bool Run() { return SessionRun::Run(ListBrowser); }

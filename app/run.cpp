@@ -17,12 +17,12 @@ void RunProgram(Console& console, Session& session) {
                    .modifiedFlag = &session.ModifiedFlag};
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
-  WaitForAnyKey(console, FocusOn(windows::TitleWindow, 24));
+  WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
   console.notes.currentUnit = &session.position.CurrentUnit;
 
   session.FieldCursor = 1;
   session.position = ListPosition{};
-  DrawWindow(screen, windows::ListBackground);
+  DrawWindow(screen, window_specs::ListBackground);
   if (!session.rescuesFound.empty()) {
     // Work kept from a run that ended early would be easy to forget: say where it is.
     const std::size_t more = session.rescuesFound.size() - 1;

@@ -30,7 +30,7 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
 
 }  // namespace
 
-void ShowMessage(Console& console, const MessageLines& message) {
+void DrawMessage(TextScreen& screen, const MessageLines& message) {
   struct Line {
     int row;
     int colour;
@@ -40,22 +40,26 @@ void ShowMessage(Console& console, const MessageLines& message) {
       {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
       // A long path keeps its end, where the file's own name is.
       {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(message.fileName), kMessageWidth)},
-      {.row = 28, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
+      {.row = kMessageClosingRow, .colour = colours::MessageText,
+       .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
   };
   // The detail may take rows 26 and 27: reasons can be long.
   int row = 26;
   for (const std::string& part : Wrapped(ScreenTextOf(message.detail), 2)) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
-  TextScreen& screen = console.screen;
-  DrawWindow(screen, windows::SaveFailureWindow);
+  DrawWindow(screen, window_specs::MessageWindow);
   for (const auto& line : lines) {
     screen.SetForeground(line.colour);
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
-  WaitForAnyKey(console, FocusOn(windows::SaveFailureWindow, 28));
-  DrawWindow(screen, windows::SaveFailureCover);
+}
+
+void ShowMessage(Console& console, const MessageLines& message) {
+  DrawMessage(console.screen, message);
+  WaitForAnyKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow));
+  DrawWindow(console.screen, window_specs::MessageCover);
 }
 
 void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {

@@ -13,8 +13,8 @@ namespace {
 void ShowClipboardMessage(Console& console, std::string_view message) {
   TextScreen& screen = console.screen;
   // The keys stay those of the screen below: the key that ends the pause is theirs.
-  console.notes.focus = FocusOn(windows::ClipboardPopup, 25);
-  DrawWindow(screen, windows::ClipboardPopup);
+  console.notes.focus = FocusOn(window_specs::ClipboardPopup, 25);
+  DrawWindow(screen, window_specs::ClipboardPopup);
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(25, 35);
   screen.Print(message);

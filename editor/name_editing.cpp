@@ -29,7 +29,7 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 void EditName(Console& console, std::string& name, int& modifiedFlag) {
   const std::string saved = name;
-  const FocusRows focus = FocusOn(windows::EditorWindow, kNameRow);
+  const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
     ShowName(console.screen, name);
     const Key key = ReadWholeKey(console, focus, kNameKeys);

@@ -46,7 +46,7 @@ enum class KeyResult { Ignored, Acted, Closed };
 /// Copy or paste from inside the editor: the popup goes under a blue cover, and the
 /// name loses the NULs the clipboard gave it.
 void CoverClipboardPopup(OpenEditor& editor) {
-  DrawWindow(editor.console.screen, windows::EditorClipCover);
+  DrawWindow(editor.console.screen, window_specs::EditorClipCover);
   StripTrailingNuls(editor.name);
 }
 
@@ -79,7 +79,7 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
       return KeyResult::Acted;
     case EditorAction::Close:
       PadNameWithNuls(editor.name);
-      DrawWindow(screen, windows::EditorCloseCover);  // the list does not redraw its red itself
+      DrawWindow(screen, window_specs::EditorCloseCover);  // the list does not redraw its red itself
       return KeyResult::Closed;
   }
   return KeyResult::Ignored;
@@ -94,12 +94,12 @@ void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, st
                     .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
                     .state = {}};
   StripTrailingNuls(editor.name);
-  DrawWindow(console.screen, windows::EditorWindow);
+  DrawWindow(console.screen, window_specs::EditorWindow);
   for (;;) {
     WrapFieldCursor(fieldCursor);
     DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
     const FocusRows focus =
-        FocusOn(windows::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row);
+        FocusOn(window_specs::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row);
     KeyResult result = KeyResult::Ignored;
     while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console, focus, kEditorKeys));
     if (result == KeyResult::Closed) return;

@@ -194,7 +194,7 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
                   .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
                   .widestColumn = DisplayColumn(field, valueColumn, widestWidth)};
 
-  const FocusRows focus = FocusOn(windows::EditorWindow, field.row);
+  const FocusRows focus = FocusOn(window_specs::EditorWindow, field.row);
   const bool date = prompt.step == StepRule::ReleaseDate;
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);

@@ -7,7 +7,7 @@ namespace {
 
 TEST(DrawWindow, DoubleFrameLiesOnTheOuterCellsInFrameColours) {
   TextScreen screen;
-  DrawWindow(screen, windows::EditorWindow);
+  DrawWindow(screen, window_specs::EditorWindow);
   EXPECT_EQ(screen.CodeAt(17, 13), 0xC9);
   EXPECT_EQ(screen.CodeAt(17, 68), 0xBB);
   EXPECT_EQ(screen.CodeAt(34, 13), 0xC8);
@@ -73,7 +73,7 @@ TEST(DrawWindow, InvertedCoverDrawsNothingButSetsColoursAndCursor) {
   TextScreen screen;
   screen.SetCursor(10, 10);
   const auto writes = screen.WriteCount();
-  DrawWindow(screen, windows::ListLastPageCover(50, 60, 79));
+  DrawWindow(screen, window_specs::ListLastPageCover(50, 60, 79));
   EXPECT_EQ(screen.WriteCount(), writes);
   EXPECT_EQ(screen.Foreground(), 12);
   EXPECT_EQ(screen.Background(), 4);
@@ -83,10 +83,10 @@ TEST(DrawWindow, InvertedCoverDrawsNothingButSetsColoursAndCursor) {
 
 TEST(DrawWindow, OneRowCoverFillsThatRow) {
   TextScreen screen;
-  DrawWindow(screen, windows::ListBackground);
+  DrawWindow(screen, window_specs::ListBackground);
   screen.SetCursor(48, 60);
   screen.Print("NAME");
-  DrawWindow(screen, windows::ListLastPageCover(48, 60, 79));
+  DrawWindow(screen, window_specs::ListLastPageCover(48, 60, 79));
   EXPECT_EQ(screen.CodesAt(48, 60, 20), std::string(20, ' '));
   EXPECT_EQ(screen.CodeAt(48, 80), 0xBA);  // the frame stays
   EXPECT_EQ(screen.BackgroundAt(48, 79), 4);
@@ -94,8 +94,8 @@ TEST(DrawWindow, OneRowCoverFillsThatRow) {
 
 TEST(DrawWindow, ShadowOverTheShadePatternKeepsItInDarkGrey) {
   TextScreen screen;
-  DrawWindow(screen, windows::TitleBackground);
-  DrawWindow(screen, windows::TitleWindow);
+  DrawWindow(screen, window_specs::TitleBackground);
+  DrawWindow(screen, window_specs::TitleWindow);
   for (int row = 22; row <= 31; ++row) {
     EXPECT_EQ(screen.CodeAt(row, 66), 0xB0) << row;
     EXPECT_EQ(screen.ForegroundAt(row, 66), 8);
@@ -109,15 +109,15 @@ TEST(DrawWindow, ShadowOverTheShadePatternKeepsItInDarkGrey) {
 
 TEST(DrawWindow, ShadowOverAnEarlierWindowShowsItsFrame) {
   TextScreen screen;
-  DrawWindow(screen, windows::ListBackground);
-  DrawWindow(screen, windows::EditorWindow);
-  DrawWindow(screen, windows::ClipboardPopup);
+  DrawWindow(screen, window_specs::ListBackground);
+  DrawWindow(screen, window_specs::EditorWindow);
+  DrawWindow(screen, window_specs::ClipboardPopup);
   EXPECT_EQ(screen.CodeAt(29, 40), ' ');
   EXPECT_EQ(screen.ForegroundAt(29, 40), 8);
   EXPECT_EQ(screen.BackgroundAt(29, 40), 0);
   // A frame line of the editor window seen through the shadow of a window over it.
   TextScreen second;
-  DrawWindow(second, windows::EditorWindow);
+  DrawWindow(second, window_specs::EditorWindow);
   DrawWindow(second, {.shadow = true, .style = FrameStyle::Double, .top = 30, .left = 50, .bottom = 33, .right = 67});
   EXPECT_EQ(second.CodeAt(34, 60), 0xCD);
   EXPECT_EQ(second.ForegroundAt(34, 60), 8);
