@@ -123,9 +123,7 @@ struct OpenPrompt {
       }
       lastShown = value;
     }
-    const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
-                           (field.display == FieldDisplay::AirAttack && value != 0 && !airAttackPlain);
-    if (bracketed) {
+    if (ShowsBracketed(field, value, stats.Type, airAttackPlain, ShownIn::Prompt)) {
       PrintBracketed(value);
       return;
     }
