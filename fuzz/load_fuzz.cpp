@@ -10,7 +10,7 @@
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = "/fuzz/UNITS.EQP";
