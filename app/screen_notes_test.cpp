@@ -5,7 +5,7 @@
 #include "app/app_test_support.h"
 #include "app/run.h"
 #include "console/key_line.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
