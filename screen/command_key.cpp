@@ -45,6 +45,11 @@ Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hin
   return console.keyboard.WaitKey();
 }
 
+bool PauseWithin(Console& console, FocusRows focus, int milliseconds) {
+  console.notes.focus = focus;
+  return console.keyboard.KeyWaitingWithin(milliseconds);
+}
+
 void WaitForAnyKey(Console& console, FocusRows focus) {
   while (ReadWholeKey(console, focus, kAnyKeyHints).pasted) {  // pasted text is no key press
   }

@@ -91,6 +91,10 @@ const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const K
 /// dropped and nothing is reduced, for typing.
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
 
+/// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`
+/// for a key without taking it: true when one is waiting.
+bool PauseWithin(Console& console, FocusRows focus, int milliseconds);
+
 /// Publishes `focus` with the key line "any key: continue" and waits for a key press:
 /// any key, digits included, and never pasted text.
 void WaitForAnyKey(Console& console, FocusRows focus);
