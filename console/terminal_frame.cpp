@@ -1,6 +1,7 @@
 #include "console/terminal_frame.h"
 
 #include <bitset>
+#include <chrono>
 
 #include "console/key_line.h"
 

@@ -5,7 +5,6 @@
 // platform supplies only its size, drawing, waiting and reading.
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>

@@ -35,7 +35,6 @@ struct ShortCode {
     } while (value != 0);
     while (count > 0 && size < sizeof bytes) bytes[size++] = digits[--count];
   }
-  std::string_view View() const { return {bytes, size}; }
 };
 
 // The ECMA-48 forms of the sequences with numbers, as xterm and its kin take them.
@@ -150,7 +149,8 @@ std::size_t EncodedLength(const TerminalCodes& codes, char32_t character) {
 }
 
 // Blanks look alike, whatever their foreground or bold, under the same background;
-// reverse and underline show the foreground on a blank too.
+// reverse and underline show the foreground on a blank too, and a blank of the
+// line-drawing set is left to the terminal's own idea of it.
 bool LooksSame(const TerminalCell& shown, const TerminalCell& wanted) {
   if (shown == wanted) return true;
   if (shown.character != U' ' || wanted.character != U' ') return false;

@@ -147,11 +147,7 @@ void PosixTerminal::PrepareCells() {
     for (int background = 0; background < 8; ++background) {
       const CellStyle style = StyleOfColours(foreground, background, colours);
       TerminalCell& cell = pens[static_cast<std::size_t>(foreground * 8 + background)];
-      cell = {};
-      if (colours != ColourMode::Monochrome) {
-        cell.foreground = static_cast<short>(style.cursesForeground);
-        cell.background = static_cast<short>(style.cursesBackground);
-      }
+      cell = {.foreground = static_cast<short>(style.foreground), .background = static_cast<short>(style.background)};
       cell.attributes = (style.bold ? pen::Bold : 0u) | (style.blink ? pen::Blink : 0u) |
                         (style.reverse ? pen::Reverse : 0u) | (style.underline ? pen::Underline : 0u) |
                         (style.dim ? pen::Dim : 0u);
