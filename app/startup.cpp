@@ -9,6 +9,7 @@
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
+#include "text/ascii_case.h"
 
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
@@ -16,22 +17,6 @@
 
 namespace kest {
 namespace {
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string InCapitals(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = UpperAscii(c);
-  return result;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
 
 /// True when something of that name is there, even a dangling link: the check
 /// then gives the precise reason instead of falling through to other names.
