@@ -258,7 +258,8 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
     faulty.writeBudget = 76 + 30 * 50 + 120;
     faulty.crashOnBudget = true;
     UnitTable table = CreateUnitTable(31);
-    LoadUnits(table, "UNITS.EQP");
+    LoadedFile loaded;
+    LoadUnits(disk, table, "UNITS.EQP", loaded);
     for (int unit = 1; unit <= 30; ++unit) table.UnitStatsTable[static_cast<std::size_t>(unit)].Range = 0;
     EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
   }

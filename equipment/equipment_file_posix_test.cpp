@@ -83,7 +83,8 @@ TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
 TEST_F(EquipmentFilePosixTest, CheckRefusesAFifoWithoutWaitingForAWriter) {
   const std::string fifo = Path("PIPE.EQP");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const FileCheck pipe = CheckEquipmentFile(fifo);
+  DiskFileSystem disk;
+  const FileCheck pipe = CheckEquipmentFile(disk, fifo);
   EXPECT_EQ(pipe.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(pipe.message, fifo + ": not a regular file");
 }
