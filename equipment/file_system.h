@@ -27,9 +27,9 @@ struct FileStatus {
 
 /// How a file is opened.
 enum class OpenMode {
-  Read,       ///< an existing file, for reading; never waits on a FIFO
-  ReadWrite,  ///< an existing file, nothing cut off
-  CreateNew,  ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
+  Read,         ///< an existing file, for reading; never waits on a FIFO
+  ReadWrite,    ///< an existing file, nothing cut off
+  CreateNew,    ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
   ReadStream,   ///< anything that reads in order (a file, a pipe, a device), for ReadNext; waits for a FIFO's writer
   WriteStream,  ///< an existing device, pipe or file, for WriteNext from its start; nothing is created or cut off
 };

@@ -151,6 +151,11 @@ TEST(WindowsRescueNames, DrivesAndBackslashesBecomeOneNameInTheUsersLocalFolder)
   EXPECT_EQ(FolderOf("C:\\UNITS.EQP"), "C:\\");
   EXPECT_EQ(FolderOf("games/UNITS.EQP"), "games");
   EXPECT_EQ(FolderOf("UNITS.EQP"), ".");
+  EXPECT_EQ(LastPartOf("C:\\games\\UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("C:/games/UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("C:UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("games\\"), "");
+  EXPECT_EQ(LastPartOf("UNITS.EQP"), "UNITS.EQP");
   const std::vector<std::string> names = RescueNames("C:\\games\\UNITS.EQP", {.stateHome = "C:\\Local", .temporary = "C:\\Temp"});
   EXPECT_EQ(names.front(), "C:\\games\\UNITS.EQP.unsaved");
   EXPECT_NE(std::find(names.begin(), names.end(), "C:\\Local/kestedit/C%%games%UNITS.EQP.unsaved"), names.end());
