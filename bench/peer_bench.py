@@ -144,15 +144,15 @@ def main():
     peers = min(median("nano", "key_latency_ms_median"), median("less", "key_latency_ms_median"))
     print(f"Side by side, {args.rounds} rounds, medians ({UNITS} units; nano and less on {UNITS} lines):")
     print()
-    done_peers = max(median("nano", "key_done_ms_median"), median("less", "key_done_ms_median"))
-    print("| program | key latency | vs the faster peer | whole answer | vs the slower peer | bytes per key "
+    nano_done, less_done = median("nano", "key_done_ms_median"), median("less", "key_done_ms_median")
+    print("| program | key latency | vs the faster peer | whole answer | vs nano's | vs less's | bytes per key "
           "| lower bound | bytes / bound |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|---|")
     for label in figures:
         latency = median(label, "key_latency_ms_median")
         done = median(label, "key_done_ms_median")
-        print(f"| {label} | {latency:.2f} ms | {latency / peers:.2f}× | {done:.2f} ms | {done / done_peers:.2f}× "
-              f"| {median(label, 'bytes_per_key_median'):.0f} B "
+        print(f"| {label} | {latency:.2f} ms | {latency / peers:.2f}× | {done:.2f} ms | {done / nano_done:.2f}× "
+              f"| {done / less_done:.2f}× | {median(label, 'bytes_per_key_median'):.0f} B "
               f"| {median(label, 'bound_per_key_median'):.0f} B | {median(label, 'ratio_overall'):.2f}× |")
     print()
     less_cpu = statistics.median(cpu["less"])

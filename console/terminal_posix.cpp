@@ -80,9 +80,8 @@ TerminalCell PenOfLine(LineStyle style) {
   return {};
 }
 
-
 struct PosixTerminal final : TerminalBackend::Platform {
-  explicit PosixTerminal(TextScreen& shown) : Platform(shown), screen(shown) {}
+  explicit PosixTerminal(TextScreen& shown) : Platform(shown) {}
 
   void Open() override;
   void Close() override;
@@ -103,7 +102,6 @@ struct PosixTerminal final : TerminalBackend::Platform {
   void ReadTerminal(std::vector<Key>& keys);
   void PrepareCells();
 
-  TextScreen& screen;
   bool open = false;
   bool hungUp = false;  // after a hangup nothing may be written to the terminal
   bool utf8 = false;

@@ -50,9 +50,8 @@ WORD AttributesOfLine(LineStyle style) {
 
 SMALL_RECT WindowOf(const CONSOLE_SCREEN_BUFFER_INFO& info) { return info.srWindow; }
 
-
 struct WindowsConsole final : TerminalBackend::Platform {
-  explicit WindowsConsole(TextScreen& shown) : Platform(shown), screen(shown) {}
+  explicit WindowsConsole(TextScreen& shown) : Platform(shown) {}
 
   void Open() override;
   void Close() override;
@@ -72,7 +71,6 @@ struct WindowsConsole final : TerminalBackend::Platform {
   void FitBufferToWindow();
   void ReadWaitingInput(std::vector<Key>& keys);
 
-  TextScreen& screen;
   bool open = false;
   bool gone = false;  // the console went away: nothing more can be shown or read
 
