@@ -67,7 +67,7 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
 
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  if (session.ModifiedFlag == 1) {
+  if (session.ModifiedFlag) {
     DrawWindow(screen, windows::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
@@ -80,7 +80,7 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (session.ModifiedFlag != 1) DrawWindow(screen, windows::PromptWindow);
+  if (!session.ModifiedFlag) DrawWindow(screen, windows::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
   DrawWindow(screen, windows::PromptCover);
   return LeaveResult::BackToList;

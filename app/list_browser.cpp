@@ -67,10 +67,10 @@ const ListCommand& ReadListCommand(Keyboard& keyboard) {
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
 void GoToLastUnit(ListPosition& position, const ListLayout& layout) {
-  position.CurrentUnit = static_cast<std::int16_t>(layout.unitCount);
-  position.FirstVisibleColumn = static_cast<std::int16_t>(layout.lastPage);
-  position.ColumnSlot = static_cast<std::int16_t>(layout.columns - layout.lastPage + 1);
-  position.RowSlot = static_cast<std::int16_t>(layout.lastRows);
+  position.CurrentUnit = layout.unitCount;
+  position.FirstVisibleColumn = layout.lastPage;
+  position.ColumnSlot = layout.columns - layout.lastPage + 1;
+  position.RowSlot = layout.lastRows;
 }
 
 }  // namespace
@@ -96,8 +96,7 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
     position.RowSlot = kListRows;
   }
   if (position.ColumnSlot > kListPositions) {
-    position.FirstVisibleColumn =
-        static_cast<std::int16_t>(std::min<int>(position.FirstVisibleColumn + 1, layout.lastPage));
+    position.FirstVisibleColumn = std::min(position.FirstVisibleColumn + 1, layout.lastPage);
     position.ColumnSlot = kListPositions;
   }
   if (position.ColumnSlot < 1) {
@@ -125,14 +124,11 @@ void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t c
       }
       break;
     case command::Left:
-      position.CurrentUnit = static_cast<std::int16_t>(position.CurrentUnit - kListRows);
+      position.CurrentUnit -= kListRows;
       --position.ColumnSlot;
       break;
     case command::Right:
-      // Anything past the last unit tells the normalisation all it needs, and
-      // stopping at n + 1 keeps the sum inside 16 bits for the largest files.
-      position.CurrentUnit =
-          static_cast<std::int16_t>(std::min(position.CurrentUnit + kListRows, layout.unitCount + 1));
+      position.CurrentUnit += kListRows;  // past the last unit, the normalisation moves it back
       ++position.ColumnSlot;
       break;
     default:

@@ -13,10 +13,10 @@ namespace kest {
 namespace {
 
 constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
-  return {.CurrentUnit = static_cast<std::int16_t>(unit),
-          .FirstVisibleColumn = static_cast<std::int16_t>(firstColumn),
-          .ColumnSlot = static_cast<std::int16_t>(columnSlot),
-          .RowSlot = static_cast<std::int16_t>(rowSlot)};
+  return {.CurrentUnit = unit,
+          .FirstVisibleColumn = firstColumn,
+          .ColumnSlot = columnSlot,
+          .RowSlot = rowSlot};
 }
 
 constexpr int kPositionColumns[] = {3, 20, 40, 60};
@@ -219,7 +219,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_EQ(pasted.session.ModifiedFlag, 0);
+  EXPECT_FALSE(pasted.session.ModifiedFlag);
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -236,7 +236,7 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(paste.session.units.UnitNames[2], paste.session.units.UnitNames[1]);
-  EXPECT_EQ(paste.session.ModifiedFlag, 1);
+  EXPECT_TRUE(paste.session.ModifiedFlag);
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
@@ -247,7 +247,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   EXPECT_EQ(list.session.units.UnitNames[9], list.session.units.UnitNames[5]);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_EQ(list.session.ModifiedFlag, 1);
+  EXPECT_TRUE(list.session.ModifiedFlag);
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -273,7 +273,7 @@ TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.units.UnitNames[3], "");
   EXPECT_EQ(list.session.units.UnitStatsTable[3], UnitStats{});
-  EXPECT_EQ(list.session.ModifiedFlag, 1);
+  EXPECT_TRUE(list.session.ModifiedFlag);
   EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
 }
 

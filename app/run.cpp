@@ -48,7 +48,7 @@ void RunProgram(Console& console, Session& session) {
 }
 
 std::string KeepUnsavedChanges(const Session& session) {
-  if (session.ModifiedFlag != 1) return "";
+  if (!session.ModifiedFlag) return "";
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);

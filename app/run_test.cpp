@@ -93,7 +93,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_FALSE(std::filesystem::exists(file + ".unsaved"));
 
   session.units.UnitStatsTable[5].Range = 9;
-  session.ModifiedFlag = 1;
+  session.ModifiedFlag = true;
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
   EXPECT_EQ(ReadFileBytes(file), bytes);
   std::string expected = bytes;

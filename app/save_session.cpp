@@ -18,7 +18,7 @@ void WriteAndRemember(Session& session) {
   FileSystem& files = *session.files;
   WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
   session.loaded = ReadLoadedFile(files, session.EquipmentFileName, session.units.RecordCount);
-  session.ModifiedFlag = 0;
+  session.ModifiedFlag = false;
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
@@ -31,7 +31,7 @@ void CreateAgain(Console& console, Session& session) {
   }
   CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
   session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, session.units.RecordCount);
-  session.ModifiedFlag = 0;
+  session.ModifiedFlag = false;
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
                         .fileName = session.EquipmentFileName,

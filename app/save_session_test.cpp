@@ -25,7 +25,7 @@ class SaveSessionTest : public testing::Test {
     session_.units = CreateUnitTable(31);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     session_.units.UnitStatsTable[2].SoftAttack = 99;
-    session_.ModifiedFlag = 1;
+    session_.ModifiedFlag = true;
     DrawWindow(screen_, windows::ListBackground);
   }
 
@@ -65,7 +65,7 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_FALSE(session_.ModifiedFlag);
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
                                                 std::initializer_list<Key>{keys::Left, keys::Enter}}) {
     EXPECT_EQ(Save(keys), false);
     EXPECT_TRUE(Disk() == changed);
-    EXPECT_EQ(session_.ModifiedFlag, 1);
+    EXPECT_TRUE(session_.ModifiedFlag);
     EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
     EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
   }
@@ -115,7 +115,7 @@ TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_FALSE(session_.ModifiedFlag);
 }
 
 TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
@@ -133,7 +133,7 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   // The tables hold what was written, so the list shows the file.
   EXPECT_EQ(session_.units.UnitStatsTable[7].HardAttack, 5);
   EXPECT_EQ(session_.units.UnitNames[5], std::string("Theirs") + std::string(14, '\0'));
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_FALSE(session_.ModifiedFlag);
 
   // What was saved is what the next save compares with: no question then.
   session_.units.UnitStatsTable[3].Range = 1;
@@ -170,7 +170,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     disk_->Put(kFile, original_, 0604);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     session_.units.UnitStatsTable[2].SoftAttack = 99;
-    session_.ModifiedFlag = 1;
+    session_.ModifiedFlag = true;
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
@@ -192,7 +192,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_EQ(status.permissions, 0604u) << c.what;
     } else {
       EXPECT_TRUE(Disk() == before) << c.what;
-      EXPECT_EQ(session_.ModifiedFlag, 1) << c.what;
+      EXPECT_TRUE(session_.ModifiedFlag) << c.what;
     }
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
   }

@@ -35,7 +35,7 @@ void BM_SaveUnits(benchmark::State& state) {
   kest::UnitTable table = kest::CreateUnitTable(static_cast<std::int16_t>(units + 1));
   kest::LoadUnits(table, path);
   for (auto _ : state) {
-    int modified = 1;
+    bool modified = true;
     kest::SaveUnits(table, path, modified);  // includes the flush to disk
   }
   state.SetComplexityN(units);

@@ -30,7 +30,7 @@ void BM_FormPass(benchmark::State& state) {
   kest::DrawWindow(screen, kest::windows::EditorWindow);
   std::string name = table.UnitNames[7];
   kest::StripTrailingNuls(name);
-  std::int16_t fieldCursor = 5;
+  int fieldCursor = 5;
   for (auto _ : state) {
     kest::DrawForm(screen, name, table.UnitStatsTable[7], fieldCursor);
     benchmark::DoNotOptimize(screen.WriteCount());

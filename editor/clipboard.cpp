@@ -32,10 +32,10 @@ void CopyUnit(Console& console, UnitTable& table, int unit) {
   ShowClipboardMessage(console, "Unit copied");
 }
 
-void PasteUnit(Console& console, UnitTable& table, int unit, int& modifiedFlag) {
+void PasteUnit(Console& console, UnitTable& table, int unit, bool& modifiedFlag) {
   table.UnitNames[unit] = table.UnitNames[kClipboardSlot];
   table.UnitStatsTable[unit] = table.UnitStatsTable[kClipboardSlot];
-  modifiedFlag = 1;  // whether or not anything differs
+  modifiedFlag = true;  // whether or not anything differs
   ShowClipboardMessage(console, "Unit pasted");
 }
 

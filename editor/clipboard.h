@@ -12,7 +12,7 @@ namespace kest {
 void CopyUnit(Console& console, UnitTable& table, int unit);
 /// Gives unit `unit` the clipboard's name and values, sets `modifiedFlag`,
 /// then shows "Unit pasted" for about a second. Bytes 31, 40 and 41 stay the unit's own.
-void PasteUnit(Console& console, UnitTable& table, int unit, int& modifiedFlag);
+void PasteUnit(Console& console, UnitTable& table, int unit, bool& modifiedFlag);
 
 /// How long the popup stays when no key is pressed.
 inline constexpr int kClipboardPauseMilliseconds = 1000;

@@ -32,7 +32,7 @@ class Clipboard : public testing::Test {
   std::string fileName_;
   std::string original_;
   UnitTable table_;
-  int modifiedFlag_ = 0;
+  bool modifiedFlag_ = false;
   ConsoleRun run_;
   Console console_{run_.screen, run_.keyboard};
 };
@@ -40,10 +40,10 @@ class Clipboard : public testing::Test {
 TEST_F(Clipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
   StripTrailingNuls(table_.UnitNames[5]);  // as the editor leaves an open unit
   CopyUnit(console_, table_, 5);
-  EXPECT_EQ(modifiedFlag_, 0);
+  EXPECT_FALSE(modifiedFlag_);
   EXPECT_EQ(table_.UnitNames[5].size(), 20u);
   PasteUnit(console_, table_, 9, modifiedFlag_);
-  EXPECT_EQ(modifiedFlag_, 1);
+  EXPECT_TRUE(modifiedFlag_);
   EXPECT_EQ(table_.UnitNames[9], table_.UnitNames[5]);
   EXPECT_EQ(table_.UnitStatsTable[9], table_.UnitStatsTable[5]);
 
@@ -64,7 +64,7 @@ TEST_F(Clipboard, PastingTwiceGivesBothTheSameContent) {
 
 TEST_F(Clipboard, NeverFilledClipboardWritesNulsAndZerosButTheRawBytes) {
   PasteUnit(console_, table_, 9, modifiedFlag_);
-  EXPECT_EQ(modifiedFlag_, 1);
+  EXPECT_TRUE(modifiedFlag_);
   std::string expected = original_;
   expected.replace(Offset(9, 0), 50, std::string(50, '\0'));
   for (int byte : kRawOffsets) expected[Offset(9, byte)] = original_[Offset(9, byte)];

@@ -26,9 +26,9 @@ struct EditorRun : ConsoleRun {
   }
 
   UnitTable table = NamedUnitTable(3);
-  std::int16_t unit = 2;         ///< the unit the editor opens
-  std::int16_t fieldCursor = 1;  ///< kept between runs, as between openings
-  int modifiedFlag = 0;
+  int unit = 2;                  ///< the unit the editor opens
+  int fieldCursor = 1;           ///< kept between runs, as between openings
+  bool modifiedFlag = false;
 };
 
 }  // namespace kest

@@ -91,7 +91,7 @@ TEST(Form, OnlyTheSelectedFieldIsLightRed) {
   for (int selected = 1; selected <= 25; ++selected) {
     EditorRun run;
     run.Stats() = ShownUnit();
-    run.fieldCursor = static_cast<std::int16_t>(selected);
+    run.fieldCursor = selected;
     run.Run();
     EXPECT_EQ(run.Colour(19, 38, 6), selected == 1 ? 12 : 15) << "the name, field " << selected;
     for (std::size_t i = 0; i < std::size(kShownValues); ++i) {

@@ -26,7 +26,7 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 }  // namespace
 
-void EditName(Console& console, std::string& name, int& modifiedFlag) {
+void EditName(Console& console, std::string& name, bool& modifiedFlag) {
   const std::string saved = name;
   console.notes.Publish(FocusOn(windows::EditorWindow, kNameRow), kNameKeys);
   for (;;) {
@@ -44,7 +44,7 @@ void EditName(Console& console, std::string& name, int& modifiedFlag) {
     }
     if (key == keys::Enter) {
       if (name.empty()) name = saved;  // a unit never loses its name
-      if (name != saved) modifiedFlag = 1;
+      if (name != saved) modifiedFlag = true;
       return;
     }
     const char typed = static_cast<char>(key.code);

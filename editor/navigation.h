@@ -8,9 +8,9 @@ namespace kest {
 
 /// Applies the first move rule for `key` that matches; false when no rule has this key.
 /// Left and Right may leave `fieldCursor` outside 1 to 25 until WrapFieldCursor.
-bool MoveFieldCursor(std::uint8_t key, std::int16_t& fieldCursor, int& nameEntryColumn);
+bool MoveFieldCursor(std::uint8_t key, int& fieldCursor, int& nameEntryColumn);
 
 /// Brings `fieldCursor` back into 1 to 25, the first step of every form pass.
-void WrapFieldCursor(std::int16_t& fieldCursor);
+void WrapFieldCursor(int& fieldCursor);
 
 }  // namespace kest

@@ -26,9 +26,9 @@ constexpr std::uint8_t kPaste = 'p';
 struct OpenEditor {
   Console& console;
   UnitTable& table;
-  std::int16_t currentUnit;
-  std::int16_t& fieldCursor;
-  int& modifiedFlag;
+  int currentUnit;
+  int& fieldCursor;
+  bool& modifiedFlag;
   std::string& name;
   UnitStats& stats;
   EditorState state;
@@ -79,8 +79,8 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
 
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
-                int& modifiedFlag) {
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor,
+                bool& modifiedFlag) {
   const auto unit = static_cast<std::size_t>(currentUnit);
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
                     .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],

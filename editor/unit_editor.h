@@ -12,7 +12,7 @@ namespace kest {
 /// Opens the editor over the unit list on `currentUnit` and runs it until
 /// Escape, which pads the name again and covers the window with the list's red.
 /// `fieldCursor` is kept between openings; `modifiedFlag` is set when the unit changes.
-void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
-                int& modifiedFlag);
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor,
+                bool& modifiedFlag);
 
 }  // namespace kest

@@ -108,14 +108,14 @@ void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName,
   }
 }
 
-void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag) {
+void SaveUnits(UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
   DiskFileSystem files;
   SaveUnits(files, table, fileName, modifiedFlag);
 }
 
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, int& modifiedFlag) {
+void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
   WriteUnitsInPlace(files, table, fileName, nullptr);
-  modifiedFlag = 0;
+  modifiedFlag = false;
 }
 
 }  // namespace kest

@@ -63,8 +63,8 @@ void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName,
 /// Writes records 1 to UnitCount back in place, all or nothing (see
 /// WriteUnitsInPlace), and clears `modifiedFlag`. Throws FileError; the file is
 /// then as it was and the flag stays set.
-void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
+void SaveUnits(UnitTable& table, const std::string& fileName, bool& modifiedFlag);
 /// The same through `files`.
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, int& modifiedFlag);
+void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, bool& modifiedFlag);
 
 }  // namespace kest

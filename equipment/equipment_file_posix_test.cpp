@@ -30,7 +30,7 @@ TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
   UnitTable table = Load(path);
   fs::remove(path);
   fs::create_symlink("/dev/full", path);
-  int modified = 1;
+  bool modified = true;
   try {
     SaveUnits(table, path, modified);
     FAIL() << "save onto a device succeeded";
@@ -38,7 +38,7 @@ TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
     // A device is refused before anything is written; a full disk is tested with the file layer's faults.
     EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
   }
-  EXPECT_EQ(modified, 1);
+  EXPECT_TRUE(modified);
 }
 
 TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {

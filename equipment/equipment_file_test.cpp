@@ -32,9 +32,9 @@ TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
     const std::string bytes = MakeEquipmentFile({.unitCount = units, .seed = 7, .trailingBytes = "tail\x01"});
     WriteFileBytes(path, bytes);
     UnitTable table = Load(path);
-    int modified = 1;
+    bool modified = true;
     SaveUnits(table, path, modified);
-    EXPECT_EQ(modified, 0);
+    EXPECT_FALSE(modified);
     EXPECT_EQ(ReadFileBytes(path), bytes) << units << " units";
     SaveUnits(table, path, modified);  // a second save writes the same bytes
     EXPECT_EQ(ReadFileBytes(path), bytes);
@@ -55,7 +55,7 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   EXPECT_EQ(table.UnitNames[2], std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
   EXPECT_EQ(table.UnitStatsTable[2].ImageNumber, 300);
   EXPECT_EQ(table.UnitStatsTable[2].AnimationNumber, 512);
-  int modified = 0;
+  bool modified = false;
   SaveUnits(table, path, modified);
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
@@ -66,7 +66,7 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
   table.UnitStatsTable[4].SoftAttack = 99;
-  int modified = 1;
+  bool modified = true;
   SaveUnits(table, path, modified);
   std::string expected = bytes;
   expected[RecordOffset(4) + 21] = 99;
@@ -79,19 +79,19 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
   UnitTable table = Load(path);
   fs::remove(path);
   fs::create_directory(path);  // replaced by a folder after loading
-  int modified = 1;
+  bool modified = true;
   try {
     SaveUnits(table, path, modified);
     FAIL() << "save into a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
   }
-  EXPECT_EQ(modified, 1);
+  EXPECT_TRUE(modified);
 
   fs::remove(path);  // removed: a save must not create a new, headless file
   EXPECT_THROW(SaveUnits(table, path, modified), FileError);
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(modified, 1);
+  EXPECT_TRUE(modified);
 }
 
 struct CheckCase {

@@ -168,7 +168,7 @@ std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& f
 }
 
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
-                               const int& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
+                               const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
   CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag};
   // Beside the file and in the temporary folder: a crash handler cannot make folders.
   for (const std::string& name : RescueNames(fileName, places)) {
@@ -180,7 +180,7 @@ CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const 
 }
 
 const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
-  if (rescue.files == nullptr || rescue.modifiedFlag == nullptr || *rescue.modifiedFlag != 1) return nullptr;
+  if (rescue.files == nullptr || rescue.modifiedFlag == nullptr || !*rescue.modifiedFlag) return nullptr;
   FileSystem& files = *rescue.files;
   const UnitTable& table = *rescue.table;
   const std::string& head = rescue.loaded->head;

@@ -115,11 +115,11 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
 
 TEST(Rescue, AfterACrashWritesTheHeldUnitsWithoutTheTrailingBytes) {
   RescueFixture f;
-  int modified = 0;
+  bool modified = false;
   const CrashRescue crash = PrepareCrashRescue(f.disk, f.table, f.loaded, modified, kFile, kPlaces);
   EXPECT_EQ(WriteRescueAfterCrash(crash), nullptr);  // nothing unsaved, nothing written
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
-  modified = 1;
+  modified = true;
   f.disk.Put(std::string(kFile) + ".unsaved", "earlier");
   const char* note = WriteRescueAfterCrash(crash);
   ASSERT_NE(note, nullptr);

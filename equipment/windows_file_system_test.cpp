@@ -55,10 +55,10 @@ TEST_F(WindowsFileSystemTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOp
   const HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  int modified = 1;
+  bool modified = true;
   SaveUnits(table, path, modified);
   CloseHandle(other);
-  EXPECT_EQ(modified, 0);
+  EXPECT_FALSE(modified);
   std::string expected = before;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_EQ(ReadFileBytes(path), expected) << "in place: the count word, record 0 and the tail as they were";
@@ -100,7 +100,7 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
                           nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.what;
     }
-    int modified = 1;
+    bool modified = true;
     try {
       SaveUnits(table, path, modified);
       ADD_FAILURE() << c.what << ": the save succeeded";
@@ -111,7 +111,7 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
     }
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
     SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(modified, 1) << c.what;
+    EXPECT_TRUE(modified) << c.what;
     EXPECT_EQ(ReadFileBytes(path), before) << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
         << c.what << ": no rollback or temporary copy left beside the file";
@@ -129,9 +129,9 @@ TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
 TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   const std::string path = Path("L\xc3\xa9gion \xe2\x84\x96" "1.EQP");  // "Légion №1.EQP" in UTF-8
   UnitTable table = LoadedAndChanged(path, 4);
-  int modified = 1;
+  bool modified = true;
   SaveUnits(table, path, modified);
-  EXPECT_EQ(modified, 0);
+  EXPECT_FALSE(modified);
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
 
   DiskFileSystem disk;

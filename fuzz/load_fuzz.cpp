@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
   kest::LoadedFile loaded;
   kest::LoadUnits(disk, table, path, loaded);
-  int modified = 1;
+  bool modified = true;
   kest::SaveUnits(disk, table, path, modified);
-  if (modified != 0 || disk.Bytes(path) != bytes) std::abort();
+  if (modified || disk.Bytes(path) != bytes) std::abort();
   if (disk.Names() != std::vector<std::string>{path}) std::abort();  // nothing left beside
   return 0;
 }
