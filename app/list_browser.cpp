@@ -172,11 +172,11 @@ void ListBrowser(Console& console, Session& session) {
     const ListCommand& command = ReadListCommand(console.keyboard);
     switch (command.action) {
       case ListAction::Copy:
-        CopyUnit(console, session.units, position.CurrentUnit);
+        CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);
         DrawWindow(console.screen, windows::ListClipCover);
         break;
       case ListAction::Paste:
-        PasteUnit(console, session.units, position.CurrentUnit, session.ModifiedFlag);
+        PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit, session.ModifiedFlag);
         DrawWindow(console.screen, windows::ListClipCover);
         break;
       case ListAction::Move:
@@ -186,7 +186,8 @@ void ListBrowser(Console& console, Session& session) {
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
       case ListAction::Edit:
-        UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag);
+        UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
+                   session.ClipboardSlot);
         break;
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/clipboard.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/disk_file_system.h"
@@ -33,6 +34,7 @@ struct Session {
   std::string EquipmentFileName;  ///< the name that opened, used for every later open
   ListPosition position;
   int FieldCursor = 1;            ///< the editor's selected field, kept between openings
+  Clipboard ClipboardSlot;        ///< the copied unit, kept for the whole run
   bool ModifiedFlag = false;      ///< true while there are unsaved changes
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left

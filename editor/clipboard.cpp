@@ -25,16 +25,15 @@ void ShowClipboardMessage(Console& console, std::string_view message) {
 
 }  // namespace
 
-void CopyUnit(Console& console, UnitTable& table, int unit) {
+void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard) {
   PadNameWithNuls(table.UnitNames[unit]);
-  table.UnitNames[kClipboardSlot] = table.UnitNames[unit];
-  table.UnitStatsTable[kClipboardSlot] = table.UnitStatsTable[unit];
+  clipboard = {.Name = table.UnitNames[unit], .Stats = table.UnitStatsTable[unit]};
   ShowClipboardMessage(console, "Unit copied");
 }
 
-void PasteUnit(Console& console, UnitTable& table, int unit, bool& modifiedFlag) {
-  table.UnitNames[unit] = table.UnitNames[kClipboardSlot];
-  table.UnitStatsTable[unit] = table.UnitStatsTable[kClipboardSlot];
+void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag) {
+  table.UnitNames[unit] = clipboard.Name;
+  table.UnitStatsTable[unit] = clipboard.Stats;
   modifiedFlag = true;  // whether or not anything differs
   ShowClipboardMessage(console, "Unit pasted");
 }

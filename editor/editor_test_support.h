@@ -22,13 +22,14 @@ struct EditorRun : ConsoleRun {
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {
     return ReturnsBeforeKeysRunOut(
-        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag); });
+        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag, clipboard); });
   }
 
   UnitTable table = NamedUnitTable(3);
   int unit = 2;                  ///< the unit the editor opens
   int fieldCursor = 1;           ///< kept between runs, as between openings
   bool modifiedFlag = false;
+  Clipboard clipboard;  ///< kept between runs, as for the whole run
 };
 
 }  // namespace kest

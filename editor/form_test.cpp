@@ -151,8 +151,8 @@ TEST(Form, BracketedValuesCoverAWiderOneBefore) {
     EditorRun run;
     run.Stats().Type = 6;
     run.Stats().*slot = 120;
-    run.table.UnitStatsTable[0].Type = 6;
-    run.table.UnitStatsTable[0].*slot = 5;
+    run.clipboard.Stats.Type = 6;
+    run.clipboard.Stats.*slot = 5;
     run.Type("p");
     run.Run();
     const int row = slot == &UnitStats::SoftAttack ? 21 : 22;

@@ -29,6 +29,7 @@ struct OpenEditor {
   int currentUnit;
   int& fieldCursor;
   bool& modifiedFlag;
+  Clipboard& clipboard;
   std::string& name;
   UnitStats& stats;
   EditorState state;
@@ -48,12 +49,12 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
   TextScreen& screen = editor.console.screen;
   switch (key) {
     case kCopy:
-      CopyUnit(editor.console, editor.table, editor.currentUnit);
+      CopyUnit(editor.console, editor.table, editor.currentUnit, editor.clipboard);
       CoverClipboardPopup(editor);
       return KeyResult::Acted;
     case kPaste:
     case command::Insert:
-      PasteUnit(editor.console, editor.table, editor.currentUnit, editor.modifiedFlag);
+      PasteUnit(editor.console, editor.clipboard, editor.table, editor.currentUnit, editor.modifiedFlag);
       CoverClipboardPopup(editor);
       // The old name may be longer than the new one: clear every cell a name can take.
       screen.SetCursor(kNameRow, kNameAreaColumn);
@@ -79,11 +80,11 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
 
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor,
-                bool& modifiedFlag) {
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+                Clipboard& clipboard) {
   const auto unit = static_cast<std::size_t>(currentUnit);
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
+                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
                     .state = {}};
   StripTrailingNuls(editor.name);
   DrawWindow(console.screen, windows::EditorWindow);

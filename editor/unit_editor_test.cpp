@@ -69,8 +69,8 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   run.Run();
   EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
   EXPECT_FALSE(run.modifiedFlag);
-  EXPECT_EQ(run.table.UnitStatsTable[0], kClipboardStats);
-  EXPECT_EQ(run.table.UnitNames[0], std::string("Unit 2") + std::string(14, '\0'));
+  EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
+  EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
   EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
 }
 
@@ -78,9 +78,8 @@ TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
   for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
     EditorRun run;
     run.Name() = "A Very Long Name 20c";
-    run.table.UnitNames[0] = "Tank";
-    PadNameWithNuls(run.table.UnitNames[0]);
-    run.table.UnitStatsTable[0] = kClipboardStats;
+    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats};
+    PadNameWithNuls(run.clipboard.Name);
     run.Press({paste});
     run.Run();
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();

@@ -126,7 +126,7 @@ inline constexpr int kRawByte41Offset = 40;
 
 using RawRecord = std::array<char, kRecordSize>;
 
-/// The parallel per-unit tables, indexed 0 to `UnitCount`; index 0 is the clipboard.
+/// The parallel per-unit tables, indexed 1 to `UnitCount`; index 0 is not used.
 struct UnitTable {
   std::int16_t RecordCount = 0;  ///< the file's count word
   std::int16_t UnitCount = 0;    ///< RecordCount - 1
@@ -137,9 +137,6 @@ struct UnitTable {
   std::vector<std::int16_t> RawByte40;
   std::vector<std::int16_t> RawByte41;
 };
-
-/// Index of the clipboard in every table.
-inline constexpr int kClipboardSlot = 0;
 
 /// Creates tables for indices 0 to `recordCount - 1` with empty names and all values 0.
 UnitTable CreateUnitTable(std::int16_t recordCount);
