@@ -22,7 +22,7 @@ class LeavePrompts : public testing::Test {
 
   /// Makes a change that a save writes: unit 2's Soft Attack becomes 99.
   void Change() {
-    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     session_.ModifiedFlag = true;
   }
   std::string Saved() const {

@@ -154,7 +154,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
       screen.SetCursor(ScreenRowOfSlot(unit - firstUnit + 1), screenColumn);
       screen.SetForeground(unit == position.CurrentUnit ? colours::Highlight : colours::Text);
       // A name shorter than 17 (an empty pasted one) still covers the old name.
-      std::string shown = units.UnitNames[static_cast<std::size_t>(unit)].substr(0, kShownNameLength);
+      std::string shown = UnitAt(units, unit).Name.substr(0, kShownNameLength);
       shown.resize(kShownNameLength, '\0');
       screen.Print(shown);
     }
@@ -162,7 +162,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
 }
 
 void ListBrowser(Console& console, Session& session) {
-  const ListLayout layout = LayoutOf(session.units.UnitCount);
+  const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
   for (;;) {
     NormalisePosition(position, layout);

@@ -30,7 +30,7 @@ struct ListRun : SessionRun {
   /// Runs the list until the keys run out; true when it returned (quit confirmed).
   bool Run() { return SessionRun::Run(ListBrowser); }
   std::string NameText(int unit) const {
-    std::string name = session.units.UnitNames[static_cast<std::size_t>(unit)].substr(0, 17);
+    std::string name = UnitAt(session.units, unit).Name.substr(0, 17);
     name.resize(17, '\0');
     for (char& c : name) c = c == '\0' ? ' ' : c;
     return name;
@@ -235,7 +235,7 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   ListRun paste(420);
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
-  EXPECT_EQ(paste.session.units.UnitNames[2], paste.session.units.UnitNames[1]);
+  EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
   EXPECT_TRUE(paste.session.ModifiedFlag);
 }
 
@@ -244,7 +244,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   list.Type("PPPP").Type("c").Type("PPPP").Type("p");
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.position.CurrentUnit, 9);
-  EXPECT_EQ(list.session.units.UnitNames[9], list.session.units.UnitNames[5]);
+  EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
   EXPECT_TRUE(list.session.ModifiedFlag);
@@ -271,8 +271,8 @@ TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
   ListRun list(420, At(3, 1, 1, 3));
   list.Type("p");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.session.units.UnitNames[3], "");
-  EXPECT_EQ(list.session.units.UnitStatsTable[3], UnitStats{});
+  EXPECT_EQ(UnitAt(list.session.units, 3).Name, "");
+  EXPECT_EQ(UnitAt(list.session.units, 3).Stats, UnitStats{});
   EXPECT_TRUE(list.session.ModifiedFlag);
   EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
 }

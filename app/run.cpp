@@ -17,7 +17,7 @@ constexpr KeyHint kTitleKeys[] = {{.key = "any key:", .does = "continue"}};
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  console.notes = {.fileName = session.EquipmentFileName, .unitCount = session.units.UnitCount,
+  console.notes = {.fileName = session.EquipmentFileName, .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.ModifiedFlag};
   console.notes.Publish(FocusOn(windows::TitleWindow, 24), kTitleKeys);
   DrawTitleScreen(screen);

@@ -17,20 +17,16 @@ void CoverPrompt(Console& console) { DrawWindow(console.screen, windows::PromptC
 void WriteAndRemember(Session& session) {
   FileSystem& files = *session.files;
   WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
-  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, session.units.RecordCount);
+  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(session.units));
   session.ModifiedFlag = false;
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
 void CreateAgain(Console& console, Session& session) {
   const std::int64_t lost = session.loaded.TrailingBytes();
-  std::string bytes = session.loaded.head;
-  for (int i = 1; i <= session.units.UnitCount; ++i) {
-    session.units.RawRecords[i] = BuildRecord(session.units, i);
-    bytes.append(session.units.RawRecords[i].data(), kRecordSize);
-  }
+  const std::string bytes = session.loaded.head + RecordBytes(session.units);
   CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
-  session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, session.units.RecordCount);
+  session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
   session.ModifiedFlag = false;
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
@@ -72,7 +68,7 @@ bool SaveSession(Console& console, Session& session) {
       case DiskAnswer::Merge:
         break;
     }
-    const UnitTable base = LoadedUnits(session.loaded, session.units.RecordCount);
+    const UnitTable base = LoadedUnits(session.loaded, RecordCount(session.units));
     MergeResult merge = MergeUnits(base, session.units, check.onDisk);
     if (!merge.merged) {
       ShowSaveFailure(console, fileName, merge.problem);

@@ -24,7 +24,7 @@ class SaveSessionTest : public testing::Test {
     session_.EquipmentFileName = kFile;
     session_.units = CreateUnitTable(31);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
-    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     session_.ModifiedFlag = true;
     DrawWindow(screen_, windows::ListBackground);
   }
@@ -131,12 +131,12 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   expected.replace(RecordOffset(5), 20, std::string("Theirs") + std::string(14, '\0'));
   EXPECT_TRUE(Disk() == expected);
   // The tables hold what was written, so the list shows the file.
-  EXPECT_EQ(session_.units.UnitStatsTable[7].HardAttack, 5);
-  EXPECT_EQ(session_.units.UnitNames[5], std::string("Theirs") + std::string(14, '\0'));
+  EXPECT_EQ(UnitAt(session_.units, 7).Stats.HardAttack, 5);
+  EXPECT_EQ(UnitAt(session_.units, 5).Name, std::string("Theirs") + std::string(14, '\0'));
   EXPECT_FALSE(session_.ModifiedFlag);
 
   // What was saved is what the next save compares with: no question then.
-  session_.units.UnitStatsTable[3].Range = 1;
+  UnitAt(session_.units, 3).Stats.Range = 1;
   EXPECT_EQ(Save({}), true);
   EXPECT_EQ(static_cast<int>(Disk()[RecordOffset(3) + 32]), 1);
 }
@@ -169,7 +169,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     SaveSessionTest::TearDown();
     disk_->Put(kFile, original_, 0604);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
-    session_.units.UnitStatsTable[2].SoftAttack = 99;
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     session_.ModifiedFlag = true;
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";

@@ -225,8 +225,8 @@ TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
   EXPECT_TRUE(outcome.run);
   EXPECT_EQ(out.str() + err.str(), "");
   EXPECT_EQ(session.EquipmentFileName, "my units.eqp");
-  EXPECT_EQ(session.units.UnitCount, 30);
-  EXPECT_EQ(session.units.UnitNames[7], std::string(bytes.substr(2 + 50 * 7, 20)));
+  EXPECT_EQ(UnitCount(session.units), 30);
+  EXPECT_EQ(UnitAt(session.units, 7).Name, std::string(bytes.substr(2 + 50 * 7, 20)));
   EXPECT_EQ(ReadFileBytes("my units.eqp"), bytes);
 }
 
@@ -242,7 +242,7 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
     faulty.crashOnBudget = true;
     UnitTable table = CreateUnitTable(31);
     LoadUnits(table, "UNITS.EQP");
-    for (int unit = 1; unit <= 30; ++unit) table.UnitStatsTable[static_cast<std::size_t>(unit)].Range = 0;
+    for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
     EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
   }
   ASSERT_NE(ReadFileBytes("UNITS.EQP"), bytes);
@@ -252,7 +252,7 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
   EXPECT_EQ(out.str() + err.str(), "");  // notes wait until the terminal is given back
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
   EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
-  EXPECT_EQ(session.units.UnitNames[7], bytes.substr(RecordOffset(7), 20));
+  EXPECT_EQ(UnitAt(session.units, 7).Name, bytes.substr(RecordOffset(7), 20));
   EXPECT_EQ(session.notes, (std::vector<std::string>{
                                "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save",
                                "kestedit: a rescue copy of unsaved changes to UNITS.EQP from an earlier run is kept in "

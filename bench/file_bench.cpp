@@ -23,7 +23,7 @@ void BM_LoadUnits(benchmark::State& state) {
     const kest::FileCheck check = kest::CheckEquipmentFile(path);
     kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
     kest::LoadUnits(table, path);
-    benchmark::DoNotOptimize(table.UnitStatsTable.data());
+    benchmark::DoNotOptimize(table.Units.data());
   }
   state.SetComplexityN(units);
   ::unlink(path.c_str());
@@ -32,7 +32,7 @@ void BM_LoadUnits(benchmark::State& state) {
 void BM_SaveUnits(benchmark::State& state) {
   const int units = static_cast<int>(state.range(0));
   const std::string path = BenchFile(units);
-  kest::UnitTable table = kest::CreateUnitTable(static_cast<std::int16_t>(units + 1));
+  kest::UnitTable table = kest::CreateUnitTable(units + 1);
   kest::LoadUnits(table, path);
   for (auto _ : state) {
     bool modified = true;

@@ -26,14 +26,16 @@ void ShowClipboardMessage(Console& console, std::string_view message) {
 }  // namespace
 
 void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard) {
-  PadNameWithNuls(table.UnitNames[unit]);
-  clipboard = {.Name = table.UnitNames[unit], .Stats = table.UnitStatsTable[unit]};
+  Unit& copied = UnitAt(table, unit);
+  PadNameWithNuls(copied.Name);
+  clipboard = {.Name = copied.Name, .Stats = copied.Stats};
   ShowClipboardMessage(console, "Unit copied");
 }
 
 void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag) {
-  table.UnitNames[unit] = clipboard.Name;
-  table.UnitStatsTable[unit] = clipboard.Stats;
+  Unit& pasted = UnitAt(table, unit);
+  pasted.Name = clipboard.Name;
+  pasted.Stats = clipboard.Stats;
   modifiedFlag = true;  // whether or not anything differs
   ShowClipboardMessage(console, "Unit pasted");
 }

@@ -39,14 +39,14 @@ class UnitClipboard : public testing::Test {
 };
 
 TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
-  StripTrailingNuls(table_.UnitNames[5]);  // as the editor leaves an open unit
+  StripTrailingNuls(UnitAt(table_, 5).Name);  // as the editor leaves an open unit
   CopyUnit(console_, table_, 5, clipboard_);
   EXPECT_FALSE(modifiedFlag_);
-  EXPECT_EQ(table_.UnitNames[5].size(), 20u);
+  EXPECT_EQ(UnitAt(table_, 5).Name.size(), 20u);
   PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
   EXPECT_TRUE(modifiedFlag_);
-  EXPECT_EQ(table_.UnitNames[9], table_.UnitNames[5]);
-  EXPECT_EQ(table_.UnitStatsTable[9], table_.UnitStatsTable[5]);
+  EXPECT_EQ(UnitAt(table_, 9).Name, UnitAt(table_, 5).Name);
+  EXPECT_EQ(UnitAt(table_, 9).Stats, UnitAt(table_, 5).Stats);
 
   std::string expected = original_;
   expected.replace(Offset(9, 0), 50, original_.substr(Offset(5, 0), 50));
@@ -58,9 +58,9 @@ TEST_F(UnitClipboard, PastingTwiceGivesBothTheSameContent) {
   CopyUnit(console_, table_, 5, clipboard_);
   PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
   PasteUnit(console_, clipboard_, table_, 12, modifiedFlag_);
-  EXPECT_EQ(table_.UnitNames[12], table_.UnitNames[5]);
-  EXPECT_EQ(table_.UnitStatsTable[12], table_.UnitStatsTable[9]);
-  EXPECT_EQ(clipboard_.Name, table_.UnitNames[5]);
+  EXPECT_EQ(UnitAt(table_, 12).Name, UnitAt(table_, 5).Name);
+  EXPECT_EQ(UnitAt(table_, 12).Stats, UnitAt(table_, 9).Stats);
+  EXPECT_EQ(clipboard_.Name, UnitAt(table_, 5).Name);
 }
 
 TEST_F(UnitClipboard, NeverFilledClipboardWritesNulsAndZerosButTheRawBytes) {

@@ -16,8 +16,8 @@ struct EditorRun : ConsoleRun {
   EditorRun() { DrawWindow(screen, windows::ListBackground); }
 
   /// The open unit's values and name.
-  UnitStats& Stats() { return table.UnitStatsTable[static_cast<std::size_t>(unit)]; }
-  std::string& Name() { return table.UnitNames[static_cast<std::size_t>(unit)]; }
+  UnitStats& Stats() { return UnitAt(table, unit).Stats; }
+  std::string& Name() { return UnitAt(table, unit).Name; }
 
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {

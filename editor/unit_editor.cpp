@@ -82,9 +82,9 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
 
 void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
                 Clipboard& clipboard) {
-  const auto unit = static_cast<std::size_t>(currentUnit);
+  Unit& unit = UnitAt(table, currentUnit);
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
+                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = unit.Name, .stats = unit.Stats,
                     .state = {}};
   StripTrailingNuls(editor.name);
   DrawWindow(console.screen, windows::EditorWindow);

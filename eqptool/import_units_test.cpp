@@ -87,13 +87,13 @@ TEST(CheckImport, FindsTheSeparatorFromTheHeader) {
   for (const auto& c : cases) {
     const ImportCheck check = CheckImport(table, c.csv, "in.csv");
     ASSERT_EQ(check.problems, Problems{}) << c.csv;
-    std::string name = table.UnitNames[2];
+    std::string name = UnitAt(table, 2).Name;
     if (!c.name.empty()) {
       name = c.name;
       PadNameWithNuls(name);
     }
-    EXPECT_EQ(check.edited.UnitNames[2], name) << c.csv;
-    EXPECT_EQ(check.edited.UnitStatsTable[2].SoftAttack, c.soft < 0 ? table.UnitStatsTable[2].SoftAttack : c.soft)
+    EXPECT_EQ(UnitAt(check.edited, 2).Name, name) << c.csv;
+    EXPECT_EQ(UnitAt(check.edited, 2).Stats.SoftAttack, c.soft < 0 ? UnitAt(table, 2).Stats.SoftAttack : c.soft)
         << c.csv;
   }
 }
@@ -113,7 +113,7 @@ TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
   const ImportCheck good = CheckImport(table, "index,Cost,Type,ReleaseDate,StandardLocation\n2,\"1,596\",Fighter,12.05,Air\n",
                                        "in.csv", InputFormat::Csv, true);
   ASSERT_EQ(good.problems, Problems{});
-  const UnitStats& stats = good.edited.UnitStatsTable[2];
+  const UnitStats& stats = UnitAt(good.edited, 2).Stats;
   EXPECT_EQ(stats.Cost, 133);
   EXPECT_EQ(stats.Type, 8);
   EXPECT_EQ(stats.ReleaseMonth, 12);
@@ -127,9 +127,11 @@ TEST(CheckImport, ColumnsInAnyOrderAndMissingOnesKeepTheFilesValues) {
   ASSERT_EQ(check.problems, Problems{});
   EXPECT_EQ(check.changedUnits, std::vector<int>{3});
   UnitTable expected = table;
-  expected.UnitStatsTable[3].SoftAttack = 9;
-  expected.UnitNames[3] = std::string("Tank") + std::string(16, '\0');
-  for (int unit = 1; unit <= 5; ++unit) EXPECT_EQ(BuildRecord(check.edited, unit), BuildRecord(expected, unit));
+  UnitAt(expected, 3).Stats.SoftAttack = 9;
+  UnitAt(expected, 3).Name = std::string("Tank") + std::string(16, '\0');
+  for (int unit = 1; unit <= 5; ++unit) {
+    EXPECT_EQ(BuildRecord(UnitAt(check.edited, unit)), BuildRecord(UnitAt(expected, unit)));
+  }
 }
 
 TEST(CheckImport, UnchangedRowsInAShuffledExportChangeNothing) {

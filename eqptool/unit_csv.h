@@ -18,19 +18,6 @@ namespace kest {
 /// A byte that code page 437 shows as nothing: a NUL inside a name is written as ␀.
 inline constexpr char32_t kNulStandIn = U'\u2400';
 
-/// One of the three record bytes that the tables keep apart from the values.
-struct RawByteColumn {
-  std::string_view name;
-  std::vector<std::int16_t> UnitTable::*bytes;
-};
-
-/// The raw bytes as the CSV names them, in record order.
-inline constexpr RawByteColumn kRawByteColumns[] = {
-    {.name = "RawByte31", .bytes = &UnitTable::RawByte31},
-    {.name = "RawByte40", .bytes = &UnitTable::RawByte40},
-    {.name = "RawByte41", .bytes = &UnitTable::RawByte41},
-};
-
 /// What a column holds.
 enum class ColumnKind { Index, Name, Value, RawByte, Shown };
 
@@ -39,12 +26,12 @@ struct UnitColumn {
   std::string_view name;
   ColumnKind kind = ColumnKind::Index;
   const RecordField* field = nullptr;        ///< for ColumnKind::Value
-  const RawByteColumn* rawByte = nullptr;    ///< for ColumnKind::RawByte
+  const RawByteField* rawByte = nullptr;     ///< for ColumnKind::RawByte
   const ShownField* shown = nullptr;         ///< for ColumnKind::Shown
 };
 
 /// How many columns an exported file has.
-inline constexpr std::size_t kUnitColumnCount = 2 + std::size(kRecordFields) + std::size(kRawByteColumns);
+inline constexpr std::size_t kUnitColumnCount = 2 + std::size(kRecordFields) + std::size(kRawByteFields);
 
 /// index, name, the values in record order, then the raw bytes.
 constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
@@ -55,7 +42,7 @@ constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
   for (const RecordField& field : kRecordFields) {
     columns[at++] = {.name = field.name, .kind = ColumnKind::Value, .field = &field};
   }
-  for (const RawByteColumn& raw : kRawByteColumns) {
+  for (const RawByteField& raw : kRawByteFields) {
     columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
   }
   return columns;
@@ -65,7 +52,7 @@ constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
 inline constexpr std::array<UnitColumn, kUnitColumnCount> kUnitColumns = MakeUnitColumns();
 
 /// How many columns the shown form has: the date's two bytes are one column.
-inline constexpr std::size_t kShownColumnCount = 2 + std::size(kShownFields) + std::size(kRawByteColumns);
+inline constexpr std::size_t kShownColumnCount = 2 + std::size(kShownFields) + std::size(kRawByteFields);
 
 /// index, name, the values as the editor shows them in record order, then the raw bytes.
 constexpr std::array<UnitColumn, kShownColumnCount> MakeShownColumns() {
@@ -76,7 +63,7 @@ constexpr std::array<UnitColumn, kShownColumnCount> MakeShownColumns() {
   for (const ShownField& field : kShownFields) {
     columns[at++] = {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
   }
-  for (const RawByteColumn& raw : kRawByteColumns) {
+  for (const RawByteField& raw : kRawByteFields) {
     columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
   }
   return columns;

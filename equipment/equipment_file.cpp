@@ -69,7 +69,7 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   return check;
 }
 
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount) {
+LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount) {
   // Read-only, so that a file without write permission can still be browsed.
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {
@@ -79,7 +79,7 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
   if (const int error = files.StatusOf(file.handle, loaded.status); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
   }
-  std::string bytes(static_cast<std::size_t>(RecordOffset(std::max<int>(recordCount, 1))), ' ');
+  std::string bytes(static_cast<std::size_t>(RecordOffset(std::max(recordCount, 1))), ' ');
   std::size_t got = 0;
   if (const int error = files.ReadAt(file.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
@@ -100,20 +100,20 @@ void LoadUnits(UnitTable& table, const std::string& fileName) {
 }
 
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
-  loaded = ReadLoadedFile(files, fileName, table.RecordCount);
-  for (int i = 1; i <= table.UnitCount; ++i) {
+  loaded = ReadLoadedFile(files, fileName, RecordCount(table));
+  for (std::size_t i = 0; i < table.Units.size(); ++i) {
     RawRecord record;
-    std::memcpy(record.data(), loaded.records.data() + static_cast<std::size_t>(i - 1) * kRecordSize, kRecordSize);
-    SplitRecord(table, i, record);
+    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
+    table.Units[i] = SplitRecord(record);
   }
 }
 
-void SaveUnits(UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
+void SaveUnits(const UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
   DiskFileSystem files;
   SaveUnits(files, table, fileName, modifiedFlag);
 }
 
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
+void SaveUnits(FileSystem& files, const UnitTable& table, const std::string& fileName, bool& modifiedFlag) {
   WriteUnitsInPlace(files, table, fileName, nullptr);
   modifiedFlag = false;
 }

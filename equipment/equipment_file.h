@@ -22,7 +22,7 @@ struct FileCheck {
     Refused,  ///< cannot be used; `message` names the file and the reason (as it does for Usage)
   };
   Outcome outcome = Outcome::Usage;
-  std::int16_t recordCount = 0;
+  int recordCount = 0;
   std::string message;
 };
 
@@ -53,9 +53,9 @@ struct LoadedFile {
 
 /// Reads the count word, record 0 and records 1 to `recordCount - 1` of
 /// `fileName` with what identifies the file. Throws FileError.
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount);
+LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
 
-/// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
+/// Reads records 1 to UnitCount of `fileName` into the table's units. Throws FileError.
 void LoadUnits(UnitTable& table, const std::string& fileName);
 /// The same through `files`, remembering in `loaded` what was read.
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
@@ -63,8 +63,8 @@ void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName,
 /// Writes records 1 to UnitCount back in place, all or nothing (see
 /// WriteUnitsInPlace), and clears `modifiedFlag`. Throws FileError; the file is
 /// then as it was and the flag stays set.
-void SaveUnits(UnitTable& table, const std::string& fileName, bool& modifiedFlag);
+void SaveUnits(const UnitTable& table, const std::string& fileName, bool& modifiedFlag);
 /// The same through `files`.
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, bool& modifiedFlag);
+void SaveUnits(FileSystem& files, const UnitTable& table, const std::string& fileName, bool& modifiedFlag);
 
 }  // namespace kest

@@ -52,9 +52,9 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   bytes[unit2 + 45] = 2;
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
-  EXPECT_EQ(table.UnitNames[2], std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
-  EXPECT_EQ(table.UnitStatsTable[2].ImageNumber, 300);
-  EXPECT_EQ(table.UnitStatsTable[2].AnimationNumber, 512);
+  EXPECT_EQ(UnitAt(table, 2).Name, std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_EQ(UnitAt(table, 2).Stats.ImageNumber, 300);
+  EXPECT_EQ(UnitAt(table, 2).Stats.AnimationNumber, 512);
   bool modified = false;
   SaveUnits(table, path, modified);
   EXPECT_EQ(ReadFileBytes(path), bytes);
@@ -65,7 +65,7 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 5, .trailingBytes = std::string(7, '\xEE')});
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
-  table.UnitStatsTable[4].SoftAttack = 99;
+  UnitAt(table, 4).Stats.SoftAttack = 99;
   bool modified = true;
   SaveUnits(table, path, modified);
   std::string expected = bytes;

@@ -26,8 +26,8 @@ struct RescueFixture {
     disk.Put(kFile, original, permissions);
     table = CreateUnitTable(13);
     LoadUnits(disk, table, kFile, loaded);
-    table.UnitStatsTable[12].Cost = 77;
-    table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds an open one
+    UnitAt(table, 12).Stats.Cost = 77;
+    UnitAt(table, 3).Name = "Open";  // a name without its NULs, as the editor holds an open one
     rescued = original;
     rescued[RecordOffset(12) + 41] = 77;
     rescued.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));

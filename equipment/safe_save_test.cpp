@@ -29,10 +29,10 @@ struct SaveFixture {
     table = CreateUnitTable(kUnits + 1);
     LoadedFile loaded;
     LoadUnits(disk, table, kFile, loaded);
-    table.UnitStatsTable[1].SoftAttack = static_cast<std::int16_t>(table.UnitStatsTable[1].SoftAttack ^ 1);
-    table.UnitNames[kUnits] = "Renamed";
+    UnitAt(table, 1).Stats.SoftAttack = static_cast<std::int16_t>(UnitAt(table, 1).Stats.SoftAttack ^ 1);
+    UnitAt(table, kUnits).Name = "Renamed";
     saved = old;
-    saved[RecordOffset(1) + 21] = static_cast<char>(table.UnitStatsTable[1].SoftAttack);
+    saved[RecordOffset(1) + 21] = static_cast<char>(UnitAt(table, 1).Stats.SoftAttack);
     saved.replace(RecordOffset(kUnits), 20, std::string("Renamed") + std::string(13, '\0'));
   }
 

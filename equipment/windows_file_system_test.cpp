@@ -38,7 +38,7 @@ class WindowsFileSystemTest : public testing::Test {
     EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
     UnitTable table = CreateUnitTable(check.recordCount);
     LoadUnits(table, path);
-    table.UnitStatsTable[2].SoftAttack = 99;
+    UnitAt(table, 2).Stats.SoftAttack = 99;
     return table;
   }
 
@@ -137,7 +137,7 @@ TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   DiskFileSystem disk;
   LoadedFile loaded;
   LoadUnits(disk, table, path, loaded);
-  table.UnitStatsTable[3].Range = 7;
+  UnitAt(table, 3).Stats.Range = 7;
   const RescueResult rescue = WriteRescue(disk, table, loaded, path, {});
   ASSERT_TRUE(rescue.written) << rescue.problem;
   EXPECT_EQ(rescue.path, path + ".unsaved");

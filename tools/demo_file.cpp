@@ -101,11 +101,11 @@ std::string MakeEquipmentFile(const DemoOptions& options) {
 
 UnitTable MakeDemoTable(const DemoOptions& options) {
   const std::string bytes = MakeEquipmentFile(options);
-  UnitTable table = CreateUnitTable(static_cast<std::int16_t>(options.unitCount + 1));
+  UnitTable table = CreateUnitTable(options.unitCount + 1);
   for (int unit = 1; unit <= options.unitCount; ++unit) {
     RawRecord record;
     std::memcpy(record.data(), bytes.data() + RecordOffset(unit), kRecordSize);
-    SplitRecord(table, unit, record);
+    UnitAt(table, unit) = SplitRecord(record);
   }
   return table;
 }
