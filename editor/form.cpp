@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "equipment/labels.h"
 #include "equipment/pictures.h"
 #include "screen/colour_roles.h"
 
@@ -27,7 +28,7 @@ std::string ValueText(const FormField& field, const UnitStats& stats) {
 void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stats) {
   const std::int32_t value = ReadSlot(stats, field.slot);
   const std::string blanks(static_cast<std::size_t>(field.blanksAfterColon), ' ');
-  const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6) ||
+  const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == unit_type::AirDefense) ||
                          (field.display == FieldDisplay::AirAttack && value != 0 && !AirAttackPlain(stats));
   if (bracketed) {
     screen.Print(":");
@@ -67,7 +68,9 @@ int NameStartColumn(int length) {
 }
 
 bool AirAttackPlain(const UnitStats& stats) {
-  return stats.AirStat == 0 && (stats.Type == 6 || stats.Type == 8 || stats.Type == 9);
+  return stats.AirStat == air_stat::NonAirFiringAir &&
+         (stats.Type == unit_type::AirDefense || stats.Type == unit_type::Fighter ||
+          stats.Type == unit_type::TacticalBomber);
 }
 
 std::string Bracketed(std::int32_t value) { return "[" + std::to_string(value) + "]"; }

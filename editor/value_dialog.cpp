@@ -109,7 +109,8 @@ struct OpenPrompt {
       }
       lastShown = value;
     }
-    const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
+    const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == unit_type::AirDefense &&
+                            value != 0) ||
                            (field.display == FieldDisplay::AirAttack && value != 0 && !airAttackPlain);
     if (bracketed) {
       PrintBracketed(value);
