@@ -74,7 +74,7 @@ bool SaveSession(Console& console, Session& session) {
       ShowSaveFailure(console, fileName, merge.problem);
       return false;
     }
-    // The tables take what is written, so the screen shows the file as it now is.
+    // The units become what is written, so the screen shows the file as it now is.
     session.units = std::move(merge.table);
     WriteAndRemember(session);
     const std::size_t conflicts = merge.conflicts.size();

@@ -130,7 +130,7 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   expected[RecordOffset(2) + 21] = 99;
   expected.replace(RecordOffset(5), 20, std::string("Theirs") + std::string(14, '\0'));
   EXPECT_TRUE(Disk() == expected);
-  // The tables hold what was written, so the list shows the file.
+  // The units are what was written, so the list shows the file.
   EXPECT_EQ(UnitAt(session_.units, 7).Stats.HardAttack, 5);
   EXPECT_EQ(UnitAt(session_.units, 5).Name, std::string("Theirs") + std::string(14, '\0'));
   EXPECT_FALSE(session_.ModifiedFlag);
