@@ -26,7 +26,7 @@ class SaveSessionTest : public testing::Test {
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     session_.ModifiedFlag = true;
-    DrawWindow(screen_, windows::ListBackground);
+    DrawWindow(screen_, window_specs::ListBackground);
   }
 
   /// Another program edits the file in place (same inode).
