@@ -251,7 +251,7 @@ def expected_after(row, original, saved):
 
 def test_files_that_open(args):
     base = harness.make_demo(args, harness.TempDir() / "BASE.EQP", units=3, seed=2).read_bytes()
-    problems = []
+    problems, skipped = [], []
     with harness.SharedServer() as server:
         for row in OPENINGS:
             tmp = harness.TempDir()
@@ -263,7 +263,7 @@ def test_files_that_open(args):
                 target.chmod(0o444)
                 run_args, file_args = unprivileged_run(args, tmp.path, row.arguments)
                 if run_args is None:
-                    print(f"skip {row.case}: {file_args}", flush=True)
+                    skipped.append(f"{row.case}: {file_args}")
                     continue
             original = target.read_bytes()
             before = snapshot(tmp.path)
@@ -277,6 +277,8 @@ def test_files_that_open(args):
                 problems.append(f"{row.case}: the folder's entries changed: {sorted(before)} -> {sorted(after)}")
     if problems:
         raise harness.Failure("\n".join(problems))
+    if skipped:
+        raise harness.Skip("; ".join(skipped))
 
 
 if __name__ == "__main__":
