@@ -7,7 +7,7 @@
 #include "app/app_test_support.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -17,7 +17,7 @@ class LeavePrompts : public testing::Test {
  protected:
   LeavePrompts() : fileName_(folder_.File("UNITS.EQP")), run_(LoadedSession(fileName_, 420)) {
     original_ = ReadFileBytes(fileName_);
-    DrawWindow(screen_, windows::ListBackground);
+    DrawWindow(screen_, window_specs::ListBackground);
   }
 
   /// Makes a change that a save writes: unit 2's Soft Attack becomes 99.

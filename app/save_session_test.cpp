@@ -7,7 +7,7 @@
 #include "app/app_test_support.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -26,7 +26,7 @@ class SaveSessionTest : public testing::Test {
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     session_.units.UnitStatsTable[2].SoftAttack = 99;
     session_.ModifiedFlag = 1;
-    DrawWindow(screen_, windows::ListBackground);
+    DrawWindow(screen_, window_specs::ListBackground);
   }
 
   /// Another program edits the file in place (same inode).

@@ -134,7 +134,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   if (!recovery.note.empty()) session.notes.push_back("kestedit: " + recovery.note);
   const FileCheck check = CheckEquipmentFile(*session.files, resolved.name);
   switch (check.outcome) {
-    case FileCheck::Outcome::Usage:
+    case FileCheck::Outcome::NotAnEquipmentFile:
       // Why, on stderr, then the usage lines unchanged on stdout.
       err << "kestedit: " << check.message << '\n';
       out << kUsageLines;
@@ -164,8 +164,8 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
 void DrawTitleScreen(TextScreen& screen) {
   screen.Clear();
   screen.SetModeRows(50);
-  DrawWindow(screen, windows::TitleBackground);
-  DrawWindow(screen, windows::TitleWindow);
+  DrawWindow(screen, window_specs::TitleBackground);
+  DrawWindow(screen, window_specs::TitleWindow);
   // Both lines in the colours the window leaves set: yellow on its red.
   screen.SetCursor(24, 26);
   screen.Print("KESTRAN EQUIPMENT EDITOR");

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 namespace kest {
 
@@ -23,13 +20,32 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-/// The keys the program names.
+/// The keys the program names: the extended ones by the code a PC keyboard gives.
 namespace keys {
 inline constexpr Key Up = Key::Extended(72);
 inline constexpr Key Down = Key::Extended(80);
 inline constexpr Key Left = Key::Extended(75);
 inline constexpr Key Right = Key::Extended(77);
 inline constexpr Key Insert = Key::Extended(82);
+inline constexpr Key Delete = Key::Extended(83);
+inline constexpr Key Home = Key::Extended(71);
+inline constexpr Key End = Key::Extended(79);
+inline constexpr Key PageUp = Key::Extended(73);
+inline constexpr Key PageDown = Key::Extended(81);
+inline constexpr Key KeypadFive = Key::Extended(76);  ///< the keypad's 5 without Num Lock
+inline constexpr Key ShiftTab = Key::Extended(15);
+inline constexpr Key F1 = Key::Extended(59);
+inline constexpr Key F2 = Key::Extended(60);
+inline constexpr Key F3 = Key::Extended(61);
+inline constexpr Key F4 = Key::Extended(62);
+inline constexpr Key F5 = Key::Extended(63);
+inline constexpr Key F6 = Key::Extended(64);
+inline constexpr Key F7 = Key::Extended(65);
+inline constexpr Key F8 = Key::Extended(66);
+inline constexpr Key F9 = Key::Extended(67);
+inline constexpr Key F10 = Key::Extended(68);
+inline constexpr Key F11 = Key::Extended(133);  ///< a code of its own, not the scan code 87
+inline constexpr Key F12 = Key::Extended(134);  ///< a code of its own, not the scan code 88
 inline constexpr Key Enter = Key::Ordinary(13);
 inline constexpr Key Escape = Key::Ordinary(27);
 inline constexpr Key Backspace = Key::Ordinary(8);
@@ -63,41 +79,6 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   /// Waits up to `milliseconds` for a key, without taking it; true when one is waiting.
   virtual bool KeyWaitingWithin(int milliseconds) = 0;
-};
-
-/// A keyboard that plays back a fixed list of keys, for tests. When the list
-/// is used up it throws `ScriptEnded`, so a loop that never returns ends the test.
-class ScriptedKeyboard : public Keyboard {
- public:
-  class ScriptEnded : public KeyboardClosed {
-   public:
-    ScriptEnded() : KeyboardClosed(0, "scripted keys used up") {}
-  };
-
-  ScriptedKeyboard() = default;
-  ScriptedKeyboard(std::initializer_list<Key> keys) : keys_(keys) {}
-
-  /// Adds ordinary keys, one per byte of `text`.
-  ScriptedKeyboard& Type(std::string_view text);
-  /// Adds keys.
-  ScriptedKeyboard& Press(std::initializer_list<Key> keys);
-  /// Adds pasted text, one pasted key per byte of `text`.
-  ScriptedKeyboard& Paste(std::string_view text);
-
-  Key WaitKey() override;
-  std::optional<Key> ReadKey() override;
-  bool KeyWaitingWithin(int milliseconds) override;
-
-  bool Empty() const { return keys_.empty(); }
-  std::size_t Remaining() const { return keys_.size(); }
-  /// How often a timed pause was asked for, and for how long in all.
-  int Pauses() const { return pauses_; }
-  int PausedMilliseconds() const { return pausedMilliseconds_; }
-
- private:
-  std::deque<Key> keys_;
-  int pauses_ = 0;
-  int pausedMilliseconds_ = 0;
 };
 
 }  // namespace kest
