@@ -174,6 +174,8 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
+    // A file created again holds every change; one left alone leaves them all unsaved.
+    EXPECT_EQ(session_.ModifiedFlag, c.saved ? 0 : 1) << c.what;
     EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
     std::string detail = screen_.TextAt(26, 11, 60);
     detail = detail.substr(0, detail.find_last_not_of(' ') + 1);

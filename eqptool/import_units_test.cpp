@@ -38,6 +38,7 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,Type\n1,\n", {"in.csv:2: column Type: no value"}},
       {"index,Type\n1, 5\n", {"in.csv:2: column Type: \" 5\" is not a whole number"}},
       {"index,Type\n1,+5\n", {"in.csv:2: column Type: \"+5\" is not a whole number"}},
+      {"index,Type\n1,-\n", {"in.csv:2: column Type: \"-\" is not a whole number"}},
       {"index,Type\n1,2.0\n", {"in.csv:2: column Type: \"2.0\" is not a whole number"}},
       {"index,ImageNumber\n1,65536\n", {"in.csv:2: column ImageNumber: 65536 is out of range 0 to 65535"}},
       {"index,RawByte40\n1,300\n", {"in.csv:2: column RawByte40: 300 is out of range 0 to 255"}},

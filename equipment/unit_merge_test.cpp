@@ -8,7 +8,7 @@ namespace kest {
 namespace {
 
 /// Which kind of field a case changes: each is held in a different table.
-enum class Kind { Name, Narrow, Wide, RawByte };
+enum class Kind { Name, Narrow, Wide, RawByte31, RawByte40, RawByte41 };
 
 struct MergeCase {
   const char* what;
@@ -32,8 +32,10 @@ constexpr MergeCase kMergeCases[] = {
     {.what = "wide, only theirs", .kind = Kind::Wide, .base = 300, .ours = 300, .theirs = 65535, .merged = 65535},
     {.what = "wide, both apart", .kind = Kind::Wide, .base = 300, .ours = 301, .theirs = 40000, .merged = 301,
      .conflict = true},
-    {.what = "raw byte, only theirs", .kind = Kind::RawByte, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
-    {.what = "raw byte, both apart", .kind = Kind::RawByte, .base = 1, .ours = 2, .theirs = 9, .merged = 2,
+    {.what = "raw byte 31, only theirs", .kind = Kind::RawByte31, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
+    {.what = "raw byte 40, only theirs", .kind = Kind::RawByte40, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
+    {.what = "raw byte 41, only theirs", .kind = Kind::RawByte41, .base = 0, .ours = 0, .theirs = 255, .merged = 255},
+    {.what = "raw byte, both apart", .kind = Kind::RawByte40, .base = 1, .ours = 2, .theirs = 9, .merged = 2,
      .conflict = true},
     {.what = "name, only ours", .kind = Kind::Name, .base = 1, .ours = 2, .theirs = 1, .merged = 2},
     {.what = "name, only theirs", .kind = Kind::Name, .base = 1, .ours = 1, .theirs = 3, .merged = 3},
@@ -59,14 +61,20 @@ void SetField(UnitTable& table, Kind kind, int value) {
     case Kind::Wide:
       UnitAt(table, 2).Stats.AnimationNumber = value;
       break;
-    case Kind::RawByte:
+    case Kind::RawByte31:
+      UnitAt(table, 2).RawByte31 = static_cast<std::uint8_t>(value);
+      break;
+    case Kind::RawByte40:
       UnitAt(table, 2).RawByte40 = static_cast<std::uint8_t>(value);
+      break;
+    case Kind::RawByte41:
+      UnitAt(table, 2).RawByte41 = static_cast<std::uint8_t>(value);
       break;
   }
 }
 
 const char* FieldName(Kind kind) {
-  constexpr const char* kNames[] = {"name", "Range", "AnimationNumber", "RawByte40"};
+  constexpr const char* kNames[] = {"name", "Range", "AnimationNumber", "RawByte31", "RawByte40", "RawByte41"};
   return kNames[static_cast<int>(kind)];
 }
 
