@@ -10,6 +10,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A second click on the same cell within this is a double click.
+constexpr auto kDoubleClickWait = std::chrono::milliseconds(500);
+
 int MillisecondsUntil(Clock::time_point when) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
 }
@@ -21,6 +24,7 @@ void TerminalFrame::Start(bool unicode) {
   size_ = {};
   redrawAll_ = true;
   noteEscapes_ = 0;
+  lastClick_ = {};
   keyLineShown_.clear();
   queue_.clear();
   TakeSize();
@@ -73,10 +77,37 @@ void TerminalFrame::ActOnNoteKey(Key key) {
   if (key == keys::Enter) platform_.AskForWholeScreen();
 }
 
+// A mouse event on the screen's cells: the terminal's line and column become
+// the screen's row and column, a quick second click on a cell is a double click.
+// A click off the screen is dropped; the wheel counts wherever the pointer is.
+std::optional<Key> TerminalFrame::PlaceMouse(Key event) {
+  const int row = event.row - 1 - layout_.top + layout_.firstRow;
+  const int column = event.column - 1 - layout_.left + 1;
+  const bool onScreen = row >= layout_.firstRow && row < layout_.firstRow + layout_.rows && column >= 1 &&
+                        column <= TextScreen::kColumns;
+  event.row = static_cast<std::int16_t>(onScreen ? row : 0);
+  event.column = static_cast<std::int16_t>(onScreen ? column : 0);
+  if (event.mouse != MouseAction::Click) return event;
+  if (!onScreen) return std::nullopt;
+  const Clock::time_point now = Clock::now();
+  if (lastClick_.IsMouse() && lastClick_.row == event.row && lastClick_.column == event.column &&
+      now - lastClickAt_ <= kDoubleClickWait) {
+    lastClick_ = {};  // a third click starts again
+    event.mouse = MouseAction::DoubleClick;
+    return event;
+  }
+  lastClick_ = event;
+  lastClickAt_ = now;
+  return event;
+}
+
 void TerminalFrame::Take(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
-    if (layout_.view == View::Note) {
+    if (key.IsMouse()) {
+      if (layout_.view == View::Note) continue;  // the note has nothing to click
+      if (const std::optional<Key> placed = PlaceMouse(key)) queue_.push_back(*placed);
+    } else if (layout_.view == View::Note) {
       ActOnNoteKey(key);
     } else {
       queue_.push_back(key);
