@@ -1,5 +1,6 @@
 #include "console/terminal_frame.h"
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 
@@ -10,6 +11,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a terminal may take to resize itself when asked, before the note says it did not.
+constexpr auto kResizeWait = std::chrono::milliseconds(500);
 // A second click on the same cell within this is a double click.
 constexpr auto kDoubleClickWait = std::chrono::milliseconds(500);
 
@@ -24,6 +27,7 @@ void TerminalFrame::Start(bool unicode) {
   size_ = {};
   redrawAll_ = true;
   noteEscapes_ = 0;
+  resizeAsked_ = resizeRefused_ = false;
   lastClick_ = {};
   keyLineShown_.clear();
   queue_.clear();
@@ -45,6 +49,7 @@ void TerminalFrame::TakeSize() {
   if (!size || *size == size_) return;
   size_ = *size;
   redrawAll_ = true;
+  resizeAsked_ = resizeRefused_ = false;
 }
 
 // The layout for the terminal's size and the screens' focus; anything new is drawn afresh.
@@ -74,7 +79,24 @@ void TerminalFrame::ActOnNoteKey(Key key) {
     noteEscapes_ = 0;
     redrawAll_ = true;
   }
-  if (key == keys::Enter) platform_.AskForWholeScreen();
+  if (key == keys::Enter) {
+    resizeAsked_ = true;
+    resizeAskedAt_ = Clock::now();
+    platform_.AskForWholeScreen();
+  }
+}
+
+// Milliseconds until a resize asked for counts as refused (0: it does now), -1 when none is awaited;
+// once it does, the note is drawn again saying so.
+int TerminalFrame::UntilResizeRefused() {
+  if (!resizeAsked_) return -1;
+  const int left = std::max(0, MillisecondsUntil(resizeAskedAt_ + kResizeWait));
+  if (left == 0) {
+    resizeAsked_ = false;
+    resizeRefused_ = true;
+    redrawAll_ = true;
+  }
+  return left;
 }
 
 // A mouse event on the screen's cells: the terminal's line and column become
@@ -148,7 +170,7 @@ void TerminalFrame::Show() {
   if (!redrawAll_ && (note || !changed) && keyLine == keyLineShown_) return;
   platform_.BeginUpdate(redrawAll_);
   if (note) {
-    for (const NoteLine& line : SizeNote(size_.lines, size_.columns, NoteEscapeOf())) {
+    for (const NoteLine& line : SizeNote(size_.lines, size_.columns, NoteEscapeOf(), resizeRefused_)) {
       platform_.DrawText(line.line, line.column, line.text, 0, LineStyle::Note);
     }
   } else {
@@ -174,12 +196,15 @@ std::optional<Key> TerminalFrame::NextKey(int milliseconds) {
     }
     platform_.TakeEndSignal();
     TakeSize();
+    const int untilRefused = UntilResizeRefused();
     Show();
     int wait = milliseconds < 0 ? -1 : MillisecondsUntil(deadline);
     if (milliseconds >= 0 && wait <= 0) {
       if (lookedOnce) return std::nullopt;
       wait = 0;
     }
+    // Woken when a resize asked for is due, to say so if it did not come.
+    if (untilRefused > 0) wait = wait < 0 ? untilRefused : std::min(wait, untilRefused);
     lookedOnce = true;
     incoming_.clear();
     platform_.WaitForKeys(wait, incoming_);

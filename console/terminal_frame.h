@@ -89,6 +89,7 @@ class TerminalFrame {
   void ActOnNoteKey(Key key);
   void Take(const std::vector<Key>& keys);
   std::optional<Key> PlaceMouse(Key event);
+  int UntilResizeRefused();
   void DrawChangedRows();
   void DrawLinesOutside(const std::string& keyLine);
 
@@ -102,6 +103,9 @@ class TerminalFrame {
   std::uint64_t presentedWrites_ = 0;
   std::string keyLineShown_;
   int noteEscapes_ = 0;  // Escapes pressed in the size note while changes are unsaved
+  bool resizeAsked_ = false;  // Enter in the size note asked for room, and the size has not changed since
+  bool resizeRefused_ = false;  // ... and it did not change in time: the note says how to resize by hand
+  std::chrono::steady_clock::time_point resizeAskedAt_{};
   Key lastClick_{};  // the last click on the screen, and when: a second one soon on its cell is a double click
   std::chrono::steady_clock::time_point lastClickAt_{};
   std::deque<Key> queue_;     // keys read, not yet taken

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -56,8 +58,10 @@ class FakePlatform : public TerminalPlatform {
   }
   void EndUpdate() override {}
   void WaitForKeys(int milliseconds, std::vector<Key>& keys) override {
+    waits.push_back(milliseconds);
     if (script_.empty()) {
       if (milliseconds < 0) throw KeyboardClosed(0, "the script has ended");
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));  // nothing comes in the time
       return;
     }
     keys = std::move(script_.front());
@@ -78,6 +82,7 @@ class FakePlatform : public TerminalPlatform {
   int wholeScreenAsked = 0;
   std::vector<RowRun> runs;  // of the last update
   std::vector<LineStyle> styles;
+  std::vector<int> waits;  // the time each wait for keys was given
   std::vector<std::u32string> lines;
 
  private:
@@ -229,6 +234,43 @@ TEST(TerminalFrame, TheSizeNoteTakesItsOwnKeys) {
           << c.what;
     }
   }
+}
+
+// After Enter asks for room, a terminal that has not changed size within half a
+// second did not resize itself: the note then says how to enlarge it by hand.
+// The frame waits for that moment; it never spins.
+TEST(TerminalFrame, TheSizeNoteSaysWhenTheTerminalDidNotResize) {
+  const std::string refused = "this terminal did not resize itself when asked:";
+  const auto noteSays = [](const FakePlatform& platform, const std::string& text) {
+    for (int line = 0; line < 40; ++line) {
+      if (platform.Line(line).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  FrameRun run({.lines = 40, .columns = 70});
+  run.platform.Type({keys::Enter});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  EXPECT_FALSE(noteSays(run.platform, refused)) << "not before the half second is up";
+  run.platform.waits.clear();
+  EXPECT_EQ(run.frame.NextKey(800), std::nullopt);
+  EXPECT_TRUE(noteSays(run.platform, refused));
+  EXPECT_TRUE(noteSays(run.platform, "enlarge its window by hand or choose a smaller font"));
+  ASSERT_FALSE(run.platform.waits.empty());
+  EXPECT_GT(run.platform.waits.front(), 0);
+  EXPECT_LE(run.platform.waits.front(), 500) << "woken when the resize is due, not at the caller's end";
+  EXPECT_LE(run.platform.waits.size(), 3U) << "no busy loop";
+  run.platform.waits.clear();
+  run.platform.Type({Key::Ordinary(' ')});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  EXPECT_TRUE(noteSays(run.platform, refused)) << "the note keeps saying so";
+
+  // A terminal that did resize (here to another size still too small) has its ordinary note again.
+  run.platform.Type({keys::Enter});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  run.platform.Resize({.lines = 41, .columns = 72});
+  EXPECT_EQ(run.frame.NextKey(700), std::nullopt);
+  EXPECT_FALSE(noteSays(run.platform, refused));
+  EXPECT_TRUE(noteSays(run.platform, "Enter asks the terminal to resize itself"));
 }
 
 // Mouse events come to the screens on the screen's own cells, wherever the
