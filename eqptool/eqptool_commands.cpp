@@ -56,8 +56,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                  std::string_view source, const CommandOptions& options, Streams streams) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
-    streams.err << EscapedForMessage(fileName) << " not changed: " << check.problems.size()
-                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedForMessage(source)
+    streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
+                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedText(source)
                 << '\n';
     return kExitDifferent;
   }
@@ -65,7 +65,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     for (int unit : check.changedUnits) {
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown));
     }
-    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedForMessage(fileName)
+    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedText(fileName)
                 << " (dry run, nothing written)\n";
     return kExitOk;
   }
@@ -78,7 +78,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
       return kExitError;
     }
   }
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedForMessage(fileName) << '\n';
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName) << '\n';
   return kExitOk;
 }
 

@@ -21,6 +21,8 @@ struct FileStatus {
   std::int64_t size = 0;
   std::int64_t modifiedNanoseconds = 0;
   std::uint32_t permissions = 0;  ///< the mode's permission bits
+  std::uint32_t owner = 0;        ///< the owning user's number (0 where the system keeps none)
+  std::uint32_t group = 0;        ///< the owning group's number (0 where the system keeps none)
   FileType type = FileType::Other;
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };
@@ -60,6 +62,10 @@ class FileSystem {
   virtual int FindData(int handle, std::int64_t offset, std::int64_t& start) = 0;
   /// Sets the permission bits exactly (no umask).
   virtual int SetPermissions(int handle, std::uint32_t permissions) = 0;
+  /// Gives an open file the group `group`, its owner unchanged; 0 where the system keeps no groups.
+  virtual int SetGroup(int handle, std::uint32_t group) = 0;
+  /// The number of the user this program runs as, as FileStatus::owner spells it.
+  virtual std::uint32_t CurrentUser() = 0;
   /// Writes the file's data through to the disk.
   virtual int Sync(int handle) = 0;
   /// Takes an exclusive lock on an open file without waiting, held until the handle

@@ -25,6 +25,8 @@ FileStatus StatusFrom(const struct stat& info) {
           .size = static_cast<std::int64_t>(info.st_size),
           .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
           .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+          .owner = static_cast<std::uint32_t>(info.st_uid),
+          .group = static_cast<std::uint32_t>(info.st_gid),
           .type = TypeOf(info.st_mode)};
 }
 
@@ -153,6 +155,12 @@ int DiskFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& star
 int DiskFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Result(::fchmod(handle, static_cast<mode_t>(permissions)));
 }
+
+int DiskFileSystem::SetGroup(int handle, std::uint32_t group) {
+  return Result(::fchown(handle, static_cast<uid_t>(-1), static_cast<gid_t>(group)));
+}
+
+std::uint32_t DiskFileSystem::CurrentUser() { return static_cast<std::uint32_t>(::geteuid()); }
 
 int DiskFileSystem::Sync(int handle) {
   if (::fsync(handle) == 0) return 0;

@@ -14,4 +14,11 @@ RescuePlaces RescuePlacesFromEnvironment() {
           .temporary = temporary.empty() ? "/tmp" : temporary};
 }
 
+bool PrivateFolder(FileSystem& files, const std::string& folder) {
+  // A folder another user made, or can write, could hold their links and files under our names.
+  FileStatus status;
+  return files.Status(folder, false, status) == 0 && status.type == FileType::Directory &&
+         status.owner == files.CurrentUser() && (status.permissions & 022) == 0;
+}
+
 }  // namespace kest

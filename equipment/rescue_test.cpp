@@ -54,9 +54,9 @@ TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   const RescueResult second = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
   EXPECT_EQ(second.path, std::string(kFile) + ".unsaved.2");
   EXPECT_FALSE(f.disk.Has("/etc/passwd"));
-  // The planted link is no rescue copy of ours, and is not reported as one.
+  // The planted link is no rescue copy of ours, and is not reported as one; the newest comes first.
   EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces),
-            (std::vector<std::string>{std::string(kFile) + ".unsaved", std::string(kFile) + ".unsaved.2"}));
+            (std::vector<std::string>{std::string(kFile) + ".unsaved.2", std::string(kFile) + ".unsaved"}));
 }
 
 TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
@@ -91,8 +91,9 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
       {"state refused too", kPlaces, "/", -1, ""},
       {"no home", {.stateHome = "", .home = "", .temporary = "/var/tmp"}, "/games/", -1,
        "/var/tmp/%games%UNITS.EQP.unsaved"},
-      // Open and StatusOf of the file, Open of the copy, then its first write.
-      {"disk full for the first copy", kPlaces, "", 3, "/games/UNITS.EQP.unsaved.1"},
+      // Open and StatusOf of the file, Open and StatusOf of the copy, then its first write:
+      // a folder where the copy could not be written is passed over for the next.
+      {"disk full for the first copy", kPlaces, "", 4, "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved"},
   };
   for (const Case& c : cases) {
     RescueFixture f;

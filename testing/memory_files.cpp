@@ -13,8 +13,17 @@ void MemoryFileSystem::Put(const std::string& path, const std::string& bytes, st
   data->bytes = bytes;
   data->inode = nextInode_++;
   data->permissions = permissions;
+  data->owner = user;
+  data->group = group;
   Touch(*data);
   files_[path] = data;
+}
+
+void MemoryFileSystem::SetOwner(const std::string& path, std::uint32_t owner, std::uint32_t ownerGroup) {
+  if (const auto data = Find(path, false)) {
+    data->owner = owner;
+    data->group = ownerGroup;
+  }
 }
 
 void MemoryFileSystem::PutLink(const std::string& path, const std::string& target) {
@@ -55,6 +64,8 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
     data = std::make_shared<Data>();
     data->inode = nextInode_++;
     data->permissions = permissions & 0777;
+    data->owner = user;
+    data->group = group;
     Touch(*data);
     files_[path] = data;
   } else {
@@ -150,14 +161,23 @@ int MemoryFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return 0;
 }
 
+int MemoryFileSystem::SetGroup(int handle, std::uint32_t newGroup) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  open->second.data->group = newGroup;
+  return 0;
+}
+
+std::uint32_t MemoryFileSystem::CurrentUser() { return user; }
+
 int MemoryFileSystem::Sync(int handle) { return handles_.count(handle) ? 0 : EBADF; }
 
 namespace {
 
 FileStatus StatusOfData(std::uint64_t inode, std::size_t size, std::int64_t modified, std::uint32_t permissions,
-                        FileType type) {
+                        FileType type, std::uint32_t owner, std::uint32_t group) {
   return {.device = 1, .inode = inode, .size = static_cast<std::int64_t>(size), .modifiedNanoseconds = modified,
-          .permissions = permissions, .type = type};
+          .permissions = permissions, .owner = owner, .group = group, .type = type};
 }
 
 }  // namespace
@@ -166,22 +186,24 @@ int MemoryFileSystem::StatusOf(int handle, FileStatus& status) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return EBADF;
   const Data& data = *open->second.data;
-  status = StatusOfData(data.inode, data.bytes.size(), data.modified, data.permissions, FileType::Regular);
+  status = StatusOfData(data.inode, data.bytes.size(), data.modified, data.permissions, FileType::Regular, data.owner,
+                        data.group);
   return 0;
 }
 
 int MemoryFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
   if (folders_.count(path) != 0) {
-    status = StatusOfData(0, 0, 0, 0700, FileType::Directory);
+    status = StatusOfData(0, 0, 0, 0700, FileType::Directory, user, group);
     return 0;
   }
   if (!followLinks && links_.count(path) != 0) {
-    status = StatusOfData(0, links_.at(path).size(), 0, 0777, FileType::Symlink);
+    status = StatusOfData(0, links_.at(path).size(), 0, 0777, FileType::Symlink, user, group);
     return 0;
   }
   const auto data = Find(path, true);
   if (!data) return ENOENT;
-  status = StatusOfData(data->inode, data->bytes.size(), data->modified, data->permissions, FileType::Regular);
+  status = StatusOfData(data->inode, data->bytes.size(), data->modified, data->permissions, FileType::Regular,
+                        data->owner, data->group);
   return 0;
 }
 
@@ -289,6 +311,10 @@ int FaultyFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& st
 int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Fails("SetPermissions") ? error : inner_.SetPermissions(handle, permissions);
 }
+int FaultyFileSystem::SetGroup(int handle, std::uint32_t group) {
+  return Fails("SetGroup") ? error : inner_.SetGroup(handle, group);
+}
+std::uint32_t FaultyFileSystem::CurrentUser() { return inner_.CurrentUser(); }
 int FaultyFileSystem::Sync(int handle) { return Fails("Sync") ? error : inner_.Sync(handle); }
 int FaultyFileSystem::Lock(int handle) { return Fails("Lock") ? error : inner_.Lock(handle); }
 int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {

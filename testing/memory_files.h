@@ -26,6 +26,11 @@ class MemoryFileSystem final : public FileSystem {
   bool Has(const std::string& path) const;
   /// Every name there is, in order.
   std::vector<std::string> Names() const;
+  /// Makes the file at `path` another user's, or another group's.
+  void SetOwner(const std::string& path, std::uint32_t owner, std::uint32_t group);
+
+  std::uint32_t user = 1000;   ///< the user the program runs as; new files are this user's
+  std::uint32_t group = 1000;  ///< the group new files take
 
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   int Close(int handle) override;
@@ -37,6 +42,8 @@ class MemoryFileSystem final : public FileSystem {
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
+  int SetGroup(int handle, std::uint32_t group) override;
+  std::uint32_t CurrentUser() override;
   int Sync(int handle) override;
   int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
@@ -55,6 +62,8 @@ class MemoryFileSystem final : public FileSystem {
     std::uint64_t inode = 0;
     std::uint32_t permissions = 0644;
     std::int64_t modified = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
   };
   struct Handle {
     std::shared_ptr<Data> data;
@@ -101,6 +110,8 @@ class FaultyFileSystem final : public FileSystem {
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
+  int SetGroup(int handle, std::uint32_t group) override;
+  std::uint32_t CurrentUser() override;
   int Sync(int handle) override;
   int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
