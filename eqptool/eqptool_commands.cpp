@@ -232,14 +232,14 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   const bool toOurs = options.output.empty() || SameFile(files, options.output, oursName);
   try {
     if (!toOurs) {
-      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
-      std::optional<std::string> bytes = ReadWholeFile(files, oursName, streams.err);
-      if (!bytes) return kExitError;
+      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
+      // streamed, are OURS's.
+      std::string records;
       for (int unit = 1; unit <= merge.table.UnitCount; ++unit) {
         const RawRecord record = BuildRecord(merge.table, unit);
-        bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
+        records.append(record.data(), record.size());
       }
-      ReplaceFileWhole(files, options.output, *bytes);
+      if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
     } else if (merge.takenFromTheirs > 0) {
       // The editor's save: all or nothing.
       WriteUnitsInPlace(files, merge.table, oursName, nullptr, RescuePlacesFromEnvironment());

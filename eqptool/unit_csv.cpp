@@ -161,6 +161,9 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
 std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {
   const std::size_t at = static_cast<std::size_t>(unit);
   if (column.kind == ColumnKind::Name) {
+    // As with a number, an empty cell is refused: far likelier a slip than a name meant to go.
+    // A unit without a name exports as an empty cell, which reads back as it was.
+    if (cell.empty() && unit > 0 && table.UnitNames[at].find_first_not_of('\0') != std::string::npos) return "no value";
     NameFromCsvResult name = NameFromCsv(cell);
     if (name.problem.empty() && unit > 0) table.UnitNames[at] = std::move(name.nameField);
     return name.problem;

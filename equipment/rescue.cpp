@@ -234,10 +234,9 @@ int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of
   return error;
 }
 
-/// Streams the bytes after the last record from the file into the copy, in
-/// bounded memory; the holes of a sparse file are skipped and runs of zeros are
-/// left as holes, so a huge sparse tail costs neither memory nor much time.
-int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end) {
+}  // namespace
+
+int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end) {
   std::string buffer(1 << 16, '\0');
   for (std::int64_t at = start; at < end;) {
     std::int64_t data = at;
@@ -258,6 +257,8 @@ int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::i
   }
   return files.SetLength(to, end);
 }
+
+namespace {
 
 /// The count word, record 0 and the records as the tables hold them.
 std::string HeldBytes(const UnitTable& table, const LoadedFile& loaded) {
@@ -289,7 +290,7 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
   const auto writeBody = [&](int copy) {
     int error = files.WriteAt(copy, held.data(), held.size(), 0);
     if (error == 0 && trailingEnd > 0) {
-      error = CopyTrailing(files, original.handle, copy, static_cast<std::int64_t>(held.size()), trailingEnd);
+      error = CopyFileBytes(files, original.handle, copy, static_cast<std::int64_t>(held.size()), trailingEnd);
     }
     return error;
   };

@@ -31,6 +31,10 @@ std::string StateFolder(const RescuePlaces& places);
 /// other user can write (rescue_places_*.cpp). Allocates nothing, for a crash handler.
 bool PrivateFolder(FileSystem& files, const std::string& folder);
 
+/// True when users besides the owner may add names to `folder`, so a link there may be
+/// another user's (rescue_places_*.cpp; never on Windows, whose links need privileges).
+bool SharedFolder(FileSystem& files, const std::string& folder);
+
 /// The file's whole path as one file name: "/games/UNITS.EQP" gives "%games%UNITS.EQP".
 /// A "%" or "#" of the path is written "#%" or "##", so no two paths give one name.
 std::string PathAsFileName(const std::string& fileName);
@@ -76,6 +80,11 @@ std::vector<RescueFolder> RescueFolders(const std::string& fileName, const Rescu
 /// `FILE.unsaved`, `FILE.unsaved.1`, ... beside it, then in the state folder,
 /// then in the temporary folder under a name that spells out the file's whole path.
 std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places);
+
+/// Streams bytes `start` to `end` of the open file `from` into `to` at the same offsets, in
+/// bounded memory; the holes of a sparse file are skipped and runs of zeros are left as
+/// holes, so a huge sparse tail costs neither memory nor much time. Sets `to`'s length to `end`.
+int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end);
 
 /// How a rescue went.
 struct RescueResult {
