@@ -104,27 +104,6 @@ std::optional<std::string> ReadInput(FileSystem& files, const std::string& input
   return std::move(input.text);
 }
 
-std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
-  FileHandle in(files);
-  if (const int error = files.Open(fileName, OpenMode::Read, 0, in.handle); error != 0) {
-    Failed(err, fileName, error);
-    return std::nullopt;
-  }
-  std::string bytes;
-  for (;;) {
-    const std::size_t start = bytes.size();
-    bytes.resize(start + kPiece);
-    std::size_t got = 0;
-    if (const int error = files.ReadAt(in.handle, bytes.data() + start, kPiece, static_cast<std::int64_t>(start), got);
-        error != 0) {
-      Failed(err, fileName, error);
-      return std::nullopt;
-    }
-    bytes.resize(start + got);
-    if (got < kPiece) return bytes;
-  }
-}
-
 bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err) {
   const auto replace = [&](const std::string& name) {
     try {

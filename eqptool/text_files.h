@@ -17,9 +17,6 @@ std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fi
 std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
                                      std::ostream& err);
 
-/// The whole of `fileName`, already checked to be an equipment file; nothing after reporting why not.
-std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& fileName, std::ostream& err);
-
 /// Writes `text` to `fileName` whole or not at all: a new file beside it renamed over the
 /// old one, through a symlink onto the file it points at unless the link lies in a folder
 /// that others can write (then over the link itself). Devices and FIFOs are written to.
