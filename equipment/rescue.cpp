@@ -294,17 +294,21 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
     }
     return error;
   };
+  RescueResult result;
   int lastError = 0;
   // A folder that refuses, is not private or has every name taken is passed over for the next.
   for (const RescueFolder& place : RescueFolders(fileName, places)) {
     std::size_t placed = 0;
     lastError = PlaceCopy(files, place, loaded.status, writeBody, placed);
     if (lastError == 0) {
-      return {.written = true, .path = place.names[placed],
-              .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
+      result = {.written = true, .path = place.names[placed],
+                .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
+      break;
     }
   }
-  return {.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")"};
+  if (!result.written) result.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")";
+  original.CloseNow();  // here, not in a destructor: a file layer that stops the process may stop it here
+  return result;
 }
 
 namespace {
