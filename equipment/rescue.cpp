@@ -43,11 +43,18 @@ std::uint64_t PathHash(std::string_view text) {
   return hash;
 }
 
+/// `folder` ready for a name to follow: "" stays "", and a separator is added unless there is one.
+std::string PrefixOf(const std::string& folder) {
+  const bool windows = std::filesystem::path::preferred_separator == L'\\';
+  if (folder.empty() || folder.ends_with('/') || (windows && folder.ends_with('\\'))) return folder;
+  return folder + "/";
+}
+
 /// A name no other run picks: copies are written under it and then linked into place.
 std::string WritingName(const std::string& folder) {
   std::random_device random;
   const std::uint64_t token = (std::uint64_t{random()} << 32) ^ random();
-  return (folder.empty() ? "" : folder + "/") + ".kestedit-" + Hex(token, kShortNameDigits) + ".writing";
+  return PrefixOf(folder) + ".kestedit-" + Hex(token, kShortNameDigits) + ".writing";
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ std::string PathAsFileName(const std::string& fileName) {
 
 std::string CopyName(const std::string& folder, const std::string& name, const std::string& fileName,
                      const std::string& suffix, std::size_t longest) {
-  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  const std::string prefix = PrefixOf(folder);
   if (name.size() + longest <= kLongestName && prefix.size() + name.size() + longest <= kLongestPath) {
     return prefix + name + suffix;
   }
@@ -85,11 +92,9 @@ std::string CopyName(const std::string& folder, const std::string& name, const s
 
 namespace {
 
-/// The folder part of `fileName` as its name gives it: "" for the current folder.
+/// The folder part of `fileName` as its name gives it, with its separator: "" for the current folder.
 std::string FolderAsNamed(const std::string& fileName) {
-  std::string folder = fileName.substr(0, fileName.size() - LastPartOf(fileName).size());
-  if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  return folder;
+  return fileName.substr(0, fileName.size() - LastPartOf(fileName).size());
 }
 
 }  // namespace

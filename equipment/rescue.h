@@ -39,7 +39,7 @@ bool SharedFolder(FileSystem& files, const std::string& folder);
 /// A "%" or "#" of the path is written "#%" or "##", so no two paths give one name.
 std::string PathAsFileName(const std::string& fileName);
 
-/// `name` + `suffix` in `folder`, or where that would pass the system's limit on a name
+/// `name` + `suffix` in `folder` ("" for the current one), or where that would pass the system's limit on a name
 /// or a path, a short name: 16 hex digits of a hash of the file's whole path, and `suffix`.
 /// `longest` is the longest suffix that may be added later (".unsaved.99").
 std::string CopyName(const std::string& folder, const std::string& name, const std::string& fileName,

@@ -180,7 +180,7 @@ TEST(Rescue, NamesTooLongForTheFolderTakeAShortNameThatRecordsThePath) {
     EXPECT_TRUE(rescue.path.starts_with(c.folder)) << rescue.path;
     EXPECT_LE(LastPartOf(rescue.path).size(), 255u) << c.what;
     EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
-    EXPECT_EQ(f.disk.Bytes(rescue.path + ".path"), longName) << c.what;
+    EXPECT_EQ(f.disk.Bytes(rescue.path + ".path"), WholePath(longName)) << c.what;
     EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued) << c.what;
     EXPECT_EQ(ExistingRescues(f.disk, longName, kPlaces), std::vector<std::string>{rescue.path}) << c.what;
     // A record naming another path is another file's copy: not offered, and the next name is taken.
