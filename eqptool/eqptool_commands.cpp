@@ -190,7 +190,8 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::string
   for (const std::string& assignment : assignments) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-      streams.err << "eqptool: set: \"" << assignment << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      streams.err << "eqptool: set: \"" << EscapedText(assignment)
+                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
       return kExitError;
     }
     const std::string field = assignment.substr(0, equals);
