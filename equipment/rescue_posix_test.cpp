@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "testing/memory_files.h"
 #include "tools/demo_file.h"
 #include "tools/demo_test_support.h"
@@ -59,8 +61,12 @@ TEST(RescueOnDisk, FoldersOfOtherUsersAreNotUsedAndCopiesKeepTheFilesGroup) {
     const std::string temporary = r.folder.File("tmp");
     fs::create_directories(state + "/kestedit");
     fs::create_directories(temporary);
-    if (c.stateByOther) ASSERT_EQ(::chown((state + "/kestedit").c_str(), kOtherUser, kOtherGroup), 0);
-    if (c.stateShared) ASSERT_EQ(::chmod((state + "/kestedit").c_str(), 0777), 0);
+    if (c.stateByOther) {
+      ASSERT_EQ(::chown((state + "/kestedit").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    if (c.stateShared) {
+      ASSERT_EQ(::chmod((state + "/kestedit").c_str(), 0777), 0);
+    }
     const std::string game = r.folder.File("game");
     fs::create_directories(game);
     const std::string file = game + "/UNITS.EQP";
@@ -91,6 +97,56 @@ TEST(RescueOnDisk, FoldersOfOtherUsersAreNotUsedAndCopiesKeepTheFilesGroup) {
     EXPECT_EQ(ReadFileBytes(file), r.original) << c.what;
     EXPECT_EQ(ReadFileBytes(planted), "PLANTED") << c.what;
     EXPECT_EQ(ExistingRescues(r.disk, file, places), std::vector<std::string>{rescue.path}) << c.what;
+  }
+}
+
+TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
+  struct Case {
+    const char* what;
+    bool readOnlyFolder;  // the copies cannot go beside the file
+  };
+  static constexpr Case kCases[] = {
+      {.what = "a 255-byte name", .readOnlyFolder = false},
+      {.what = "a 255-byte name in a read-only folder", .readOnlyFolder = true},
+  };
+  for (const Case& c : kCases) {
+    DiskRescue r(0600);
+    const std::string file = r.folder.File(std::string(251, 'N') + ".EQP");
+    ASSERT_EQ(LastPartOf(file).size(), 255u);
+    fs::rename(r.file, file);
+    TempFolder elsewhere;  // the state and temporary folders, outside the file's
+    const RescuePlaces places = {.stateHome = elsewhere.File("state"), .home = "", .temporary = elsewhere.File("tmp")};
+    fs::create_directories(places.temporary);
+    FaultyFileSystem files(r.disk);
+    if (c.readOnlyFolder) files.refusedPrefix = FolderOf(file) + "/";
+    // The save: its rollback copy takes a short name, and is gone afterwards.
+    WriteUnitsInPlace(files, r.table, file, &r.loaded.status, places);
+    std::string saved = r.original;
+    saved[RecordOffset(2) + 41] = 99;
+    EXPECT_EQ(ReadFileBytes(file), saved) << c.what;
+    // The rescue: a short name with the path recorded beside it, and found at the next start.
+    r.loaded = ReadLoadedFile(r.disk, file, 7);
+    r.table.UnitStatsTable[3].Cost = 98;
+    const RescueResult rescue = WriteRescue(files, r.table, r.loaded, file, places);
+    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
+    EXPECT_EQ(rescue.path.starts_with(places.stateHome), c.readOnlyFolder) << rescue.path;
+    EXPECT_EQ(ReadFileBytes(rescue.path + ".path"), WholePath(file)) << c.what;
+    std::string rescued = saved;
+    rescued[RecordOffset(3) + 41] = 98;
+    EXPECT_EQ(ReadFileBytes(rescue.path), rescued) << c.what;
+    EXPECT_EQ(ExistingRescues(r.disk, file, places), std::vector<std::string>{rescue.path}) << c.what;
+    // Nothing else is left: the file, the copy and its record (and the state folder when used).
+    std::vector<std::string> left;
+    for (const TempFolder* folder : {&r.folder, &elsewhere}) {
+      for (const auto& entry : fs::recursive_directory_iterator(folder->File(""))) {
+        if (entry.is_regular_file()) left.push_back(entry.path().string());
+      }
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {file, rescue.path, rescue.path + ".path"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << c.what;
   }
 }
 
