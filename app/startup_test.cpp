@@ -308,13 +308,14 @@ TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
   struct Case {
     std::string_view name;
     std::string_view shown;  // how its odd part is written out
+    bool utf8;               // false: a name Windows cannot hold, whose names are UTF-16
   };
   // ESC, a newline, a byte that is not UTF-8, and the 8-bit CSI.
   static constexpr Case kCases[] = {
-      {.name = "/g/a\x1b[2J.EQP", .shown = "\\x1b[2J"},
-      {.name = "/g/two\nlines.EQP", .shown = "\\x0a"},
-      {.name = "/g/bad\xff.EQP", .shown = "\\xff"},
-      {.name = "/g/csi\x9b" "31m.EQP", .shown = "\\x9b31"},
+      {.name = "/g/a\x1b[2J.EQP", .shown = "\\x1b[2J", .utf8 = true},
+      {.name = "/g/two\nlines.EQP", .shown = "\\x0a", .utf8 = true},
+      {.name = "/g/bad\xff.EQP", .shown = "\\xff", .utf8 = false},
+      {.name = "/g/csi\x9b" "31m.EQP", .shown = "\\x9b31", .utf8 = false},
   };
   const auto expectEscaped = [](const std::string& text, std::string_view shown) {
     // Printable ASCII only (these names have no other letters), and the odd part written out.
@@ -322,6 +323,7 @@ TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
     EXPECT_NE(text.find(shown), std::string::npos) << text;
   };
   for (const Case& c : kCases) {
+    if (!c.utf8 && std::filesystem::path::preferred_separator != '/') continue;
     const std::string file(c.name);
     auto disk = std::make_shared<MemoryFileSystem>();
     Session refused;
