@@ -219,10 +219,10 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   if (!ours) return kExitError;
   const std::optional<UnitTable> theirs = OpenEquipmentFile(files, theirsName, streams.err);
   if (!theirs) return kExitError;
-  if (base->UnitCount != ours->UnitCount || base->UnitCount != theirs->UnitCount) {
-    ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(base->UnitCount) + " in " +
-                                   baseName + ", " + std::to_string(ours->UnitCount) + " in " + oursName + ", " +
-                                   std::to_string(theirs->UnitCount) + " in " + theirsName + "; nothing written");
+  if (UnitCount(*base) != UnitCount(*ours) || UnitCount(*base) != UnitCount(*theirs)) {
+    ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(UnitCount(*base)) + " in " +
+                                   baseName + ", " + std::to_string(UnitCount(*ours)) + " in " + oursName + ", " +
+                                   std::to_string(UnitCount(*theirs)) + " in " + theirsName + "; nothing written");
     return kExitError;
   }
   MergeResult merge = MergeUnits(*base, *ours, *theirs);
@@ -235,11 +235,7 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
     if (!toOurs) {
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
       // streamed, are OURS's.
-      std::string records;
-      for (int unit = 1; unit <= merge.table.UnitCount; ++unit) {
-        const RawRecord record = BuildRecord(merge.table, unit);
-        records.append(record.data(), record.size());
-      }
+      const std::string records = RecordBytes(merge.table);
       if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
     } else if (merge.takenFromTheirs > 0) {
       // The editor's save: all or nothing.
@@ -255,7 +251,7 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
       return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
     };
     streams.err << "eqptool: conflict in unit " << conflict.unit << ' '
-                << '"' << NameToCsv(ours->UnitNames[static_cast<std::size_t>(conflict.unit)]) << "\", "
+                << '"' << NameToCsv(UnitAt(*ours, conflict.unit).Name) << "\", "
                 << conflict.field << ": base " << text(conflict.base) << ", ours " << text(conflict.ours)
                 << ", theirs " << text(conflict.theirs) << ShownConflict(conflict) << "; ours kept\n";
   }

@@ -34,7 +34,7 @@ struct DiskRescue {
     WriteFileBytes(file, original);
     ::chmod(file.c_str(), permissions);
     LoadUnits(disk, table, file, loaded);
-    table.UnitStatsTable[2].Cost = 99;
+    UnitAt(table, 2).Stats.Cost = 99;
   }
 };
 
@@ -126,7 +126,7 @@ TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
     EXPECT_EQ(ReadFileBytes(file), saved) << c.what;
     // The rescue: a short name with the path recorded beside it, and found at the next start.
     r.loaded = ReadLoadedFile(r.disk, file, 7);
-    r.table.UnitStatsTable[3].Cost = 98;
+    UnitAt(r.table, 3).Stats.Cost = 98;
     const RescueResult rescue = WriteRescue(files, r.table, r.loaded, file, places);
     ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
     EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
