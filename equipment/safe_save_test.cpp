@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kFile = "/games/UNITS.EQP";
 constexpr int kUnits = 30;
+/// A rollback copy of every record: the header, the old records, the new ones.
+constexpr std::int64_t kCopySize = 76 + 2 * kUnits * kRecordSize;
 
 /// A file in memory, loaded, with an edit in the first and the last unit that a save would write.
 struct SaveFixture {
@@ -87,9 +89,11 @@ TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
   // The copy is synced, and its name too, before the file is touched; the file is synced before the copy goes.
   // The copy stays open and locked until it is removed, so that no other program takes it for a cut-short save.
-  const std::vector<std::string> expected = {"Open", "StatusOf", "ReadAt", "Reserve", "Open", "Lock", "WriteAt",
-                                             "WriteAt", "Sync", "SyncFolderOf", "WriteAt", "Sync", "StatusOf",
-                                             "Close", "Remove", "SyncFolderOf", "Close"};
+  // The file's save lock is held throughout; a copy of an earlier save is looked for under it first.
+  const std::vector<std::string> expected = {
+      "Open",   "StatusOf", "WaitForLock", "ReadLink", "Status",       "StatusOf", "ReadAt",   "Reserve",
+      "ReadLink", "Status", "Open",        "Lock",     "WriteAt",      "WriteAt",  "Sync",     "SyncFolderOf",
+      "WriteAt", "Sync",    "StatusOf",    "Remove",   "SyncFolderOf", "Close",    "Close"};
   EXPECT_EQ(logging.log, expected);
 }
 
@@ -109,7 +113,7 @@ TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
 
 TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
   // Around the rollback copy's header (76 bytes) and its end, and every record boundary of the file's write.
-  const std::int64_t copy = 76 + kUnits * kRecordSize;
+  const std::int64_t copy = kCopySize;
   std::vector<std::int64_t> budgets = {0, 1, 75, 76, 77, copy - 1, copy};
   for (int record = 0; record <= kUnits; ++record) {
     for (const int delta : {-1, 0, 1}) budgets.push_back(copy + record * kRecordSize + delta);
@@ -138,8 +142,10 @@ TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << "killed at call " << call;
     // Killed before the file's own write the file is as it was; once that write is done, the save is kept.
-    const auto fileWrite = std::find(faulty.log.begin() + 10, faulty.log.end(), "WriteAt") - faulty.log.begin();
-    if (call <= fileWrite) {
+    // The file's write is the third: after the copy's header and body.
+    auto fileWrite = faulty.log.begin();
+    for (int write = 0; write < 3; ++write) fileWrite = std::find(fileWrite + (write > 0), faulty.log.end(), "WriteAt");
+    if (call <= fileWrite - faulty.log.begin()) {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << "killed at call " << call;
     } else {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
@@ -151,22 +157,25 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
   struct Case {
     const char* what;
     std::function<void(SaveFixture&)> prepare;
-    const FileStatus* expected;
+    const LoadedFile* expected;
     std::string message;  // after "FILE: "
   };
-  FileStatus other;
-  other.inode = 999;
-  other.device = 1;
+  LoadedFile other;
+  other.status.inode = 999;
+  other.status.device = 1;
   const Case cases[] = {
-      {"a save under way", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); }, nullptr,
-       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
-                            "nothing was written"},
+      {"junk at the copy's name, no state folder", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); },
+       nullptr,
+       "cannot write the rollback copy: " + std::string(kFile) + ".rollback is in the way; nothing was written (" +
+           kFile + ".rollback was not applied (not a rollback copy): it is not provably this program's rollback "
+                   "copy of the file; remove it if you did not make it)"},
       {"a link planted at the copy's name", [](SaveFixture& f) { f.disk.PutLink(RollbackName(kFile), "/etc/x"); },
        nullptr,
-       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
-                            "nothing was written"},
+       "cannot write the rollback copy: " + std::string(kFile) + ".rollback is in the way; nothing was written (" +
+           kFile + ".rollback was not applied (a link): it is not provably this program's rollback copy of the "
+                   "file; remove it if you did not make it)"},
       {"replaced", [](SaveFixture&) {}, &other,
-       "the file was replaced by another one after it was loaded; nothing was written"},
+       "the file was replaced by another one since it was loaded; nothing was written"},
       {"shorter", [](SaveFixture& f) { f.disk.Put(kFile, f.old.substr(0, 100)); }, nullptr,
        "Input/output error while reading the records to be replaced; nothing was written"},
   };
@@ -206,7 +215,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture killed;
   FaultyFileSystem dying(killed.disk);
   dying.refusedPrefix = "/games/";
-  dying.writeBudget = 76 + kUnits * kRecordSize + 300;
+  dying.writeBudget = kCopySize + 300;
   dying.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
   EXPECT_TRUE(killed.disk.Has(copy));
@@ -226,14 +235,14 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
 TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.failCall = 3;  // Reserve: a sparse file whose holes a full disk cannot fill
+  faulty.failCall = 7;  // Reserve: a sparse file whose holes a full disk cannot fill
   try {
     WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
     FAIL() << "saved";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
   }
-  EXPECT_EQ(faulty.log[3], "Reserve");
+  EXPECT_EQ(faulty.log[7], "Reserve");
   EXPECT_EQ(std::count(faulty.log.begin(), faulty.log.end(), "WriteAt"), 0);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
@@ -242,14 +251,15 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   // A copy made for the file, then the file replaced: the copy is not put into the new file.
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.crashCall = 10;  // after the copy is whole
+  faulty.crashCall = 16;  // after the copy is whole
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
   const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
   f.disk.Put(kFile, other);
   SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
   EXPECT_TRUE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": " + kFile +
-                               ".rollback belongs to a save of a file that is no longer there; it was left alone");
+                               ".rollback belongs to a save of a file that is no longer there (another file has "
+                               "taken its name); it was not applied: rm it, or keep it as a backup");
   EXPECT_TRUE(f.disk.Bytes(kFile) == other);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
 
@@ -268,17 +278,18 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
 TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
-  // The saving program still runs and holds its copy's lock.
+  // The saving program still runs and holds the file's save lock.
   int saver = -1;
-  ASSERT_EQ(f.disk.Open(RollbackName(kFile), OpenMode::Read, 0, saver), 0);
-  ASSERT_EQ(f.disk.Lock(saver), 0);
+  ASSERT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, saver), 0);
+  ASSERT_EQ(f.disk.WaitForLock(saver, LockKind::Exclusive, 0), 0);
   const std::string during = f.disk.Bytes(kFile);
   const SaveRecovery waiting = FinishInterruptedSave(f.disk, kFile);
   EXPECT_FALSE(waiting.usable);
-  EXPECT_EQ(waiting.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment");
+  EXPECT_EQ(waiting.note, std::string(kFile) +
+                              ": another program has been saving the file for over 2 seconds; try again when it is done");
   EXPECT_TRUE(f.disk.Bytes(kFile) == during);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
   f.disk.Close(saver);  // it died after all: now the copy puts the file back
@@ -289,23 +300,23 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
 TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
   FaultyFileSystem broken(f.disk);
-  broken.failCall = 7;  // the write that puts the old records back
+  broken.failCall = 12;  // the write that puts the old records back
   broken.error = EIO;
   const SaveRecovery recovery = FinishInterruptedSave(broken, kFile);
-  EXPECT_EQ(broken.log[7], "WriteAt");
+  EXPECT_EQ(broken.log[12], "WriteAt");
   EXPECT_FALSE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short and the file could not be put back from " +
                                kFile + ".rollback: Input/output error");
   // A file that cannot even be opened for writing is not used either.
   FaultyFileSystem locked(f.disk);
-  locked.failCall = 4;  // the file's Open
+  locked.failCall = 0;  // the file's Open for writing; it is still read
   locked.error = EACCES;
   const SaveRecovery refused = FinishInterruptedSave(locked, kFile);
-  EXPECT_EQ(locked.log[4], "Open");
+  EXPECT_EQ(locked.log[0], "Open");
   EXPECT_FALSE(refused.usable);
   EXPECT_EQ(refused.note, std::string(kFile) + ": a save was cut short and the file cannot be put back from " + kFile +
                               ".rollback: Permission denied");
