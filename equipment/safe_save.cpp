@@ -430,11 +430,13 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
                                           .offset = offset, .length = static_cast<std::int64_t>(old.size()),
                                           .bodyHash = Hash(body)});
   // Beside the file the links lead to; a file of several names keeps it by identity,
-  // which a start through any of them finds. Whatever is in the way is passed over.
+  // which a start through any of them finds. Whatever is in the way is passed over:
+  // no copy left by anyone can refuse every later save.
   const std::string resolved = ResolvedPath(files, fileName);
   std::vector<std::string> names;
   if (before.links > 1) AddName(names, IdentityRollbackName(places, before.device, before.inode));
   for (const std::string& name : RollbackNames(resolved, places)) AddName(names, name);
+  AddName(names, IdentityRollbackName(places, before.device, before.inode));  // when the others are in the way
   std::string rollback;
   std::vector<std::string> inTheWay;
   std::string problems;
