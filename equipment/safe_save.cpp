@@ -274,9 +274,10 @@ struct LockedFile {
   int writeError = 0;                  ///< why the file cannot be written, or 0
 };
 
-/// Finishes what the copies of the file say, with the file's save lock held.
+/// Finishes what the copies of the file say, with the file's save lock held;
+/// `acted`, when given, is set when a copy was applied or removed.
 SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
-                                RecoveryMode mode, const LockedFile& file) {
+                                RecoveryMode mode, const LockedFile& file, bool* acted = nullptr) {
   const bool repair = mode == RecoveryMode::Repair;
   SaveRecovery recovery;
   std::vector<std::string> notes;
@@ -310,12 +311,14 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
           break;
         }
         RemoveRollback(files, name);
+        if (acted != nullptr) *acted = true;
         notes.push_back("a save was cut short before it changed the file; its unfinished rollback copy was removed");
         break;
       case Verdict::Untouched:
       case Verdict::Finished: {
         const bool finished = check.verdict == Verdict::Finished;
         if (repair) RemoveRollback(files, name);
+        if (repair && acted != nullptr) *acted = true;
         notes.push_back(finished ? "a save was cut short after it had written the file; the file holds that save"
                                  : "a save was cut short before it changed the file; the file is as it was");
         break;
@@ -337,6 +340,7 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
                           SystemReason(error)};
         }
         RemoveRollback(files, name);
+        if (acted != nullptr) *acted = true;
         notes.push_back("a save was cut short; the file was put back as it was before that save");
         break;
       }
@@ -394,11 +398,13 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
     Fail(fileName, busy + "; nothing was written");
   }
   SaveOutcome outcome;
-  // A save of another program that was cut short is finished first; copies in the way are named.
-  const SaveRecovery recovery =
-      FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair, {.handle = file.handle, .status = &before});
+  // A save of another program that was cut short since the file was read is finished first. Copies
+  // left alone were named when the file was read; they are named again only if the save fails.
+  bool acted = false;
+  const SaveRecovery recovery = FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair,
+                                                   {.handle = file.handle, .status = &before}, &acted);
   if (!recovery.usable) Fail(fileName, recovery.note.substr(fileName.size() + 2) + "; nothing was written");
-  if (!recovery.note.empty()) outcome.notes.push_back(recovery.note);
+  if (acted) outcome.notes.push_back(recovery.note);
   if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
   std::string old;
   if (const int error = ReadExactly(files, file.handle, old, bytes.size(), offset); error != 0) {

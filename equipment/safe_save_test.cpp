@@ -465,12 +465,9 @@ TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   EXPECT_EQ(f.disk.Names(), names);
   FileStatus status;
   f.disk.Status(kFile, true, status);
-  ASSERT_EQ(outcome.notes.size(), 2u);
-  for (const std::string& copy : {f.copyName, f.stateCopy}) {
-    EXPECT_NE(outcome.notes[0].find(copy + " belongs to a save of a file that is no longer there"), std::string::npos)
-        << outcome.notes[0];
-  }
-  EXPECT_EQ(outcome.notes[1], std::string(kFile) + ": the rollback copy went to " +
+  // The copies found were named when the file was read: the save names only where its copy went.
+  ASSERT_EQ(outcome.notes.size(), 1u);
+  EXPECT_EQ(outcome.notes[0], std::string(kFile) + ": the rollback copy went to " +
                                   IdentityRollbackName(f.places, status.device, status.inode) + ", as " + f.copyName +
                                   " and " + f.stateCopy + " are in the way");
 }
