@@ -283,8 +283,8 @@ int DiskFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
   const DWORD flags = (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
   constexpr int kStepMilliseconds = 2;
   for (int waited = 0;; waited += kStepMilliseconds) {
-    OVERLAPPED far = At(std::int64_t{1} << 62);
-    if (LockFileEx(HandleOf(handle), flags, 0, 1, 0, &far)) return 0;
+    OVERLAPPED beyond = At(std::int64_t{1} << 62);
+    if (LockFileEx(HandleOf(handle), flags, 0, 1, 0, &beyond)) return 0;
     if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return 0;  // no locks kept
     if (waited >= milliseconds) return EWOULDBLOCK;
     Sleep(kStepMilliseconds);
