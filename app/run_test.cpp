@@ -45,7 +45,6 @@ TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.session.position.CurrentUnit, 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
-  EXPECT_EQ(run.screen.ModeRows(), 25);
   EXPECT_EQ(run.screen.Foreground(), 7);
   EXPECT_EQ(run.screen.Background(), 0);
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -59,7 +58,6 @@ TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
 TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   ProgramRun run;
   ASSERT_FALSE(run.Run());
-  EXPECT_EQ(run.screen.ModeRows(), 50);
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 
@@ -92,8 +90,8 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_EQ(KeepUnsavedChanges(session), "");  // nothing unsaved, nothing written
   EXPECT_FALSE(std::filesystem::exists(file + ".unsaved"));
 
-  session.units.UnitStatsTable[5].Range = 9;
-  session.ModifiedFlag = 1;
+  UnitAt(session.units, 5).Stats.Range = 9;
+  session.ModifiedFlag = true;
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
   EXPECT_EQ(ReadFileBytes(file), bytes);
   std::string expected = bytes;

@@ -296,8 +296,8 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
                         "copy of the file; remove it if you did not make it");
         break;
       case Verdict::Busy:
-        notes.push_back(name + " is held open by another program; it was left alone");
-        break;
+        // Whoever holds our own copy may be writing the file through it: the file may be torn.
+        return {.usable = false, .note = fileName + ": another program is saving the file right now; try again in a moment"};
       case Verdict::Orphan:
         notes.push_back(name + " belongs to a save of a file that is no longer there (" + check.why + ")" + keep);
         break;
@@ -379,11 +379,7 @@ std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t devic
 SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
-  std::string bytes(static_cast<std::size_t>(table.UnitCount) * kRecordSize, '\0');
-  for (int i = 1; i <= table.UnitCount; ++i) {
-    const RawRecord record = BuildRecord(table, i);
-    std::memcpy(bytes.data() + static_cast<std::size_t>(i - 1) * kRecordSize, record.data(), kRecordSize);
-  }
+  const std::string bytes = RecordBytes(table);
   const std::int64_t offset = RecordOffset(1);
 
   FileHandle file(files);
@@ -531,10 +527,10 @@ void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& load
   const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
   if (at + recovery.putBack.size() > loaded.records.size()) return;
   loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
-  for (int i = 1; i <= table.UnitCount; ++i) {
+  for (std::size_t i = 0; i < table.Units.size(); ++i) {
     RawRecord record;
-    std::memcpy(record.data(), loaded.records.data() + static_cast<std::size_t>(i - 1) * kRecordSize, kRecordSize);
-    SplitRecord(table, i, record);
+    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
+    table.Units[i] = SplitRecord(record);
   }
 }
 

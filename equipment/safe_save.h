@@ -45,7 +45,7 @@ struct SaveOutcome {
 /// When `expected` is given the file must still be as it was read (device,
 /// inode, size, modification time, records), checked under the lock, or
 /// FileChanged says what differs. `places` gives the state folder for copies
-/// that cannot lie beside the file.
+/// that cannot lie beside the file. The table is only read.
 SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places = {});
 

@@ -15,7 +15,6 @@ import harness
 from test_saves import demo, eqptool, to_list
 
 OTHER = "kestedit-other"
-SKIPPED = 77  # CTest's skip status for this test
 MAGIC = b"KESTEDIT ROLLBACK 2\0"
 PWNED = b"PWNED BY THE OTHER\0\0"
 
@@ -220,7 +219,7 @@ if __name__ == "__main__":
     found = other_user()
     if found is None:
         print("a second user can be made only by root with useradd")
-        sys.exit(SKIPPED)
+        sys.exit(harness.SKIPPED)
     harness.main(harness.sharing(found, (test_nothing_another_user_plants_is_applied_or_blocks_a_save,
                                          test_the_owners_stale_copy_is_left_once_a_backup_is_restored,
                                          test_a_copy_of_the_owners_own_is_applied)))
