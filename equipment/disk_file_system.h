@@ -22,9 +22,10 @@ class DiskFileSystem final : public FileSystem {
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int SetGroup(int handle, std::uint32_t group) override;
-  std::uint32_t CurrentUser() override;
   int Sync(int handle) override;
   int Lock(int handle) override;
+  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  std::uint32_t UserId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;

@@ -319,14 +319,14 @@ namespace {
 bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
                FileStatus& status) {
   if (files.Status(name, false, status) != 0 || status.type != FileType::Regular ||
-      status.owner != files.CurrentUser()) {
+      status.owner != files.UserId()) {
     return false;
   }
   if (recordName.empty()) return true;
   FileStatus recordStatus;
   FileHandle file(files);
   if (files.Status(recordName, false, recordStatus) != 0 || recordStatus.type != FileType::Regular ||
-      recordStatus.owner != files.CurrentUser() || recordStatus.size != static_cast<std::int64_t>(record.size()) ||
+      recordStatus.owner != files.UserId() || recordStatus.size != static_cast<std::int64_t>(record.size()) ||
       files.Open(recordName, OpenMode::Read, 0, file.handle) != 0) {
     return false;
   }

@@ -23,7 +23,7 @@ bool PrivateFolder(FileSystem& files, const std::string& folder) {
   // A folder another user made, or can write, could hold their links and files under our names.
   FileStatus status;
   return files.Status(folder, false, status) == 0 && status.type == FileType::Directory &&
-         status.owner == files.CurrentUser() && (status.permissions & 022) == 0;
+         status.owner == files.UserId() && (status.permissions & 022) == 0;
 }
 
 }  // namespace kest

@@ -240,11 +240,10 @@ TEST(Rescue, AKillAtAnyCallLeavesAWholeCopyOrNoneOnOffer) {
 TEST(Rescue, CopiesOfOtherUsersAreNotOfferedAndCopiesKeepTheFilesGroup) {
   RescueFixture f(0640);
   // Another user's file planted at the first name is passed over and never offered.
-  f.disk.Put(std::string(kFile) + ".unsaved", "PLANTED");
-  f.disk.SetOwner(std::string(kFile) + ".unsaved", 2000, 2000);
+  f.disk.PutOwnedBy(2000, std::string(kFile) + ".unsaved", "PLANTED");
   EXPECT_TRUE(ExistingRescues(f.disk, kFile, kPlaces).empty());
   // The folder gives new files its own group (setgid); the copy must take the file's.
-  f.disk.SetOwner(kFile, f.disk.user, 50);
+  f.disk.SetGroupOf(kFile, 50);
   f.loaded.status.group = 50;
   const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
   ASSERT_EQ(rescue.path, std::string(kFile) + ".unsaved.1");
