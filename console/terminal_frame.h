@@ -2,8 +2,8 @@
 // It lays the screen out on the terminal's size, follows the screens' focus
 // with a band, shows the key line and the size note (and takes the note's
 // keys), decides when something is to be shown, and queues the keys read and
-// the mouse events placed on the screen's cells. A
-// platform supplies only its size, drawing, waiting and reading.
+// the mouse events placed on the screen's cells. A platform supplies only its
+// size, drawing, waiting and reading.
 #pragma once
 
 #include <chrono>
