@@ -40,9 +40,9 @@ inline constexpr std::string_view kBracketedPasteOff = "\033[?2004l";
 /// The bytes that switch the terminal's mouse reports on (the left button and
 /// the wheel, in the SGR form) and its alternate-screen scrolling off, so the
 /// wheel comes as reports and never as arrow keys; and those that undo it. The
-/// scrolling mode is saved and restored where the terminal can, else put back
-/// on, as most terminals have it.
-inline constexpr std::string_view kMouseReportsOn = "\033[?1000h\033[?1006h\033[?1007s\033[?1007l";
-inline constexpr std::string_view kMouseReportsOff = "\033[?1006l\033[?1000l\033[?1007h\033[?1007r";
+/// scrolling is put back on, as most terminals have it: the sequence that
+/// would restore a saved mode reads as a scrolling region to some terminals.
+inline constexpr std::string_view kMouseReportsOn = "\033[?1000h\033[?1006h\033[?1007l";
+inline constexpr std::string_view kMouseReportsOff = "\033[?1006l\033[?1000l\033[?1007h";
 
 }  // namespace kest
