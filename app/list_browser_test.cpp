@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -355,10 +356,15 @@ TEST(ListMouse, ADoubleClickOpensTheUnit) {
   EXPECT_EQ(list.session.FieldCursor, 1);
   EXPECT_FALSE(list.session.ModifiedFlag);
 
+  // Clicks where no unit stands open nothing and draw nothing.
   ListRun nowhere(420);
-  nowhere.Press({DoubleClick(4, 5)});
+  nowhere.Press({DoubleClick(4, 5), Click(2, 5), Click(3, 80), DoubleClick(3, 80)});
+  std::vector<std::uint64_t> writesAtWait;
+  nowhere.keyboard.onWait = [&] { writesAtWait.push_back(nowhere.screen.WriteCount()); };
   ASSERT_FALSE(nowhere.Run());
-  EXPECT_NE(nowhere.screen.CodeAt(17, 13), 0xC9) << "a double click where no unit stands opens nothing";
+  EXPECT_NE(nowhere.screen.CodeAt(17, 13), 0xC9);
+  ASSERT_EQ(writesAtWait.size(), 5u);
+  for (const std::uint64_t writes : writesAtWait) EXPECT_EQ(writes, writesAtWait.front());
 }
 
 TEST(ListReturns, QuitConfirmedReturns) {
