@@ -7,7 +7,7 @@
 #include "app/app_test_support.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {

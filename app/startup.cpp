@@ -134,7 +134,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   if (!recovery.note.empty()) session.notes.push_back("kestedit: " + recovery.note);
   const FileCheck check = CheckEquipmentFile(*session.files, resolved.name);
   switch (check.outcome) {
-    case FileCheck::Outcome::Usage:
+    case FileCheck::Outcome::NotAnEquipmentFile:
       // Why, on stderr, then the usage lines unchanged on stdout.
       err << "kestedit: " << check.message << '\n';
       out << kUsageLines;

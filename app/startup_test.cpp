@@ -10,7 +10,7 @@
 
 #include "app/app_test_support.h"
 #include "equipment/safe_save.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 #include "screen/draw_window.h"
 
 namespace kest {

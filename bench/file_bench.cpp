@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
 
@@ -34,9 +36,9 @@ void BM_SaveUnits(benchmark::State& state) {
   const std::string path = BenchFile(units);
   kest::UnitTable table = kest::CreateUnitTable(static_cast<std::int16_t>(units + 1));
   kest::LoadUnits(table, path);
+  kest::DiskFileSystem disk;
   for (auto _ : state) {
-    int modified = 1;
-    kest::SaveUnits(table, path, modified);  // includes the flush to disk
+    kest::WriteUnitsInPlace(disk, table, path, nullptr);  // includes the flush to disk
   }
   state.SetComplexityN(units);
   ::unlink(path.c_str());

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "testing/scripted_keyboard.h"
 
 namespace kest {
 

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 namespace kest {
 
@@ -63,41 +60,6 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   /// Waits up to `milliseconds` for a key, without taking it; true when one is waiting.
   virtual bool KeyWaitingWithin(int milliseconds) = 0;
-};
-
-/// A keyboard that plays back a fixed list of keys, for tests. When the list
-/// is used up it throws `ScriptEnded`, so a loop that never returns ends the test.
-class ScriptedKeyboard : public Keyboard {
- public:
-  class ScriptEnded : public KeyboardClosed {
-   public:
-    ScriptEnded() : KeyboardClosed(0, "scripted keys used up") {}
-  };
-
-  ScriptedKeyboard() = default;
-  ScriptedKeyboard(std::initializer_list<Key> keys) : keys_(keys) {}
-
-  /// Adds ordinary keys, one per byte of `text`.
-  ScriptedKeyboard& Type(std::string_view text);
-  /// Adds keys.
-  ScriptedKeyboard& Press(std::initializer_list<Key> keys);
-  /// Adds pasted text, one pasted key per byte of `text`.
-  ScriptedKeyboard& Paste(std::string_view text);
-
-  Key WaitKey() override;
-  std::optional<Key> ReadKey() override;
-  bool KeyWaitingWithin(int milliseconds) override;
-
-  bool Empty() const { return keys_.empty(); }
-  std::size_t Remaining() const { return keys_.size(); }
-  /// How often a timed pause was asked for, and for how long in all.
-  int Pauses() const { return pauses_; }
-  int PausedMilliseconds() const { return pausedMilliseconds_; }
-
- private:
-  std::deque<Key> keys_;
-  int pauses_ = 0;
-  int pausedMilliseconds_ = 0;
 };
 
 }  // namespace kest

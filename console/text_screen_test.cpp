@@ -86,18 +86,6 @@ TEST(TextScreen, ChangedRowsAreTheRowsWithACellChangedSinceTheyWereLastTaken) {
   EXPECT_TRUE(screen.TakeChangedRows().all());
 }
 
-TEST(ScriptedKeyboard, PlaysKeysBackThenEnds) {
-  ScriptedKeyboard keyboard{keys::Up};
-  keyboard.Type("a");
-  EXPECT_TRUE(keyboard.KeyWaitingWithin(1000));
-  EXPECT_EQ(keyboard.WaitKey(), keys::Up);
-  EXPECT_EQ(keyboard.ReadKey(), Key::Ordinary('a'));
-  EXPECT_EQ(keyboard.ReadKey(), std::nullopt);
-  EXPECT_FALSE(keyboard.KeyWaitingWithin(1000));
-  EXPECT_EQ(keyboard.PausedMilliseconds(), 1000);
-  EXPECT_THROW(keyboard.WaitKey(), ScriptedKeyboard::ScriptEnded);
-}
-
 TEST(ConsoleRun, KeyScriptsAndRunningUntilTheKeysRunOut) {
   ConsoleRun run;
   run.Keys("^v<>EXq\b").Type("E");

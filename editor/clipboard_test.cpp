@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console_test_support.h"
+#include "equipment/disk_file_system.h"
+#include "equipment/safe_save.h"
 #include "tools/demo_test_support.h"
 
 namespace kest {
@@ -24,7 +26,8 @@ class Clipboard : public testing::Test {
   }
   static std::size_t Offset(int unit, int byte) { return static_cast<std::size_t>(2 + 50 * unit + byte); }
   std::string Save() {
-    SaveUnits(table_, fileName_, modifiedFlag_);
+    DiskFileSystem disk;
+    WriteUnitsInPlace(disk, table_, fileName_, nullptr);
     return ReadFileBytes(fileName_);
   }
 

@@ -52,7 +52,7 @@ std::optional<UnitTable> OpenEquipmentFile(const std::string& fileName, std::ost
   switch (check.outcome) {
     case FileCheck::Outcome::Ok:
       break;
-    case FileCheck::Outcome::Usage:
+    case FileCheck::Outcome::NotAnEquipmentFile:
       // The editor answers with its usage lines; here the reason is worth naming.
       ReportFailure(err, fileName + ": " +
                              (::access(fileName.c_str(), F_OK) != 0

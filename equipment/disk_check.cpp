@@ -44,7 +44,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
 
   const std::int16_t recordCount = static_cast<std::int16_t>(loaded.records.size() / kRecordSize + 1);
   const FileCheck test = CheckEquipmentFile(files, fileName);
-  if (test.outcome == FileCheck::Outcome::Usage) {
+  if (test.outcome == FileCheck::Outcome::NotAnEquipmentFile) {
     return unusable(DiskChange::Unusable, "another program changed it, and it is no longer an equipment file");
   }
   if (test.outcome == FileCheck::Outcome::Refused) {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {

@@ -1,5 +1,5 @@
-// The file layer on the machine's own disks: POSIX calls (posix_file_system.cpp)
-// or Windows calls (windows_file_system.cpp), as CMake picks for the platform.
+// The file layer on the machine's own disks: POSIX calls (file_system_posix.cpp)
+// or Windows calls (file_system_windows.cpp), as CMake picks for the platform.
 #pragma once
 
 #include "equipment/file_system.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "equipment/disk_file_system.h"
-#include "equipment/safe_save.h"
 
 namespace kest {
 
@@ -19,9 +18,9 @@ FileCheck Refusal(const std::string& fileName, const std::string& reason) {
   return {.outcome = FileCheck::Outcome::Refused, .message = Failure(fileName, reason)};
 }
 
-/// Not an equipment file at all: answered with the usage lines, after the reason.
-FileCheck NotOne(const std::string& fileName, const std::string& reason) {
-  return {.outcome = FileCheck::Outcome::Usage, .message = Failure(fileName, reason)};
+/// The start-up check's answer when no equipment file is there: none at all, or a file without the marker.
+FileCheck NoEquipmentFile(const std::string& fileName, const std::string& reason) {
+  return {.outcome = FileCheck::Outcome::NotAnEquipmentFile, .message = Failure(fileName, reason)};
 }
 
 }  // namespace
@@ -35,7 +34,7 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   FileCheck check;
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {
-    if (error == ENOENT || error == ENOTDIR) return NotOne(fileName, SystemReason(error));
+    if (error == ENOENT || error == ENOTDIR) return NoEquipmentFile(fileName, SystemReason(error));
     return Refusal(fileName, SystemReason(error));
   }
   FileStatus info;
@@ -49,11 +48,11 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   if (const int error = files.ReadAt(file.handle, head, sizeof head, 0, got); error != 0) {
     return Refusal(fileName, SystemReason(error));
   }
-  if (got < sizeof head) return NotOne(fileName, "too short to be an equipment file");
+  if (got < sizeof head) return NoEquipmentFile(fileName, "too short to be an equipment file");
   std::string marker(head + 2, kNameLength);
   StripTrailingNuls(marker);
   if (marker != kMarkerName) {
-    return NotOne(fileName, "not an equipment file (its first record is not \"" + std::string(kMarkerName) + "\")");
+    return NoEquipmentFile(fileName, "not an equipment file (its first record is not \"" + std::string(kMarkerName) + "\")");
   }
 
   const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(head[0]) |
@@ -106,16 +105,6 @@ void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName,
     std::memcpy(record.data(), loaded.records.data() + static_cast<std::size_t>(i - 1) * kRecordSize, kRecordSize);
     SplitRecord(table, i, record);
   }
-}
-
-void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag) {
-  DiskFileSystem files;
-  SaveUnits(files, table, fileName, modifiedFlag);
-}
-
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, int& modifiedFlag) {
-  WriteUnitsInPlace(files, table, fileName, nullptr);
-  modifiedFlag = 0;
 }
 
 }  // namespace kest

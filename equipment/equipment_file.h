@@ -17,11 +17,11 @@ inline constexpr std::string_view kMarkerName = "RESERVED";
 /// What the start-up check found out about a file.
 struct FileCheck {
   enum class Outcome {
-    Ok,       ///< an equipment file; `recordCount` is its count word
-    Usage,    ///< missing, too short for the marker, or not marked: show the usage lines
-    Refused,  ///< cannot be used; `message` names the file and the reason (as it does for Usage)
+    Ok,                  ///< an equipment file; `recordCount` is its count word
+    NotAnEquipmentFile,  ///< missing, too short for the marker, or not marked; `message` names the file and why
+    Refused,             ///< an equipment file, or something else, that cannot be used; `message` says why
   };
-  Outcome outcome = Outcome::Usage;
+  Outcome outcome = Outcome::NotAnEquipmentFile;
   std::int16_t recordCount = 0;
   std::string message;
 };
@@ -59,12 +59,5 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
 void LoadUnits(UnitTable& table, const std::string& fileName);
 /// The same through `files`, remembering in `loaded` what was read.
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
-
-/// Writes records 1 to UnitCount back in place, all or nothing (see
-/// WriteUnitsInPlace), and clears `modifiedFlag`. Throws FileError; the file is
-/// then as it was and the flag stays set.
-void SaveUnits(UnitTable& table, const std::string& fileName, int& modifiedFlag);
-/// The same through `files`.
-void SaveUnits(FileSystem& files, UnitTable& table, const std::string& fileName, int& modifiedFlag);
 
 }  // namespace kest

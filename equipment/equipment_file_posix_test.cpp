@@ -8,6 +8,7 @@
 #include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "tools/demo_file.h"
 #include "tools/demo_test_support.h"
 
@@ -30,15 +31,14 @@ TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
   UnitTable table = Load(path);
   fs::remove(path);
   fs::create_symlink("/dev/full", path);
-  int modified = 1;
+  DiskFileSystem disk;
   try {
-    SaveUnits(table, path, modified);
+    WriteUnitsInPlace(disk, table, path, nullptr);
     FAIL() << "save onto a device succeeded";
   } catch (const FileError& error) {
     // A device is refused before anything is written; a full disk is tested with the file layer's faults.
     EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
   }
-  EXPECT_EQ(modified, 1);
 }
 
 TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {

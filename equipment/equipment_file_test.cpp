@@ -7,7 +7,7 @@
 
 #include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
-
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
 #include "tools/demo_test_support.h"
@@ -24,6 +24,7 @@ class EquipmentFileTest : public testing::Test {
   static UnitTable Load(const std::string& path) { return CheckedAndLoaded(path); }
 
   TempFolder folder_;
+  DiskFileSystem disk_;
 };
 
 TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
@@ -32,11 +33,9 @@ TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
     const std::string bytes = MakeEquipmentFile({.unitCount = units, .seed = 7, .trailingBytes = "tail\x01"});
     WriteFileBytes(path, bytes);
     UnitTable table = Load(path);
-    int modified = 1;
-    SaveUnits(table, path, modified);
-    EXPECT_EQ(modified, 0);
+    WriteUnitsInPlace(disk_, table, path, nullptr);
     EXPECT_EQ(ReadFileBytes(path), bytes) << units << " units";
-    SaveUnits(table, path, modified);  // a second save writes the same bytes
+    WriteUnitsInPlace(disk_, table, path, nullptr);  // a second save writes the same bytes
     EXPECT_EQ(ReadFileBytes(path), bytes);
   }
 }
@@ -55,8 +54,7 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   EXPECT_EQ(table.UnitNames[2], std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
   EXPECT_EQ(table.UnitStatsTable[2].ImageNumber, 300);
   EXPECT_EQ(table.UnitStatsTable[2].AnimationNumber, 512);
-  int modified = 0;
-  SaveUnits(table, path, modified);
+  WriteUnitsInPlace(disk_, table, path, nullptr);
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
@@ -66,32 +64,28 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
   table.UnitStatsTable[4].SoftAttack = 99;
-  int modified = 1;
-  SaveUnits(table, path, modified);
+  WriteUnitsInPlace(disk_, table, path, nullptr);
   std::string expected = bytes;
   expected[RecordOffset(4) + 21] = 99;
   EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
-TEST_F(EquipmentFileTest, FailedSaveNamesTheFileAndKeepsTheFlag) {
+TEST_F(EquipmentFileTest, FailedSaveNamesTheFile) {
   const std::string path = Path("GONE.EQP");
   WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));
   UnitTable table = Load(path);
   fs::remove(path);
   fs::create_directory(path);  // replaced by a folder after loading
-  int modified = 1;
   try {
-    SaveUnits(table, path, modified);
+    WriteUnitsInPlace(disk_, table, path, nullptr);
     FAIL() << "save into a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
   }
-  EXPECT_EQ(modified, 1);
 
   fs::remove(path);  // removed: a save must not create a new, headless file
-  EXPECT_THROW(SaveUnits(table, path, modified), FileError);
+  EXPECT_THROW(WriteUnitsInPlace(disk_, table, path, nullptr), FileError);
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(modified, 1);
 }
 
 struct CheckCase {
@@ -118,13 +112,15 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   };
   const CheckCase cases[] = {
       {"good", good, O::Ok, ""},
-      {"empty", "", O::Usage, "too short to be an equipment file"},
-      {"one byte", "\x03", O::Usage, "too short to be an equipment file"},
-      {"short of the marker", good.substr(0, 21), O::Usage, "too short to be an equipment file"},
-      {"lower case", withMarker("reserved"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
-      {"blanks after", withMarker("RESERVED    "), O::Usage,
+      {"empty", "", O::NotAnEquipmentFile, "too short to be an equipment file"},
+      {"one byte", "\x03", O::NotAnEquipmentFile, "too short to be an equipment file"},
+      {"short of the marker", good.substr(0, 21), O::NotAnEquipmentFile, "too short to be an equipment file"},
+      {"lower case", withMarker("reserved"), O::NotAnEquipmentFile,
        "not an equipment file (its first record is not \"RESERVED\")"},
-      {"other word", withMarker("RESERVE"), O::Usage, "not an equipment file (its first record is not \"RESERVED\")"},
+      {"blanks after", withMarker("RESERVED    "), O::NotAnEquipmentFile,
+       "not an equipment file (its first record is not \"RESERVED\")"},
+      {"other word", withMarker("RESERVE"), O::NotAnEquipmentFile,
+       "not an equipment file (its first record is not \"RESERVED\")"},
       {"count 0", withCount(0), O::Refused, "the count word is 0, so the file holds no units"},
       {"count 1", withCount(1), O::Refused, "the count word is 1, so the file holds no units"},
       {"negative", withCount(0xFFFF), O::Refused, "the count word is -1, so the file holds no units"},
@@ -150,7 +146,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
 
 TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   const std::string missing = Path("NONE.EQP");
-  EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::Usage);
+  EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::NotAnEquipmentFile);
   EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 

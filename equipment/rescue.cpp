@@ -16,7 +16,7 @@ constexpr int kNamesPerFolder = 100;
 
 }  // namespace
 
-std::string SpelledPath(const std::string& fileName) {
+std::string PathAsFileName(const std::string& fileName) {
   std::error_code ignored;
   std::string whole = NameOf(std::filesystem::absolute(PathOf(fileName), ignored).lexically_normal());
   if (whole.empty()) whole = fileName;
@@ -102,7 +102,7 @@ std::string HeldBytes(const UnitTable& table, const LoadedFile& loaded) {
 std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places) {
   std::vector<std::string> names;
   AddNumbered(names, fileName + ".unsaved");
-  const std::string spelled = SpelledPath(fileName) + ".unsaved";
+  const std::string spelled = PathAsFileName(fileName) + ".unsaved";
   if (const std::string state = StateFolder(places); !state.empty()) AddNumbered(names, state + "/" + spelled);
   AddNumbered(names, (places.temporary.empty() ? std::string("/tmp") : places.temporary) + "/" + spelled);
   return names;

@@ -28,7 +28,7 @@ RescuePlaces RescuePlacesFromEnvironment();
 std::string StateFolder(const RescuePlaces& places);
 
 /// The file's whole path as one file name: "/games/UNITS.EQP" gives "%games%UNITS.EQP".
-std::string SpelledPath(const std::string& fileName);
+std::string PathAsFileName(const std::string& fileName);
 
 /// Makes `folder` and its parents, private to the user; existing ones are fine.
 void MakeFolders(FileSystem& files, const std::string& folder);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -75,7 +75,7 @@ TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
 
 TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy) {
   if (std::filesystem::path::preferred_separator != '/') {
-    GTEST_SKIP() << "the cases spell POSIX paths; windows_file_system_test.cpp has the Windows forms";
+    GTEST_SKIP() << "the cases spell POSIX paths; file_system_windows_test.cpp has the Windows forms";
   }
   struct Case {
     const char* what;

@@ -133,7 +133,7 @@ std::string RollbackName(const std::string& fileName) { return fileName + ".roll
 std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places) {
   std::vector<std::string> names = {RollbackName(fileName)};
   if (const std::string state = StateFolder(places); !state.empty()) {
-    names.push_back(state + "/" + SpelledPath(fileName) + ".rollback");
+    names.push_back(state + "/" + PathAsFileName(fileName) + ".rollback");
   }
   return names;
 }

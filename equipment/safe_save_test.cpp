@@ -8,7 +8,7 @@
 
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -189,7 +189,7 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
 
 TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   if (std::filesystem::path::preferred_separator != '/') {
-    GTEST_SKIP() << "the cases spell POSIX paths; windows_file_system_test.cpp has the Windows forms";
+    GTEST_SKIP() << "the cases spell POSIX paths; file_system_windows_test.cpp has the Windows forms";
   }
   const RescuePlaces places = {.home = "/home/ann"};
   const std::string copy = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.rollback";

@@ -20,8 +20,9 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "equipment/equipment_file.h"
+#include "testing/memory_files.h"
+#include "testing/scripted_keyboard.h"
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
 
 namespace {
 

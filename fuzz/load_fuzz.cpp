@@ -10,7 +10,7 @@
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = "/fuzz/UNITS.EQP";
@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
   kest::LoadedFile loaded;
   kest::LoadUnits(disk, table, path, loaded);
-  int modified = 1;
-  kest::SaveUnits(disk, table, path, modified);
-  if (modified != 0 || disk.Bytes(path) != bytes) std::abort();
+  kest::WriteUnitsInPlace(disk, table, path, nullptr);
+  if (disk.Bytes(path) != bytes) std::abort();
   if (disk.Names() != std::vector<std::string>{path}) std::abort();  // nothing left beside
   return 0;
 }

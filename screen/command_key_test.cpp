@@ -1,4 +1,5 @@
 #include "screen/command_key.h"
+#include "testing/scripted_keyboard.h"
 
 #include <gtest/gtest.h>
 

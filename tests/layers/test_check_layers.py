@@ -1,4 +1,5 @@
-"""The layering check passes on the tree and fails, naming file and include, on a planted upward include."""
+"""The layering check passes on the tree and fails, naming file and include, on a planted upward include
+or on a program that includes the test doubles; tests may include them."""
 import subprocess
 import sys
 import tempfile
@@ -17,8 +18,16 @@ with tempfile.TemporaryDirectory() as folder:
         "console/text_screen.h": '#include "app/session.h"',
         "eqptool/csv.cpp": '#include "console/keyboard.h"',
         "editor/form.cpp": '#include "app/list_browser.h"',
+        "tools/make_demo.cpp": '#include "testing/memory_files.h"',
+        "app/main.cpp": '#include "testing/scripted_keyboard.h"',
+        "testing/memory_files.h": '#include "app/session.h"',
     }
-    for path, line in cases.items():
+    allowed = {
+        "equipment/safe_save_test.cpp": '#include "testing/memory_files.h"',
+        "console/console_test_support.h": '#include "testing/scripted_keyboard.h"',
+        "testing/scripted_keyboard.h": '#include "console/keyboard.h"',
+    }
+    for path, line in {**cases, **allowed}.items():
         (root / path).parent.mkdir(parents=True, exist_ok=True)
         (root / path).write_text(f'#include "{path.split("/")[0]}/own.h"\n#include "text/cp437.h"\n{line}\n')
     result = subprocess.run([sys.executable, check, root], capture_output=True, text=True)

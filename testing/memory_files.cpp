@@ -1,4 +1,4 @@
-#include "tools/memory_files.h"
+#include "testing/memory_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,6 +12,7 @@
 #include "equipment/equipment_file.h"
 #include "equipment/file_names.h"
 #include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "tools/demo_file.h"
 
 namespace kest {
@@ -55,10 +56,9 @@ TEST_F(WindowsFileSystemTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOp
   const HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  int modified = 1;
-  SaveUnits(table, path, modified);
+  DiskFileSystem disk;
+  WriteUnitsInPlace(disk, table, path, nullptr);
   CloseHandle(other);
-  EXPECT_EQ(modified, 0);
   std::string expected = before;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_EQ(ReadFileBytes(path), expected) << "in place: the count word, record 0 and the tail as they were";
@@ -73,7 +73,7 @@ bool WritableAnyway(const std::string& path) {
   return true;
 }
 
-TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
+TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFile) {
   struct Case {
     const char* what;
     DWORD attributes;  // set on the file before saving
@@ -100,9 +100,9 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
                           nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.what;
     }
-    int modified = 1;
+    DiskFileSystem disk;
     try {
-      SaveUnits(table, path, modified);
+      WriteUnitsInPlace(disk, table, path, nullptr);
       ADD_FAILURE() << c.what << ": the save succeeded";
     } catch (const FileError& error) {
       const std::string message = error.what();
@@ -111,7 +111,6 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFlagAndTheFile) {
     }
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
     SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(modified, 1) << c.what;
     EXPECT_EQ(ReadFileBytes(path), before) << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
         << c.what << ": no rollback or temporary copy left beside the file";
@@ -129,12 +128,10 @@ TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
 TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   const std::string path = Path("L\xc3\xa9gion \xe2\x84\x96" "1.EQP");  // "Légion №1.EQP" in UTF-8
   UnitTable table = LoadedAndChanged(path, 4);
-  int modified = 1;
-  SaveUnits(table, path, modified);
-  EXPECT_EQ(modified, 0);
+  DiskFileSystem disk;
+  WriteUnitsInPlace(disk, table, path, nullptr);
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
 
-  DiskFileSystem disk;
   LoadedFile loaded;
   LoadUnits(disk, table, path, loaded);
   table.UnitStatsTable[3].Range = 7;
@@ -147,8 +144,8 @@ TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
 }
 
 TEST(WindowsRescueNames, DrivesAndBackslashesBecomeOneNameInTheUsersLocalFolder) {
-  EXPECT_EQ(SpelledPath("C:\\games\\UNITS.EQP"), "C%%games%UNITS.EQP");
-  EXPECT_EQ(SpelledPath("C:/games/UNITS.EQP"), "C%%games%UNITS.EQP");
+  EXPECT_EQ(PathAsFileName("C:\\games\\UNITS.EQP"), "C%%games%UNITS.EQP");
+  EXPECT_EQ(PathAsFileName("C:/games/UNITS.EQP"), "C%%games%UNITS.EQP");
   EXPECT_EQ(StateFolder({.stateHome = "C:\\Users\\ann\\AppData\\Local", .home = "C:\\Users\\ann"}),
             "C:\\Users\\ann\\AppData\\Local/kestedit");
   EXPECT_EQ(FolderOf("C:\\games\\UNITS.EQP"), "C:\\games");
