@@ -1,18 +1,14 @@
 #include "app/disk_prompt.h"
 
-#include <cstdint>
 #include <string>
 
+#include "app/save_failure.h"
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
-#include "text/fit_text.h"
 
 namespace kest {
 namespace {
-
-constexpr int kTextColumn = 11;
-constexpr int kMessageWidth = 60;
 
 struct DiskChoice {
   DiskAnswer answer;
@@ -24,29 +20,30 @@ constexpr DiskChoice kDiskChoices[] = {
     {.answer = DiskAnswer::Overwrite, .text = "Overwrite", .column = 34},
     {.answer = DiskAnswer::Cancel, .text = "Cancel", .column = 52},
 };
-constexpr int kChoiceRow = 28;
+constexpr int kChoiceRow = kMessageClosingRow;
 constexpr int kChoiceCount = static_cast<int>(std::size(kDiskChoices));
+
+/// What a key of the question does.
+enum class DiskAction { Previous, Next, Answer, Cancel };
+
+constexpr auto kDiskKeys = KeysOf<DiskAction>({
+    {.command = Command::Left, .action = DiskAction::Previous, .hint = {.key = "Left/Right", .does = "choose"}},
+    {.command = Command::Right, .action = DiskAction::Next},
+    {.command = Command::Enter, .action = DiskAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
+    {.command = Command::Escape, .action = DiskAction::Cancel, .hint = {.key = "Esc", .does = "cancel"}},
+});
 
 }  // namespace
 
 DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits) {
   TextScreen& screen = console.screen;
-  DrawWindow(screen, windows::SaveFailureWindow);
-  const std::string count = std::to_string(differingUnits) + (differingUnits == 1 ? " unit differs" : " units differ");
-  const struct {
-    int row;
-    int colour;
-    std::string text;
-  } lines[] = {
-      {.row = 22, .colour = colours::MessageText, .text = "Another program changed the file since it was loaded"},
-      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(fileName), kMessageWidth)},
-      {.row = 26, .colour = colours::MessageText, .text = count + " on disk from what was loaded."},
-  };
-  for (const auto& line : lines) {
-    screen.SetForeground(line.colour);
-    screen.SetCursor(line.row, kTextColumn);
-    screen.Print(line.text);
-  }
+  DrawMessage(screen, {.heading = "Another program changed the file since it was loaded",
+                       .fileName = std::string(fileName),
+                       .detail = std::to_string(differingUnits) +
+                                 (differingUnits == 1 ? " unit differs" : " units differ") +
+                                 " on disk from what was loaded.",
+                       .closing = ""});
+  const FocusRows focus = FocusOn(window_specs::MessageWindow, kChoiceRow);
   int choice = 0;
   for (;;) {
     for (int i = 0; i < kChoiceCount; ++i) {
@@ -54,12 +51,19 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
       screen.SetCursor(kChoiceRow, kDiskChoices[i].column);
       screen.Print(kDiskChoices[i].text);
     }
-    const std::uint8_t command = ReadCommandKey(console.keyboard);
-    if (command == command::Left) choice = (choice + kChoiceCount - 1) % kChoiceCount;
-    if (command == command::Right) choice = (choice + 1) % kChoiceCount;
-    if (command == command::Enter || command == command::Escape) {
-      DrawWindow(screen, windows::SaveFailureCover);
-      return command == command::Escape ? DiskAnswer::Cancel : kDiskChoices[choice].answer;
+    const ScreenKey<DiskAction>* key = ReadCommandKey(console, focus, kDiskKeys);
+    if (key == nullptr) continue;  // the answers are shown again
+    switch (key->action) {
+      case DiskAction::Previous:
+        choice = (choice + kChoiceCount - 1) % kChoiceCount;
+        break;
+      case DiskAction::Next:
+        choice = (choice + 1) % kChoiceCount;
+        break;
+      case DiskAction::Answer:
+      case DiskAction::Cancel:
+        DrawWindow(screen, window_specs::MessageCover);
+        return key->action == DiskAction::Cancel ? DiskAnswer::Cancel : kDiskChoices[choice].answer;
     }
   }
 }

@@ -1,7 +1,5 @@
 #include "app/leave_prompts.h"
 
-#include <cstdint>
-
 #include "app/save_session.h"
 #include "screen/command_key.h"
 #include "screen/colour_roles.h"
@@ -27,14 +25,21 @@ constexpr PromptAnswer kPromptAnswers[] = {
 
 enum class Answer { Yes, No, Escape };
 
-constexpr KeyHint kPromptKeys[] = {{.key = "Left/Right", .does = "Yes or No"}, {.key = "Enter", .does = "answer"},
-                                   {.key = "Esc", .does = "back"}};
+/// What a key of the prompts does.
+enum class PromptAction { Switch, Answer, Back };
+
+constexpr auto kPromptKeys = KeysOf<PromptAction>({
+    {.command = Command::Left, .action = PromptAction::Switch, .hint = {.key = "Left/Right", .does = "Yes or No"}},
+    {.command = Command::Right, .action = PromptAction::Switch},
+    {.command = Command::Enter, .action = PromptAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
+    {.command = Command::Escape, .action = PromptAction::Back, .hint = {.key = "Esc", .does = "back"}},
+});
 
 /// Prints `question` in the prompt window and lets the user pick an answer;
 /// `choice` keeps the highlighted answer however the prompt is left.
 Answer AskPrompt(Console& console, std::string_view question, int& choice) {
   TextScreen& screen = console.screen;
-  console.notes.Publish(FocusOn(windows::PromptWindow, kPromptAnswers[0].row), kPromptKeys);
+  const FocusRows focus = FocusOn(window_specs::PromptWindow, kPromptAnswers[0].row);
   screen.SetColours(colours::Text, LightRed);  // shows as red: the high bit of a background is dropped
   screen.SetCursor(kQuestionRow, kQuestionColumn);
   screen.Print(question);
@@ -44,20 +49,14 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
       screen.SetCursor(kPromptAnswers[i].row, kPromptAnswers[i].column);
       screen.Print(kPromptAnswers[i].text);
     }
-    std::uint8_t command = 0;
-    do {
-      command = ReadCommandKey(console.keyboard);
-    } while (command != command::Left && command != command::Right && command != command::Escape &&
-             command != command::Enter);
-    switch (command) {
-      case command::Left:
-      case command::Right:
+    switch (ReadTakenKey(console, focus, kPromptKeys).action) {
+      case PromptAction::Switch:
         // Either key switches, whichever answer is highlighted.
         choice = 1 - choice;
         break;
-      case command::Escape:
+      case PromptAction::Back:
         return Answer::Escape;
-      default:
+      case PromptAction::Answer:
         return choice == 0 ? Answer::Yes : Answer::No;
     }
   }
@@ -68,10 +67,10 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   if (session.ModifiedFlag == 1) {
-    DrawWindow(screen, windows::PromptWindow);
+    DrawWindow(screen, window_specs::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
-      DrawWindow(screen, windows::PromptCover);
+      DrawWindow(screen, window_specs::PromptCover);
       return LeaveResult::BackToList;
     }
     if (save == Answer::Yes) {
@@ -80,9 +79,9 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (session.ModifiedFlag != 1) DrawWindow(screen, windows::PromptWindow);
+  if (session.ModifiedFlag != 1) DrawWindow(screen, window_specs::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
-  DrawWindow(screen, windows::PromptCover);
+  DrawWindow(screen, window_specs::PromptCover);
   return LeaveResult::BackToList;
 }
 

@@ -17,7 +17,7 @@ class LeavePrompts : public testing::Test {
  protected:
   LeavePrompts() : fileName_(folder_.File("UNITS.EQP")), run_(LoadedSession(fileName_, 420)) {
     original_ = ReadFileBytes(fileName_);
-    DrawWindow(screen_, windows::ListBackground);
+    DrawWindow(screen_, window_specs::ListBackground);
   }
 
   /// Makes a change that a save writes: unit 2's Soft Attack becomes 99.

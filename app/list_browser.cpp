@@ -30,39 +30,20 @@ constexpr int kShownNameLength = 17;
 
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
-constexpr KeyHint kListKeys[] = {
-    {.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"}, {.key = "c", .does = "copy"},
-    {.key = "p", .does = "paste"},     {.key = "Esc", .does = "leave"},
-};
-
 /// What a list command does.
-enum class ListAction { Copy, Paste, Move, Leave, Edit };
+enum class ListAction { Move, Edit, Copy, Paste, Leave };
 
-struct ListCommand {
-  std::uint8_t command;
-  ListAction action;
-};
-constexpr ListCommand kListCommands[] = {
-    {.command = 'c', .action = ListAction::Copy},
-    {.command = 'p', .action = ListAction::Paste},
-    {.command = command::Insert, .action = ListAction::Paste},
-    {.command = command::Down, .action = ListAction::Move},
-    {.command = command::Up, .action = ListAction::Move},
-    {.command = command::Left, .action = ListAction::Move},
-    {.command = command::Right, .action = ListAction::Move},
-    {.command = command::Escape, .action = ListAction::Leave},
-    {.command = command::Enter, .action = ListAction::Edit},
-};
-
-/// Waits for a key the list acts on; every other key is ignored without a redraw.
-const ListCommand& ReadListCommand(Keyboard& keyboard) {
-  for (;;) {
-    const std::uint8_t command = ReadCommandKey(keyboard);
-    for (const ListCommand& known : kListCommands) {
-      if (known.command == command) return known;
-    }
-  }
-}
+constexpr auto kListKeys = KeysOf<ListAction>({
+    {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
+    {.command = Command::Down, .action = ListAction::Move},
+    {.command = Command::Left, .action = ListAction::Move},
+    {.command = Command::Right, .action = ListAction::Move},
+    {.command = Command::Enter, .action = ListAction::Edit, .hint = {.key = "Enter", .does = "edit"}},
+    {.command = Command::Copy, .action = ListAction::Copy, .hint = {.key = "c", .does = "copy"}},
+    {.command = Command::Paste, .action = ListAction::Paste, .hint = {.key = "p", .does = "paste"}},
+    {.command = Command::Insert, .action = ListAction::Paste},
+    {.command = Command::Escape, .action = ListAction::Leave, .hint = {.key = "Esc", .does = "leave"}},
+});
 
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
@@ -106,9 +87,9 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
   }
 }
 
-void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t command) {
+void MoveInList(ListPosition& position, const ListLayout& layout, Command command) {
   switch (command) {
-    case command::Down:
+    case Command::Down:
       if (position.CurrentUnit < layout.unitCount) {
         ++position.CurrentUnit;
         ++position.RowSlot;
@@ -116,7 +97,7 @@ void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t c
         GoToFirstUnit(position);
       }
       break;
-    case command::Up:
+    case Command::Up:
       if (position.CurrentUnit > 1) {
         --position.CurrentUnit;
         --position.RowSlot;
@@ -124,11 +105,11 @@ void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t c
         GoToLastUnit(position, layout);
       }
       break;
-    case command::Left:
+    case Command::Left:
       position.CurrentUnit = static_cast<std::int16_t>(position.CurrentUnit - kListRows);
       --position.ColumnSlot;
       break;
-    case command::Right:
+    case Command::Right:
       // Anything past the last unit tells the normalisation all it needs, and
       // stopping at n + 1 keeps the sum inside 16 bits for the largest files.
       position.CurrentUnit =
@@ -146,7 +127,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
   if (first == layout.lastPage) {
     // The last list column may be short: clear what an earlier page left below it.
     const ScreenPosition& place = kScreenPositions[layout.columns - first];
-    DrawWindow(screen, windows::ListLastPageCover(ScreenRowOfSlot(layout.lastRows) + 1, place.firstColumn,
+    DrawWindow(screen, window_specs::ListLastPageCover(ScreenRowOfSlot(layout.lastRows) + 1, place.firstColumn,
                                                   place.lastColumn));
   }
   const int last = std::min(first + kListPositions - 1, layout.columns);
@@ -172,16 +153,16 @@ void ListBrowser(Console& console, Session& session) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
     const int row = ScreenRowOfSlot(position.RowSlot);
-    console.notes.Publish({.top = row, .bottom = row, .row = row}, kListKeys);
-    const ListCommand& command = ReadListCommand(console.keyboard);
+    const FocusRows focus{.top = row, .bottom = row, .row = row};
+    const ScreenKey<ListAction>& command = ReadTakenKey(console, focus, kListKeys);
     switch (command.action) {
       case ListAction::Copy:
         CopyUnit(console, session.units, position.CurrentUnit);
-        DrawWindow(console.screen, windows::ListClipCover);
+        DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Paste:
         PasteUnit(console, session.units, position.CurrentUnit, session.ModifiedFlag);
-        DrawWindow(console.screen, windows::ListClipCover);
+        DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Move:
         MoveInList(position, layout, command.command);

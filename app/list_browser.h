@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "console/console.h"
 #include "console/text_screen.h"
+#include "screen/command_key.h"
 
 namespace kest {
 
@@ -30,8 +31,8 @@ ListLayout LayoutOf(int unitCount);
 /// off the top, bottom or either side of the screen.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
-/// The moves of the list, by the command character that asks for them.
-void MoveInList(ListPosition& position, const ListLayout& layout, std::uint8_t command);
+/// The moves of the list, by the arrow command that asks for them.
+void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 
 /// Draws every visible name, the highlighted one in yellow, and on the last
 /// page blanks what an earlier page left below the last unit.

@@ -25,7 +25,7 @@ constexpr int kPositionColumns[] = {3, 20, 40, 60};
 struct ListRun : SessionRun {
   explicit ListRun(int n, ListPosition start = {}) : SessionRun(NamedUnits(n)) {
     session.position = start;
-    DrawWindow(screen, windows::ListBackground);
+    DrawWindow(screen, window_specs::ListBackground);
   }
   /// Runs the list until the keys run out; true when it returned (quit confirmed).
   bool Run() { return SessionRun::Run(ListBrowser); }
@@ -203,7 +203,7 @@ TEST(ListKeys, NonCommandKeysAndDigitsRedrawNothing) {
   ListRun quiet(420, At(30, 1, 2, 7));
   ASSERT_FALSE(quiet.Run());
   ListRun ignoring(420, At(30, 1, 2, 7));
-  ignoring.Type("x5h0kC").Press({Key::Extended(59), Key::Extended(73)});
+  ignoring.Type("x5h0kC").Press({keys::F1, keys::PageUp});
   ASSERT_FALSE(ignoring.Run());
   EXPECT_EQ(ignoring.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(ignoring.screen.Dump(), quiet.screen.Dump());

@@ -6,30 +6,23 @@
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
 #include "screen/colour_roles.h"
+#include "screen/command_key.h"
 #include "screen/draw_window.h"
 
 namespace kest {
-namespace {
-
-constexpr KeyHint kTitleKeys[] = {{.key = "any key:", .does = "continue"}};
-
-}  // namespace
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   console.notes = {.fileName = session.EquipmentFileName, .unitCount = session.units.UnitCount,
                    .modifiedFlag = &session.ModifiedFlag};
-  console.notes.Publish(FocusOn(windows::TitleWindow, 24), kTitleKeys);
   DrawTitleScreen(screen);
-  // Any key leaves the title, digits included, and is not a list command;
-  // pasted text is no key press.
-  while (console.keyboard.WaitKey().pasted) {
-  }
+  // Any key leaves the title, digits included, and is not a list command.
+  WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
   console.notes.currentUnit = &session.position.CurrentUnit;
 
   session.FieldCursor = 1;
   session.position = ListPosition{};
-  DrawWindow(screen, windows::ListBackground);
+  DrawWindow(screen, window_specs::ListBackground);
   if (!session.rescuesFound.empty()) {
     // Work kept from a run that ended early would be easy to forget: say where it is.
     const std::size_t more = session.rescuesFound.size() - 1;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "screen/colour_roles.h"
+#include "screen/command_key.h"
 #include "screen/draw_window.h"
 #include "text/fit_text.h"
 
@@ -12,7 +13,6 @@ namespace {
 /// Characters of text that fit on one line of the message window.
 constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
-constexpr KeyHint kMessageKeys[] = {{.key = "any key:", .does = "continue"}};
 
 /// `text` in lines of at most kMessageWidth, broken at blanks where it can be.
 std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
@@ -30,7 +30,7 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
 
 }  // namespace
 
-void ShowMessage(Console& console, const MessageLines& message) {
+void DrawMessage(TextScreen& screen, const MessageLines& message) {
   struct Line {
     int row;
     int colour;
@@ -40,24 +40,26 @@ void ShowMessage(Console& console, const MessageLines& message) {
       {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
       // A long path keeps its end, where the file's own name is.
       {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(message.fileName), kMessageWidth)},
-      {.row = 28, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
+      {.row = kMessageClosingRow, .colour = colours::MessageText,
+       .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
   };
   // The detail may take rows 26 and 27: reasons can be long.
   int row = 26;
   for (const std::string& part : Wrapped(ScreenTextOf(message.detail), 2)) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
-  TextScreen& screen = console.screen;
-  console.notes.Publish(FocusOn(windows::SaveFailureWindow, 28), kMessageKeys);
-  DrawWindow(screen, windows::SaveFailureWindow);
+  DrawWindow(screen, window_specs::MessageWindow);
   for (const auto& line : lines) {
     screen.SetForeground(line.colour);
     screen.SetCursor(line.row, kTextColumn);
     screen.Print(line.text);
   }
-  while (console.keyboard.WaitKey().pasted) {  // pasted text is no key press
-  }
-  DrawWindow(screen, windows::SaveFailureCover);
+}
+
+void ShowMessage(Console& console, const MessageLines& message) {
+  DrawMessage(console.screen, message);
+  WaitForAnyKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow));
+  DrawWindow(console.screen, window_specs::MessageCover);
 }
 
 void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {

@@ -1,6 +1,7 @@
 // The message windows of saving: why a save failed (the changes stay in
 // memory and the user goes back to the list to fix the cause or leave without
-// saving), what a save did beyond the ordinary, and rescue copies found at start.
+// saving), what a save did beyond the ordinary, and rescue copies found at start;
+// the question after another program changed the file is asked in one too.
 #pragma once
 
 #include <string>
@@ -17,6 +18,12 @@ struct MessageLines {
   std::string detail;
   std::string closing;
 };
+
+/// The row of a message window's closing line, where its keys are.
+inline constexpr int kMessageClosingRow = 28;
+
+/// Draws a message window with its lines over the list; the keys are the caller's.
+void DrawMessage(TextScreen& screen, const MessageLines& message);
 
 /// Shows a message window over the list, waits for any key and covers it with the list's red.
 void ShowMessage(Console& console, const MessageLines& lines);

@@ -11,7 +11,7 @@ namespace kest {
 namespace {
 
 /// Every window of a save goes where the save prompt was: the prompt is covered first.
-void CoverPrompt(Console& console) { DrawWindow(console.screen, windows::PromptCover); }
+void CoverPrompt(Console& console) { DrawWindow(console.screen, window_specs::PromptCover); }
 
 /// Writes the units in place and remembers what the file is now.
 void WriteAndRemember(Session& session) {

@@ -26,7 +26,7 @@ class SaveSessionTest : public testing::Test {
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     session_.units.UnitStatsTable[2].SoftAttack = 99;
     session_.ModifiedFlag = 1;
-    DrawWindow(screen_, windows::ListBackground);
+    DrawWindow(screen_, window_specs::ListBackground);
   }
 
   /// Another program edits the file in place (same inode).

@@ -5,6 +5,7 @@
 #include "app/app_test_support.h"
 #include "app/run.h"
 #include "console/key_line.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -18,6 +19,45 @@ constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Es
 constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close";
 constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo";
 constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back";
+constexpr std::string_view kAnyKey = "any key: continue";
+
+/// The 420 named units, with a rescue copy of an earlier run found at start.
+Session WithRescueFound() {
+  Session session = NamedUnits(420);
+  session.rescuesFound = {"/home/user/UNITS.EQP.kestedit-unsaved"};
+  return session;
+}
+
+/// A file of 420 units in memory, loaded and then changed by another program in place.
+Session ChangedOnDisk() {
+  auto disk = std::make_shared<MemoryFileSystem>();
+  disk->Put("UNITS.EQP", MakeEquipmentFile({.unitCount = 420}));
+  Session session;
+  session.files = disk;
+  session.units = CreateUnitTable(421);
+  LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded);
+  int handle = -1;
+  disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle);
+  disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22);
+  disk->Close(handle);
+  return session;
+}
+
+/// Plays the keys of a test keyboard, and ends the run in a pause the keys have run out in,
+/// so that what a popup publishes can be read.
+class EndingInAPause : public Keyboard {
+ public:
+  explicit EndingInAPause(TestKeyboard& keys) : keys_(keys) {}
+  Key WaitKey() override { return keys_.WaitKey(); }
+  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    if (keys_.Empty()) throw ScriptedKeyboard::ScriptEnded();
+    return keys_.KeyWaitingWithin(milliseconds);
+  }
+
+ private:
+  TestKeyboard& keys_;
+};
 
 TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
   struct Case {
@@ -25,6 +65,8 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
     std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed
     FocusRows focus;
     std::string line;
+    Session (*start)() = nullptr;  // the 420 named units when null
+    bool endInPause = false;
   };
   const Case cases[] = {
       {"title", "", {.top = 21, .bottom = 31, .row = 24}, Line("any key: continue", "UNITS.EQP")},
@@ -48,12 +90,22 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP *  unit 2 of 420")},
       {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
        Line(kList, "UNITS.EQP  unit 1 of 420")},
+      // The popup keeps the keys of the screen below: the key that ends its pause is theirs.
+      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "UNITS.EQP  unit 1 of 420"), nullptr,
+       true},
+      {"pasted in the editor", " vEp", {.top = 22, .bottom = 29, .row = 25},
+       Line(kEditor, "UNITS.EQP *  unit 2 of 420"), nullptr, true},
+      {"message window", " ", {.top = 20, .bottom = 31, .row = 28}, Line(kAnyKey, "UNITS.EQP  unit 1 of 420"),
+       WithRescueFound},
+      {"changed on disk", " cvpXE", {.top = 20, .bottom = 31, .row = 28},
+       Line("Left/Right choose  Enter answer  Esc cancel", "UNITS.EQP *  unit 2 of 420"), ChangedOnDisk},
   };
   for (const Case& c : cases) {
-    SessionRun run(NamedUnits(420));
+    SessionRun run(c.start != nullptr ? c.start() : NamedUnits(420));
     run.session.EquipmentFileName = "UNITS.EQP";
     run.Keys(c.script);
-    Console console{run.screen, run.keyboard};
+    EndingInAPause endingInAPause(run.keyboard);
+    Console console{run.screen, c.endInPause ? static_cast<Keyboard&>(endingInAPause) : run.keyboard};
     EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded) << c.what;
     EXPECT_EQ(console.notes.focus, c.focus) << c.what;
     EXPECT_EQ(KeyLineText(console.notes, 80), c.line) << c.what;

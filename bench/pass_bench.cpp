@@ -16,7 +16,7 @@ void BM_ListPass(benchmark::State& state) {
   const kest::UnitTable table = DemoTable();
   const kest::ListLayout layout = kest::LayoutOf(table.UnitCount);
   kest::TextScreen screen;
-  kest::DrawWindow(screen, kest::windows::ListBackground);
+  kest::DrawWindow(screen, kest::window_specs::ListBackground);
   kest::ListPosition position;
   for (auto _ : state) {
     kest::DrawUnitList(screen, table, position, layout);
@@ -27,7 +27,7 @@ void BM_ListPass(benchmark::State& state) {
 void BM_FormPass(benchmark::State& state) {
   kest::UnitTable table = DemoTable();
   kest::TextScreen screen;
-  kest::DrawWindow(screen, kest::windows::EditorWindow);
+  kest::DrawWindow(screen, kest::window_specs::EditorWindow);
   std::string name = table.UnitNames[7];
   kest::StripTrailingNuls(name);
   std::int16_t fieldCursor = 5;

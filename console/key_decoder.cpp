@@ -23,51 +23,51 @@ constexpr SequenceKey kSequenceKeys[] = {
     {.introducer = "[", .final = 'B', .key = keys::Down, .shiftMoves = true},
     {.introducer = "[", .final = 'C', .key = keys::Right, .shiftMoves = true},
     {.introducer = "[", .final = 'D', .key = keys::Left, .shiftMoves = true},
-    {.introducer = "[", .final = 'H', .key = Key::Extended(71), .shiftMoves = true},
-    {.introducer = "[", .final = 'F', .key = Key::Extended(79), .shiftMoves = true},
-    {.introducer = "[", .final = 'E', .key = Key::Extended(76)},  // the keypad's 5
-    {.introducer = "[", .final = 'G', .key = Key::Extended(76)},  // the keypad's 5 on the Linux console
-    {.introducer = "[", .final = 'Z', .key = Key::Extended(15)},  // Shift+Tab
-    {.introducer = "[", .final = 'P', .key = Key::Extended(59)},  // F1 to F4 in their modified form
-    {.introducer = "[", .final = 'Q', .key = Key::Extended(60)},
-    {.introducer = "[", .final = 'R', .key = Key::Extended(61)},
-    {.introducer = "[", .final = 'S', .key = Key::Extended(62)},
+    {.introducer = "[", .final = 'H', .key = keys::Home, .shiftMoves = true},
+    {.introducer = "[", .final = 'F', .key = keys::End, .shiftMoves = true},
+    {.introducer = "[", .final = 'E', .key = keys::KeypadFive},
+    {.introducer = "[", .final = 'G', .key = keys::KeypadFive},  // the keypad's 5 on the Linux console
+    {.introducer = "[", .final = 'Z', .key = keys::ShiftTab},
+    {.introducer = "[", .final = 'P', .key = keys::F1},  // F1 to F4 in their modified form
+    {.introducer = "[", .final = 'Q', .key = keys::F2},
+    {.introducer = "[", .final = 'R', .key = keys::F3},
+    {.introducer = "[", .final = 'S', .key = keys::F4},
     // Shift+arrows on terminals that send a lower-case final for them.
     {.introducer = "[", .final = 'a', .key = keys::Up},
     {.introducer = "[", .final = 'b', .key = keys::Down},
     {.introducer = "[", .final = 'c', .key = keys::Right},
     {.introducer = "[", .final = 'd', .key = keys::Left},
-    {.introducer = "[", .number = 1, .final = '~', .key = Key::Extended(71), .shiftMoves = true},
+    {.introducer = "[", .number = 1, .final = '~', .key = keys::Home, .shiftMoves = true},
     {.introducer = "[", .number = 2, .final = '~', .key = keys::Insert},
-    {.introducer = "[", .number = 3, .final = '~', .key = Key::Extended(83)},
-    {.introducer = "[", .number = 4, .final = '~', .key = Key::Extended(79), .shiftMoves = true},
-    {.introducer = "[", .number = 5, .final = '~', .key = Key::Extended(73), .shiftMoves = true},
-    {.introducer = "[", .number = 6, .final = '~', .key = Key::Extended(81), .shiftMoves = true},
-    {.introducer = "[", .number = 7, .final = '~', .key = Key::Extended(71), .shiftMoves = true},
-    {.introducer = "[", .number = 8, .final = '~', .key = Key::Extended(79), .shiftMoves = true},
-    {.introducer = "[", .number = 11, .final = '~', .key = Key::Extended(59)},
-    {.introducer = "[", .number = 12, .final = '~', .key = Key::Extended(60)},
-    {.introducer = "[", .number = 13, .final = '~', .key = Key::Extended(61)},
-    {.introducer = "[", .number = 14, .final = '~', .key = Key::Extended(62)},
-    {.introducer = "[", .number = 15, .final = '~', .key = Key::Extended(63)},
-    {.introducer = "[", .number = 17, .final = '~', .key = Key::Extended(64)},
-    {.introducer = "[", .number = 18, .final = '~', .key = Key::Extended(65)},
-    {.introducer = "[", .number = 19, .final = '~', .key = Key::Extended(66)},
-    {.introducer = "[", .number = 20, .final = '~', .key = Key::Extended(67)},
-    {.introducer = "[", .number = 21, .final = '~', .key = Key::Extended(68)},
-    {.introducer = "[", .number = 23, .final = '~', .key = Key::Extended(133)},
-    {.introducer = "[", .number = 24, .final = '~', .key = Key::Extended(134)},
+    {.introducer = "[", .number = 3, .final = '~', .key = keys::Delete},
+    {.introducer = "[", .number = 4, .final = '~', .key = keys::End, .shiftMoves = true},
+    {.introducer = "[", .number = 5, .final = '~', .key = keys::PageUp, .shiftMoves = true},
+    {.introducer = "[", .number = 6, .final = '~', .key = keys::PageDown, .shiftMoves = true},
+    {.introducer = "[", .number = 7, .final = '~', .key = keys::Home, .shiftMoves = true},
+    {.introducer = "[", .number = 8, .final = '~', .key = keys::End, .shiftMoves = true},
+    {.introducer = "[", .number = 11, .final = '~', .key = keys::F1},
+    {.introducer = "[", .number = 12, .final = '~', .key = keys::F2},
+    {.introducer = "[", .number = 13, .final = '~', .key = keys::F3},
+    {.introducer = "[", .number = 14, .final = '~', .key = keys::F4},
+    {.introducer = "[", .number = 15, .final = '~', .key = keys::F5},
+    {.introducer = "[", .number = 17, .final = '~', .key = keys::F6},
+    {.introducer = "[", .number = 18, .final = '~', .key = keys::F7},
+    {.introducer = "[", .number = 19, .final = '~', .key = keys::F8},
+    {.introducer = "[", .number = 20, .final = '~', .key = keys::F9},
+    {.introducer = "[", .number = 21, .final = '~', .key = keys::F10},
+    {.introducer = "[", .number = 23, .final = '~', .key = keys::F11},
+    {.introducer = "[", .number = 24, .final = '~', .key = keys::F12},
     {.introducer = "O", .final = 'A', .key = keys::Up, .shiftMoves = true},
     {.introducer = "O", .final = 'B', .key = keys::Down, .shiftMoves = true},
     {.introducer = "O", .final = 'C', .key = keys::Right, .shiftMoves = true},
     {.introducer = "O", .final = 'D', .key = keys::Left, .shiftMoves = true},
-    {.introducer = "O", .final = 'H', .key = Key::Extended(71), .shiftMoves = true},
-    {.introducer = "O", .final = 'F', .key = Key::Extended(79), .shiftMoves = true},
-    {.introducer = "O", .final = 'E', .key = Key::Extended(76)},
-    {.introducer = "O", .final = 'P', .key = Key::Extended(59)},
-    {.introducer = "O", .final = 'Q', .key = Key::Extended(60)},
-    {.introducer = "O", .final = 'R', .key = Key::Extended(61)},
-    {.introducer = "O", .final = 'S', .key = Key::Extended(62)},
+    {.introducer = "O", .final = 'H', .key = keys::Home, .shiftMoves = true},
+    {.introducer = "O", .final = 'F', .key = keys::End, .shiftMoves = true},
+    {.introducer = "O", .final = 'E', .key = keys::KeypadFive},
+    {.introducer = "O", .final = 'P', .key = keys::F1},
+    {.introducer = "O", .final = 'Q', .key = keys::F2},
+    {.introducer = "O", .final = 'R', .key = keys::F3},
+    {.introducer = "O", .final = 'S', .key = keys::F4},
     // The keypad in application mode: Enter, the operators and the digits.
     {.introducer = "O", .final = 'M', .key = keys::Enter},
     {.introducer = "O", .final = 'X', .key = Key::Ordinary('=')},
@@ -87,11 +87,11 @@ constexpr SequenceKey kSequenceKeys[] = {
     {.introducer = "O", .final = 'w', .key = Key::Ordinary('7')},
     {.introducer = "O", .final = 'x', .key = Key::Ordinary('8')},
     {.introducer = "O", .final = 'y', .key = Key::Ordinary('9')},
-    {.introducer = "[[", .final = 'A', .key = Key::Extended(59)},
-    {.introducer = "[[", .final = 'B', .key = Key::Extended(60)},
-    {.introducer = "[[", .final = 'C', .key = Key::Extended(61)},
-    {.introducer = "[[", .final = 'D', .key = Key::Extended(62)},
-    {.introducer = "[[", .final = 'E', .key = Key::Extended(63)},
+    {.introducer = "[[", .final = 'A', .key = keys::F1},
+    {.introducer = "[[", .final = 'B', .key = keys::F2},
+    {.introducer = "[[", .final = 'C', .key = keys::F3},
+    {.introducer = "[[", .final = 'D', .key = keys::F4},
+    {.introducer = "[[", .final = 'E', .key = keys::F5},
 };
 
 constexpr std::string_view kPasteStart = "\033[200~";
@@ -296,10 +296,10 @@ Piece ParsePasted(const KeyDecoder& decoder, std::string_view bytes, std::size_t
 
 std::optional<Key> PcKeyOfCharacter(char32_t character) {
   switch (character) {
-    case 10:  // raw input gives CR for Enter, some terminals LF
+    case 10:  // raw input gives CR for Enter, some terminals LF; Windows gives LF for Ctrl+Enter
     case 13:
       return keys::Enter;
-    case 8:  // terminals disagree on Backspace: ^H or DEL
+    case 8:  // terminals disagree on Backspace: ^H or DEL; Windows gives DEL for Ctrl+Backspace
     case 127:
       return keys::Backspace;
     default:

@@ -28,8 +28,8 @@ void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vecto
 /// Escape is the Escape key, anything else unfinished is ignored whole.
 void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys);
 
-/// The PC key of a typed character (a byte, or a Unicode character in a UTF-8
-/// locale); nothing when code page 437 has no such character.
+/// The PC key of a typed character (a byte, or a Unicode character from a UTF-8
+/// locale or the Windows console); nothing when code page 437 has no such character.
 std::optional<Key> PcKeyOfCharacter(char32_t character);
 
 /// The bytes that switch the terminal's bracketed paste on and off.

@@ -63,22 +63,19 @@ void ExpectAtEverySplit(const Case& c) {
   EXPECT_EQ(Decode(c.utf8, single), c.keys) << Visible(bytes) << " byte by byte";
 }
 
-const Key kHome = Key::Extended(71);
-const Key kEnd = Key::Extended(79);
-
 TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
   const Case cases[] = {
       {"\033[A", {keys::Up}},          {"\033[B", {keys::Down}},       {"\033[C", {keys::Right}},
       {"\033[D", {keys::Left}},        {"\033OA", {keys::Up}},         {"\033OB", {keys::Down}},
       {"\033OC", {keys::Right}},       {"\033OD", {keys::Left}},       {"\033[2~", {keys::Insert}},
-      {"\033[3~", {Key::Extended(83)}}, {"\033[1~", {kHome}},           {"\033[7~", {kHome}},
-      {"\033[H", {kHome}},             {"\033OH", {kHome}},            {"\033[4~", {kEnd}},
-      {"\033[8~", {kEnd}},             {"\033[F", {kEnd}},             {"\033OF", {kEnd}},
-      {"\033[5~", {Key::Extended(73)}}, {"\033[6~", {Key::Extended(81)}}, {"\033OP", {Key::Extended(59)}},
-      {"\033[11~", {Key::Extended(59)}}, {"\033[[A", {Key::Extended(59)}}, {"\033OS", {Key::Extended(62)}},
-      {"\033[15~", {Key::Extended(63)}}, {"\033[[E", {Key::Extended(63)}}, {"\033[17~", {Key::Extended(64)}},
-      {"\033[21~", {Key::Extended(68)}}, {"\033[23~", {Key::Extended(133)}}, {"\033[24~", {Key::Extended(134)}},
-      {"\033[Z", {Key::Extended(15)}},  {"\033[E", {Key::Extended(76)}}, {"\033OM", {keys::Enter}},
+      {"\033[3~", {keys::Delete}}, {"\033[1~", {keys::Home}},           {"\033[7~", {keys::Home}},
+      {"\033[H", {keys::Home}},             {"\033OH", {keys::Home}},            {"\033[4~", {keys::End}},
+      {"\033[8~", {keys::End}},             {"\033[F", {keys::End}},             {"\033OF", {keys::End}},
+      {"\033[5~", {keys::PageUp}}, {"\033[6~", {keys::PageDown}}, {"\033OP", {keys::F1}},
+      {"\033[11~", {keys::F1}}, {"\033[[A", {keys::F1}}, {"\033OS", {keys::F4}},
+      {"\033[15~", {keys::F5}}, {"\033[[E", {keys::F5}}, {"\033[17~", {keys::F6}},
+      {"\033[21~", {keys::F10}}, {"\033[23~", {keys::F11}}, {"\033[24~", {keys::F12}},
+      {"\033[Z", {keys::ShiftTab}},  {"\033[E", {keys::KeypadFive}}, {"\033OM", {keys::Enter}},
       {"\033Op", {Key::Ordinary('0')}}, {"\033Oy", {Key::Ordinary('9')}}, {"\033On", {Key::Ordinary('.')}},
       {"\033Om", {Key::Ordinary('-')}},
   };
@@ -87,8 +84,8 @@ TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
 
 TEST(KeyDecoder, ShiftMovesLikeThePlainKeyAndOtherModifiedKeysAreIgnored) {
   const Case cases[] = {
-      {"\033[1;2A", {keys::Up}},  {"\033[1;2D", {keys::Left}}, {"\033[1;2H", {kHome}},
-      {"\033[5;2~", {Key::Extended(73)}}, {"\033[a", {keys::Up}}, {"\033[5$", {Key::Extended(73)}},
+      {"\033[1;2A", {keys::Up}},  {"\033[1;2D", {keys::Left}}, {"\033[1;2H", {keys::Home}},
+      {"\033[5;2~", {keys::PageUp}}, {"\033[a", {keys::Up}}, {"\033[5$", {keys::PageUp}},
       {"\033[1;5A", {}},          {"\033[1;3B", {}},           {"\033[1;8C", {}},
       {"\033[1;6F", {}},          {"\033[2;2~", {}},           {"\033[2;5~", {}},
       {"\033[3;3~", {}},          {"\033[15;2~", {}},          {"\033[24;7~", {}},
@@ -145,7 +142,7 @@ TEST(KeyDecoder, EscapeAloneIsEscapeOnceTheDelayRunsOut) {
       {"\033\033", {keys::Escape, keys::Escape}},
       {"\033\033p", {keys::Escape}},  // Escape, then Alt+p
       {"\033\033[A", {keys::Escape, keys::Up}},
-      {"\033\033\033OP", {keys::Escape, keys::Escape, Key::Extended(59)}},
+      {"\033\033\033OP", {keys::Escape, keys::Escape, keys::F1}},
       {"\033[", {}},
       {"\033[1;5", {}},
       {"\033]0;never ended", {}},

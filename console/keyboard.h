@@ -20,13 +20,32 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-/// The keys the program names.
+/// The keys the program names: the extended ones by the code a PC keyboard gives.
 namespace keys {
 inline constexpr Key Up = Key::Extended(72);
 inline constexpr Key Down = Key::Extended(80);
 inline constexpr Key Left = Key::Extended(75);
 inline constexpr Key Right = Key::Extended(77);
 inline constexpr Key Insert = Key::Extended(82);
+inline constexpr Key Delete = Key::Extended(83);
+inline constexpr Key Home = Key::Extended(71);
+inline constexpr Key End = Key::Extended(79);
+inline constexpr Key PageUp = Key::Extended(73);
+inline constexpr Key PageDown = Key::Extended(81);
+inline constexpr Key KeypadFive = Key::Extended(76);  ///< the keypad's 5 without Num Lock
+inline constexpr Key ShiftTab = Key::Extended(15);
+inline constexpr Key F1 = Key::Extended(59);
+inline constexpr Key F2 = Key::Extended(60);
+inline constexpr Key F3 = Key::Extended(61);
+inline constexpr Key F4 = Key::Extended(62);
+inline constexpr Key F5 = Key::Extended(63);
+inline constexpr Key F6 = Key::Extended(64);
+inline constexpr Key F7 = Key::Extended(65);
+inline constexpr Key F8 = Key::Extended(66);
+inline constexpr Key F9 = Key::Extended(67);
+inline constexpr Key F10 = Key::Extended(68);
+inline constexpr Key F11 = Key::Extended(133);  ///< a code of its own, not the scan code 87
+inline constexpr Key F12 = Key::Extended(134);  ///< a code of its own, not the scan code 88
 inline constexpr Key Enter = Key::Ordinary(13);
 inline constexpr Key Escape = Key::Ordinary(27);
 inline constexpr Key Backspace = Key::Ordinary(8);

@@ -26,7 +26,7 @@ struct FocusRows {
   friend bool operator==(const FocusRows&, const FocusRows&) = default;
 };
 
-/// What the screens publish; each screen sets its focus and keys before it waits for a key.
+/// What the screens publish; every wait for a key sets the focus and keys first.
 struct ScreenNotes {
   std::string fileName;                        ///< the file being edited, empty before it is known
   int unitCount = 0;                           ///< the M of "unit N of M"

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "screen/colour_roles.h"
+#include "screen/command_key.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -12,15 +13,14 @@ namespace {
 /// The key is left waiting, so the caller reads it and acts on it.
 void ShowClipboardMessage(Console& console, std::string_view message) {
   TextScreen& screen = console.screen;
-  // The keys stay those of the screen below: the key that ends the pause is theirs.
-  console.notes.focus = FocusOn(windows::ClipboardPopup, 25);
-  DrawWindow(screen, windows::ClipboardPopup);
+  DrawWindow(screen, window_specs::ClipboardPopup);
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(25, 35);
   screen.Print(message);
   // Text the caller prints next without setting a background shows on red.
   screen.SetBackground(Red);
-  console.keyboard.KeyWaitingWithin(kClipboardPauseMilliseconds);
+  // The keys stay those of the screen below: the key that ends the pause is theirs.
+  PauseWithin(console, FocusOn(window_specs::ClipboardPopup, 25), kClipboardPauseMilliseconds);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace kest {
 
 /// Three units named "Unit 1" to "Unit 3" (NUL-filled to 20), unit 2 open in the editor.
 struct EditorRun : ConsoleRun {
-  EditorRun() { DrawWindow(screen, windows::ListBackground); }
+  EditorRun() { DrawWindow(screen, window_specs::ListBackground); }
 
   /// The open unit's values and name.
   UnitStats& Stats() { return table.UnitStatsTable[static_cast<std::size_t>(unit)]; }

@@ -27,9 +27,7 @@ std::string ValueText(const FormField& field, const UnitStats& stats) {
 void DrawValue(TextScreen& screen, const FormField& field, const UnitStats& stats) {
   const std::int32_t value = ReadSlot(stats, field.slot);
   const std::string blanks(static_cast<std::size_t>(field.blanksAfterColon), ' ');
-  const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6) ||
-                         (field.display == FieldDisplay::AirAttack && value != 0 && !AirAttackPlain(stats));
-  if (bracketed) {
+  if (ShowsBracketed(field, value, stats.Type, AirAttackPlain(stats), ShownIn::Form)) {
     screen.Print(":");
     // Soft and Hard Attack lead with two blanks to cover what a longer value left.
     const std::string lead = field.display == FieldDisplay::SoftHardAttack ? "  " : "";
@@ -68,6 +66,21 @@ int NameStartColumn(int length) {
 
 bool AirAttackPlain(const UnitStats& stats) {
   return stats.AirStat == 0 && (stats.Type == 6 || stats.Type == 8 || stats.Type == 9);
+}
+
+bool ShowsBracketed(const FormField& field, std::int32_t value, int type, bool airAttackPlain, ShownIn where) {
+  switch (field.display) {
+    case FieldDisplay::SoftHardAttack:
+      // The form brackets a 0 too; the prompt shows it plainly.
+      return type == 6 && (where == ShownIn::Form || value != 0);
+    case FieldDisplay::AirAttack:
+      return value != 0 && !airAttackPlain;
+    case FieldDisplay::Picture:
+    case FieldDisplay::ReleaseDate:
+    case FieldDisplay::Label:
+      break;
+  }
+  return false;
 }
 
 std::string Bracketed(std::int32_t value) { return "[" + std::to_string(value) + "]"; }

@@ -32,6 +32,13 @@ int NameStartColumn(int length);
 /// True when Air Attack shows plainly whatever its value: AirStat 0 and Type 6, 8 or 9.
 bool AirAttackPlain(const UnitStats& stats);
 
+/// Where a value is shown: in the form, or in the open value prompt.
+enum class ShownIn { Form, Prompt };
+
+/// True when `value` of `field` shows in brackets: Soft and Hard Attack of a unit of `type` 6
+/// (in the prompt only when not 0), Air Attack when it is not 0 and not plain.
+bool ShowsBracketed(const FormField& field, std::int32_t value, int type, bool airAttackPlain, ShownIn where);
+
 /// "[", the digits of `value` and "]": the bracketed form whose "]" stands in column 36.
 std::string Bracketed(std::int32_t value);
 /// Column of the "[" of `Bracketed(value)`.

@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "editor/form.h"
 #include "screen/colour_roles.h"
+#include "screen/command_key.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -28,10 +29,10 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 void EditName(Console& console, std::string& name, int& modifiedFlag) {
   const std::string saved = name;
-  console.notes.Publish(FocusOn(windows::EditorWindow, kNameRow), kNameKeys);
+  const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
     ShowName(console.screen, name);
-    const Key key = console.keyboard.WaitKey();
+    const Key key = ReadWholeKey(console, focus, kNameKeys);
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
     // Pasted text is appended as if typed: a pasted Enter, Escape or Backspace is
     // not equal to the typed key (Key::pasted), so it is refused like any other.

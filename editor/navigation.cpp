@@ -27,7 +27,7 @@ constexpr int kKeepNameEntryColumn = -1;
 
 /// One rule of the moves table.
 struct MoveRule {
-  std::uint8_t key;
+  Command key;
   MoveCondition condition;
   int field = 0;
   int otherField = 0;
@@ -39,19 +39,19 @@ struct MoveRule {
 // The first rule whose key and condition match applies.
 // clang-format off
 constexpr MoveRule kMoveRules[] = {
-    {.key = command::Up,    .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 25,  .nameEntryColumn = 0},
-    {.key = command::Up,    .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::SetField,   .amount = 13},
-    {.key = command::Up,    .condition = MoveCondition::FieldIs,             .field = 14,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
-    {.key = command::Up,    .condition = MoveCondition::FieldGreaterThan,    .field = 1,                   .action = MoveAction::AddToField, .amount = -1},
-    {.key = command::Down,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 1},
-    {.key = command::Down,  .condition = MoveCondition::FieldIs,             .field = 25,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
-    {.key = command::Down,  .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 14,  .nameEntryColumn = 0},
-    {.key = command::Down,  .condition = MoveCondition::Always,                                            .action = MoveAction::AddToField, .amount = 1},
-    {.key = command::Right, .condition = MoveCondition::FieldIsNot,          .field = 1,                   .action = MoveAction::AddToField, .amount = 12},
-    {.key = command::Left,  .condition = MoveCondition::FieldIsNeither,      .field = 13, .otherField = 1, .action = MoveAction::AddToField, .amount = -12},
-    {.key = command::Left,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 25},
-    {.key = command::Left,  .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
-    {.key = command::Right, .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
+    {.key = Command::Up,    .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 25,  .nameEntryColumn = 0},
+    {.key = Command::Up,    .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::SetField,   .amount = 13},
+    {.key = Command::Up,    .condition = MoveCondition::FieldIs,             .field = 14,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
+    {.key = Command::Up,    .condition = MoveCondition::FieldGreaterThan,    .field = 1,                   .action = MoveAction::AddToField, .amount = -1},
+    {.key = Command::Down,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 1},
+    {.key = Command::Down,  .condition = MoveCondition::FieldIs,             .field = 25,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
+    {.key = Command::Down,  .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 14,  .nameEntryColumn = 0},
+    {.key = Command::Down,  .condition = MoveCondition::Always,                                            .action = MoveAction::AddToField, .amount = 1},
+    {.key = Command::Right, .condition = MoveCondition::FieldIsNot,          .field = 1,                   .action = MoveAction::AddToField, .amount = 12},
+    {.key = Command::Left,  .condition = MoveCondition::FieldIsNeither,      .field = 13, .otherField = 1, .action = MoveAction::AddToField, .amount = -12},
+    {.key = Command::Left,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 25},
+    {.key = Command::Left,  .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
+    {.key = Command::Right, .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
 };
 // clang-format on
 
@@ -75,7 +75,7 @@ bool Matches(const MoveRule& rule, int fieldCursor, int nameEntryColumn) {
 
 }  // namespace
 
-bool MoveFieldCursor(std::uint8_t key, std::int16_t& fieldCursor, int& nameEntryColumn) {
+bool MoveFieldCursor(Command key, std::int16_t& fieldCursor, int& nameEntryColumn) {
   for (const MoveRule& rule : kMoveRules) {
     if (rule.key != key || !Matches(rule, fieldCursor, nameEntryColumn)) continue;
     switch (rule.action) {

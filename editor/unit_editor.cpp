@@ -14,13 +14,20 @@
 namespace kest {
 namespace {
 
-constexpr KeyHint kEditorKeys[] = {
-    {.key = "arrows", .does = "move"}, {.key = "Enter", .does = "edit"}, {.key = "c", .does = "copy"},
-    {.key = "p", .does = "paste"},     {.key = "Esc", .does = "close"},
-};
+/// What an editor command does.
+enum class EditorAction { Move, Edit, Copy, Paste, Close };
 
-constexpr std::uint8_t kCopy = 'c';
-constexpr std::uint8_t kPaste = 'p';
+constexpr auto kEditorKeys = KeysOf<EditorAction>({
+    {.command = Command::Up, .action = EditorAction::Move, .hint = {.key = "arrows", .does = "move"}},
+    {.command = Command::Down, .action = EditorAction::Move},
+    {.command = Command::Left, .action = EditorAction::Move},
+    {.command = Command::Right, .action = EditorAction::Move},
+    {.command = Command::Enter, .action = EditorAction::Edit, .hint = {.key = "Enter", .does = "edit"}},
+    {.command = Command::Copy, .action = EditorAction::Copy, .hint = {.key = "c", .does = "copy"}},
+    {.command = Command::Paste, .action = EditorAction::Paste, .hint = {.key = "p", .does = "paste"}},
+    {.command = Command::Insert, .action = EditorAction::Paste},
+    {.command = Command::Escape, .action = EditorAction::Close, .hint = {.key = "Esc", .does = "close"}},
+});
 
 /// The open editor: the shared state it works on, and its own.
 struct OpenEditor {
@@ -39,27 +46,29 @@ enum class KeyResult { Ignored, Acted, Closed };
 /// Copy or paste from inside the editor: the popup goes under a blue cover, and the
 /// name loses the NULs the clipboard gave it.
 void CoverClipboardPopup(OpenEditor& editor) {
-  DrawWindow(editor.console.screen, windows::EditorClipCover);
+  DrawWindow(editor.console.screen, window_specs::EditorClipCover);
   StripTrailingNuls(editor.name);
 }
 
-KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
-  if (MoveFieldCursor(key, editor.fieldCursor, editor.state.NameEntryColumn)) return KeyResult::Acted;
+KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
+  if (key == nullptr) return KeyResult::Ignored;
   TextScreen& screen = editor.console.screen;
-  switch (key) {
-    case kCopy:
+  switch (key->action) {
+    case EditorAction::Move:
+      return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
+                                                                                             : KeyResult::Ignored;
+    case EditorAction::Copy:
       CopyUnit(editor.console, editor.table, editor.currentUnit);
       CoverClipboardPopup(editor);
       return KeyResult::Acted;
-    case kPaste:
-    case command::Insert:
+    case EditorAction::Paste:
       PasteUnit(editor.console, editor.table, editor.currentUnit, editor.modifiedFlag);
       CoverClipboardPopup(editor);
       // The old name may be longer than the new one: clear every cell a name can take.
       screen.SetCursor(kNameRow, kNameAreaColumn);
       screen.PrintRepeated(' ', kNameAreaWidth);
       return KeyResult::Acted;
-    case command::Enter:
+    case EditorAction::Edit:
       // Each field editor uses up its own closing key, so the next key is a fresh one.
       if (editor.fieldCursor == 1) {
         EditName(editor.console, editor.name, editor.modifiedFlag);
@@ -68,13 +77,12 @@ KeyResult ActOnKey(OpenEditor& editor, std::uint8_t key) {
                     editor.modifiedFlag);
       }
       return KeyResult::Acted;
-    case command::Escape:
+    case EditorAction::Close:
       PadNameWithNuls(editor.name);
-      DrawWindow(screen, windows::EditorCloseCover);  // the list does not redraw its red itself
+      DrawWindow(screen, window_specs::EditorCloseCover);  // the list does not redraw its red itself
       return KeyResult::Closed;
-    default:
-      return KeyResult::Ignored;
   }
+  return KeyResult::Ignored;
 }
 
 }  // namespace
@@ -86,14 +94,14 @@ void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, st
                     .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
                     .state = {}};
   StripTrailingNuls(editor.name);
-  DrawWindow(console.screen, windows::EditorWindow);
+  DrawWindow(console.screen, window_specs::EditorWindow);
   for (;;) {
     WrapFieldCursor(fieldCursor);
     DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
-    console.notes.Publish(FocusOn(windows::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row),
-                          kEditorKeys);
+    const FocusRows focus =
+        FocusOn(window_specs::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row);
     KeyResult result = KeyResult::Ignored;
-    while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console.keyboard));
+    while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console, focus, kEditorKeys));
     if (result == KeyResult::Closed) return;
   }
 }

@@ -18,10 +18,24 @@ namespace {
 
 constexpr int kBlankingColumn = 32;
 constexpr std::int32_t kAirStatRing[] = {0, 1, 20, 40};
-constexpr KeyHint kValueKeys[] = {{.key = "Up/Down", .does = "change"}, {.key = "Enter", .does = "keep"},
-                                  {.key = "Esc", .does = "undo"}};
-constexpr KeyHint kDateKeys[] = {{.key = "Up/Down", .does = "change"}, {.key = "Left/Right", .does = "month/year"},
-                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
+/// What a key of the value prompt does.
+enum class PromptAction { StepUp, StepDown, SwitchPart, Keep, Undo };
+
+constexpr auto kValueKeys = KeysOf<PromptAction>({
+    {.command = Command::Up, .action = PromptAction::StepUp, .hint = {.key = "Up/Down", .does = "change"}},
+    {.command = Command::Down, .action = PromptAction::StepDown},
+    {.command = Command::Enter, .action = PromptAction::Keep, .hint = {.key = "Enter", .does = "keep"}},
+    {.command = Command::Escape, .action = PromptAction::Undo, .hint = {.key = "Esc", .does = "undo"}},
+});
+/// The release date's prompt: Left and Right also switch between month and year.
+constexpr auto kDateKeys = KeysOf<PromptAction>({
+    {.command = Command::Up, .action = PromptAction::StepUp, .hint = {.key = "Up/Down", .does = "change"}},
+    {.command = Command::Down, .action = PromptAction::StepDown},
+    {.command = Command::Left, .action = PromptAction::SwitchPart, .hint = {.key = "Left/Right", .does = "month/year"}},
+    {.command = Command::Right, .action = PromptAction::SwitchPart},
+    {.command = Command::Enter, .action = PromptAction::Keep, .hint = {.key = "Enter", .does = "keep"}},
+    {.command = Command::Escape, .action = PromptAction::Undo, .hint = {.key = "Esc", .does = "undo"}},
+});
 
 std::int32_t NextOnAirStatRing(std::int32_t code, bool up) {
   const auto* found = std::ranges::find(kAirStatRing, code);
@@ -109,9 +123,7 @@ struct OpenPrompt {
       }
       lastShown = value;
     }
-    const bool bracketed = (field.display == FieldDisplay::SoftHardAttack && stats.Type == 6 && value != 0) ||
-                           (field.display == FieldDisplay::AirAttack && value != 0 && !airAttackPlain);
-    if (bracketed) {
+    if (ShowsBracketed(field, value, stats.Type, airAttackPlain, ShownIn::Prompt)) {
       PrintBracketed(value);
       return;
     }
@@ -180,38 +192,36 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
                   .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
                   .widestColumn = DisplayColumn(field, valueColumn, widestWidth)};
 
-  console.notes.Publish(FocusOn(windows::EditorWindow, field.row),
-                        prompt.step == StepRule::ReleaseDate ? std::span<const KeyHint>(kDateKeys) : kValueKeys);
+  const FocusRows focus = FocusOn(window_specs::EditorWindow, field.row);
+  const bool date = prompt.step == StepRule::ReleaseDate;
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);
   open.Print(colours::Text, std::string(field.label) + ":");
   for (;;) {
     open.Show();
-    switch (ReadCommandKey(console.keyboard)) {
-      case command::Up:
+    const ScreenKey<PromptAction>* key =
+        date ? ReadCommandKey(console, focus, kDateKeys) : ReadCommandKey(console, focus, kValueKeys);
+    if (key == nullptr) continue;  // ignored; the value is shown again
+    switch (key->action) {
+      case PromptAction::StepUp:
         open.Step(true);
         break;
-      case command::Down:
+      case PromptAction::StepDown:
         open.Step(false);
         break;
-      case command::Left:
-      case command::Right:
-        if (prompt.step == StepRule::ReleaseDate) {
-          releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
-        }
+      case PromptAction::SwitchPart:
+        releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
         break;
-      case command::Escape:
+      case PromptAction::Undo:
         for (const ValueSlot slot : edited) WriteSlot(stats, slot, ReadSlot(opening, slot));
         open.ClearOnClose();
         return;
-      case command::Enter:
+      case PromptAction::Keep:
         for (const ValueSlot slot : edited) {
           if (ReadSlot(stats, slot) != ReadSlot(opening, slot)) modifiedFlag = 1;
         }
         open.ClearOnClose();
         return;
-      default:
-        break;  // ignored; the value is shown again
     }
   }
 }

@@ -36,8 +36,8 @@ constexpr int kUnitCounts[] = {1, 2, 23, 30, 92, 93, 415, 420, 437, 1000};
 constexpr Key kSpecialKeys[] = {
     kest::keys::Up,     kest::keys::Down,      kest::keys::Left,      kest::keys::Right,
     kest::keys::Insert, kest::keys::Enter,     kest::keys::Escape,    kest::keys::Backspace,
-    Key::Extended(59),  Key::Extended(83),     Key::Extended(71),     Key::Extended(79),
-    Key::Extended(73),  Key::Extended(81),     Key::Ordinary(3),      Key::Ordinary(9)};
+    kest::keys::F1,     kest::keys::Delete,    kest::keys::Home,      kest::keys::End,
+    kest::keys::PageUp, kest::keys::PageDown,  Key::Ordinary(3),      Key::Ordinary(9)};
 
 [[noreturn]] void Broken(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);

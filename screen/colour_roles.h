@@ -20,9 +20,6 @@ inline constexpr int MessageFileName = Yellow;
 /// The shadow a window casts: dark grey on black over whatever it falls on.
 inline constexpr int ShadowForeground = DarkGrey;
 inline constexpr int ShadowBackground = Black;
-/// The lit and the dark edges of raised and sunken frames.
-inline constexpr int LitEdge = White;
-inline constexpr int DarkEdge = Black;
 /// What the console shows when the program has ended.
 inline constexpr int EndForeground = LightGrey;
 inline constexpr int EndBackground = Black;

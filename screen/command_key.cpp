@@ -1,17 +1,57 @@
 #include "screen/command_key.h"
 
 namespace kest {
+namespace {
 
-std::optional<std::uint8_t> CommandOfKey(const Key& key) {
+/// The characters that are commands; a key is reduced to its last character
+/// first, so an extended key whose scan code is one of these codes acts as it.
+struct CommandCharacter {
+  std::uint8_t character;
+  Command command;
+};
+constexpr CommandCharacter kCommandCharacters[] = {
+    {.character = 'H', .command = Command::Up},     {.character = 'P', .command = Command::Down},
+    {.character = 'K', .command = Command::Left},   {.character = 'M', .command = Command::Right},
+    {.character = 'R', .command = Command::Insert}, {.character = 13, .command = Command::Enter},
+    {.character = 27, .command = Command::Escape},  {.character = 'c', .command = Command::Copy},
+    {.character = 'p', .command = Command::Paste},
+};
+
+constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
+
+}  // namespace
+
+std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  return key.code;
+  // Keys that are commands of their own (Home, End, F1) are to be matched here,
+  // whole, before the reduction: their scan codes must not read as letters.
+  for (const CommandCharacter& known : kCommandCharacters) {
+    if (known.character == key.code) return known.command;
+  }
+  return Command::Other;
 }
 
-std::uint8_t ReadCommandKey(Keyboard& keyboard) {
+Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
+  console.notes.Publish(focus, hints);
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
-    if (const auto command = CommandOfKey(keyboard.WaitKey())) return *command;
+    if (const auto command = CommandOfKey(console.keyboard.WaitKey())) return *command;
+  }
+}
+
+Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
+  console.notes.Publish(focus, hints);
+  return console.keyboard.WaitKey();
+}
+
+bool PauseWithin(Console& console, FocusRows focus, int milliseconds) {
+  console.notes.focus = focus;
+  return console.keyboard.KeyWaitingWithin(milliseconds);
+}
+
+void WaitForAnyKey(Console& console, FocusRows focus) {
+  while (ReadWholeKey(console, focus, kAnyKeyHints).pasted) {  // pasted text is no key press
   }
 }
 

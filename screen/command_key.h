@@ -1,28 +1,102 @@
-// The one way command keys are read.
+// The one way the screens wait for keys: each wait names the rows to keep in
+// view and the keys the screen takes, and publishes both for the terminal.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 
 namespace kest {
 
-/// Command characters the program acts on.
-namespace command {
-inline constexpr std::uint8_t Up = 'H';
-inline constexpr std::uint8_t Down = 'P';
-inline constexpr std::uint8_t Left = 'K';
-inline constexpr std::uint8_t Right = 'M';
-inline constexpr std::uint8_t Insert = 'R';
-inline constexpr std::uint8_t Enter = 13;
-inline constexpr std::uint8_t Escape = 27;
-}  // namespace command
+/// What a key asks for once it is reduced to its last character.
+enum class Command : std::uint8_t {
+  Other,   ///< a key that is no command: every screen ignores it
+  Up,      ///< "H": Up, or a typed capital H
+  Down,    ///< "P": Down, or a typed capital P
+  Left,    ///< "K": Left, or a typed capital K
+  Right,   ///< "M": Right, or a typed capital M
+  Insert,  ///< "R": Insert, or a typed capital R
+  Enter,
+  Escape,
+  Copy,   ///< a typed c
+  Paste,  ///< a typed p
+};
 
-/// The command character of a key, or nothing for the dropped digits 1 to 9 and pasted text.
-/// An extended key gives its scan code, so Up gives 'H' and Insert 'R'.
-std::optional<std::uint8_t> CommandOfKey(const Key& key);
+/// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
+/// An extended key gives its scan code, as the character of that code: Up gives "H".
+std::optional<Command> CommandOfKey(const Key& key);
 
-/// Waits for the next key that is not a dropped digit and gives its command character.
-std::uint8_t ReadCommandKey(Keyboard& keyboard);
+/// One key a screen takes: the command, what the screen does on it, and its hint
+/// on the key line (none when another row's hint names it too, or the line leaves it out).
+template <class Action>
+struct ScreenKey {
+  Command command;
+  Action action;
+  KeyHint hint{};
+};
+
+/// A screen's keys, and their hints gathered for the key line once, when the program is built.
+template <class Action, std::size_t N>
+struct KeyTable {
+  std::array<ScreenKey<Action>, N> rows;
+  std::array<KeyHint, N> hints{};
+  std::size_t hintCount = 0;
+
+  /// The table of `keys`, the hints in the order of their rows.
+  constexpr explicit KeyTable(const std::array<ScreenKey<Action>, N>& keys) : rows(keys) {
+    for (const ScreenKey<Action>& row : rows) {
+      if (!row.hint.key.empty()) hints[hintCount++] = row.hint;
+    }
+  }
+  /// The key line of the screen.
+  constexpr std::span<const KeyHint> KeyLine() const { return {hints.data(), hintCount}; }
+  /// The row of `command`, or null when the screen does not take it.
+  constexpr const ScreenKey<Action>* Find(Command command) const {
+    for (const ScreenKey<Action>& row : rows) {
+      if (row.command == command) return &row;
+    }
+    return nullptr;
+  }
+};
+
+/// The key table of a screen whose actions are `Action`, from its rows.
+template <class Action, std::size_t N>
+constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N]) {
+  return KeyTable<Action, N>(std::to_array(rows));
+}
+
+/// Publishes `focus` and `hints`, waits for the next key that is not a dropped digit, and gives its command.
+Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
+
+/// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
+/// row; null for a key the screen does not take.
+template <class Action, std::size_t N>
+const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table) {
+  return table.Find(ReadCommandKey(console, focus, table.KeyLine()));
+}
+
+/// As ReadCommandKey, but passes over the keys the screen does not take: they redraw nothing.
+template <class Action, std::size_t N>
+const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table) {
+  for (;;) {
+    if (const ScreenKey<Action>* key = ReadCommandKey(console, focus, table)) return *key;
+  }
+}
+
+/// Publishes `focus` and `hints` and waits for the next key, taken whole: digits are not
+/// dropped and nothing is reduced, for typing.
+Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
+
+/// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`
+/// for a key without taking it: true when one is waiting.
+bool PauseWithin(Console& console, FocusRows focus, int milliseconds);
+
+/// Publishes `focus` with the key line "any key: continue" and waits for a key press:
+/// any key, digits included, and never pasted text.
+void WaitForAnyKey(Console& console, FocusRows focus);
 
 }  // namespace kest

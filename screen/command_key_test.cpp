@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_test_support.h"
+
 namespace kest {
 namespace {
 
 struct CommandCase {
   Key key;
-  std::optional<std::uint8_t> command;
+  std::optional<Command> command;
 };
 
 class CommandOfKeyTable : public testing::TestWithParam<CommandCase> {};
@@ -19,24 +21,69 @@ TEST_P(CommandOfKeyTable, ReducesToTheLastCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CommandOfKeyTable,
-    testing::Values(CommandCase{keys::Up, 'H'}, CommandCase{keys::Down, 'P'}, CommandCase{keys::Left, 'K'},
-                    CommandCase{keys::Right, 'M'}, CommandCase{keys::Insert, 'R'},
-                    CommandCase{Key::Ordinary('P'), 'P'}, CommandCase{Key::Ordinary('p'), 'p'},
-                    CommandCase{keys::Enter, 13}, CommandCase{keys::Escape, 27},
+    testing::Values(CommandCase{keys::Up, Command::Up}, CommandCase{keys::Down, Command::Down},
+                    CommandCase{keys::Left, Command::Left}, CommandCase{keys::Right, Command::Right},
+                    CommandCase{keys::Insert, Command::Insert}, CommandCase{keys::Enter, Command::Enter},
+                    CommandCase{keys::Escape, Command::Escape}, CommandCase{Key::Ordinary('c'), Command::Copy},
+                    CommandCase{Key::Ordinary('p'), Command::Paste},
+                    // Typed capitals act as the arrows and Insert; other cases of the letters do not.
+                    CommandCase{Key::Ordinary('H'), Command::Up}, CommandCase{Key::Ordinary('P'), Command::Down},
+                    CommandCase{Key::Ordinary('K'), Command::Left}, CommandCase{Key::Ordinary('M'), Command::Right},
+                    CommandCase{Key::Ordinary('R'), Command::Insert}, CommandCase{Key::Ordinary('h'), Command::Other},
+                    CommandCase{Key::Ordinary('r'), Command::Other}, CommandCase{Key::Ordinary('C'), Command::Other},
                     CommandCase{Key::Ordinary('1'), std::nullopt}, CommandCase{Key::Ordinary('5'), std::nullopt},
-                    CommandCase{Key::Ordinary('9'), std::nullopt}, CommandCase{Key::Ordinary('0'), '0'},
-                    CommandCase{Key::Extended(59), 59},      // F1 passes as its scan code
-                    CommandCase{Key::Extended('5'), '5'},   // only a typed digit is dropped
-                    CommandCase{Key::Pasted('p'), std::nullopt},  // pasted text is never a command
+                    CommandCase{Key::Ordinary('9'), std::nullopt}, CommandCase{Key::Ordinary('0'), Command::Other},
+                    // An extended key is its scan code's character: F1 is no command, scan code 99 copies.
+                    CommandCase{keys::F1, Command::Other}, CommandCase{keys::Home, Command::Other},
+                    CommandCase{Key::Extended('c'), Command::Copy}, CommandCase{Key::Extended(13), Command::Enter},
+                    CommandCase{Key::Extended('5'), Command::Other},  // only a typed digit is dropped
+                    CommandCase{Key::Pasted('p'), std::nullopt},      // pasted text is never a command
                     CommandCase{Key::Pasted('P'), std::nullopt}, CommandCase{Key::Pasted(13), std::nullopt},
                     CommandCase{Key::Pasted(27), std::nullopt}));
 
-TEST(ReadCommandKey, SkipsDroppedDigitsAndWaitsForTheNextKey) {
-  ScriptedKeyboard keyboard;
-  keyboard.Type("58c");
-  EXPECT_EQ(ReadCommandKey(keyboard), 'c');
-  EXPECT_TRUE(keyboard.Empty());
-  EXPECT_THROW(ReadCommandKey(keyboard), KeyboardClosed);
+enum class Does { Move, Keep };
+
+constexpr auto kKeys = KeysOf<Does>({
+    {.command = Command::Up, .action = Does::Move, .hint = {.key = "Up/Down", .does = "move"}},
+    {.command = Command::Down, .action = Does::Move},
+    {.command = Command::Enter, .action = Does::Keep, .hint = {.key = "Enter", .does = "keep"}},
+});
+
+TEST(ReadCommandKey, PublishesTheScreensKeysAndGivesTheRowOfTheNextCommand) {
+  ConsoleRun run;
+  run.Type("58xc").Press({keys::Down, keys::Enter});
+  Console console{run.screen, run.keyboard};
+  const FocusRows focus{.top = 3, .bottom = 9, .row = 4};
+  // Dropped digits are skipped; a key the screen does not take gives no row.
+  EXPECT_EQ(ReadCommandKey(console, focus, kKeys), nullptr);
+  EXPECT_EQ(run.keyboard.Remaining(), 3u);
+  EXPECT_EQ(ReadCommandKey(console, focus, kKeys), nullptr);
+  EXPECT_EQ(ReadCommandKey(console, focus, kKeys), &kKeys.rows[1]);
+  EXPECT_EQ(ReadCommandKey(console, focus, kKeys)->action, Does::Keep);
+  EXPECT_EQ(console.notes.focus, focus);
+  ASSERT_EQ(console.notes.keys.size(), 2u);
+  EXPECT_EQ(console.notes.keys[0].key, "Up/Down");
+  EXPECT_EQ(console.notes.keys[1].does, "keep");
+  EXPECT_THROW(ReadCommandKey(console, focus, kKeys), KeyboardClosed);
+}
+
+TEST(ReadWholeKey, TakesDigitsAndExtendedKeysAsTheyCome) {
+  ConsoleRun run;
+  run.Type("5").Press({keys::Up});
+  Console console{run.screen, run.keyboard};
+  EXPECT_EQ(ReadWholeKey(console, {}, kKeys.KeyLine()), Key::Ordinary('5'));
+  EXPECT_EQ(ReadWholeKey(console, {}, kKeys.KeyLine()), keys::Up);
+}
+
+TEST(WaitForAnyKey, TakesAnyKeyButNotPastedText) {
+  ConsoleRun run;
+  run.keyboard.Paste("ab").Type("5x");
+  Console console{run.screen, run.keyboard};
+  WaitForAnyKey(console, {.top = 21, .bottom = 31, .row = 24});
+  EXPECT_EQ(run.keyboard.Remaining(), 1u);
+  EXPECT_EQ(console.notes.focus, (FocusRows{.top = 21, .bottom = 31, .row = 24}));
+  ASSERT_EQ(console.notes.keys.size(), 1u);
+  EXPECT_EQ(console.notes.keys[0].key, "any key:");
 }
 
 }  // namespace

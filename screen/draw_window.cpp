@@ -8,38 +8,11 @@
 namespace kest {
 namespace {
 
+/// The pieces of the double-line frame, in code page 437.
 struct FramePieces {
   char horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
 };
 constexpr FramePieces kDoubleLines{'\xCD', '\xBA', '\xC9', '\xBB', '\xC8', '\xBC'};
-constexpr FramePieces kSingleLines{'\xC4', '\xB3', '\xDA', '\xBF', '\xC0', '\xD9'};
-
-/// How each frame style draws: its lines, and the colours of its top and left
-/// edges and of its bottom and right ones. Plain lines take the window's
-/// foreground on the frame background; raised and sunken edges stand on the inside.
-struct FrameLook {
-  FrameStyle style;
-  const FramePieces* pieces;
-  bool plain;
-  int topLeftColour;
-  int bottomRightColour;
-};
-// clang-format off
-constexpr FrameLook kFrameLooks[] = {
-    {.style = FrameStyle::Single,       .pieces = &kSingleLines, .plain = true},
-    {.style = FrameStyle::Double,       .pieces = &kDoubleLines, .plain = true},
-    {.style = FrameStyle::RaisedSingle, .pieces = &kSingleLines, .plain = false, .topLeftColour = colours::LitEdge,  .bottomRightColour = colours::DarkEdge},
-    {.style = FrameStyle::RaisedDouble, .pieces = &kDoubleLines, .plain = false, .topLeftColour = colours::LitEdge,  .bottomRightColour = colours::DarkEdge},
-    {.style = FrameStyle::SunkenSingle, .pieces = &kSingleLines, .plain = false, .topLeftColour = colours::DarkEdge, .bottomRightColour = colours::LitEdge},
-    {.style = FrameStyle::SunkenDouble, .pieces = &kDoubleLines, .plain = false, .topLeftColour = colours::DarkEdge, .bottomRightColour = colours::LitEdge},
-};
-// clang-format on
-
-const FrameLook* LookOf(FrameStyle style) {
-  for (const FrameLook& look : kFrameLooks)
-    if (look.style == style) return &look;
-  return nullptr;  // no frame
-}
 
 /// Prints `count` copies of `code` at (row, column), cut at the screen's right
 /// edge so that nothing wraps onto the next row.
@@ -71,24 +44,17 @@ void DrawWindow(TextScreen& screen, const WindowSpec& w) {
   for (int row = w.top; row <= w.bottom; ++row) PrintRun(screen, row, w.left, w.fill, w.right - w.left + 1);
   screen.SetCursor(1, 1);
 
-  if (const FrameLook* look = LookOf(w.style)) {
-    const FramePieces& piece = *look->pieces;
-    const int topLeftColour = look->plain ? w.foreground : look->topLeftColour;
-    const int bottomRightColour = look->plain ? w.foreground : look->bottomRightColour;
-    const int background = look->plain ? w.frameBackground : w.insideBackground;
+  if (w.style == FrameStyle::Double) {
+    // Edges first, then the corners over them: a window of one row ends with its bottom corners.
+    const FramePieces& piece = kDoubleLines;
     const int width = w.right - w.left + 1;
-    screen.SetColours(topLeftColour, background);
+    screen.SetColours(w.foreground, w.frameBackground);
     PrintRun(screen, w.top, w.left, piece.horizontal, width);
-    screen.SetColours(bottomRightColour, background);
     PrintRun(screen, w.bottom, w.left, piece.horizontal, width);
-    screen.SetColours(topLeftColour, background);
     for (int row = w.top; row <= w.bottom; ++row) PrintRun(screen, row, w.left, piece.vertical, 1);
-    screen.SetColours(bottomRightColour, background);
     for (int row = w.top; row <= w.bottom; ++row) PrintRun(screen, row, w.right, piece.vertical, 1);
-    screen.SetColours(topLeftColour, background);
     PrintRun(screen, w.top, w.left, piece.topLeft, 1);
     PrintRun(screen, w.bottom, w.left, piece.bottomLeft, 1);
-    screen.SetColours(bottomRightColour, background);
     PrintRun(screen, w.top, w.right, piece.topRight, 1);
     PrintRun(screen, w.bottom, w.right, piece.bottomRight, 1);
   }

@@ -9,9 +9,8 @@
 
 namespace kest {
 
-/// The frame a window is drawn with: none, single or double lines, and those
-/// lines raised (lit from the top left) or sunken (lit from the bottom right).
-enum class FrameStyle { None, Single, Double, RaisedSingle, RaisedDouble, SunkenSingle, SunkenDouble };
+/// The frame a window is drawn with: none, or double lines.
+enum class FrameStyle { None, Double };
 
 /// One window or cover as the screens draw it: where it stands, what fills it,
 /// its frame and colours, and whether it casts a shadow. A cover is a window
@@ -20,9 +19,9 @@ struct WindowSpec {
   char fill = ' ';                          ///< fills the inside
   bool shadow = false;                      ///< a shadow one row below and one column right
   FrameStyle style = FrameStyle::None;
-  int foreground = White;                   ///< fill characters, and the frame of plain lines
-  int frameBackground = Black;              ///< background of a plain-lined frame
-  int insideBackground = Black;             ///< background of the inside (and of raised and sunken frames)
+  int foreground = White;                   ///< fill characters, and the frame
+  int frameBackground = Black;              ///< background of the frame
+  int insideBackground = Black;             ///< background of the inside
   int top = 1;
   int left = 1;
   int bottom = 1;
@@ -38,8 +37,8 @@ constexpr FocusRows FocusOn(const WindowSpec& window, int row) {
   return {.top = window.top, .bottom = window.bottom + (window.shadow ? 1 : 0), .row = row};
 }
 
-/// Every window and cover of the program.
-namespace windows {
+/// Every window and cover of the program, as DrawWindow takes them.
+namespace window_specs {
 // clang-format off
 inline constexpr WindowSpec TitleBackground   {.fill = '\xB0', .shadow = false, .style = FrameStyle::None,   .foreground = Black,  .frameBackground = LightGrey, .insideBackground = LightGrey, .top = 1,  .left = 1,  .bottom = 50, .right = 80};
 inline constexpr WindowSpec TitleWindow       {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = Yellow, .frameBackground = Black,     .insideBackground = LightRed,  .top = 21, .left = 16, .bottom = 30, .right = 65};
@@ -51,9 +50,10 @@ inline constexpr WindowSpec EditorWindow      {.fill = ' ',    .shadow = true,  
 inline constexpr WindowSpec EditorClipCover   {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = Blue,   .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 32, .bottom = 29, .right = 49};
 inline constexpr WindowSpec EditorCloseCover  {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 17, .left = 13, .bottom = 35, .right = 69};
 inline constexpr WindowSpec ClipboardPopup    {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 32, .bottom = 28, .right = 48};
-// The message of a failed save: drawn like the prompts, wide enough for a long file name.
-inline constexpr WindowSpec SaveFailureWindow {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 20, .left = 8,  .bottom = 30, .right = 73};
-inline constexpr WindowSpec SaveFailureCover  {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 20, .left = 8,  .bottom = 31, .right = 74};
+// Messages and the question after another program changed the file: drawn like the prompts,
+// wide enough for a long file name.
+inline constexpr WindowSpec MessageWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 20, .left = 8,  .bottom = 30, .right = 73};
+inline constexpr WindowSpec MessageCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 20, .left = 8,  .bottom = 31, .right = 74};
 // clang-format on
 /// The cover under the last list column of the last page: rows `top` to 48,
 /// columns `left` to `right`, in the list's red.
@@ -61,6 +61,6 @@ constexpr WindowSpec ListLastPageCover(int top, int left, int right) {
   return {.fill = ' ', .shadow = false, .style = FrameStyle::None, .foreground = LightRed,
           .frameBackground = LightRed, .insideBackground = LightRed, .top = top, .left = left, .bottom = 48, .right = right};
 }
-}  // namespace windows
+}  // namespace window_specs
 
 }  // namespace kest

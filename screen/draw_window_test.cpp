@@ -7,7 +7,7 @@ namespace {
 
 TEST(DrawWindow, DoubleFrameLiesOnTheOuterCellsInFrameColours) {
   TextScreen screen;
-  DrawWindow(screen, windows::EditorWindow);
+  DrawWindow(screen, window_specs::EditorWindow);
   EXPECT_EQ(screen.CodeAt(17, 13), 0xC9);
   EXPECT_EQ(screen.CodeAt(17, 68), 0xBB);
   EXPECT_EQ(screen.CodeAt(34, 13), 0xC8);
@@ -27,7 +27,7 @@ TEST(DrawWindow, DoubleFrameLiesOnTheOuterCellsInFrameColours) {
 struct StyleCase {
   FrameStyle style;
   std::uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
-  int topLeftColour, bottomRightColour, frameBackground;
+  int frameColour, frameBackground;
 };
 
 // Shown by the frame style's number, so test names stay the same from build to build.
@@ -40,20 +40,16 @@ TEST_P(DrawWindowStyles, PiecesAndColours) {
   TextScreen screen;
   DrawWindow(screen, {.fill = '.', .style = c.style, .foreground = 10, .frameBackground = 2,
                       .insideBackground = 5, .top = 2, .left = 2, .bottom = 6, .right = 9});
-  // Every piece: top and left ones (the left corners too) in one colour, bottom and right ones in the other.
   const struct {
     int row, column;
     std::uint8_t code;
-    int colour;
   } pieces[] = {
-      {2, 5, c.horizontal, c.topLeftColour},  {6, 5, c.horizontal, c.bottomRightColour},
-      {4, 2, c.vertical, c.topLeftColour},    {4, 9, c.vertical, c.bottomRightColour},
-      {2, 2, c.topLeft, c.topLeftColour},     {6, 2, c.bottomLeft, c.topLeftColour},
-      {2, 9, c.topRight, c.bottomRightColour}, {6, 9, c.bottomRight, c.bottomRightColour},
+      {2, 5, c.horizontal}, {6, 5, c.horizontal}, {4, 2, c.vertical},   {4, 9, c.vertical},
+      {2, 2, c.topLeft},    {6, 2, c.bottomLeft}, {2, 9, c.topRight},   {6, 9, c.bottomRight},
   };
   for (const auto& piece : pieces) {
     EXPECT_EQ(screen.CodeAt(piece.row, piece.column), piece.code) << piece.row << "," << piece.column;
-    EXPECT_EQ(screen.ForegroundAt(piece.row, piece.column), piece.colour) << piece.row << "," << piece.column;
+    EXPECT_EQ(screen.ForegroundAt(piece.row, piece.column), c.frameColour) << piece.row << "," << piece.column;
     EXPECT_EQ(screen.BackgroundAt(piece.row, piece.column), c.frameBackground) << piece.row << "," << piece.column;
   }
   EXPECT_EQ(screen.CodeAt(4, 5), '.');
@@ -62,20 +58,14 @@ TEST_P(DrawWindowStyles, PiecesAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStyles, DrawWindowStyles,
-                         testing::Values(StyleCase{FrameStyle::None, '.', '.', '.', '.', '.', '.', 10, 10, 5},
-                                         StyleCase{FrameStyle::Single, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 10, 10, 2},
-                                         StyleCase{FrameStyle::Double, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 10, 10, 2},
-                                         StyleCase{FrameStyle::RaisedSingle, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 15, 0, 5},
-                                         StyleCase{FrameStyle::RaisedDouble, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 15, 0, 5},
-                                         StyleCase{FrameStyle::SunkenSingle, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0, 15, 5},
-                                         StyleCase{FrameStyle::SunkenDouble, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 0, 15, 5}));
+                         testing::Values(StyleCase{FrameStyle::None, '.', '.', '.', '.', '.', '.', 10, 5},
+                                         StyleCase{FrameStyle::Double, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 10, 2}));
 
-TEST(DrawWindow, SingleRowWindowDrawsBottomEdgeLastThenCorners) {
+TEST(DrawWindow, SingleRowWindowDrawsItsBottomCornersLast) {
   TextScreen screen;
-  DrawWindow(screen, {.style = FrameStyle::RaisedDouble, .insideBackground = 1, .top = 5, .left = 3, .bottom = 5, .right = 8});
+  DrawWindow(screen, {.style = FrameStyle::Double, .insideBackground = 1, .top = 5, .left = 3, .bottom = 5, .right = 8});
   EXPECT_EQ(screen.CodeAt(5, 5), 0xCD);
-  EXPECT_EQ(screen.ForegroundAt(5, 5), 0);  // the bottom edge came last
-  EXPECT_EQ(screen.CodeAt(5, 3), 0xC8);     // bottom-left corner drawn after top-left
+  EXPECT_EQ(screen.CodeAt(5, 3), 0xC8);  // bottom-left corner drawn after top-left
   EXPECT_EQ(screen.CodeAt(5, 8), 0xBC);
 }
 
@@ -83,7 +73,7 @@ TEST(DrawWindow, InvertedCoverDrawsNothingButSetsColoursAndCursor) {
   TextScreen screen;
   screen.SetCursor(10, 10);
   const auto writes = screen.WriteCount();
-  DrawWindow(screen, windows::ListLastPageCover(50, 60, 79));
+  DrawWindow(screen, window_specs::ListLastPageCover(50, 60, 79));
   EXPECT_EQ(screen.WriteCount(), writes);
   EXPECT_EQ(screen.Foreground(), 12);
   EXPECT_EQ(screen.Background(), 4);
@@ -93,10 +83,10 @@ TEST(DrawWindow, InvertedCoverDrawsNothingButSetsColoursAndCursor) {
 
 TEST(DrawWindow, OneRowCoverFillsThatRow) {
   TextScreen screen;
-  DrawWindow(screen, windows::ListBackground);
+  DrawWindow(screen, window_specs::ListBackground);
   screen.SetCursor(48, 60);
   screen.Print("NAME");
-  DrawWindow(screen, windows::ListLastPageCover(48, 60, 79));
+  DrawWindow(screen, window_specs::ListLastPageCover(48, 60, 79));
   EXPECT_EQ(screen.CodesAt(48, 60, 20), std::string(20, ' '));
   EXPECT_EQ(screen.CodeAt(48, 80), 0xBA);  // the frame stays
   EXPECT_EQ(screen.BackgroundAt(48, 79), 4);
@@ -104,8 +94,8 @@ TEST(DrawWindow, OneRowCoverFillsThatRow) {
 
 TEST(DrawWindow, ShadowOverTheShadePatternKeepsItInDarkGrey) {
   TextScreen screen;
-  DrawWindow(screen, windows::TitleBackground);
-  DrawWindow(screen, windows::TitleWindow);
+  DrawWindow(screen, window_specs::TitleBackground);
+  DrawWindow(screen, window_specs::TitleWindow);
   for (int row = 22; row <= 31; ++row) {
     EXPECT_EQ(screen.CodeAt(row, 66), 0xB0) << row;
     EXPECT_EQ(screen.ForegroundAt(row, 66), 8);
@@ -119,16 +109,16 @@ TEST(DrawWindow, ShadowOverTheShadePatternKeepsItInDarkGrey) {
 
 TEST(DrawWindow, ShadowOverAnEarlierWindowShowsItsFrame) {
   TextScreen screen;
-  DrawWindow(screen, windows::ListBackground);
-  DrawWindow(screen, windows::EditorWindow);
-  DrawWindow(screen, windows::ClipboardPopup);
+  DrawWindow(screen, window_specs::ListBackground);
+  DrawWindow(screen, window_specs::EditorWindow);
+  DrawWindow(screen, window_specs::ClipboardPopup);
   EXPECT_EQ(screen.CodeAt(29, 40), ' ');
   EXPECT_EQ(screen.ForegroundAt(29, 40), 8);
   EXPECT_EQ(screen.BackgroundAt(29, 40), 0);
   // A frame line of the editor window seen through the shadow of a window over it.
   TextScreen second;
-  DrawWindow(second, windows::EditorWindow);
-  DrawWindow(second, {.shadow = true, .style = FrameStyle::Single, .top = 30, .left = 50, .bottom = 33, .right = 67});
+  DrawWindow(second, window_specs::EditorWindow);
+  DrawWindow(second, {.shadow = true, .style = FrameStyle::Double, .top = 30, .left = 50, .bottom = 33, .right = 67});
   EXPECT_EQ(second.CodeAt(34, 60), 0xCD);
   EXPECT_EQ(second.ForegroundAt(34, 60), 8);
   EXPECT_EQ(second.CodeAt(33, 68), 0xBA);
