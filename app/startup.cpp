@@ -1,16 +1,15 @@
 #include "app/startup.h"
 
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 #include "app/help.h"
 #include "equipment/equipment_file.h"
-#include "equipment/file_names.h"
+#include "equipment/file_system.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
+#include "text/ascii_case.h"
 
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
@@ -19,27 +18,11 @@
 namespace kest {
 namespace {
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string InCapitals(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = UpperAscii(c);
-  return result;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 /// True when something of that name is there, even a dangling link: the check
 /// then gives the precise reason instead of falling through to other names.
-bool Exists(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), error));
+bool Exists(FileSystem& files, const std::string& name) {
+  FileStatus status;
+  return files.Status(name, false, status) == 0;
 }
 
 /// The entries of `name`'s folder whose names equal its last part: exactly, or in any letter case.
@@ -50,15 +33,13 @@ struct FolderMatches {
 
 /// The folder's entries for `name`. The last part is split off by the
 /// platform's own rules, so a backslash separates folders on Windows only.
-FolderMatches MatchesInFolder(const std::string& name) {
-  const std::string wanted = NameOf(PathOf(name).filename());
+FolderMatches MatchesInFolder(FileSystem& files, const std::string& name) {
+  const std::string wanted = LastPartOf(name);
   const std::string folder = name.substr(0, name.size() - wanted.size());
   FolderMatches matches;
-  if (wanted.empty()) return matches;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(PathOf(folder.empty() ? "." : folder), error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string entry = NameOf(entries->path().filename());
+  std::vector<std::string> entries;
+  if (wanted.empty() || files.ListFolder(folder.empty() ? "." : folder, entries) != 0) return matches;
+  for (const std::string& entry : entries) {
     if (entry == wanted) {
       matches.exact = true;
     } else if (SameIgnoringCase(entry, wanted)) {
@@ -70,7 +51,9 @@ FolderMatches MatchesInFolder(const std::string& name) {
 
 /// True when `name`'s folder holds an entry of exactly that spelling. Where the
 /// file system ignores letter case (Windows), a name can open a file without this.
-bool ExactlyThere(const std::string& name) { return Exists(name) && MatchesInFolder(name).exact; }
+bool ExactlyThere(FileSystem& files, const std::string& name) {
+  return Exists(files, name) && MatchesInFolder(files, name).exact;
+}
 
 }  // namespace
 
@@ -93,16 +76,18 @@ NameCandidates CandidateNames(std::string_view typed) {
   return {.capitals = InCapitals(name), .asTyped = name};
 }
 
-ResolvedName ResolveEquipmentFileName(std::string_view typed) {
+ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed) {
   const NameCandidates candidates = CandidateNames(typed);
-  if (ExactlyThere(candidates.capitals)) return {.name = candidates.capitals};
-  if (ExactlyThere(candidates.asTyped)) return {.name = candidates.asTyped};
+  if (ExactlyThere(files, candidates.capitals)) return {.name = candidates.capitals};
+  if (ExactlyThere(files, candidates.asTyped)) return {.name = candidates.asTyped};
   // On a file system that ignores letter case this finds the file's own
   // spelling, which the program then shows and saves under.
-  const std::vector<std::string> matches = MatchesInFolder(candidates.asTyped).inOtherCase;
+  const std::vector<std::string> matches = MatchesInFolder(files, candidates.asTyped).inOtherCase;
   if (matches.size() == 1) return {.name = matches.front()};
   // A folder that cannot be listed: the names as they open.
-  if (matches.empty() && Exists(candidates.asTyped) && !Exists(candidates.capitals)) return {.name = candidates.asTyped};
+  if (matches.empty() && Exists(files, candidates.asTyped) && !Exists(files, candidates.capitals)) {
+    return {.name = candidates.asTyped};
+  }
   if (matches.empty()) return {.name = candidates.capitals};
   std::string problem = std::to_string(matches.size()) + " files match this name in other letter case (";
   for (std::size_t i = 0; i < matches.size(); ++i) problem += (i == 0 ? "" : ", ") + matches[i];
@@ -120,7 +105,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     out << "kestedit " << ProgramVersion() << '\n';
     return {.run = false, .exitStatus = 0};
   }
-  const ResolvedName resolved = ResolveEquipmentFileName(JoinArguments(arguments));
+  const ResolvedName resolved = ResolveEquipmentFileName(*session.files, JoinArguments(arguments));
   if (!resolved.problem.empty()) {
     err << "kestedit: " << resolved.name << ": " << resolved.problem << '\n';
     return {.run = false, .exitStatus = 1};

@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "console/text_screen.h"
+#include "equipment/file_system.h"
 
 namespace kest {
 
@@ -44,7 +45,7 @@ struct ResolvedName {
 /// Capitals if its folder holds that exact name, else as typed, else a single
 /// match in other letter case in its folder (on Windows, whose file systems
 /// ignore case, the file's own spelling), else whichever of the two opens.
-ResolvedName ResolveEquipmentFileName(std::string_view typed);
+ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed);
 
 /// What main does once start-up is over.
 struct StartupOutcome {

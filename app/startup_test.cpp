@@ -10,8 +10,8 @@
 
 #include "app/app_test_support.h"
 #include "equipment/safe_save.h"
-#include "testing/memory_files.h"
 #include "screen/draw_window.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -82,6 +82,7 @@ class InTempFolder : public testing::Test {
   }
 
   TempFolder folder_;
+  DiskFileSystem disk_;
 
  private:
   fs::path previous_;
@@ -114,9 +115,25 @@ TEST_F(InTempFolder, ResolvesCapitalsThenAsTypedThenOneMatchInAnyCase) {
     for (const std::string& file : c.files) Put(file);
     // Where letter case does not tell names apart (Windows), two such names are one file.
     if (FileCount() != c.files.size()) continue;
-    const ResolvedName resolved = ResolveEquipmentFileName(c.typed);
+    const ResolvedName resolved = ResolveEquipmentFileName(disk_, c.typed);
     EXPECT_EQ(resolved.name, c.name) << "typed '" << c.typed << "'";
     EXPECT_EQ(!resolved.problem.empty(), c.ambiguous) << resolved.problem;
+  }
+}
+
+TEST(ResolveInMemory, NamesInOtherCaseAndFoldersThatCannotBeListed) {
+  MemoryFileSystem memory;
+  memory.Put("/games/units.EQP", "");
+  memory.Put("/games/Army.eqp", "");
+  memory.Put("/games/sub/ARMY.EQP", "");
+  EXPECT_EQ(ResolveEquipmentFileName(memory, "/games/army").name, "/games/Army.eqp");
+  EXPECT_EQ(ResolveEquipmentFileName(memory, "/games/sub/army").name, "/games/sub/ARMY.EQP");
+  // Whichever call fails, a name that opens as typed is the one taken.
+  for (int call = 0;; ++call) {
+    FaultyFileSystem faulty(memory);
+    faulty.failCall = call;
+    EXPECT_EQ(ResolveEquipmentFileName(faulty, "/games/units").name, "/games/units.EQP") << "call " << call;
+    if (faulty.calls <= call) break;
   }
 }
 
@@ -241,7 +258,8 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
     faulty.writeBudget = 76 + 30 * 50 + 120;
     faulty.crashOnBudget = true;
     UnitTable table = CreateUnitTable(31);
-    LoadUnits(table, "UNITS.EQP");
+    LoadedFile loaded;
+    LoadUnits(disk, table, "UNITS.EQP", loaded);
     for (int unit = 1; unit <= 30; ++unit) table.UnitStatsTable[static_cast<std::size_t>(unit)].Range = 0;
     EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
   }

@@ -21,10 +21,12 @@ std::string BenchFile(int units) {
 void BM_LoadUnits(benchmark::State& state) {
   const int units = static_cast<int>(state.range(0));
   const std::string path = BenchFile(units);
+  kest::DiskFileSystem disk;
   for (auto _ : state) {
-    const kest::FileCheck check = kest::CheckEquipmentFile(path);
+    const kest::FileCheck check = kest::CheckEquipmentFile(disk, path);
     kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
-    kest::LoadUnits(table, path);
+    kest::LoadedFile loaded;
+    kest::LoadUnits(disk, table, path, loaded);
     benchmark::DoNotOptimize(table.UnitStatsTable.data());
   }
   state.SetComplexityN(units);
@@ -35,8 +37,9 @@ void BM_SaveUnits(benchmark::State& state) {
   const int units = static_cast<int>(state.range(0));
   const std::string path = BenchFile(units);
   kest::UnitTable table = kest::CreateUnitTable(static_cast<std::int16_t>(units + 1));
-  kest::LoadUnits(table, path);
   kest::DiskFileSystem disk;
+  kest::LoadedFile loaded;
+  kest::LoadUnits(disk, table, path, loaded);
   for (auto _ : state) {
     kest::WriteUnitsInPlace(disk, table, path, nullptr);  // includes the flush to disk
   }

@@ -223,7 +223,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 
 std::string_view EqptoolVersion() { return KESTEDIT_VERSION; }
 
-int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.empty()) return UsageError(err, "", "no command given");
   if (args[0] == "--help" || args[0] == "-h") {
     WriteMainHelp(out);
@@ -247,22 +247,22 @@ int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream
     WriteCommandHelp(*command, out);
     return kExitOk;
   }
-  const std::vector<std::string>& files = invocation.files;
+  const std::vector<std::string>& names = invocation.files;
   const CommandOptions& options = invocation.options;
   const Streams streams{.in = in, .out = out, .err = err};
   switch (command->kind) {
     case CommandKind::Export:
-      return ExportCommand(files[0], options, streams);
+      return ExportCommand(files, names[0], options, streams);
     case CommandKind::Import:
-      return ImportCommand(files[0], files[1], options, streams);
+      return ImportCommand(files, names[0], names[1], options, streams);
     case CommandKind::Diff:
-      return DiffCommand(files[0], files[1], options, streams);
+      return DiffCommand(files, names[0], names[1], options, streams);
     case CommandKind::Show:
-      return ShowCommand(files[0], {files.begin() + 1, files.end()}, streams);
+      return ShowCommand(files, names[0], {names.begin() + 1, names.end()}, streams);
     case CommandKind::Set:
-      return SetCommand(files[0], files[1], {files.begin() + 2, files.end()}, options, streams);
+      return SetCommand(files, names[0], names[1], {names.begin() + 2, names.end()}, options, streams);
     case CommandKind::Merge:
-      return MergeCommand(files[0], files[1], files[2], options, streams);
+      return MergeCommand(files, names[0], names[1], names[2], options, streams);
   }
   return kExitError;
 }

@@ -6,6 +6,9 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "equipment/file_system.h"
 
 namespace kest {
 
@@ -14,8 +17,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitDifferent = 1;
 inline constexpr int kExitError = 2;
 
-/// Runs one eqptool command line (without the program name); returns the exit status.
-int RunEqptool(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
+/// Runs one eqptool command line (without the program name) on `files`; returns the exit status.
+int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 /// The project's version, as `kestedit --version` prints it.
 std::string_view EqptoolVersion();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "equipment/file_system.h"
+
 namespace kest {
 
-/// Where a command reads and writes besides its files.
+/// Where a command reads and writes besides its files (which it reaches through a FileSystem).
 struct Streams {
   std::istream& in;
   std::ostream& out;
@@ -27,21 +29,23 @@ struct CommandOptions {
 };
 
 /// Writes `fileName` as CSV or JSON to the output file, or to standard output.
-int ExportCommand(const std::string& fileName, const CommandOptions& options, Streams streams);
+int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
-int ImportCommand(const std::string& fileName, const std::string& inputName, const CommandOptions& options,
-                  Streams streams);
+int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
+                  const CommandOptions& options, Streams streams);
 /// Lists the differences between the units of two files.
-int DiffCommand(const std::string& aName, const std::string& bName, const CommandOptions& options, Streams streams);
+int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
+                Streams streams);
 /// Prints the named units as the editor's form shows them.
-int ShowCommand(const std::string& fileName, const std::vector<std::string>& units, Streams streams);
+int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+                Streams streams);
 /// Changes fields of one unit from FIELD=VALUE assignments, checked as import checks them.
-int SetCommand(const std::string& fileName, const std::string& unit, const std::vector<std::string>& assignments,
+int SetCommand(FileSystem& files, const std::string& fileName, const std::string& unit, const std::vector<std::string>& assignments,
                const CommandOptions& options, Streams streams);
 
 /// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
 /// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
-int MergeCommand(const std::string& baseName, const std::string& oursName, const std::string& theirsName,
-                 const CommandOptions& options, Streams streams);
+int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
+                 const std::string& theirsName, const CommandOptions& options, Streams streams);
 
 }  // namespace kest

@@ -14,7 +14,7 @@
 namespace kest {
 namespace {
 
-TEST_F(EqptoolTest, EndlessInputsAndControlCharactersInNames) {
+TEST_F(EqptoolTest, DevicesEndlessInputsAndControlCharactersInNames) {
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 10}));
   const struct {
     std::vector<std::string> args;
@@ -22,6 +22,8 @@ TEST_F(EqptoolTest, EndlessInputsAndControlCharactersInNames) {
   } cases[] = {
       // An endless input is stopped early instead of filling the memory.
       {{"import", Path("A.EQP"), "/dev/zero"}, "eqptool: /dev/zero:1: line longer than 1 MiB; not read\n"},
+      // A device is written to, not replaced.
+      {{"export", Path("A.EQP"), "-o", "/dev/full"}, "eqptool: /dev/full: No space left on device\n"},
       // A name with control characters in it is shown escaped.
       {{"export", Path("a\x1b[2Jb\x01")}, "eqptool: " + Path("a\\x1b[2Jb\\x01") + ": No such file or directory\n"},
   };
@@ -29,6 +31,8 @@ TEST_F(EqptoolTest, EndlessInputsAndControlCharactersInNames) {
     EXPECT_EQ(Run(c.args), kExitError) << c.error;
     EXPECT_EQ(err_.str(), c.error);
   }
+  EXPECT_EQ(Run({"export", Path("A.EQP"), "-o", "/dev/null"}), kExitOk) << err_.str();
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST_F(EqptoolTest, ExportReplacesTheCsvWholeKeepingItsModeAndLinks) {

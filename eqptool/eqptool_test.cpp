@@ -243,7 +243,7 @@ TEST_F(EqptoolTest, MergeRefusesFilesItCannotMergeAndWritesNothing) {
                             Path("OURS.EQP") + ", 13 in " + Path("MORE.EQP") + "; nothing written\n");
   EXPECT_EQ(Run({"merge", Path("BASE.EQP"), Path("OURS.EQP"), Path("junk.EQP")}), kExitError);
   EXPECT_EQ(err_.str(), "eqptool: " + Path("junk.EQP") +
-                            ": not an equipment file: it does not start with the \"RESERVED\" record\n");
+                            ": not an equipment file (its first record is not \"RESERVED\")\n");
   EXPECT_EQ(ReadFileBytes(Path("OURS.EQP")), ours);
 }
 
@@ -324,12 +324,15 @@ TEST_F(EqptoolTest, FailuresNameTheFileAndTheReason) {
   WriteFileBytes(Path("junk.EQP"), std::string(200, 'x'));
   WriteFileBytes(Path("in.csv"), "index\n");
   WriteFileBytes(Path("huge.csv"), std::string((std::size_t{64} << 20) + 1, '\n'));
-  const std::string notEquipment = ": not an equipment file: it does not start with the \"RESERVED\" record\n";
+  WriteFileBytes(Path("TWO.EQP"), std::string("\x03\x00", 2));  // a count word and nothing more
+  // The file check's own words, as kestedit gives them.
+  const std::string notEquipment = ": not an equipment file (its first record is not \"RESERVED\")\n";
   const struct {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
       {{"export", Path("junk.EQP")}, "eqptool: " + Path("junk.EQP") + notEquipment},
+      {{"export", Path("TWO.EQP")}, "eqptool: " + Path("TWO.EQP") + ": too short to be an equipment file\n"},
       {{"export", folder_}, "eqptool: " + folder_ + ": Is a directory\n"},
       {{"export", Path("A.EQP"), "-o", Path("no/such.csv")},
        "eqptool: " + Path("no/such.csv") + ": No such file or directory\n"},

@@ -1,4 +1,4 @@
-// The fixture of eqptool's tests: a scratch folder and a way to run the commands.
+// The fixture of eqptool's tests: a scratch folder and a way to run the commands, on the disk or on other files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eqptool/eqptool.h"
+#include "equipment/disk_file_system.h"
 
 namespace kest {
 
@@ -27,14 +29,17 @@ class EqptoolTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  /// Runs eqptool with `args` and `input` on standard input, keeping what it printed.
-  int Run(std::vector<std::string> args, const std::string& input = "") {
+  /// Runs eqptool on the disk with `args` and `input` on standard input, keeping what it printed.
+  int Run(std::vector<std::string> args, const std::string& input = "") { return Run(disk_, std::move(args), input); }
+  /// The same on `files`.
+  int Run(FileSystem& files, std::vector<std::string> args, const std::string& input = "") {
     out_.str("");
     err_.str("");
     std::istringstream in(input);
-    return RunEqptool(args, in, out_, err_);
+    return RunEqptool(files, args, in, out_, err_);
   }
 
+  DiskFileSystem disk_;
   std::string folder_;
   std::ostringstream out_;
   std::ostringstream err_;

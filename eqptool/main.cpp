@@ -6,12 +6,13 @@
 
 #include "eqptool/eqptool.h"
 #include "eqptool/standard_streams.h"
-#include "equipment/equipment_file.h"
+#include "equipment/disk_file_system.h"
 
 int main(int argc, char** argv) {
   kest::UseStandardStreamsForBytes();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  int status = kest::RunEqptool(args, std::cin, std::cout, std::cerr);
+  kest::DiskFileSystem files;
+  int status = kest::RunEqptool(files, args, std::cin, std::cout, std::cerr);
   // A full disk or a closed pipe on standard output must not pass for success.
   std::cout.flush();
   if (!std::cout) {

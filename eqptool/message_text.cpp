@@ -1,5 +1,7 @@
 #include "eqptool/message_text.h"
 
+#include <ostream>
+
 namespace kest {
 
 std::string EscapedForMessage(std::string_view text) {
@@ -26,6 +28,10 @@ std::string EscapedForMessage(std::string_view text) {
     }
   }
   return out;
+}
+
+void ReportFailure(std::ostream& err, const std::string& message) {
+  err << "eqptool: " << EscapedForMessage(message) << '\n';
 }
 
 }  // namespace kest

@@ -1,6 +1,7 @@
-// Text from files and command lines made safe to print in a message.
+// Text from files and command lines made safe to print in a message, and the one line that reports a failure.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,8 @@ namespace kest {
 /// doubled where it would read as one of these (before 0, x or another backslash),
 /// so that Windows paths keep their single backslashes.
 std::string EscapedForMessage(std::string_view text);
+
+/// Writes "eqptool: " and `message`, escaped, as one line.
+void ReportFailure(std::ostream& err, const std::string& message);
 
 }  // namespace kest

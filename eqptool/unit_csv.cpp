@@ -5,8 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "text/cp437.h"
 #include "eqptool/csv.h"
+#include "text/ascii_case.h"
+#include "text/cp437.h"
 
 namespace kest {
 namespace {
@@ -28,15 +29,6 @@ std::string Quoted(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "\" (U+%04X)", static_cast<unsigned>(c));
   return text + code;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -43,18 +43,24 @@ struct UnitColumn {
   const ShownField* shown = nullptr;         ///< for ColumnKind::Shown
 };
 
-/// How many columns an exported file has.
-inline constexpr std::size_t kUnitColumnCount = 2 + std::size(kRecordFields) + std::size(kRawByteColumns);
+/// The column of a stored value.
+constexpr UnitColumn ValueColumn(const RecordField& field) {
+  return {.name = field.name, .kind = ColumnKind::Value, .field = &field};
+}
+/// The column of a value as the editor shows it.
+constexpr UnitColumn ValueColumn(const ShownField& field) {
+  return {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
+}
 
-/// index, name, the values in record order, then the raw bytes.
-constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
-  std::array<UnitColumn, kUnitColumnCount> columns{};
+/// index, name, a column for each of `fields` in record order, then the raw bytes.
+template <class Field, std::size_t FieldCount>
+constexpr std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteColumns)> MakeColumns(
+    const Field (&fields)[FieldCount]) {
+  std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteColumns)> columns{};
   std::size_t at = 0;
   columns[at++] = {.name = "index", .kind = ColumnKind::Index};
   columns[at++] = {.name = "name", .kind = ColumnKind::Name};
-  for (const RecordField& field : kRecordFields) {
-    columns[at++] = {.name = field.name, .kind = ColumnKind::Value, .field = &field};
-  }
+  for (const Field& field : fields) columns[at++] = ValueColumn(field);
   for (const RawByteColumn& raw : kRawByteColumns) {
     columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
   }
@@ -62,28 +68,10 @@ constexpr std::array<UnitColumn, kUnitColumnCount> MakeUnitColumns() {
 }
 
 /// Every column of an exported file, in its order.
-inline constexpr std::array<UnitColumn, kUnitColumnCount> kUnitColumns = MakeUnitColumns();
+inline constexpr auto kUnitColumns = MakeColumns(kRecordFields);
 
-/// How many columns the shown form has: the date's two bytes are one column.
-inline constexpr std::size_t kShownColumnCount = 2 + std::size(kShownFields) + std::size(kRawByteColumns);
-
-/// index, name, the values as the editor shows them in record order, then the raw bytes.
-constexpr std::array<UnitColumn, kShownColumnCount> MakeShownColumns() {
-  std::array<UnitColumn, kShownColumnCount> columns{};
-  std::size_t at = 0;
-  columns[at++] = {.name = "index", .kind = ColumnKind::Index};
-  columns[at++] = {.name = "name", .kind = ColumnKind::Name};
-  for (const ShownField& field : kShownFields) {
-    columns[at++] = {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
-  }
-  for (const RawByteColumn& raw : kRawByteColumns) {
-    columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
-  }
-  return columns;
-}
-
-/// Every column of a file exported with --shown, in its order.
-inline constexpr std::array<UnitColumn, kShownColumnCount> kShownColumns = MakeShownColumns();
+/// Every column of a file exported with --shown, in its order: the date's two bytes are one column.
+inline constexpr auto kShownColumns = MakeColumns(kShownFields);
 
 /// The columns of the stored values (`shown` false) or of the editor's view.
 std::span<const UnitColumn> ColumnsOf(bool shown);

@@ -14,6 +14,8 @@ class DiskFileSystem final : public FileSystem {
   int Close(int handle) override;
   int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
   int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
+  int WriteNext(int handle, const char* data, std::size_t size) override;
   int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
@@ -22,6 +24,8 @@ class DiskFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& added) override;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "equipment/disk_file_system.h"
 
 namespace kest {
 
@@ -24,11 +23,6 @@ FileCheck NoEquipmentFile(const std::string& fileName, const std::string& reason
 }
 
 }  // namespace
-
-FileCheck CheckEquipmentFile(const std::string& fileName) {
-  DiskFileSystem files;
-  return CheckEquipmentFile(files, fileName);
-}
 
 FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   FileCheck check;
@@ -90,12 +84,6 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
   loaded.head = bytes.substr(0, headSize);
   loaded.records = bytes.substr(headSize);
   return loaded;
-}
-
-void LoadUnits(UnitTable& table, const std::string& fileName) {
-  DiskFileSystem files;
-  LoadedFile loaded;
-  LoadUnits(files, table, fileName, loaded);
 }
 
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {

@@ -28,8 +28,6 @@ struct FileCheck {
 
 /// Checks, reading only, that `fileName` is a regular equipment file whose
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
-FileCheck CheckEquipmentFile(const std::string& fileName);
-/// The same check through `files`.
 FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
 
 /// A failure to open, read or write the equipment file; what() names the file and the reason.
@@ -55,9 +53,8 @@ struct LoadedFile {
 /// `fileName` with what identifies the file. Throws FileError.
 LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount);
 
-/// Reads records 1 to UnitCount of `fileName` into the tables. Throws FileError.
-void LoadUnits(UnitTable& table, const std::string& fileName);
-/// The same through `files`, remembering in `loaded` what was read.
+/// Reads records 1 to UnitCount of `fileName` into the tables, remembering in `loaded`
+/// what was read. Throws FileError.
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
 
 }  // namespace kest

@@ -1,9 +1,13 @@
-// The file layer against what only POSIX systems have: devices, FIFOs and sparse files.
+// The file layer against what only POSIX systems have: devices, FIFOs, sparse files, symlinks and folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
@@ -83,9 +87,37 @@ TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
 TEST_F(EquipmentFilePosixTest, CheckRefusesAFifoWithoutWaitingForAWriter) {
   const std::string fifo = Path("PIPE.EQP");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const FileCheck pipe = CheckEquipmentFile(fifo);
+  DiskFileSystem disk;
+  const FileCheck pipe = CheckEquipmentFile(disk, fifo);
   EXPECT_EQ(pipe.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(pipe.message, fifo + ": not a regular file");
+}
+
+TEST_F(EquipmentFilePosixTest, FoldersListAndLinksReadAsTheyOpen) {
+  DiskFileSystem disk;
+  WriteFileBytes(Path("A.EQP"), "a");
+  fs::create_directory(Path("sub"));
+  fs::create_symlink("A.EQP", Path("near"));
+  fs::create_symlink("/dev/null", Path("far"));
+  std::vector<std::string> names;
+  ASSERT_EQ(disk.ListFolder(folder_.Path().string(), names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.EQP", "far", "near", "sub"}));
+  EXPECT_EQ(disk.ListFolder(Path("A.EQP"), names), ENOTDIR);
+  EXPECT_EQ(disk.ListFolder(Path("none"), names), ENOENT);
+
+  std::string target;
+  ASSERT_EQ(disk.ReadLink(Path("near"), target), 0);
+  EXPECT_EQ(target, Path("A.EQP")) << "a relative target is joined to the link's folder";
+  ASSERT_EQ(disk.ReadLink(Path("far"), target), 0);
+  EXPECT_EQ(target, "/dev/null");
+  EXPECT_EQ(disk.ReadLink(Path("A.EQP"), target), EINVAL);
+
+  // A backslash is a letter in a POSIX name, not a separator.
+  for (const auto& [path, last] : {std::pair{"/games/UNITS.EQP", "UNITS.EQP"}, {"UNITS.EQP", "UNITS.EQP"},
+                                   {"games/", ""}, {"/", ""}, {"a\\b", "a\\b"}}) {
+    EXPECT_EQ(LastPartOf(path), last) << path;
+  }
 }
 
 }  // namespace

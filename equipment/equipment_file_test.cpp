@@ -132,7 +132,7 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
   for (const CheckCase& c : cases) {
     const std::string path = Path("CHECK.EQP");
     WriteFileBytes(path, c.bytes);
-    const FileCheck check = CheckEquipmentFile(path);
+    const FileCheck check = CheckEquipmentFile(disk_, path);
     EXPECT_EQ(check.outcome, c.outcome) << c.name;
     if (c.outcome != O::Ok) {
       EXPECT_EQ(check.message, path + ": " + c.message) << c.name;
@@ -146,14 +146,13 @@ TEST_F(EquipmentFileTest, CheckRefusesOddFiles) {
 
 TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   const std::string missing = Path("NONE.EQP");
-  EXPECT_EQ(CheckEquipmentFile(missing).outcome, FileCheck::Outcome::NotAnEquipmentFile);
-  EXPECT_EQ(CheckEquipmentFile(missing).message, missing + ": No such file or directory");
+  EXPECT_EQ(CheckEquipmentFile(disk_, missing).outcome, FileCheck::Outcome::NotAnEquipmentFile);
+  EXPECT_EQ(CheckEquipmentFile(disk_, missing).message, missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
-  const FileCheck folder = CheckEquipmentFile(folder_.Path().string());
+  const FileCheck folder = CheckEquipmentFile(disk_, folder_.Path().string());
   EXPECT_EQ(folder.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(folder.message, folder_.Path().string() + ": Is a directory");
-
 }
 
 }  // namespace

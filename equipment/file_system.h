@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kest {
 
@@ -26,12 +27,14 @@ struct FileStatus {
 
 /// How a file is opened.
 enum class OpenMode {
-  Read,       ///< an existing file, for reading; never waits on a FIFO
-  ReadWrite,  ///< an existing file, nothing cut off
-  CreateNew,  ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
+  Read,         ///< an existing file, for reading; never waits on a FIFO
+  ReadWrite,    ///< an existing file, nothing cut off
+  CreateNew,    ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
+  ReadStream,   ///< anything that reads in order (a file, a pipe, a device), for ReadNext; waits for a FIFO's writer
+  WriteStream,  ///< an existing device, pipe or file, for WriteNext from its start; nothing is created or cut off
 };
 
-/// The file operations a save, a rescue and a load need.
+/// The file operations a save, a rescue, a load and eqptool's text files need.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -43,6 +46,10 @@ class FileSystem {
   virtual int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) = 0;
   /// Writes all `size` bytes at `offset`, or fails.
   virtual int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) = 0;
+  /// Reads up to `size` bytes where the last read ended, waiting for a pipe; `got` is 0 only at the end.
+  virtual int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) = 0;
+  /// Writes all `size` bytes where the last write ended, or fails: for pipes and devices too.
+  virtual int WriteNext(int handle, const char* data, std::size_t size) = 0;
   /// Makes sure the blocks of a range exist, so that writing it cannot run out of room;
   /// 0 also when the system cannot tell.
   virtual int Reserve(int handle, std::int64_t offset, std::int64_t size) = 0;
@@ -62,6 +69,11 @@ class FileSystem {
   virtual int StatusOf(int handle, FileStatus& status) = 0;
   /// What `path` is; `followLinks` false describes a symlink itself.
   virtual int Status(const std::string& path, bool followLinks, FileStatus& status) = 0;
+  /// The name a symlink points to, as it opens from here (a relative target joined to the
+  /// link's folder); EINVAL for anything but a link. Windows gives the file it finally leads to.
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  /// The names in `folder`, "." and ".." left out, in no particular order.
+  virtual int ListFolder(const std::string& folder, std::vector<std::string>& names) = 0;
   /// Removes a file's name.
   virtual int Remove(const std::string& path) = 0;
   /// Renames `from` to `to`, replacing what `to` names.
@@ -94,6 +106,8 @@ struct FileHandle {
 
 /// The folder part of `path` ("." when it has none), without the trailing slash.
 std::string FolderOf(const std::string& path);
+/// The last part of `path`, after its folder: "UNITS.EQP" of "games/UNITS.EQP"; empty after a trailing slash.
+std::string LastPartOf(const std::string& path);
 
 /// Text of an errno value, as the system gives it.
 std::string SystemReason(int error);

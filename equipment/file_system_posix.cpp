@@ -1,5 +1,6 @@
 #include "equipment/disk_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,6 +41,11 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string LastPartOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
   int flags = O_NOCTTY | O_CLOEXEC;
   switch (mode) {
@@ -51,6 +57,12 @@ int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t p
       break;
     case OpenMode::CreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
+    case OpenMode::ReadStream:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::WriteStream:
+      flags |= O_WRONLY;
       break;
   }
   do {
@@ -77,6 +89,27 @@ int DiskFileSystem::WriteAt(int handle, const char* data, std::size_t size, std:
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = ::pwrite(handle, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int DiskFileSystem::ReadNext(int handle, char* data, std::size_t size, std::size_t& got) {
+  ssize_t read = 0;
+  do {
+    read = ::read(handle, data, size);
+  } while (read < 0 && errno == EINTR);
+  got = read < 0 ? 0 : static_cast<std::size_t>(read);
+  return read < 0 ? errno : 0;
+}
+
+int DiskFileSystem::WriteNext(int handle, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(handle, data + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;
     if (put == 0) return EIO;
@@ -148,6 +181,36 @@ int DiskFileSystem::Status(const std::string& path, bool followLinks, FileStatus
   if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return errno;
   status = StatusFrom(info);
   return 0;
+}
+
+int DiskFileSystem::ReadLink(const std::string& path, std::string& target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return errno;
+    // A target that fills the buffer may have been cut short: try again with more room.
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      const bool relative = !text.starts_with('/') && FolderOf(path) != ".";
+      target = relative ? FolderOf(path) + "/" + text : text;
+      return 0;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+int DiskFileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return errno;
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(entries);
+  return error;
 }
 
 int DiskFileSystem::Remove(const std::string& path) { return Result(::unlink(path.c_str())); }

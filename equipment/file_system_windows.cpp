@@ -57,6 +57,15 @@ std::wstring Utf16(const std::string& text) {
   return wide;
 }
 
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                         nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
+}
+
 HANDLE HandleOf(int handle) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle)); }
 
 OVERLAPPED At(std::int64_t offset) {
@@ -108,6 +117,13 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string LastPartOf(const std::string& path) {
+  // After the last separator, or after the drive of "C:UNITS.EQP".
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string::npos) return path.substr(slash + 1);
+  return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+}
+
 int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
@@ -124,6 +140,11 @@ int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t p
       disposition = CREATE_NEW;               // fails when the name exists
       flags |= FILE_FLAG_OPEN_REPARSE_POINT;  // and never through a link
       if ((permissions & 0222) == 0) flags = FILE_ATTRIBUTE_READONLY | FILE_FLAG_OPEN_REPARSE_POINT;
+      break;
+    case OpenMode::ReadStream:
+      break;
+    case OpenMode::WriteStream:
+      access = GENERIC_WRITE;
       break;
   }
   const HANDLE file = CreateFileW(Utf16(path).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
@@ -167,6 +188,31 @@ int DiskFileSystem::WriteAt(int handle, const char* data, std::size_t size, std:
     DWORD part = 0;
     if (!WriteFile(HandleOf(handle), data + done, static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30)),
                    &part, &at)) {
+      return LastError();
+    }
+    if (part == 0) return EIO;
+    done += part;
+  }
+  return 0;
+}
+
+int DiskFileSystem::ReadNext(int handle, char* data, std::size_t size, std::size_t& got) {
+  DWORD part = 0;
+  got = 0;
+  if (!ReadFile(HandleOf(handle), data, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &part, nullptr)) {
+    // The writer of a pipe has gone: the end of what it sent.
+    return GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF ? 0 : LastError();
+  }
+  got = part;
+  return 0;
+}
+
+int DiskFileSystem::WriteNext(int handle, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD part = 0;
+    if (!WriteFile(HandleOf(handle), data + done, static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30)),
+                   &part, nullptr)) {
       return LastError();
     }
     if (part == 0) return EIO;
@@ -225,6 +271,50 @@ int DiskFileSystem::Status(const std::string& path, bool followLinks, FileStatus
   if (file == INVALID_HANDLE_VALUE) return LastError();
   const int error = StatusOfHandle(file, status);
   CloseHandle(file);
+  return error;
+}
+
+// Windows names the file a link finally leads to, which serves the same end as the link's own text.
+int DiskFileSystem::ReadLink(const std::string& path, std::string& target) {
+  FileStatus status;
+  if (const int error = Status(path, false, status); error != 0) return error;
+  if (status.type != FileType::Symlink) return EINVAL;
+  const HANDLE file = CreateFileW(Utf16(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  if (length >= name.size()) {
+    name.resize(length);
+    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  }
+  const int error = length == 0 ? LastError() : 0;
+  CloseHandle(file);
+  if (error != 0) return error;
+  name.resize(length);
+  // "\\?\C:\games" is "C:\games"; "\\?\UNC\server\share" is "\\server\share".
+  if (name.starts_with(L"\\\\?\\UNC\\")) {
+    name = L"\\\\" + name.substr(8);
+  } else if (name.starts_with(L"\\\\?\\")) {
+    name = name.substr(4);
+  }
+  target = Utf8(name);
+  return 0;
+}
+
+int DiskFileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found{};
+  // "C:" is the drive's current folder and "C:\\" its root: neither takes another separator.
+  const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\' || folder.back() == ':');
+  const HANDLE search = FindFirstFileW(Utf16(folder + (separated ? "*" : "\\*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return LastError();
+  names.clear();
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8(name));
+  } while (FindNextFileW(search, &found));
+  const int error = GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastError();
+  FindClose(search);
   return error;
 }
 

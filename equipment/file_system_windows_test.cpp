@@ -35,15 +35,17 @@ class WindowsFileSystemTest : public testing::Test {
   /// A loaded file of `units` units at `path`, with unit 2 changed in memory.
   UnitTable LoadedAndChanged(const std::string& path, int units) {
     WriteFileBytes(path, MakeEquipmentFile({.unitCount = units, .trailingBytes = "tail"}));
-    const FileCheck check = CheckEquipmentFile(path);
+    const FileCheck check = CheckEquipmentFile(disk_, path);
     EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
     UnitTable table = CreateUnitTable(check.recordCount);
-    LoadUnits(table, path);
+    LoadedFile loaded;
+    LoadUnits(disk_, table, path, loaded);
     table.UnitStatsTable[2].SoftAttack = 99;
     return table;
   }
 
   fs::path folder_;
+  DiskFileSystem disk_;
 };
 
 std::wstring Wide(const std::string& utf8) { return PathOf(utf8).wstring(); }
@@ -56,8 +58,7 @@ TEST_F(WindowsFileSystemTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOp
   const HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  DiskFileSystem disk;
-  WriteUnitsInPlace(disk, table, path, nullptr);
+  WriteUnitsInPlace(disk_, table, path, nullptr);
   CloseHandle(other);
   std::string expected = before;
   expected[RecordOffset(2) + 21] = 99;
@@ -100,9 +101,8 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFile) {
                           nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.what;
     }
-    DiskFileSystem disk;
     try {
-      WriteUnitsInPlace(disk, table, path, nullptr);
+      WriteUnitsInPlace(disk_, table, path, nullptr);
       ADD_FAILURE() << c.what << ": the save succeeded";
     } catch (const FileError& error) {
       const std::string message = error.what();
@@ -119,8 +119,8 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFile) {
 }
 
 TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
-  EXPECT_EQ(CheckEquipmentFile(NameOf(folder_)).message, NameOf(folder_) + ": Is a directory");
-  const FileCheck device = CheckEquipmentFile("NUL");  // never a file, in any folder
+  EXPECT_EQ(CheckEquipmentFile(disk_, NameOf(folder_)).message, NameOf(folder_) + ": Is a directory");
+  const FileCheck device = CheckEquipmentFile(disk_, "NUL");  // never a file, in any folder
   EXPECT_EQ(device.outcome, FileCheck::Outcome::Refused);
   EXPECT_EQ(device.message, "NUL: not a regular file");
 }
@@ -128,14 +128,13 @@ TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
 TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   const std::string path = Path("L\xc3\xa9gion \xe2\x84\x96" "1.EQP");  // "Légion №1.EQP" in UTF-8
   UnitTable table = LoadedAndChanged(path, 4);
-  DiskFileSystem disk;
-  WriteUnitsInPlace(disk, table, path, nullptr);
+  WriteUnitsInPlace(disk_, table, path, nullptr);
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
 
   LoadedFile loaded;
-  LoadUnits(disk, table, path, loaded);
+  LoadUnits(disk_, table, path, loaded);
   table.UnitStatsTable[3].Range = 7;
-  const RescueResult rescue = WriteRescue(disk, table, loaded, path, {});
+  const RescueResult rescue = WriteRescue(disk_, table, loaded, path, {});
   ASSERT_TRUE(rescue.written) << rescue.problem;
   EXPECT_EQ(rescue.path, path + ".unsaved");
   std::string expected = ReadFileBytes(path);
@@ -152,6 +151,11 @@ TEST(WindowsRescueNames, DrivesAndBackslashesBecomeOneNameInTheUsersLocalFolder)
   EXPECT_EQ(FolderOf("C:\\UNITS.EQP"), "C:\\");
   EXPECT_EQ(FolderOf("games/UNITS.EQP"), "games");
   EXPECT_EQ(FolderOf("UNITS.EQP"), ".");
+  EXPECT_EQ(LastPartOf("C:\\games\\UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("C:/games/UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("C:UNITS.EQP"), "UNITS.EQP");
+  EXPECT_EQ(LastPartOf("games\\"), "");
+  EXPECT_EQ(LastPartOf("UNITS.EQP"), "UNITS.EQP");
   const std::vector<std::string> names = RescueNames("C:\\games\\UNITS.EQP", {.stateHome = "C:\\Local", .temporary = "C:\\Temp"});
   EXPECT_EQ(names.front(), "C:\\games\\UNITS.EQP.unsaved");
   EXPECT_NE(std::find(names.begin(), names.end(), "C:\\Local/kestedit/C%%games%UNITS.EQP.unsaved"), names.end());

@@ -4,19 +4,10 @@
 #include <optional>
 
 #include "equipment/pictures.h"
+#include "text/ascii_case.h"
 
 namespace kest {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
 

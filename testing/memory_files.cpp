@@ -63,7 +63,7 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
     if (!data) return ENOENT;
   }
   handle = nextHandle_++;
-  handles_[handle] = {.data = data, .writable = mode != OpenMode::Read};
+  handles_[handle] = {.data = data, .writable = mode != OpenMode::Read && mode != OpenMode::ReadStream};
   return 0;
 }
 
@@ -99,6 +99,22 @@ int MemoryFileSystem::WriteAt(int handle, const char* data, std::size_t size, st
   std::memcpy(bytes.data() + offset, data, size);
   Touch(*open->second.data);
   return 0;
+}
+
+int MemoryFileSystem::ReadNext(int handle, char* data, std::size_t size, std::size_t& got) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const int error = ReadAt(handle, data, size, open->second.position, got);
+  open->second.position += static_cast<std::int64_t>(got);
+  return error;
+}
+
+int MemoryFileSystem::WriteNext(int handle, const char* data, std::size_t size) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const int error = WriteAt(handle, data, size, open->second.position);
+  if (error == 0) open->second.position += static_cast<std::int64_t>(size);
+  return error;
 }
 
 int MemoryFileSystem::Reserve(int handle, std::int64_t, std::int64_t) { return handles_.count(handle) ? 0 : EBADF; }
@@ -169,6 +185,33 @@ int MemoryFileSystem::Status(const std::string& path, bool followLinks, FileStat
   return 0;
 }
 
+int MemoryFileSystem::ReadLink(const std::string& path, std::string& target) {
+  if (const auto link = links_.find(path); link != links_.end()) {
+    target = link->second;
+    return 0;
+  }
+  return Has(path) || folders_.count(path) != 0 ? EINVAL : ENOENT;
+}
+
+int MemoryFileSystem::ListFolder(const std::string& name, std::vector<std::string>& names) {
+  std::string folder = name;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (Has(folder)) return ENOTDIR;
+  // Every folder above a name exists, so each one adds its step below `folder`.
+  std::set<std::string> found;
+  const auto addSteps = [&](const std::string& path) {
+    for (std::string step = path; FolderOf(step) != step; step = FolderOf(step)) {
+      if (FolderOf(step) == folder) found.insert(LastPartOf(step));
+    }
+  };
+  for (const auto& [name, data] : files_) addSteps(name);
+  for (const auto& [name, target] : links_) addSteps(name);
+  for (const std::string& name : folders_) addSteps(name);
+  if (found.empty() && folders_.count(folder) == 0) return ENOENT;
+  names.assign(found.begin(), found.end());
+  return 0;
+}
+
 int MemoryFileSystem::Remove(const std::string& path) {
   return files_.erase(path) + links_.erase(path) > 0 ? 0 : ENOENT;
 }
@@ -228,6 +271,12 @@ int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, st
   if (writeBudget >= 0) writeBudget -= static_cast<std::int64_t>(size);
   return inner_.WriteAt(handle, data, size, offset);
 }
+int FaultyFileSystem::ReadNext(int handle, char* data, std::size_t size, std::size_t& got) {
+  return Fails("ReadNext") ? error : inner_.ReadNext(handle, data, size, got);
+}
+int FaultyFileSystem::WriteNext(int handle, const char* data, std::size_t size) {
+  return Fails("WriteNext") ? error : inner_.WriteNext(handle, data, size);
+}
 int FaultyFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
   return Fails("Reserve") ? error : inner_.Reserve(handle, offset, size);
 }
@@ -247,6 +296,12 @@ int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
 }
 int FaultyFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
   return Fails("Status") ? error : inner_.Status(path, followLinks, status);
+}
+int FaultyFileSystem::ReadLink(const std::string& path, std::string& target) {
+  return Fails("ReadLink") ? error : inner_.ReadLink(path, target);
+}
+int FaultyFileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  return Fails("ListFolder") ? error : inner_.ListFolder(folder, names);
 }
 int FaultyFileSystem::Remove(const std::string& path) { return Fails("Remove") ? error : inner_.Remove(path); }
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -31,6 +31,8 @@ class MemoryFileSystem final : public FileSystem {
   int Close(int handle) override;
   int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
   int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
+  int WriteNext(int handle, const char* data, std::size_t size) override;
   int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
@@ -39,6 +41,8 @@ class MemoryFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& added) override;
@@ -55,6 +59,7 @@ class MemoryFileSystem final : public FileSystem {
   struct Handle {
     std::shared_ptr<Data> data;
     bool writable = false;
+    std::int64_t position = 0;  ///< where ReadNext and WriteNext go on
   };
   std::shared_ptr<Data> Find(const std::string& path, bool followLinks) const;
   void Touch(Data& data) { data.modified = ++clock_; }
@@ -90,6 +95,8 @@ class FaultyFileSystem final : public FileSystem {
   int Close(int handle) override;
   int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
   int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
+  int WriteNext(int handle, const char* data, std::size_t size) override;
   int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
@@ -98,6 +105,8 @@ class FaultyFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& added) override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
 #include "equipment/unit_tables.h"
 #include "tools/demo_file.h"
@@ -55,21 +56,19 @@ inline UnitTable NamedUnitTable(int n) {
 
 /// The units of `path`, after the start-up check has passed it.
 inline UnitTable CheckedAndLoaded(const std::string& path) {
-  const FileCheck check = CheckEquipmentFile(path);
+  DiskFileSystem disk;
+  const FileCheck check = CheckEquipmentFile(disk, path);
   if (check.outcome != FileCheck::Outcome::Ok) throw std::runtime_error("not loadable: " + check.message);
   UnitTable table = CreateUnitTable(check.recordCount);
-  LoadUnits(table, path);
+  LoadedFile loaded;
+  LoadUnits(disk, table, path, loaded);
   return table;
 }
 
 /// Writes `bytes` (an equipment file) at `fileName` and loads the units back from it.
 inline UnitTable WrittenAndLoaded(const std::string& fileName, const std::string& bytes) {
   WriteFileBytes(fileName, bytes);
-  const FileCheck check = CheckEquipmentFile(fileName);
-  if (check.outcome != FileCheck::Outcome::Ok) throw std::runtime_error("not an equipment file: " + fileName);
-  UnitTable table = CreateUnitTable(check.recordCount);
-  LoadUnits(table, fileName);
-  return table;
+  return CheckedAndLoaded(fileName);
 }
 
 }  // namespace kest

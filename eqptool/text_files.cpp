@@ -1,0 +1,155 @@
+#include "eqptool/text_files.h"
+
+#include <istream>
+#include <ostream>
+
+#include "eqptool/message_text.h"
+#include "equipment/equipment_file.h"
+#include "equipment/safe_save.h"
+
+namespace kest {
+namespace {
+
+/// Larger inputs are refused: an import never grows without bound (a CSV of the
+/// largest file is about 4 MiB, and one line of it about 200 bytes).
+constexpr std::size_t kLargestInput = std::size_t{64} << 20;
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
+/// How much is read at a time.
+constexpr std::size_t kPiece = 65536;
+
+/// Collects an input piece by piece and stops it at the limits above.
+struct LimitedInput {
+  std::string name;
+  std::string text;
+  std::size_t lineLength = 0;
+  int line = 1;
+
+  /// Takes `got` more bytes; false after reporting an input that is too large.
+  bool Take(const char* buffer, std::size_t got, std::ostream& err) {
+    for (std::size_t i = 0; i < got; ++i) {
+      lineLength = buffer[i] == '\n' ? 0 : lineLength + 1;
+      if (buffer[i] == '\n') ++line;
+      if (lineLength > kLongestLine) {
+        ReportFailure(err, name + ":" + std::to_string(line) + ": line longer than 1 MiB; not read");
+        return false;
+      }
+    }
+    if (text.size() + got > kLargestInput) {
+      ReportFailure(err, name + ": more than 64 MiB; not read");
+      return false;
+    }
+    text.append(buffer, got);
+    return true;
+  }
+};
+
+/// Reports `error` about `fileName`; false, for the callers to return.
+bool Failed(std::ostream& err, const std::string& fileName, int error) {
+  ReportFailure(err, fileName + ": " + SystemReason(error));
+  return false;
+}
+
+/// True for a folder; said in the same words everywhere (Windows would say "Permission denied").
+bool ReportFolder(FileSystem& files, const std::string& fileName, std::ostream& err) {
+  FileStatus status;
+  if (files.Status(fileName, true, status) != 0 || status.type != FileType::Directory) return false;
+  return !Failed(err, fileName, EISDIR);
+}
+
+/// The file a chain of symlinks at `fileName` ends at; `fileName` itself when it is none.
+std::string LinkedFile(FileSystem& files, const std::string& fileName) {
+  constexpr int kMostLinks = 40;  // as many as the system follows in one name
+  std::string name = fileName;
+  std::string next;
+  for (int link = 0; link < kMostLinks && files.ReadLink(name, next) == 0; ++link) name = next;
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
+  if (ReportFolder(files, fileName, err)) return std::nullopt;
+  FileHandle in(files);
+  if (const int error = files.Open(fileName, OpenMode::ReadStream, 0, in.handle); error != 0) {
+    Failed(err, fileName, error);
+    return std::nullopt;
+  }
+  LimitedInput input{.name = fileName};
+  char buffer[kPiece];
+  // Read in pieces, so that a FIFO works and an endless input is stopped early.
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = files.ReadNext(in.handle, buffer, sizeof buffer, got); error != 0) {
+      Failed(err, fileName, error);
+      return std::nullopt;
+    }
+    if (got == 0) return std::move(input.text);
+    if (!input.Take(buffer, got, err)) return std::nullopt;
+  }
+}
+
+std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
+                                     std::ostream& err) {
+  if (inputName != "-") return ReadTextFile(files, inputName, err);
+  LimitedInput input{.name = "standard input"};
+  char buffer[kPiece];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (!input.Take(buffer, static_cast<std::size_t>(in.gcount()), err)) return std::nullopt;
+  }
+  if (in.bad()) {
+    ReportFailure(err, "standard input: cannot be read");
+    return std::nullopt;
+  }
+  return std::move(input.text);
+}
+
+std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
+  FileHandle in(files);
+  if (const int error = files.Open(fileName, OpenMode::Read, 0, in.handle); error != 0) {
+    Failed(err, fileName, error);
+    return std::nullopt;
+  }
+  std::string bytes;
+  for (;;) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + kPiece);
+    std::size_t got = 0;
+    if (const int error = files.ReadAt(in.handle, bytes.data() + start, kPiece, static_cast<std::int64_t>(start), got);
+        error != 0) {
+      Failed(err, fileName, error);
+      return std::nullopt;
+    }
+    bytes.resize(start + got);
+    if (got < kPiece) return bytes;
+  }
+}
+
+bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err) {
+  // Through a symlink the file it points at is replaced, and the link stays.
+  const std::string target = LinkedFile(files, fileName);
+  FileStatus status;
+  if (files.Status(target, true, status) == 0 && status.type != FileType::Regular) {
+    FileHandle out(files);
+    int error = files.Open(fileName, OpenMode::WriteStream, 0, out.handle);
+    if (error == 0) error = files.WriteNext(out.handle, text.data(), text.size());
+    if (const int closed = out.CloseNow(); error == 0) error = closed;
+    return error == 0 || Failed(err, fileName, error);
+  }
+  try {
+    ReplaceFileWhole(files, target, text);
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+    return false;
+  }
+  return true;
+}
+
+bool SameFile(FileSystem& files, const std::string& a, const std::string& b) {
+  FileStatus first;
+  FileStatus second;
+  return files.Status(a, true, first) == 0 && files.Status(b, true, second) == 0 &&
+         first.type == FileType::Regular && first.device == second.device && first.inode == second.inode;
+}
+
+}  // namespace kest
