@@ -48,10 +48,10 @@ constexpr auto kListKeys = KeysOf<ListAction>({
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
 void GoToLastUnit(ListPosition& position, const ListLayout& layout) {
-  position.CurrentUnit = static_cast<std::int16_t>(layout.unitCount);
-  position.FirstVisibleColumn = static_cast<std::int16_t>(layout.lastPage);
-  position.ColumnSlot = static_cast<std::int16_t>(layout.columns - layout.lastPage + 1);
-  position.RowSlot = static_cast<std::int16_t>(layout.lastRows);
+  position.CurrentUnit = layout.unitCount;
+  position.FirstVisibleColumn = layout.lastPage;
+  position.ColumnSlot = layout.columns - layout.lastPage + 1;
+  position.RowSlot = layout.lastRows;
 }
 
 }  // namespace
@@ -77,8 +77,7 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
     position.RowSlot = kListRows;
   }
   if (position.ColumnSlot > kListPositions) {
-    position.FirstVisibleColumn =
-        static_cast<std::int16_t>(std::min<int>(position.FirstVisibleColumn + 1, layout.lastPage));
+    position.FirstVisibleColumn = std::min(position.FirstVisibleColumn + 1, layout.lastPage);
     position.ColumnSlot = kListPositions;
   }
   if (position.ColumnSlot < 1) {
@@ -106,14 +105,11 @@ void MoveInList(ListPosition& position, const ListLayout& layout, Command comman
       }
       break;
     case Command::Left:
-      position.CurrentUnit = static_cast<std::int16_t>(position.CurrentUnit - kListRows);
+      position.CurrentUnit -= kListRows;
       --position.ColumnSlot;
       break;
     case Command::Right:
-      // Anything past the last unit tells the normalisation all it needs, and
-      // stopping at n + 1 keeps the sum inside 16 bits for the largest files.
-      position.CurrentUnit =
-          static_cast<std::int16_t>(std::min(position.CurrentUnit + kListRows, layout.unitCount + 1));
+      position.CurrentUnit += kListRows;  // past the last unit, the normalisation moves it back
       ++position.ColumnSlot;
       break;
     default:
@@ -139,7 +135,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
       screen.SetCursor(ScreenRowOfSlot(unit - firstUnit + 1), screenColumn);
       screen.SetForeground(unit == position.CurrentUnit ? colours::Highlight : colours::Text);
       // A name shorter than 17 (an empty pasted one) still covers the old name.
-      std::string shown = units.UnitNames[static_cast<std::size_t>(unit)].substr(0, kShownNameLength);
+      std::string shown = UnitAt(units, unit).Name.substr(0, kShownNameLength);
       shown.resize(kShownNameLength, '\0');
       screen.Print(shown);
     }
@@ -147,7 +143,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
 }
 
 void ListBrowser(Console& console, Session& session) {
-  const ListLayout layout = LayoutOf(session.units.UnitCount);
+  const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
   for (;;) {
     NormalisePosition(position, layout);
@@ -157,11 +153,11 @@ void ListBrowser(Console& console, Session& session) {
     const ScreenKey<ListAction>& command = ReadTakenKey(console, focus, kListKeys);
     switch (command.action) {
       case ListAction::Copy:
-        CopyUnit(console, session.units, position.CurrentUnit);
+        CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);
         DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Paste:
-        PasteUnit(console, session.units, position.CurrentUnit, session.ModifiedFlag);
+        PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit, session.ModifiedFlag);
         DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Move:
@@ -171,7 +167,8 @@ void ListBrowser(Console& console, Session& session) {
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
       case ListAction::Edit:
-        UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag);
+        UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
+                   session.ClipboardSlot);
         break;
     }
   }

@@ -13,10 +13,10 @@ namespace kest {
 namespace {
 
 constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
-  return {.CurrentUnit = static_cast<std::int16_t>(unit),
-          .FirstVisibleColumn = static_cast<std::int16_t>(firstColumn),
-          .ColumnSlot = static_cast<std::int16_t>(columnSlot),
-          .RowSlot = static_cast<std::int16_t>(rowSlot)};
+  return {.CurrentUnit = unit,
+          .FirstVisibleColumn = firstColumn,
+          .ColumnSlot = columnSlot,
+          .RowSlot = rowSlot};
 }
 
 constexpr int kPositionColumns[] = {3, 20, 40, 60};
@@ -30,7 +30,7 @@ struct ListRun : SessionRun {
   /// Runs the list until the keys run out; true when it returned (quit confirmed).
   bool Run() { return SessionRun::Run(ListBrowser); }
   std::string NameText(int unit) const {
-    std::string name = session.units.UnitNames[static_cast<std::size_t>(unit)].substr(0, 17);
+    std::string name = UnitAt(session.units, unit).Name.substr(0, 17);
     name.resize(17, '\0');
     for (char& c : name) c = c == '\0' ? ' ' : c;
     return name;
@@ -219,7 +219,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_EQ(pasted.session.ModifiedFlag, 0);
+  EXPECT_FALSE(pasted.session.ModifiedFlag);
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -235,8 +235,8 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   ListRun paste(420);
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
-  EXPECT_EQ(paste.session.units.UnitNames[2], paste.session.units.UnitNames[1]);
-  EXPECT_EQ(paste.session.ModifiedFlag, 1);
+  EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
+  EXPECT_TRUE(paste.session.ModifiedFlag);
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
@@ -244,10 +244,10 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   list.Type("PPPP").Type("c").Type("PPPP").Type("p");
   ASSERT_FALSE(list.Run());
   EXPECT_EQ(list.session.position.CurrentUnit, 9);
-  EXPECT_EQ(list.session.units.UnitNames[9], list.session.units.UnitNames[5]);
+  EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_EQ(list.session.ModifiedFlag, 1);
+  EXPECT_TRUE(list.session.ModifiedFlag);
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -271,9 +271,9 @@ TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
   ListRun list(420, At(3, 1, 1, 3));
   list.Type("p");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.session.units.UnitNames[3], "");
-  EXPECT_EQ(list.session.units.UnitStatsTable[3], UnitStats{});
-  EXPECT_EQ(list.session.ModifiedFlag, 1);
+  EXPECT_EQ(UnitAt(list.session.units, 3).Name, "");
+  EXPECT_EQ(UnitAt(list.session.units, 3).Stats, UnitStats{});
+  EXPECT_TRUE(list.session.ModifiedFlag);
   EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
 }
 

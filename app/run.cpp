@@ -13,7 +13,7 @@ namespace kest {
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  console.notes = {.fileName = session.EquipmentFileName, .unitCount = session.units.UnitCount,
+  console.notes = {.fileName = session.EquipmentFileName, .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.ModifiedFlag};
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
@@ -41,7 +41,7 @@ void RunProgram(Console& console, Session& session) {
 }
 
 std::string KeepUnsavedChanges(const Session& session) {
-  if (session.ModifiedFlag != 1) return "";
+  if (!session.ModifiedFlag) return "";
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);

@@ -92,8 +92,8 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_EQ(KeepUnsavedChanges(session), "");  // nothing unsaved, nothing written
   EXPECT_FALSE(std::filesystem::exists(file + ".unsaved"));
 
-  session.units.UnitStatsTable[5].Range = 9;
-  session.ModifiedFlag = 1;
+  UnitAt(session.units, 5).Stats.Range = 9;
+  session.ModifiedFlag = true;
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
   EXPECT_EQ(ReadFileBytes(file), bytes);
   std::string expected = bytes;

@@ -17,21 +17,17 @@ void CoverPrompt(Console& console) { DrawWindow(console.screen, window_specs::Pr
 void WriteAndRemember(Session& session) {
   FileSystem& files = *session.files;
   WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
-  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, session.units.RecordCount);
-  session.ModifiedFlag = 0;
+  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(session.units));
+  session.ModifiedFlag = false;
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
 void CreateAgain(Console& console, Session& session) {
   const std::int64_t lost = session.loaded.TrailingBytes();
-  std::string bytes = session.loaded.head;
-  for (int i = 1; i <= session.units.UnitCount; ++i) {
-    session.units.RawRecords[i] = BuildRecord(session.units, i);
-    bytes.append(session.units.RawRecords[i].data(), kRecordSize);
-  }
+  const std::string bytes = session.loaded.head + RecordBytes(session.units);
   CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
-  session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, session.units.RecordCount);
-  session.ModifiedFlag = 0;
+  session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
+  session.ModifiedFlag = false;
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
                         .fileName = session.EquipmentFileName,
@@ -72,13 +68,13 @@ bool SaveSession(Console& console, Session& session) {
       case DiskAnswer::Merge:
         break;
     }
-    const UnitTable base = LoadedUnits(session.loaded, session.units.RecordCount);
+    const UnitTable base = LoadedUnits(session.loaded, RecordCount(session.units));
     MergeResult merge = MergeUnits(base, session.units, check.onDisk);
     if (!merge.merged) {
       ShowSaveFailure(console, fileName, merge.problem);
       return false;
     }
-    // The tables take what is written, so the screen shows the file as it now is.
+    // The units become what is written, so the screen shows the file as it now is.
     session.units = std::move(merge.table);
     WriteAndRemember(session);
     const std::size_t conflicts = merge.conflicts.size();

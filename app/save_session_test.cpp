@@ -24,8 +24,8 @@ class SaveSessionTest : public testing::Test {
     session_.EquipmentFileName = kFile;
     session_.units = CreateUnitTable(31);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
-    session_.units.UnitStatsTable[2].SoftAttack = 99;
-    session_.ModifiedFlag = 1;
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
+    session_.ModifiedFlag = true;
     DrawWindow(screen_, window_specs::ListBackground);
   }
 
@@ -65,7 +65,7 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_FALSE(session_.ModifiedFlag);
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
                                                 std::initializer_list<Key>{keys::Left, keys::Enter}}) {
     EXPECT_EQ(Save(keys), false);
     EXPECT_TRUE(Disk() == changed);
-    EXPECT_EQ(session_.ModifiedFlag, 1);
+    EXPECT_TRUE(session_.ModifiedFlag);
     EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
     EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
   }
@@ -115,7 +115,7 @@ TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  EXPECT_FALSE(session_.ModifiedFlag);
 }
 
 TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
@@ -130,13 +130,13 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   expected[RecordOffset(2) + 21] = 99;
   expected.replace(RecordOffset(5), 20, std::string("Theirs") + std::string(14, '\0'));
   EXPECT_TRUE(Disk() == expected);
-  // The tables hold what was written, so the list shows the file.
-  EXPECT_EQ(session_.units.UnitStatsTable[7].HardAttack, 5);
-  EXPECT_EQ(session_.units.UnitNames[5], std::string("Theirs") + std::string(14, '\0'));
-  EXPECT_EQ(session_.ModifiedFlag, 0);
+  // The units are what was written, so the list shows the file.
+  EXPECT_EQ(UnitAt(session_.units, 7).Stats.HardAttack, 5);
+  EXPECT_EQ(UnitAt(session_.units, 5).Name, std::string("Theirs") + std::string(14, '\0'));
+  EXPECT_FALSE(session_.ModifiedFlag);
 
   // What was saved is what the next save compares with: no question then.
-  session_.units.UnitStatsTable[3].Range = 1;
+  UnitAt(session_.units, 3).Stats.Range = 1;
   EXPECT_EQ(Save({}), true);
   EXPECT_EQ(static_cast<int>(Disk()[RecordOffset(3) + 32]), 1);
 }
@@ -169,11 +169,13 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     SaveSessionTest::TearDown();
     disk_->Put(kFile, original_, 0604);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
-    session_.units.UnitStatsTable[2].SoftAttack = 99;
-    session_.ModifiedFlag = 1;
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
+    session_.ModifiedFlag = true;
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
+    // A file created again holds every change; one left alone leaves them all unsaved.
+    EXPECT_EQ(session_.ModifiedFlag, c.saved ? 0 : 1) << c.what;
     EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
     std::string detail = screen_.TextAt(26, 11, 60);
     detail = detail.substr(0, detail.find_last_not_of(' ') + 1);
@@ -192,7 +194,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_EQ(status.permissions, 0604u) << c.what;
     } else {
       EXPECT_TRUE(Disk() == before) << c.what;
-      EXPECT_EQ(session_.ModifiedFlag, 1) << c.what;
+      EXPECT_TRUE(session_.ModifiedFlag) << c.what;
     }
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
   }

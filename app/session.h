@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/clipboard.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/disk_file_system.h"
@@ -18,10 +19,10 @@ namespace kest {
 /// Where the unit list stands. After each pass of the list,
 /// CurrentUnit = 23 * (FirstVisibleColumn + ColumnSlot - 2) + RowSlot.
 struct ListPosition {
-  std::int16_t CurrentUnit = 1;         ///< the highlighted unit, 1 to UnitCount
-  std::int16_t FirstVisibleColumn = 1;  ///< the list column in screen position 1
-  std::int16_t ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
-  std::int16_t RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
+  int CurrentUnit = 1;         ///< the highlighted unit, 1 to UnitCount
+  int FirstVisibleColumn = 1;  ///< the list column in screen position 1
+  int ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
+  int RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
   friend bool operator==(const ListPosition&, const ListPosition&) = default;
 };
 
@@ -32,8 +33,9 @@ struct Session {
   UnitTable units;
   std::string EquipmentFileName;  ///< the name that opened, used for every later open
   ListPosition position;
-  std::int16_t FieldCursor = 1;   ///< the editor's selected field, kept between openings
-  int ModifiedFlag = 0;           ///< 1 while there are unsaved changes
+  int FieldCursor = 1;            ///< the editor's selected field, kept between openings
+  Clipboard ClipboardSlot;        ///< the copied unit, kept for the whole run
+  bool ModifiedFlag = false;      ///< true while there are unsaved changes
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
 

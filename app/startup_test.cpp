@@ -242,40 +242,62 @@ TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
   EXPECT_TRUE(outcome.run);
   EXPECT_EQ(out.str() + err.str(), "");
   EXPECT_EQ(session.EquipmentFileName, "my units.eqp");
-  EXPECT_EQ(session.units.UnitCount, 30);
-  EXPECT_EQ(session.units.UnitNames[7], std::string(bytes.substr(2 + 50 * 7, 20)));
+  EXPECT_EQ(UnitCount(session.units), 30);
+  EXPECT_EQ(UnitAt(session.units, 7).Name, std::string(bytes.substr(2 + 50 * 7, 20)));
   EXPECT_EQ(ReadFileBytes("my units.eqp"), bytes);
 }
 
-TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun) {
-  // A save killed while writing the records: the rollback copy is whole, the file torn.
+/// A save of UNITS.EQP killed while writing the records: the rollback copy is whole, the file torn.
+/// Returns the file's bytes before that save.
+std::string CutShortSave() {
   const std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 4});
-  Put("UNITS.EQP", bytes);
+  WriteFileBytes("UNITS.EQP", bytes);
+  DiskFileSystem disk;
+  FaultyFileSystem faulty(disk);
+  faulty.writeBudget = 76 + 30 * 50 + 120;
+  faulty.crashOnBudget = true;
+  UnitTable table = CreateUnitTable(31);
+  LoadedFile loaded;
+  LoadUnits(disk, table, "UNITS.EQP", loaded);
+  for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
+  EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
+  EXPECT_NE(ReadFileBytes("UNITS.EQP"), bytes);
+  return bytes;
+}
+
+TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun) {
+  const std::string bytes = CutShortSave();
   Put("UNITS.EQP.unsaved", "an earlier rescue");
-  {
-    DiskFileSystem disk;
-    FaultyFileSystem faulty(disk);
-    faulty.writeBudget = 76 + 30 * 50 + 120;
-    faulty.crashOnBudget = true;
-    UnitTable table = CreateUnitTable(31);
-    LoadedFile loaded;
-    LoadUnits(disk, table, "UNITS.EQP", loaded);
-    for (int unit = 1; unit <= 30; ++unit) table.UnitStatsTable[static_cast<std::size_t>(unit)].Range = 0;
-    EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
-  }
-  ASSERT_NE(ReadFileBytes("UNITS.EQP"), bytes);
   Session session;
   std::ostringstream out, err;
   EXPECT_TRUE(StartUp(std::vector<std::string>{"units"}, session, out, err).run);
   EXPECT_EQ(out.str() + err.str(), "");  // notes wait until the terminal is given back
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
   EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
-  EXPECT_EQ(session.units.UnitNames[7], bytes.substr(RecordOffset(7), 20));
+  EXPECT_EQ(UnitAt(session.units, 7).Name, bytes.substr(RecordOffset(7), 20));
   EXPECT_EQ(session.notes, (std::vector<std::string>{
                                "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save",
                                "kestedit: a rescue copy of unsaved changes to UNITS.EQP from an earlier run is kept in "
                                "UNITS.EQP.unsaved"}));
   EXPECT_EQ(session.rescuesFound, std::vector<std::string>{"UNITS.EQP.unsaved"});
+}
+
+TEST_F(InTempFolder, ASaveCutShortThatCannotBeFinishedRefusesTheFileAndTouchesNothing) {
+  CutShortSave();
+  // Another program holds the rollback copy locked, as a save still under way does.
+  DiskFileSystem other;
+  FileHandle held(other);
+  ASSERT_EQ(other.Open("UNITS.EQP.rollback", OpenMode::Read, 0, held.handle), 0);
+  ASSERT_EQ(other.Lock(held.handle), 0);
+  const std::map<std::string, std::string> before = Contents();
+  Session session;
+  std::ostringstream out, err;
+  const StartupOutcome outcome = StartUp(std::vector<std::string>{"units"}, session, out, err);
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kestedit: UNITS.EQP: another program is saving the file right now; try again in a moment\n");
+  EXPECT_TRUE(Contents() == before);
 }
 
 TEST(TitleScreen, CellsAndColours) {

@@ -27,7 +27,7 @@ void BM_LoadUnits(benchmark::State& state) {
     kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
     kest::LoadedFile loaded;
     kest::LoadUnits(disk, table, path, loaded);
-    benchmark::DoNotOptimize(table.UnitStatsTable.data());
+    benchmark::DoNotOptimize(table.Units.data());
   }
   state.SetComplexityN(units);
   ::unlink(path.c_str());
@@ -36,7 +36,7 @@ void BM_LoadUnits(benchmark::State& state) {
 void BM_SaveUnits(benchmark::State& state) {
   const int units = static_cast<int>(state.range(0));
   const std::string path = BenchFile(units);
-  kest::UnitTable table = kest::CreateUnitTable(static_cast<std::int16_t>(units + 1));
+  kest::UnitTable table = kest::CreateUnitTable(units + 1);
   kest::DiskFileSystem disk;
   kest::LoadedFile loaded;
   kest::LoadUnits(disk, table, path, loaded);

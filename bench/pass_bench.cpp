@@ -14,7 +14,7 @@ kest::UnitTable DemoTable() { return kest::MakeDemoTable({.unitCount = 420}); }
 
 void BM_ListPass(benchmark::State& state) {
   const kest::UnitTable table = DemoTable();
-  const kest::ListLayout layout = kest::LayoutOf(table.UnitCount);
+  const kest::ListLayout layout = kest::LayoutOf(kest::UnitCount(table));
   kest::TextScreen screen;
   kest::DrawWindow(screen, kest::window_specs::ListBackground);
   kest::ListPosition position;
@@ -28,11 +28,11 @@ void BM_FormPass(benchmark::State& state) {
   kest::UnitTable table = DemoTable();
   kest::TextScreen screen;
   kest::DrawWindow(screen, kest::window_specs::EditorWindow);
-  std::string name = table.UnitNames[7];
+  std::string name = kest::UnitAt(table, 7).Name;
   kest::StripTrailingNuls(name);
-  std::int16_t fieldCursor = 5;
+  int fieldCursor = 5;
   for (auto _ : state) {
-    kest::DrawForm(screen, name, table.UnitStatsTable[7], fieldCursor);
+    kest::DrawForm(screen, name, kest::UnitAt(table, 7).Stats, fieldCursor);
     benchmark::DoNotOptimize(screen.WriteCount());
   }
 }

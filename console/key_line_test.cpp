@@ -9,14 +9,14 @@ constexpr KeyHint kKeys[] = {{.key = "arrows", .does = "move"}, {.key = "Enter",
                              {.key = "Esc", .does = "leave"}};
 
 TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
-  std::int16_t unit = 7;
-  int modified = 1;
-  int clean = 0;
+  int unit = 7;
+  bool modified = true;
+  bool clean = false;
   struct Case {
     const char* what;
     std::string fileName;
-    const int* modifiedFlag;
-    const std::int16_t* currentUnit;
+    const bool* modifiedFlag;
+    const int* currentUnit;
     int width;
     std::string line;
   };

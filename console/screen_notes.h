@@ -30,8 +30,8 @@ struct FocusRows {
 struct ScreenNotes {
   std::string fileName;                        ///< the file being edited, empty before it is known
   int unitCount = 0;                           ///< the M of "unit N of M"
-  const std::int16_t* currentUnit = nullptr;   ///< the N of "unit N of M"; null while no unit is chosen
-  const int* modifiedFlag = nullptr;           ///< 1 while there are unsaved changes; null: none
+  const int* currentUnit = nullptr;            ///< the N of "unit N of M"; null while no unit is chosen
+  const bool* modifiedFlag = nullptr;          ///< true while there are unsaved changes; null: none
   FocusRows focus;
   std::span<const KeyHint> keys;
 
@@ -41,7 +41,7 @@ struct ScreenNotes {
     keys = hints;
   }
   /// True while there are changes not yet saved.
-  bool Unsaved() const { return modifiedFlag != nullptr && *modifiedFlag == 1; }
+  bool Unsaved() const { return modifiedFlag != nullptr && *modifiedFlag; }
 };
 
 }  // namespace kest

@@ -25,17 +25,18 @@ void ShowClipboardMessage(Console& console, std::string_view message) {
 
 }  // namespace
 
-void CopyUnit(Console& console, UnitTable& table, int unit) {
-  PadNameWithNuls(table.UnitNames[unit]);
-  table.UnitNames[kClipboardSlot] = table.UnitNames[unit];
-  table.UnitStatsTable[kClipboardSlot] = table.UnitStatsTable[unit];
+void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard) {
+  Unit& copied = UnitAt(table, unit);
+  PadNameWithNuls(copied.Name);
+  clipboard = {.Name = copied.Name, .Stats = copied.Stats};
   ShowClipboardMessage(console, "Unit copied");
 }
 
-void PasteUnit(Console& console, UnitTable& table, int unit, int& modifiedFlag) {
-  table.UnitNames[unit] = table.UnitNames[kClipboardSlot];
-  table.UnitStatsTable[unit] = table.UnitStatsTable[kClipboardSlot];
-  modifiedFlag = 1;  // whether or not anything differs
+void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag) {
+  Unit& pasted = UnitAt(table, unit);
+  pasted.Name = clipboard.Name;
+  pasted.Stats = clipboard.Stats;
+  modifiedFlag = true;  // whether or not anything differs
   ShowClipboardMessage(console, "Unit pasted");
 }
 

@@ -1,18 +1,26 @@
-// The unit clipboard: one unit's name and values, kept in slot 0 of the unit
-// tables. Called from the unit list and from the unit editor.
+// The unit clipboard: one unit's name and values, held apart from the units.
+// Called from the unit list and from the unit editor.
 #pragma once
+
+#include <string>
 
 #include "console/console.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
 
-/// Copies unit `unit`'s name (padded with NULs to 20) and values into the
-/// clipboard, then shows "Unit copied" for about a second.
-void CopyUnit(Console& console, UnitTable& table, int unit);
+/// What the clipboard holds: a name and the 25 values, never the record bytes no screen shows.
+struct Clipboard {
+  std::string Name;  ///< empty until the first copy, then NUL-filled to 20
+  UnitStats Stats;
+};
+
+/// Copies unit `unit`'s name (padded with NULs to 20) and values into
+/// `clipboard`, then shows "Unit copied" for about a second.
+void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard);
 /// Gives unit `unit` the clipboard's name and values, sets `modifiedFlag`,
 /// then shows "Unit pasted" for about a second. Bytes 31, 40 and 41 stay the unit's own.
-void PasteUnit(Console& console, UnitTable& table, int unit, int& modifiedFlag);
+void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag);
 
 /// How long the popup stays when no key is pressed.
 inline constexpr int kClipboardPauseMilliseconds = 1000;

@@ -13,9 +13,9 @@ namespace {
 constexpr int kRawOffsets[] = {30, 39, 40};
 
 /// A loaded file whose units 5 and 9 have different raw bytes 31, 40 and 41.
-class Clipboard : public testing::Test {
+class UnitClipboard : public testing::Test {
  protected:
-  Clipboard() : fileName_(folder_.File("UNITS.EQP")) {
+  UnitClipboard() : fileName_(folder_.File("UNITS.EQP")) {
     std::string bytes = MakeEquipmentFile({.unitCount = 420, .trailingBytes = "end"});
     for (int i = 0; i < 3; ++i) {
       bytes[Offset(5, kRawOffsets[i])] = static_cast<char>(201 + i);
@@ -35,20 +35,21 @@ class Clipboard : public testing::Test {
   std::string fileName_;
   std::string original_;
   UnitTable table_;
-  int modifiedFlag_ = 0;
+  bool modifiedFlag_ = false;
+  Clipboard clipboard_;
   ConsoleRun run_;
   Console console_{run_.screen, run_.keyboard};
 };
 
-TEST_F(Clipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
-  StripTrailingNuls(table_.UnitNames[5]);  // as the editor leaves an open unit
-  CopyUnit(console_, table_, 5);
-  EXPECT_EQ(modifiedFlag_, 0);
-  EXPECT_EQ(table_.UnitNames[5].size(), 20u);
-  PasteUnit(console_, table_, 9, modifiedFlag_);
-  EXPECT_EQ(modifiedFlag_, 1);
-  EXPECT_EQ(table_.UnitNames[9], table_.UnitNames[5]);
-  EXPECT_EQ(table_.UnitStatsTable[9], table_.UnitStatsTable[5]);
+TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
+  StripTrailingNuls(UnitAt(table_, 5).Name);  // as the editor leaves an open unit
+  CopyUnit(console_, table_, 5, clipboard_);
+  EXPECT_FALSE(modifiedFlag_);
+  EXPECT_EQ(UnitAt(table_, 5).Name.size(), 20u);
+  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
+  EXPECT_TRUE(modifiedFlag_);
+  EXPECT_EQ(UnitAt(table_, 9).Name, UnitAt(table_, 5).Name);
+  EXPECT_EQ(UnitAt(table_, 9).Stats, UnitAt(table_, 5).Stats);
 
   std::string expected = original_;
   expected.replace(Offset(9, 0), 50, original_.substr(Offset(5, 0), 50));
@@ -56,26 +57,26 @@ TEST_F(Clipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
   EXPECT_EQ(Save(), expected);
 }
 
-TEST_F(Clipboard, PastingTwiceGivesBothTheSameContent) {
-  CopyUnit(console_, table_, 5);
-  PasteUnit(console_, table_, 9, modifiedFlag_);
-  PasteUnit(console_, table_, 12, modifiedFlag_);
-  EXPECT_EQ(table_.UnitNames[12], table_.UnitNames[5]);
-  EXPECT_EQ(table_.UnitStatsTable[12], table_.UnitStatsTable[9]);
-  EXPECT_EQ(table_.UnitNames[kClipboardSlot], table_.UnitNames[5]);
+TEST_F(UnitClipboard, PastingTwiceGivesBothTheSameContent) {
+  CopyUnit(console_, table_, 5, clipboard_);
+  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
+  PasteUnit(console_, clipboard_, table_, 12, modifiedFlag_);
+  EXPECT_EQ(UnitAt(table_, 12).Name, UnitAt(table_, 5).Name);
+  EXPECT_EQ(UnitAt(table_, 12).Stats, UnitAt(table_, 9).Stats);
+  EXPECT_EQ(clipboard_.Name, UnitAt(table_, 5).Name);
 }
 
-TEST_F(Clipboard, NeverFilledClipboardWritesNulsAndZerosButTheRawBytes) {
-  PasteUnit(console_, table_, 9, modifiedFlag_);
-  EXPECT_EQ(modifiedFlag_, 1);
+TEST_F(UnitClipboard, NeverFilledClipboardWritesNulsAndZerosButTheRawBytes) {
+  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
+  EXPECT_TRUE(modifiedFlag_);
   std::string expected = original_;
   expected.replace(Offset(9, 0), 50, std::string(50, '\0'));
   for (int byte : kRawOffsets) expected[Offset(9, byte)] = original_[Offset(9, byte)];
   EXPECT_EQ(Save(), expected);
 }
 
-TEST_F(Clipboard, PopupStaysForASecondAndLeavesWhiteOnRed) {
-  PasteUnit(console_, table_, 9, modifiedFlag_);
+TEST_F(UnitClipboard, PopupStaysForASecondAndLeavesWhiteOnRed) {
+  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
   EXPECT_EQ(run_.keyboard.PausedMilliseconds(), kClipboardPauseMilliseconds);
   EXPECT_EQ(run_.Text(25, 35, 11), "Unit pasted");
   EXPECT_EQ(run_.screen.ForegroundAt(25, 35), 15);

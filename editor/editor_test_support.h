@@ -16,19 +16,20 @@ struct EditorRun : ConsoleRun {
   EditorRun() { DrawWindow(screen, window_specs::ListBackground); }
 
   /// The open unit's values and name.
-  UnitStats& Stats() { return table.UnitStatsTable[static_cast<std::size_t>(unit)]; }
-  std::string& Name() { return table.UnitNames[static_cast<std::size_t>(unit)]; }
+  UnitStats& Stats() { return UnitAt(table, unit).Stats; }
+  std::string& Name() { return UnitAt(table, unit).Name; }
 
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {
     return ReturnsBeforeKeysRunOut(
-        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag); });
+        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag, clipboard); });
   }
 
   UnitTable table = NamedUnitTable(3);
-  std::int16_t unit = 2;         ///< the unit the editor opens
-  std::int16_t fieldCursor = 1;  ///< kept between runs, as between openings
-  int modifiedFlag = 0;
+  int unit = 2;                  ///< the unit the editor opens
+  int fieldCursor = 1;           ///< kept between runs, as between openings
+  bool modifiedFlag = false;
+  Clipboard clipboard;  ///< kept between runs, as for the whole run
 };
 
 }  // namespace kest

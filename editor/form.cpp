@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "equipment/labels.h"
 #include "equipment/pictures.h"
 #include "screen/colour_roles.h"
 
@@ -65,14 +66,16 @@ int NameStartColumn(int length) {
 }
 
 bool AirAttackPlain(const UnitStats& stats) {
-  return stats.AirStat == 0 && (stats.Type == 6 || stats.Type == 8 || stats.Type == 9);
+  return stats.AirStat == air_stat::NonAirFiringAir &&
+         (stats.Type == unit_type::AirDefense || stats.Type == unit_type::Fighter ||
+          stats.Type == unit_type::TacticalBomber);
 }
 
 bool ShowsBracketed(const FormField& field, std::int32_t value, int type, bool airAttackPlain, ShownIn where) {
   switch (field.display) {
     case FieldDisplay::SoftHardAttack:
       // The form brackets a 0 too; the prompt shows it plainly.
-      return type == 6 && (where == ShownIn::Form || value != 0);
+      return type == unit_type::AirDefense && (where == ShownIn::Form || value != 0);
     case FieldDisplay::AirAttack:
       return value != 0 && !airAttackPlain;
     case FieldDisplay::Picture:

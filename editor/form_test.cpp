@@ -91,7 +91,7 @@ TEST(Form, OnlyTheSelectedFieldIsLightRed) {
   for (int selected = 1; selected <= 25; ++selected) {
     EditorRun run;
     run.Stats() = ShownUnit();
-    run.fieldCursor = static_cast<std::int16_t>(selected);
+    run.fieldCursor = selected;
     run.Run();
     EXPECT_EQ(run.Colour(19, 38, 6), selected == 1 ? 12 : 15) << "the name, field " << selected;
     for (std::size_t i = 0; i < std::size(kShownValues); ++i) {
@@ -151,8 +151,8 @@ TEST(Form, BracketedValuesCoverAWiderOneBefore) {
     EditorRun run;
     run.Stats().Type = 6;
     run.Stats().*slot = 120;
-    run.table.UnitStatsTable[0].Type = 6;
-    run.table.UnitStatsTable[0].*slot = 5;
+    run.clipboard.Stats.Type = 6;
+    run.clipboard.Stats.*slot = 5;
     run.Type("p");
     run.Run();
     const int row = slot == &UnitStats::SoftAttack ? 21 : 22;

@@ -27,7 +27,7 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 }  // namespace
 
-void EditName(Console& console, std::string& name, int& modifiedFlag) {
+void EditName(Console& console, std::string& name, bool& modifiedFlag) {
   const std::string saved = name;
   const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
@@ -45,7 +45,7 @@ void EditName(Console& console, std::string& name, int& modifiedFlag) {
     }
     if (key == keys::Enter) {
       if (name.empty()) name = saved;  // a unit never loses its name
-      if (name != saved) modifiedFlag = 1;
+      if (name != saved) modifiedFlag = true;
       return;
     }
     const char typed = static_cast<char>(key.code);

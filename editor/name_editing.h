@@ -19,6 +19,6 @@ inline constexpr int kTypedNameLimit = 16;
 /// Edits `name` (the open unit's, without NULs) until Enter or Escape. Keys are taken
 /// whole: digits count and capital H, P, K and M are letters. Enter sets
 /// `modifiedFlag` when the name differs from the one editing began with.
-void EditName(Console& console, std::string& name, int& modifiedFlag);
+void EditName(Console& console, std::string& name, bool& modifiedFlag);
 
 }  // namespace kest

@@ -65,7 +65,7 @@ TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   run.Press({keys::Enter, keys::Backspace}).Type("abcdefghijklmnopq\bQR").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Name(), "abcdefghijklmnoQ");
-  EXPECT_EQ(run.modifiedFlag, 1);
+  EXPECT_TRUE(run.modifiedFlag);
 }
 
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
@@ -89,9 +89,9 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
   struct Close {
     Key key;
     std::string_view name;
-    int flag;
+    bool flag;
   };
-  for (const Close close : {Close{keys::Escape, "Tank", 0}, Close{keys::Enter, "Tanks", 1}}) {
+  for (const Close close : {Close{keys::Escape, "Tank", false}, Close{keys::Enter, "Tanks", true}}) {
     EditorRun run;
     run.Name() = "Tank";
     run.Press({keys::Enter, Key::Ordinary('s')});
@@ -126,7 +126,7 @@ TEST(NameEditing, PastedTextIsAppendedAsTyped) {
     // Still editing (the "_" follows the name) and nothing committed yet.
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + "_") << c.what;
-    EXPECT_EQ(run.modifiedFlag, 0) << c.what;
+    EXPECT_FALSE(run.modifiedFlag) << c.what;
   }
 }
 
@@ -134,20 +134,20 @@ struct CloseCase {
   const char* what;
   std::string_view typed;  // "\b" is Backspace
   Key closing;
-  int flagBefore;
+  bool flagBefore;
   std::string_view name;
-  int flagAfter;
+  bool flagAfter;
 };
 
 const CloseCase kCloseCases[] = {
-    {"Escape restores, flag clear", "\b\bx", keys::Escape, 0, "Tank", 0},
-    {"Escape restores, flag set", "\b\bx", keys::Escape, 1, "Tank", 1},
-    {"Enter on an empty name restores it", "\b\b\b\b", keys::Enter, 0, "Tank", 0},
-    {"Backspace on an empty name does nothing", "\b\b\b\b\b\ba", keys::Enter, 0, "a", 1},
-    {"appending and removing again", "x\b", keys::Enter, 0, "Tank", 0},
-    {"a change of case alone", "\bK", keys::Enter, 0, "TanK", 1},
-    {"digits and capital H P K M are letters", "\b\b\b\bHPKM09 ,.:-", keys::Enter, 0, "HPKM09 ,.:-", 1},
-    {"blanks at the end stay", "  ", keys::Enter, 0, "Tank  ", 1},
+    {"Escape restores, flag clear", "\b\bx", keys::Escape, false, "Tank", false},
+    {"Escape restores, flag set", "\b\bx", keys::Escape, true, "Tank", true},
+    {"Enter on an empty name restores it", "\b\b\b\b", keys::Enter, false, "Tank", false},
+    {"Backspace on an empty name does nothing", "\b\b\b\b\b\ba", keys::Enter, false, "a", true},
+    {"appending and removing again", "x\b", keys::Enter, false, "Tank", false},
+    {"a change of case alone", "\bK", keys::Enter, false, "TanK", true},
+    {"digits and capital H P K M are letters", "\b\b\b\bHPKM09 ,.:-", keys::Enter, false, "HPKM09 ,.:-", true},
+    {"blanks at the end stay", "  ", keys::Enter, false, "Tank  ", true},
 };
 
 TEST(NameEditing, EnterAndEscape) {

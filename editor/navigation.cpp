@@ -75,15 +75,15 @@ bool Matches(const MoveRule& rule, int fieldCursor, int nameEntryColumn) {
 
 }  // namespace
 
-bool MoveFieldCursor(Command key, std::int16_t& fieldCursor, int& nameEntryColumn) {
+bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn) {
   for (const MoveRule& rule : kMoveRules) {
     if (rule.key != key || !Matches(rule, fieldCursor, nameEntryColumn)) continue;
     switch (rule.action) {
       case MoveAction::SetField:
-        fieldCursor = static_cast<std::int16_t>(rule.amount);
+        fieldCursor = rule.amount;
         break;
       case MoveAction::AddToField:
-        fieldCursor = static_cast<std::int16_t>(fieldCursor + rule.amount);
+        fieldCursor += rule.amount;
         break;
       case MoveAction::Stay:
         break;
@@ -94,10 +94,10 @@ bool MoveFieldCursor(Command key, std::int16_t& fieldCursor, int& nameEntryColum
   return false;
 }
 
-void WrapFieldCursor(std::int16_t& fieldCursor) {
+void WrapFieldCursor(int& fieldCursor) {
   // Left and Right may have stepped 12 past either end; one turn of 24 brings it back.
-  if (fieldCursor < 1) fieldCursor = static_cast<std::int16_t>(fieldCursor + 24);
-  if (fieldCursor > 25) fieldCursor = static_cast<std::int16_t>(fieldCursor - 24);
+  if (fieldCursor < 1) fieldCursor += 24;
+  if (fieldCursor > 25) fieldCursor -= 24;
 }
 
 }  // namespace kest

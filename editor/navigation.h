@@ -10,9 +10,9 @@ namespace kest {
 
 /// Applies the first move rule for the arrow `key` that matches; false when none does.
 /// Left and Right may leave `fieldCursor` outside 1 to 25 until WrapFieldCursor.
-bool MoveFieldCursor(Command key, std::int16_t& fieldCursor, int& nameEntryColumn);
+bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn);
 
 /// Brings `fieldCursor` back into 1 to 25, the first step of every form pass.
-void WrapFieldCursor(std::int16_t& fieldCursor);
+void WrapFieldCursor(int& fieldCursor);
 
 }  // namespace kest

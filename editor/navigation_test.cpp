@@ -42,7 +42,7 @@ int LightRedField(const EditorRun& run) {
 TEST(Navigation, EveryMove) {
   for (const MoveCase& c : kMoveCases) {
     EditorRun run;
-    run.fieldCursor = static_cast<std::int16_t>(c.nameFromRight ? 14 : c.from);
+    run.fieldCursor = c.nameFromRight ? 14 : c.from;
     if (c.nameFromRight) run.Press({keys::Up});
     run.Press({c.key});
     run.Run();
@@ -78,7 +78,7 @@ TEST(Navigation, LeavingTheNameByUpOrDownForgetsItsColumn) {
   };
   for (const Case& c : cases) {
     EditorRun run;
-    run.fieldCursor = static_cast<std::int16_t>(c.from);
+    run.fieldCursor = c.from;
     run.Press(c.keys);
     run.Run();
     EXPECT_EQ(run.fieldCursor, c.to) << "from " << c.from;

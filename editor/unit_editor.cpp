@@ -33,9 +33,10 @@ constexpr auto kEditorKeys = KeysOf<EditorAction>({
 struct OpenEditor {
   Console& console;
   UnitTable& table;
-  std::int16_t currentUnit;
-  std::int16_t& fieldCursor;
-  int& modifiedFlag;
+  int currentUnit;
+  int& fieldCursor;
+  bool& modifiedFlag;
+  Clipboard& clipboard;
   std::string& name;
   UnitStats& stats;
   EditorState state;
@@ -58,11 +59,11 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
       return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
                                                                                              : KeyResult::Ignored;
     case EditorAction::Copy:
-      CopyUnit(editor.console, editor.table, editor.currentUnit);
+      CopyUnit(editor.console, editor.table, editor.currentUnit, editor.clipboard);
       CoverClipboardPopup(editor);
       return KeyResult::Acted;
     case EditorAction::Paste:
-      PasteUnit(editor.console, editor.table, editor.currentUnit, editor.modifiedFlag);
+      PasteUnit(editor.console, editor.clipboard, editor.table, editor.currentUnit, editor.modifiedFlag);
       CoverClipboardPopup(editor);
       // The old name may be longer than the new one: clear every cell a name can take.
       screen.SetCursor(kNameRow, kNameAreaColumn);
@@ -87,11 +88,11 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
 
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
-                int& modifiedFlag) {
-  const auto unit = static_cast<std::size_t>(currentUnit);
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+                Clipboard& clipboard) {
+  Unit& unit = UnitAt(table, currentUnit);
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .modifiedFlag = modifiedFlag, .name = table.UnitNames[unit], .stats = table.UnitStatsTable[unit],
+                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = unit.Name, .stats = unit.Stats,
                     .state = {}};
   StripTrailingNuls(editor.name);
   DrawWindow(console.screen, window_specs::EditorWindow);

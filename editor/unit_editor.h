@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "editor/clipboard.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -12,7 +13,7 @@ namespace kest {
 /// Opens the editor over the unit list on `currentUnit` and runs it until
 /// Escape, which pads the name again and covers the window with the list's red.
 /// `fieldCursor` is kept between openings; `modifiedFlag` is set when the unit changes.
-void UnitEditor(Console& console, UnitTable& table, std::int16_t currentUnit, std::int16_t& fieldCursor,
-                int& modifiedFlag);
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+                Clipboard& clipboard);
 
 }  // namespace kest

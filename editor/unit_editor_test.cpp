@@ -30,7 +30,7 @@ WindowImage ImageOf(const EditorRun& run) {
 }
 
 /// The editor freshly opened on a unit with `name` and `stats`.
-WindowImage FreshImage(const std::string& name, const UnitStats& stats, std::int16_t fieldCursor) {
+WindowImage FreshImage(const std::string& name, const UnitStats& stats, int fieldCursor) {
   EditorRun run;
   run.Name() = name;
   run.Stats() = stats;
@@ -68,9 +68,9 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   run.Type("c");
   run.Run();
   EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
-  EXPECT_EQ(run.modifiedFlag, 0);
-  EXPECT_EQ(run.table.UnitStatsTable[0], kClipboardStats);
-  EXPECT_EQ(run.table.UnitNames[0], std::string("Unit 2") + std::string(14, '\0'));
+  EXPECT_FALSE(run.modifiedFlag);
+  EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
+  EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
   EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
 }
 
@@ -78,27 +78,26 @@ TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
   for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
     EditorRun run;
     run.Name() = "A Very Long Name 20c";
-    run.table.UnitNames[0] = "Tank";
-    PadNameWithNuls(run.table.UnitNames[0]);
-    run.table.UnitStatsTable[0] = kClipboardStats;
+    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats};
+    PadNameWithNuls(run.clipboard.Name);
     run.Press({paste});
     run.Run();
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
     EXPECT_EQ(run.Name(), "Tank");
     EXPECT_EQ(run.Stats(), kClipboardStats);
-    EXPECT_EQ(run.modifiedFlag, 1);
+    EXPECT_TRUE(run.modifiedFlag);
   }
 }
 
 TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
   EditorRun run;
   run.Name() = "Rifle";
-  run.modifiedFlag = 1;
+  run.modifiedFlag = true;
   run.fieldCursor = 9;
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.Name(), std::string("Rifle") + std::string(15, '\0'));
-  EXPECT_EQ(run.modifiedFlag, 1);
+  EXPECT_TRUE(run.modifiedFlag);
   EXPECT_EQ(run.fieldCursor, 9);
   for (int row = 17; row <= 35; ++row) {
     EXPECT_EQ(run.Text(row, 13, 57), std::string(57, ' ')) << row;

@@ -175,7 +175,7 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
 }
 
 void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
-                 int& modifiedFlag) {
+                 bool& modifiedFlag) {
   const ValuePrompt& prompt = field.prompt;
   // The slots the prompt may change, and the record as it opened, to restore or compare them.
   const ValueSlot both[2] = {field.slot, field.secondSlot};
@@ -218,7 +218,7 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
         return;
       case PromptAction::Keep:
         for (const ValueSlot slot : edited) {
-          if (ReadSlot(stats, slot) != ReadSlot(opening, slot)) modifiedFlag = 1;
+          if (ReadSlot(stats, slot) != ReadSlot(opening, slot)) modifiedFlag = true;
         }
         open.ClearOnClose();
         return;

@@ -18,6 +18,6 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
 /// Runs the prompt of `field` on the unit's `stats` until Enter or Escape, which it uses up.
 /// Enter sets `modifiedFlag` when a value differs from its opening value.
 void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
-                 int& modifiedFlag);
+                 bool& modifiedFlag);
 
 }  // namespace kest

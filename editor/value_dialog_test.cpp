@@ -10,7 +10,7 @@ namespace {
 
 /// The editor open on `field` holding `start`, with the prompt opened and `script` pressed.
 EditorRun& InPrompt(EditorRun& run, int field, std::int32_t start, std::string_view script) {
-  run.fieldCursor = static_cast<std::int16_t>(field);
+  run.fieldCursor = field;
   WriteSlot(run.Stats(), FormFieldOf(field).slot, start);
   run.Press({keys::Enter}).Keys(script);
   EXPECT_FALSE(run.Run()) << "the editor closed";
@@ -116,22 +116,22 @@ struct CloseCase {
   int field;
   std::int32_t start;
   std::string_view script;  // ends in Enter (E) or Escape (X)
-  int flagBefore;
+  bool flagBefore;
   std::int32_t expected;
-  int flagAfter;
+  bool flagAfter;
 };
 
 const CloseCase kCloseCases[] = {
-    {"a net change sets the flag", 6, 10, "^^E", 0, 12, 1},
-    {"a net change with the flag set", 6, 10, "vE", 1, 9, 1},
-    {"away and back leaves the flag clear", 6, 10, "^^vvE", 0, 10, 0},
-    {"a wrap away and back leaves it too", 6, 0, "v^E", 0, 0, 0},
-    {"Escape restores and leaves the flag clear", 6, 10, "^^^X", 0, 10, 0},
-    {"Escape restores and leaves the flag set", 6, 10, "vX", 1, 10, 1},
-    {"Escape restores a code", 18, 4, "^^^X", 0, 4, 0},
-    {"Escape restores a loaded 40000", 23, 40000, "^^vvvX", 0, 40000, 0},
-    {"40000 away and back", 23, 40000, "^vE", 0, 40000, 0},
-    {"Escape restores a stored Standard Location 2", 16, 2, "^X", 0, 2, 0},
+    {"a net change sets the flag", 6, 10, "^^E", false, 12, true},
+    {"a net change with the flag set", 6, 10, "vE", true, 9, true},
+    {"away and back leaves the flag clear", 6, 10, "^^vvE", false, 10, false},
+    {"a wrap away and back leaves it too", 6, 0, "v^E", false, 0, false},
+    {"Escape restores and leaves the flag clear", 6, 10, "^^^X", false, 10, false},
+    {"Escape restores and leaves the flag set", 6, 10, "vX", true, 10, true},
+    {"Escape restores a code", 18, 4, "^^^X", false, 4, false},
+    {"Escape restores a loaded 40000", 23, 40000, "^^vvvX", false, 40000, false},
+    {"40000 away and back", 23, 40000, "^vE", false, 40000, false},
+    {"Escape restores a stored Standard Location 2", 16, 2, "^X", false, 2, false},
 };
 
 TEST(ValueDialog, EnterKeepsAndEscapeRestores) {
@@ -268,9 +268,9 @@ TEST(ValueDialog, ReleaseDateFlagAndRestore) {
   struct Case {
     std::string_view script;
     std::int16_t month, year;
-    int flag;
+    bool flag;
   };
-  for (const Case c : {Case{">^E", 5, 41, 1}, Case{"^vE", 5, 40, 0}, Case{"^>vvX", 5, 40, 0}}) {
+  for (const Case c : {Case{">^E", 5, 41, true}, Case{"^vE", 5, 40, false}, Case{"^>vvX", 5, 40, false}}) {
     EditorRun run;
     run.Stats().ReleaseYear = 40;
     InPrompt(run, 15, 5, c.script);
@@ -354,7 +354,7 @@ TEST(ValueDialog, OpensOnTheCellsTheFormDrew) {
   for (const FormField& field : kFormFields) {
     for (const std::int32_t value : {7, 255}) {
       EditorRun form;
-      form.fieldCursor = static_cast<std::int16_t>(field.number);
+      form.fieldCursor = field.number;
       WriteSlot(form.Stats(), field.slot, value);
       EXPECT_FALSE(form.Run());
       EditorRun prompt;

@@ -218,10 +218,10 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   if (!ours) return kExitError;
   const std::optional<UnitTable> theirs = OpenEquipmentFile(files, theirsName, streams.err);
   if (!theirs) return kExitError;
-  if (base->UnitCount != ours->UnitCount || base->UnitCount != theirs->UnitCount) {
-    ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(base->UnitCount) + " in " +
-                                   baseName + ", " + std::to_string(ours->UnitCount) + " in " + oursName + ", " +
-                                   std::to_string(theirs->UnitCount) + " in " + theirsName + "; nothing written");
+  if (UnitCount(*base) != UnitCount(*ours) || UnitCount(*base) != UnitCount(*theirs)) {
+    ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(UnitCount(*base)) + " in " +
+                                   baseName + ", " + std::to_string(UnitCount(*ours)) + " in " + oursName + ", " +
+                                   std::to_string(UnitCount(*theirs)) + " in " + theirsName + "; nothing written");
     return kExitError;
   }
   MergeResult merge = MergeUnits(*base, *ours, *theirs);
@@ -235,8 +235,8 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
       std::optional<std::string> bytes = ReadWholeFile(files, oursName, streams.err);
       if (!bytes) return kExitError;
-      for (int unit = 1; unit <= merge.table.UnitCount; ++unit) {
-        const RawRecord record = BuildRecord(merge.table, unit);
+      for (int unit = 1; unit <= UnitCount(merge.table); ++unit) {
+        const RawRecord record = BuildRecord(UnitAt(merge.table, unit));
         bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
       }
       ReplaceFileWhole(files, options.output, *bytes);
@@ -254,7 +254,7 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
       return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
     };
     streams.err << "eqptool: conflict in unit " << conflict.unit << ' '
-                << '"' << NameToCsv(ours->UnitNames[static_cast<std::size_t>(conflict.unit)]) << "\", "
+                << '"' << NameToCsv(UnitAt(*ours, conflict.unit).Name) << "\", "
                 << conflict.field << ": base " << text(conflict.base) << ", ours " << text(conflict.ours)
                 << ", theirs " << text(conflict.theirs) << ShownConflict(conflict) << "; ours kept\n";
   }

@@ -174,7 +174,7 @@ TEST_F(EqptoolTest, ExportPicksUnitsAndDiffSpeaksTheEditorsTerms) {
   WriteFileBytes(Path("B.EQP"), changed);
   ASSERT_EQ(Run({"diff", Path("A.EQP"), Path("B.EQP"), "--shown"}), kExitDifferent);
   const UnitTable before = MakeDemoTable({.unitCount = 30, .seed = 6});
-  const UnitStats& was = before.UnitStatsTable[12];
+  const UnitStats& was = UnitAt(before, 12).Stats;
   EXPECT_EQ(out_.str(), "unit 12 \"Big Gun\"\n"
                         "  Type: " + std::string(TrimBlanks(LabelText(TypeLabels, was.Type))) + " -> Tank\n"
                         "  StandardLocation: Ground (code 0) -> Ground (code 5)\n"  // two codes, one label

@@ -23,8 +23,8 @@ int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitT
   std::string problem;
   const std::optional<std::int64_t> unit = ReadWholeNumber(cell, problem);
   const std::size_t at = static_cast<std::size_t>(unit.value_or(0));
-  if (unit && (*unit < 1 || *unit > table.UnitCount)) {
-    problem = "unit " + cell + " does not exist: the file has units 1 to " + std::to_string(table.UnitCount);
+  if (unit && (*unit < 1 || *unit > UnitCount(table))) {
+    problem = "unit " + cell + " does not exist: the file has units 1 to " + std::to_string(UnitCount(table));
   } else if (unit && !whereOfUnit[at].empty()) {
     const std::string& before = whereOfUnit[at];
     // Rows of one file say only their line.
@@ -42,7 +42,7 @@ int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitT
 /// CheckRows without the escaping of its messages.
 ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
   ImportCheck check{.problems = input.problems, .edited = table};
-  std::vector<std::string> whereOfUnit(static_cast<std::size_t>(table.UnitCount) + 1);
+  std::vector<std::string> whereOfUnit(static_cast<std::size_t>(UnitCount(table)) + 1);
   // Values of the other form would each be wrong; the header's hint says all there is.
   if (input.otherForm) return check;
   for (const InputRow& row : input.rows) {
@@ -59,8 +59,9 @@ ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
     }
   }
   if (!check.problems.empty()) return check;
-  for (int unit = 1; unit <= table.UnitCount; ++unit) {
-    if (BuildRecord(table, unit) != BuildRecord(check.edited, unit)) check.changedUnits.push_back(unit);
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    const bool changed = BuildRecord(UnitAt(table, unit)) != BuildRecord(UnitAt(check.edited, unit));
+    if (changed) check.changedUnits.push_back(unit);
   }
   return check;
 }

@@ -38,6 +38,7 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,Type\n1,\n", {"in.csv:2: column Type: no value"}},
       {"index,Type\n1, 5\n", {"in.csv:2: column Type: \" 5\" is not a whole number"}},
       {"index,Type\n1,+5\n", {"in.csv:2: column Type: \"+5\" is not a whole number"}},
+      {"index,Type\n1,-\n", {"in.csv:2: column Type: \"-\" is not a whole number"}},
       {"index,Type\n1,2.0\n", {"in.csv:2: column Type: \"2.0\" is not a whole number"}},
       {"index,ImageNumber\n1,65536\n", {"in.csv:2: column ImageNumber: 65536 is out of range 0 to 65535"}},
       {"index,RawByte40\n1,300\n", {"in.csv:2: column RawByte40: 300 is out of range 0 to 255"}},
@@ -87,13 +88,13 @@ TEST(CheckImport, FindsTheSeparatorFromTheHeader) {
   for (const auto& c : cases) {
     const ImportCheck check = CheckImport(table, c.csv, "in.csv");
     ASSERT_EQ(check.problems, Problems{}) << c.csv;
-    std::string name = table.UnitNames[2];
+    std::string name = UnitAt(table, 2).Name;
     if (!c.name.empty()) {
       name = c.name;
       PadNameWithNuls(name);
     }
-    EXPECT_EQ(check.edited.UnitNames[2], name) << c.csv;
-    EXPECT_EQ(check.edited.UnitStatsTable[2].SoftAttack, c.soft < 0 ? table.UnitStatsTable[2].SoftAttack : c.soft)
+    EXPECT_EQ(UnitAt(check.edited, 2).Name, name) << c.csv;
+    EXPECT_EQ(UnitAt(check.edited, 2).Stats.SoftAttack, c.soft < 0 ? UnitAt(table, 2).Stats.SoftAttack : c.soft)
         << c.csv;
   }
 }
@@ -113,7 +114,7 @@ TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
   const ImportCheck good = CheckImport(table, "index,Cost,Type,ReleaseDate,StandardLocation\n2,\"1,596\",Fighter,12.05,Air\n",
                                        "in.csv", InputFormat::Csv, true);
   ASSERT_EQ(good.problems, Problems{});
-  const UnitStats& stats = good.edited.UnitStatsTable[2];
+  const UnitStats& stats = UnitAt(good.edited, 2).Stats;
   EXPECT_EQ(stats.Cost, 133);
   EXPECT_EQ(stats.Type, 8);
   EXPECT_EQ(stats.ReleaseMonth, 12);
@@ -127,9 +128,11 @@ TEST(CheckImport, ColumnsInAnyOrderAndMissingOnesKeepTheFilesValues) {
   ASSERT_EQ(check.problems, Problems{});
   EXPECT_EQ(check.changedUnits, std::vector<int>{3});
   UnitTable expected = table;
-  expected.UnitStatsTable[3].SoftAttack = 9;
-  expected.UnitNames[3] = std::string("Tank") + std::string(16, '\0');
-  for (int unit = 1; unit <= 5; ++unit) EXPECT_EQ(BuildRecord(check.edited, unit), BuildRecord(expected, unit));
+  UnitAt(expected, 3).Stats.SoftAttack = 9;
+  UnitAt(expected, 3).Name = std::string("Tank") + std::string(16, '\0');
+  for (int unit = 1; unit <= 5; ++unit) {
+    EXPECT_EQ(BuildRecord(UnitAt(check.edited, unit)), BuildRecord(UnitAt(expected, unit)));
+  }
 }
 
 TEST(CheckImport, UnchangedRowsInAShuffledExportChangeNothing) {

@@ -121,17 +121,17 @@ NameFromCsvResult NameFromCsv(std::string_view cell) {
 
 std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
   if (column.kind == ColumnKind::Shown) {
-    return ShownNumber(*column.shown, table.UnitStatsTable[static_cast<std::size_t>(unit)]);
+    return ShownNumber(*column.shown, UnitAt(table, unit).Stats);
   }
-  if (column.kind == ColumnKind::RawByte) return (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)];
-  return ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)], column.field->slot);
+  if (column.kind == ColumnKind::RawByte) return UnitAt(table, unit).*column.rawByte->byte;
+  return ReadSlot(UnitAt(table, unit).Stats, column.field->slot);
 }
 
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value) {
   if (column.kind == ColumnKind::RawByte) {
-    (table.*column.rawByte->bytes)[static_cast<std::size_t>(unit)] = static_cast<std::int16_t>(value);
+    UnitAt(table, unit).*column.rawByte->byte = static_cast<std::uint8_t>(value);
   } else {
-    WriteSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)], column.field->slot, value);
+    WriteSlot(UnitAt(table, unit).Stats, column.field->slot, value);
   }
 }
 
@@ -144,11 +144,11 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
     case ColumnKind::Index:
       return std::to_string(unit);
     case ColumnKind::Name:
-      return NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]);
+      return NameToCsv(UnitAt(table, unit).Name);
     case ColumnKind::Shown:
       // Numbers go without grouping: a spreadsheet reads "1,596" as a decimal in some locales.
       if (column.shown->kind != ShownKind::Number) {
-        return std::string(TrimBlanks(ShownText(*column.shown, table.UnitStatsTable[static_cast<std::size_t>(unit)])));
+        return std::string(TrimBlanks(ShownText(*column.shown, UnitAt(table, unit).Stats)));
       }
       break;
     case ColumnKind::Value:
@@ -159,16 +159,16 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
 }
 
 std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {
-  const std::size_t at = static_cast<std::size_t>(unit);
   if (column.kind == ColumnKind::Name) {
     NameFromCsvResult name = NameFromCsv(cell);
-    if (name.problem.empty() && unit > 0) table.UnitNames[at] = std::move(name.nameField);
+    if (name.problem.empty() && unit > 0) UnitAt(table, unit).Name = std::move(name.nameField);
     return name.problem;
   }
   if (column.kind == ColumnKind::Shown) {
-    UnitStats stats = table.UnitStatsTable[at];
+    // A row without a good index is still checked, against a unit of all zeros.
+    UnitStats stats = unit > 0 ? UnitAt(table, unit).Stats : UnitStats{};
     std::string problem = ReadShownValue(*column.shown, cell, stats);
-    if (problem.empty() && unit > 0) table.UnitStatsTable[at] = stats;
+    if (problem.empty() && unit > 0) UnitAt(table, unit).Stats = stats;
     return problem;
   }
   std::string problem;
@@ -184,7 +184,7 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
 
 std::vector<int> AllUnits(const UnitTable& table) {
   std::vector<int> units;
-  for (int unit = 1; unit <= table.UnitCount; ++unit) units.push_back(unit);
+  for (int unit = 1; unit <= UnitCount(table); ++unit) units.push_back(unit);
   return units;
 }
 

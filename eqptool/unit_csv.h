@@ -18,19 +18,6 @@ namespace kest {
 /// A byte that code page 437 shows as nothing: a NUL inside a name is written as ␀.
 inline constexpr char32_t kNulStandIn = U'\u2400';
 
-/// One of the three record bytes that the tables keep apart from the values.
-struct RawByteColumn {
-  std::string_view name;
-  std::vector<std::int16_t> UnitTable::*bytes;
-};
-
-/// The raw bytes as the CSV names them, in record order.
-inline constexpr RawByteColumn kRawByteColumns[] = {
-    {.name = "RawByte31", .bytes = &UnitTable::RawByte31},
-    {.name = "RawByte40", .bytes = &UnitTable::RawByte40},
-    {.name = "RawByte41", .bytes = &UnitTable::RawByte41},
-};
-
 /// What a column holds.
 enum class ColumnKind { Index, Name, Value, RawByte, Shown };
 
@@ -39,7 +26,7 @@ struct UnitColumn {
   std::string_view name;
   ColumnKind kind = ColumnKind::Index;
   const RecordField* field = nullptr;        ///< for ColumnKind::Value
-  const RawByteColumn* rawByte = nullptr;    ///< for ColumnKind::RawByte
+  const RawByteField* rawByte = nullptr;     ///< for ColumnKind::RawByte
   const ShownField* shown = nullptr;         ///< for ColumnKind::Shown
 };
 
@@ -54,14 +41,14 @@ constexpr UnitColumn ValueColumn(const ShownField& field) {
 
 /// index, name, a column for each of `fields` in record order, then the raw bytes.
 template <class Field, std::size_t FieldCount>
-constexpr std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteColumns)> MakeColumns(
+constexpr std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteFields)> MakeColumns(
     const Field (&fields)[FieldCount]) {
-  std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteColumns)> columns{};
+  std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteFields)> columns{};
   std::size_t at = 0;
   columns[at++] = {.name = "index", .kind = ColumnKind::Index};
   columns[at++] = {.name = "name", .kind = ColumnKind::Name};
   for (const Field& field : fields) columns[at++] = ValueColumn(field);
-  for (const RawByteColumn& raw : kRawByteColumns) {
+  for (const RawByteField& raw : kRawByteFields) {
     columns[at++] = {.name = raw.name, .kind = ColumnKind::RawByte, .rawByte = &raw};
   }
   return columns;

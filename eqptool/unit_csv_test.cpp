@@ -70,8 +70,8 @@ TEST(ExportCsv, HeaderThenOneRowPerUnitAsStored) {
   record[43] = 1;
   record[30] = 7;            // byte 31
   record[40] = static_cast<char>(0xFF);  // byte 41
-  SplitRecord(table, 1, record);
-  SplitRecord(table, 2, RawRecord{});
+  UnitAt(table, 1) = SplitRecord(record);
+  UnitAt(table, 2) = SplitRecord(RawRecord{});
   EXPECT_EQ(ExportCsv(table),
             "index,name,Type,SoftAttack,HardAttack,AirAttack,NavalAttack,GroundDefense,AirDefense,CloseDefense,"
             "TargetType,AirStat,Initiative,Range,Spotting,StandardLocation,MovementType,Movement,MaximumFuel,"

@@ -9,7 +9,7 @@ namespace kest {
 namespace {
 
 std::string ShownName(const UnitTable& table, int unit) {
-  return '"' + NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]) + '"';
+  return '"' + NameToCsv(UnitAt(table, unit).Name) + '"';
 }
 
 /// A cell as the difference list shows it: names in quotes, numbers bare.
@@ -19,7 +19,7 @@ std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column
 
 /// The stored code behind a shown label, for two codes that show the same ("Ground").
 std::string WithCode(const UnitTable& table, int unit, const UnitColumn& column, const std::string& text) {
-  return text + " (code " + std::to_string(ReadSlot(table.UnitStatsTable[static_cast<std::size_t>(unit)],
+  return text + " (code " + std::to_string(ReadSlot(UnitAt(table, unit).Stats,
                                                     column.shown->slot)) + ")";
 }
 
@@ -33,8 +33,8 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
     std::string was = ShownCell(before, unit, column);
     std::string now = ShownCell(after, unit, column);
     if (was == now && column.kind == ColumnKind::Shown && column.shown->kind == ShownKind::Label &&
-        ReadSlot(before.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot) !=
-            ReadSlot(after.UnitStatsTable[static_cast<std::size_t>(unit)], column.shown->slot)) {
+        ReadSlot(UnitAt(before, unit).Stats, column.shown->slot) !=
+            ReadSlot(UnitAt(after, unit).Stats, column.shown->slot)) {
       was = WithCode(before, unit, column, was);
       now = WithCode(after, unit, column, now);
     }
@@ -53,24 +53,24 @@ void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out) {
   for (const ShownField& field : kShownFields) {
     const std::string label = std::string(field.label) + ':';
     out << "  " << label << std::string(width + 2 - label.size(), ' ')
-        << TrimBlanks(ShownText(field, table.UnitStatsTable[static_cast<std::size_t>(unit)])) << '\n';
+        << TrimBlanks(ShownText(field, UnitAt(table, unit).Stats)) << '\n';
   }
 }
 
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
                            std::ostream& out, std::span<const UnitColumn> columns) {
   bool differs = false;
-  if (a.UnitCount != b.UnitCount) {
-    out << "unit count: " << a.UnitCount << " in " << aName << ", " << b.UnitCount << " in " << bName << '\n';
+  if (UnitCount(a) != UnitCount(b)) {
+    out << "unit count: " << UnitCount(a) << " in " << aName << ", " << UnitCount(b) << " in " << bName << '\n';
     differs = true;
   }
-  const int common = std::min(a.UnitCount, b.UnitCount);
+  const int common = std::min(UnitCount(a), UnitCount(b));
   for (int unit = 1; unit <= common; ++unit) {
     if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
   }
-  const UnitTable& longer = a.UnitCount > b.UnitCount ? a : b;
-  const std::string_view longerName = a.UnitCount > b.UnitCount ? aName : bName;
-  for (int unit = common + 1; unit <= longer.UnitCount; ++unit) {
+  const UnitTable& longer = UnitCount(a) > UnitCount(b) ? a : b;
+  const std::string_view longerName = UnitCount(a) > UnitCount(b) ? aName : bName;
+  for (int unit = common + 1; unit <= UnitCount(longer); ++unit) {
     out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
   }
   return differs;

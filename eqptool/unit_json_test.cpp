@@ -14,15 +14,15 @@ using Problems = std::vector<std::string>;
 /// Demo units with names JSON must escape and values only a damaged file has.
 UnitTable OddUnits() {
   UnitTable table = MakeDemoTable({.unitCount = 6, .seed = 8});
-  table.UnitNames[1] = std::string("Say \"hi\" \\ /\x01", 13) + std::string(7, '\0');
-  table.UnitNames[2] = std::string("A\0B", 3) + std::string(17, '\0');
-  table.UnitNames[3] = "\x82t\x82 \xE1 \x9C       ";
-  table.UnitStatsTable[4].Type = 200;
-  table.UnitStatsTable[4].StandardLocation = 9;
-  table.UnitStatsTable[4].ReleaseMonth = 255;
-  table.UnitStatsTable[4].LastYear = 123;
-  table.UnitStatsTable[5].ImageNumber = 65535;
-  table.UnitStatsTable[5].Cost = 255;
+  UnitAt(table, 1).Name = std::string("Say \"hi\" \\ /\x01", 13) + std::string(7, '\0');
+  UnitAt(table, 2).Name = std::string("A\0B", 3) + std::string(17, '\0');
+  UnitAt(table, 3).Name = "\x82t\x82 \xE1 \x9C       ";
+  UnitAt(table, 4).Stats.Type = 200;
+  UnitAt(table, 4).Stats.StandardLocation = 9;
+  UnitAt(table, 4).Stats.ReleaseMonth = 255;
+  UnitAt(table, 4).Stats.LastYear = 123;
+  UnitAt(table, 5).Stats.ImageNumber = 65535;
+  UnitAt(table, 5).Stats.Cost = 255;
   return table;
 }
 
@@ -39,15 +39,17 @@ TEST(ExportJson, ImportsBackToTheSameBytesInEveryForm) {
       // Into a file with other values, every byte comes across.
       const ImportCheck other = CheckRows(zeros, ReadJsonRows(json, "t.json", ColumnsOf(false), lines));
       ASSERT_EQ(other.problems, Problems{});
-      for (int unit = 1; unit <= 6; ++unit) EXPECT_EQ(BuildRecord(other.edited, unit), BuildRecord(table, unit));
+      for (int unit = 1; unit <= 6; ++unit) {
+        EXPECT_EQ(BuildRecord(UnitAt(other.edited, unit)), BuildRecord(UnitAt(table, unit)));
+      }
     }
   }
 }
 
 TEST(ExportJson, OneArrayOrOneObjectALineWithNumbersAndTexts) {
   UnitTable table = MakeDemoTable({.unitCount = 3, .seed = 2});
-  table.UnitStatsTable[2].Cost = 133;
-  table.UnitStatsTable[2].Type = 9;
+  UnitAt(table, 2).Stats.Cost = 133;
+  UnitAt(table, 2).Stats.Type = 9;
   const std::string array = ExportJson(table, ColumnsOf(true), {2, 3}, false);
   EXPECT_TRUE(array.starts_with("[\n{\"index\":2,\"name\":\"" + DemoUnitName(2, 2) + "\",\"Type\":\"Tactical Bomber\","))
       << array;

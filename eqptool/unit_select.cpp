@@ -18,11 +18,12 @@ int ReadUnitNumber(std::string_view text) {
 }
 
 std::string NoSuchUnit(std::string_view written, const UnitTable& table) {
-  return "unit " + std::string(written) + " does not exist: the file has units 1 to " + std::to_string(table.UnitCount);
+  return "unit " + std::string(written) + " does not exist: the file has units 1 to " +
+         std::to_string(UnitCount(table));
 }
 
 std::string NameOf(const UnitTable& table, int unit) {
-  return NameToCsv(table.UnitNames[static_cast<std::size_t>(unit)]);
+  return NameToCsv(UnitAt(table, unit).Name);
 }
 
 }  // namespace
@@ -41,11 +42,11 @@ std::u32string FoldCase(std::string_view text) {
 UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
   const int number = ReadUnitNumber(argument);
   if (number >= 0) {
-    if (number < 1 || number > table.UnitCount) return {.problem = NoSuchUnit(argument, table)};
+    if (number < 1 || number > UnitCount(table)) return {.problem = NoSuchUnit(argument, table)};
     return {.unit = number};
   }
   std::vector<int> named;
-  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
     if (NameOf(table, unit) == argument) named.push_back(unit);
   }
   if (named.empty()) return {.problem = "no unit is named \"" + std::string(argument) + '"'};
@@ -60,7 +61,7 @@ UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
 
 UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name) {
   UnitSelection selection;
-  std::vector<bool> chosen(static_cast<std::size_t>(table.UnitCount) + 1, list.empty());
+  std::vector<bool> chosen(static_cast<std::size_t>(UnitCount(table)) + 1, list.empty());
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
     const std::string_view item = list.substr(0, comma);
@@ -75,7 +76,7 @@ UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool na
       return selection;
     }
     for (const auto& [value, text] : {std::pair{first, firstText}, std::pair{last, lastText}}) {
-      if (value < 1 || value > table.UnitCount) {
+      if (value < 1 || value > UnitCount(table)) {
         selection.problem = "--units: " + NoSuchUnit(text, table);
         return selection;
       }
@@ -87,7 +88,7 @@ UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool na
     for (int unit = first; unit <= last; ++unit) chosen[static_cast<std::size_t>(unit)] = true;
   }
   const std::u32string wanted = FoldCase(name);
-  for (int unit = 1; unit <= table.UnitCount; ++unit) {
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
     if (!chosen[static_cast<std::size_t>(unit)]) continue;
     if (nameGiven && FoldCase(NameOf(table, unit)).find(wanted) == std::u32string::npos) continue;
     selection.units.push_back(unit);

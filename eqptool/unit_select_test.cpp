@@ -12,7 +12,7 @@ UnitTable TwelveUnits() {
   UnitTable table = MakeDemoTable({.unitCount = 12, .seed = 4});
   const auto rename = [&](int unit, std::string name) {
     PadNameWithNuls(name);
-    table.UnitNames[static_cast<std::size_t>(unit)] = name;
+    UnitAt(table, unit).Name = name;
   };
   for (int unit = 1; unit <= 12; ++unit) rename(unit, "Unit " + std::to_string(unit));
   rename(2, "Heavy Tank");

@@ -5,13 +5,13 @@
 
 namespace kest {
 
-UnitTable LoadedUnits(const LoadedFile& loaded, std::int16_t recordCount) {
+UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
   UnitTable table = CreateUnitTable(recordCount);
-  for (int i = 1; i <= table.UnitCount; ++i) {
+  for (std::size_t i = 0; i < table.Units.size(); ++i) {
     RawRecord record{};
-    const std::size_t at = static_cast<std::size_t>(i - 1) * kRecordSize;
+    const std::size_t at = i * kRecordSize;
     if (at + kRecordSize <= loaded.records.size()) std::memcpy(record.data(), loaded.records.data() + at, kRecordSize);
-    SplitRecord(table, i, record);
+    table.Units[i] = SplitRecord(record);
   }
   return table;
 }
@@ -42,7 +42,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   // The records are compared even when size and time look the same: a time can
   // be set back, and some file systems keep it only to the second or two.
 
-  const std::int16_t recordCount = static_cast<std::int16_t>(loaded.records.size() / kRecordSize + 1);
+  const int recordCount = static_cast<int>(loaded.records.size() / kRecordSize + 1);
   const FileCheck test = CheckEquipmentFile(files, fileName);
   if (test.outcome == FileCheck::Outcome::NotAnEquipmentFile) {
     return unusable(DiskChange::Unusable, "another program changed it, and it is no longer an equipment file");

@@ -29,7 +29,7 @@ struct DiskCheck {
 /// Compares the file at `fileName` with what `loaded` remembers of it.
 DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded);
 
-/// The units as `loaded` holds them, split into tables of `recordCount` records.
-UnitTable LoadedUnits(const LoadedFile& loaded, std::int16_t recordCount);
+/// The units as `loaded` holds them, split into a table of `recordCount` records.
+UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
 
 }  // namespace kest

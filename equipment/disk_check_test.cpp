@@ -81,9 +81,9 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
     EXPECT_EQ(check.differingUnits, c.differingUnits) << c.what;
     EXPECT_EQ(check.reason, c.reason) << c.what;
     if (check.change == DiskChange::UnitsChanged) {
-      EXPECT_EQ(check.onDisk.UnitNames[40], std::string("New name") + std::string(12, '\0')) << c.what;
-      EXPECT_EQ(check.onDisk.UnitStatsTable[1].SoftAttack, 1) << c.what;
-      EXPECT_EQ(check.onDisk.UnitStatsTable[2], table.UnitStatsTable[2]) << c.what;
+      EXPECT_EQ(UnitAt(check.onDisk, 40).Name, std::string("New name") + std::string(12, '\0')) << c.what;
+      EXPECT_EQ(UnitAt(check.onDisk, 1).Stats.SoftAttack, 1) << c.what;
+      EXPECT_EQ(UnitAt(check.onDisk, 2).Stats, UnitAt(table, 2).Stats) << c.what;
     }
   }
 }

@@ -62,7 +62,7 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   return check;
 }
 
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount) {
+LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount) {
   // Read-only, so that a file without write permission can still be browsed.
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {
@@ -72,7 +72,7 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
   if (const int error = files.StatusOf(file.handle, loaded.status); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
   }
-  std::string bytes(static_cast<std::size_t>(RecordOffset(std::max<int>(recordCount, 1))), ' ');
+  std::string bytes(static_cast<std::size_t>(RecordOffset(std::max(recordCount, 1))), ' ');
   std::size_t got = 0;
   if (const int error = files.ReadAt(file.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
@@ -87,11 +87,11 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::i
 }
 
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
-  loaded = ReadLoadedFile(files, fileName, table.RecordCount);
-  for (int i = 1; i <= table.UnitCount; ++i) {
+  loaded = ReadLoadedFile(files, fileName, RecordCount(table));
+  for (std::size_t i = 0; i < table.Units.size(); ++i) {
     RawRecord record;
-    std::memcpy(record.data(), loaded.records.data() + static_cast<std::size_t>(i - 1) * kRecordSize, kRecordSize);
-    SplitRecord(table, i, record);
+    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
+    table.Units[i] = SplitRecord(record);
   }
 }
 

@@ -22,7 +22,7 @@ struct FileCheck {
     Refused,             ///< an equipment file, or something else, that cannot be used; `message` says why
   };
   Outcome outcome = Outcome::NotAnEquipmentFile;
-  std::int16_t recordCount = 0;
+  int recordCount = 0;
   std::string message;
 };
 
@@ -51,9 +51,9 @@ struct LoadedFile {
 
 /// Reads the count word, record 0 and records 1 to `recordCount - 1` of
 /// `fileName` with what identifies the file. Throws FileError.
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, std::int16_t recordCount);
+LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
 
-/// Reads records 1 to UnitCount of `fileName` into the tables, remembering in `loaded`
+/// Reads records 1 to UnitCount of `fileName` into the table's units, remembering in `loaded`
 /// what was read. Throws FileError.
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
 

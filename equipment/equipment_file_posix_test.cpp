@@ -66,7 +66,7 @@ TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
   UnitTable table = CreateUnitTable(421);
   LoadedFile loaded;
   LoadUnits(disk, table, path, loaded);
-  table.UnitStatsTable[9].Range = 1;
+  UnitAt(table, 9).Stats.Range = 1;
   const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.Path().string()});
   ASSERT_TRUE(rescue.written) << rescue.problem;
   EXPECT_EQ(rescue.trailingLeftOut, 0);

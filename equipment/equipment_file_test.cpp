@@ -51,9 +51,9 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   bytes[unit2 + 45] = 2;
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
-  EXPECT_EQ(table.UnitNames[2], std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
-  EXPECT_EQ(table.UnitStatsTable[2].ImageNumber, 300);
-  EXPECT_EQ(table.UnitStatsTable[2].AnimationNumber, 512);
+  EXPECT_EQ(UnitAt(table, 2).Name, std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_EQ(UnitAt(table, 2).Stats.ImageNumber, 300);
+  EXPECT_EQ(UnitAt(table, 2).Stats.AnimationNumber, 512);
   WriteUnitsInPlace(disk_, table, path, nullptr);
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
@@ -63,7 +63,7 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 5, .trailingBytes = std::string(7, '\xEE')});
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
-  table.UnitStatsTable[4].SoftAttack = 99;
+  UnitAt(table, 4).Stats.SoftAttack = 99;
   WriteUnitsInPlace(disk_, table, path, nullptr);
   std::string expected = bytes;
   expected[RecordOffset(4) + 21] = 99;

@@ -40,7 +40,7 @@ class WindowsFileSystemTest : public testing::Test {
     UnitTable table = CreateUnitTable(check.recordCount);
     LoadedFile loaded;
     LoadUnits(disk_, table, path, loaded);
-    table.UnitStatsTable[2].SoftAttack = 99;
+    UnitAt(table, 2).Stats.SoftAttack = 99;
     return table;
   }
 
@@ -133,7 +133,7 @@ TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
 
   LoadedFile loaded;
   LoadUnits(disk_, table, path, loaded);
-  table.UnitStatsTable[3].Range = 7;
+  UnitAt(table, 3).Stats.Range = 7;
   const RescueResult rescue = WriteRescue(disk_, table, loaded, path, {});
   ASSERT_TRUE(rescue.written) << rescue.problem;
   EXPECT_EQ(rescue.path, path + ".unsaved");

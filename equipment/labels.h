@@ -24,57 +24,91 @@ struct LabelTable {
   constexpr int Width() const { return static_cast<int>(labels.front().text.size()); }
 };
 
+/// The codes of the Type value.
+namespace unit_type {
+inline constexpr std::int16_t Infantry = 0, Tank = 1, Recon = 2, AntiTank = 3, Artillery = 4, AntiAircraft = 5,
+    AirDefense = 6, Fortification = 7, Fighter = 8, TacticalBomber = 9, LevelBomber = 10, Submarine = 11,
+    Destroyer = 12, CapitalShip = 13, Carrier = 14, LandTransport = 15, AirTransport = 16, SeaTransport = 17;
+}  // namespace unit_type
+
+/// The codes of the Target Type value.
+namespace target_type {
+inline constexpr std::int16_t Soft = 0, Hard = 1, Air = 2, Sea = 3;
+}  // namespace target_type
+
+/// The codes of the Air Stat value.
+namespace air_stat {
+inline constexpr std::int16_t NonAirFiringAir = 0, TacticalBomber = 1, LightLevelBomber = 20,
+    HeavyLevelBomber = 40;
+}  // namespace air_stat
+
+/// The codes of the Movement Type value.
+namespace movement_type {
+inline constexpr std::int16_t Tracked = 0, HalfTracked = 1, Wheeled = 2, Leg = 3, Towed = 4, Air = 5,
+    Naval = 6, AllTerrain = 7;
+}  // namespace movement_type
+
+/// The codes of the Air Capability value.
+namespace air_capability {
+inline constexpr std::int16_t Native = 0, NotApplicable = 1, Transport = 2, Para = 3;
+}  // namespace air_capability
+
+/// The code of the Standard Location value that is not Ground.
+namespace standard_location {
+inline constexpr std::int16_t Air = 1;
+}  // namespace standard_location
+
 // clang-format off
 inline constexpr CodeLabel kTypeLabelTexts[] = {
-    {.code = 0, .text = "       Infantry"},
-    {.code = 1, .text = "           Tank"},
-    {.code = 2, .text = "          Recon"},
-    {.code = 3, .text = "      Anti-Tank"},
-    {.code = 4, .text = "      Artillery"},
-    {.code = 5, .text = "  Anti-Aircraft"},
-    {.code = 6, .text = "    Air-Defense"},
-    {.code = 7, .text = "  Fortification"},
-    {.code = 8, .text = "        Fighter"},
-    {.code = 9, .text = "Tactical Bomber"},
-    {.code = 10, .text = "   Level Bomber"},
-    {.code = 11, .text = "      Submarine"},
-    {.code = 12, .text = "      Destroyer"},
-    {.code = 13, .text = "   Capital Ship"},
-    {.code = 14, .text = "        Carrier"},
-    {.code = 15, .text = " Land Transport"},
-    {.code = 16, .text = "  Air Transport"},
-    {.code = 17, .text = "  Sea Transport"},
+    {.code = unit_type::Infantry, .text = "       Infantry"},
+    {.code = unit_type::Tank, .text = "           Tank"},
+    {.code = unit_type::Recon, .text = "          Recon"},
+    {.code = unit_type::AntiTank, .text = "      Anti-Tank"},
+    {.code = unit_type::Artillery, .text = "      Artillery"},
+    {.code = unit_type::AntiAircraft, .text = "  Anti-Aircraft"},
+    {.code = unit_type::AirDefense, .text = "    Air-Defense"},
+    {.code = unit_type::Fortification, .text = "  Fortification"},
+    {.code = unit_type::Fighter, .text = "        Fighter"},
+    {.code = unit_type::TacticalBomber, .text = "Tactical Bomber"},
+    {.code = unit_type::LevelBomber, .text = "   Level Bomber"},
+    {.code = unit_type::Submarine, .text = "      Submarine"},
+    {.code = unit_type::Destroyer, .text = "      Destroyer"},
+    {.code = unit_type::CapitalShip, .text = "   Capital Ship"},
+    {.code = unit_type::Carrier, .text = "        Carrier"},
+    {.code = unit_type::LandTransport, .text = " Land Transport"},
+    {.code = unit_type::AirTransport, .text = "  Air Transport"},
+    {.code = unit_type::SeaTransport, .text = "  Sea Transport"},
 };
 inline constexpr CodeLabel kTargetTypeLabelTexts[] = {
-    {.code = 0, .text = "soft target"},
-    {.code = 1, .text = "hard target"},
-    {.code = 2, .text = " air target"},
-    {.code = 3, .text = " sea target"},
+    {.code = target_type::Soft, .text = "soft target"},
+    {.code = target_type::Hard, .text = "hard target"},
+    {.code = target_type::Air, .text = " air target"},
+    {.code = target_type::Sea, .text = " sea target"},
 };
 inline constexpr CodeLabel kAirStatLabelTexts[] = {
-    {.code = 0, .text = "non air, firing air"},
-    {.code = 1, .text = "    tactical bomber"},
-    {.code = 20, .text = " light level bomber"},
-    {.code = 40, .text = " heavy level bomber"},
+    {.code = air_stat::NonAirFiringAir, .text = "non air, firing air"},
+    {.code = air_stat::TacticalBomber, .text = "    tactical bomber"},
+    {.code = air_stat::LightLevelBomber, .text = " light level bomber"},
+    {.code = air_stat::HeavyLevelBomber, .text = " heavy level bomber"},
 };
 inline constexpr CodeLabel kMovementTypeLabelTexts[] = {
-    {.code = 0, .text = "     tracked"},
-    {.code = 1, .text = "half-tracked"},
-    {.code = 2, .text = "     wheeled"},
-    {.code = 3, .text = "         leg"},
-    {.code = 4, .text = "       towed"},
-    {.code = 5, .text = "         air"},
-    {.code = 6, .text = "       naval"},
-    {.code = 7, .text = " All Terrain"},
+    {.code = movement_type::Tracked, .text = "     tracked"},
+    {.code = movement_type::HalfTracked, .text = "half-tracked"},
+    {.code = movement_type::Wheeled, .text = "     wheeled"},
+    {.code = movement_type::Leg, .text = "         leg"},
+    {.code = movement_type::Towed, .text = "       towed"},
+    {.code = movement_type::Air, .text = "         air"},
+    {.code = movement_type::Naval, .text = "       naval"},
+    {.code = movement_type::AllTerrain, .text = " All Terrain"},
 };
 inline constexpr CodeLabel kAirCapabilityLabelTexts[] = {
-    {.code = 0, .text = "   native"},
-    {.code = 1, .text = "      n/a"},
-    {.code = 2, .text = "transport"},
-    {.code = 3, .text = "     para"},
+    {.code = air_capability::Native, .text = "   native"},
+    {.code = air_capability::NotApplicable, .text = "      n/a"},
+    {.code = air_capability::Transport, .text = "transport"},
+    {.code = air_capability::Para, .text = "     para"},
 };
 inline constexpr CodeLabel kStandardLocationLabelTexts[] = {
-    {.code = 1, .text = "   Air"},
+    {.code = standard_location::Air, .text = "   Air"},
 };
 // clang-format on
 

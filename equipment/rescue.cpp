@@ -85,15 +85,11 @@ int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::i
   return files.SetLength(to, end);
 }
 
-/// The count word, record 0 and the records as the tables hold them.
+/// The count word, record 0 and the records as the table holds them.
 std::string HeldBytes(const UnitTable& table, const LoadedFile& loaded) {
   std::string bytes = loaded.head;
   bytes.resize(static_cast<std::size_t>(RecordOffset(1)), '\0');
-  bytes.reserve(bytes.size() + static_cast<std::size_t>(table.UnitCount) * kRecordSize);
-  for (int i = 1; i <= table.UnitCount; ++i) {
-    const RawRecord record = BuildRecord(table, i);
-    bytes.append(record.data(), kRecordSize);
-  }
+  bytes += RecordBytes(table);
   return bytes;
 }
 
@@ -168,7 +164,7 @@ std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& f
 }
 
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
-                               const int& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
+                               const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
   CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag};
   // Beside the file and in the temporary folder: a crash handler cannot make folders.
   for (const std::string& name : RescueNames(fileName, places)) {
@@ -180,7 +176,7 @@ CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const 
 }
 
 const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
-  if (rescue.files == nullptr || rescue.modifiedFlag == nullptr || *rescue.modifiedFlag != 1) return nullptr;
+  if (rescue.files == nullptr || rescue.modifiedFlag == nullptr || !*rescue.modifiedFlag) return nullptr;
   FileSystem& files = *rescue.files;
   const UnitTable& table = *rescue.table;
   const std::string& head = rescue.loaded->head;
@@ -193,11 +189,11 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
     char batch[kRecordSize * 80];
     std::size_t filled = 0;
     std::int64_t offset = RecordOffset(1);
-    for (int i = 1; i <= table.UnitCount && error == 0; ++i) {
-      const RawRecord record = BuildRecord(table, i);
+    for (std::size_t i = 0; i < table.Units.size() && error == 0; ++i) {
+      const RawRecord record = BuildRecord(table.Units[i]);
       std::memcpy(batch + filled, record.data(), kRecordSize);
       filled += kRecordSize;
-      if (filled == sizeof batch || i == table.UnitCount) {
+      if (filled == sizeof batch || i + 1 == table.Units.size()) {
         error = files.WriteAt(handle, batch, filled, offset);
         offset += static_cast<std::int64_t>(filled);
         filled = 0;

@@ -62,14 +62,14 @@ struct CrashRescue {
   FileSystem* files = nullptr;
   const UnitTable* table = nullptr;
   const LoadedFile* loaded = nullptr;
-  const int* modifiedFlag = nullptr;
+  const bool* modifiedFlag = nullptr;
   std::vector<std::string> names;  ///< tried in order
   std::vector<std::string> notes;  ///< the note for each name, ending in a newline
 };
 
 /// Prepares a CrashRescue for the session's tables.
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
-                               const int& modifiedFlag, const std::string& fileName, const RescuePlaces& places);
+                               const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places);
 
 /// Writes the rescue copy from a crash handler when there are unsaved changes,
 /// without allocating: count word, record 0 and records, no trailing bytes.

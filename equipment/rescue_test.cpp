@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "tools/demo_file.h"
 #include "testing/memory_files.h"
@@ -21,13 +23,13 @@ struct RescueFixture {
   std::string original;
   std::string rescued;  ///< with the trailing bytes
 
-  explicit RescueFixture(std::uint32_t permissions = 0640) {
-    original = MakeEquipmentFile({.unitCount = 12, .seed = 8, .trailingBytes = std::string(70000, '\0') + "end"});
+  explicit RescueFixture(std::uint32_t permissions = 0640, std::string trailing = std::string(70000, '\0') + "end") {
+    original = MakeEquipmentFile({.unitCount = 12, .seed = 8, .trailingBytes = std::move(trailing)});
     disk.Put(kFile, original, permissions);
     table = CreateUnitTable(13);
     LoadUnits(disk, table, kFile, loaded);
-    table.UnitStatsTable[12].Cost = 77;
-    table.UnitNames[3] = "Open";  // a name without its NULs, as the editor holds an open one
+    UnitAt(table, 12).Stats.Cost = 77;
+    UnitAt(table, 3).Name = "Open";  // a name without its NULs, as the editor holds an open one
     rescued = original;
     rescued[RecordOffset(12) + 41] = 77;
     rescued.replace(RecordOffset(3), 20, std::string("Open") + std::string(16, '\0'));
@@ -57,6 +59,28 @@ TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   // The planted link is no rescue copy of ours, and is not reported as one.
   EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces),
             (std::vector<std::string>{std::string(kFile) + ".unsaved", std::string(kFile) + ".unsaved.2"}));
+}
+
+TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
+  // Runs of zeros are left as holes, so a tail that ends in them still needs the copy's length set.
+  constexpr struct {
+    const char* what;
+    std::size_t zerosBefore = 0;
+    const char* text = "";
+    std::size_t zerosAfter = 0;
+  } kTails[] = {
+      {.what = "zeros, then text", .zerosBefore = 70000, .text = "end"},
+      {.what = "text, then zeros", .text = "tail", .zerosAfter = 70000},
+      {.what = "zeros only", .zerosAfter = 200000},
+  };
+  for (const auto& tail : kTails) {
+    RescueFixture f(0640, std::string(tail.zerosBefore, '\0') + tail.text + std::string(tail.zerosAfter, '\0'));
+    const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
+    ASSERT_TRUE(rescue.written) << tail.what << ": " << rescue.problem;
+    EXPECT_EQ(f.disk.Bytes(rescue.path).size(), f.rescued.size()) << tail.what;
+    EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued) << tail.what;
+    EXPECT_EQ(rescue.trailingLeftOut, 0) << tail.what;
+  }
 }
 
 TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
@@ -115,11 +139,11 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
 
 TEST(Rescue, AfterACrashWritesTheHeldUnitsWithoutTheTrailingBytes) {
   RescueFixture f;
-  int modified = 0;
+  bool modified = false;
   const CrashRescue crash = PrepareCrashRescue(f.disk, f.table, f.loaded, modified, kFile, kPlaces);
   EXPECT_EQ(WriteRescueAfterCrash(crash), nullptr);  // nothing unsaved, nothing written
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
-  modified = 1;
+  modified = true;
   f.disk.Put(std::string(kFile) + ".unsaved", "earlier");
   const char* note = WriteRescueAfterCrash(crash);
   ASSERT_NE(note, nullptr);

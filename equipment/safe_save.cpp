@@ -138,14 +138,10 @@ std::vector<std::string> RollbackNames(const std::string& fileName, const Rescue
   return names;
 }
 
-FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::string& fileName,
+FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                              const FileStatus* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
-  std::string bytes(static_cast<std::size_t>(table.UnitCount) * kRecordSize, '\0');
-  for (int i = 1; i <= table.UnitCount; ++i) {
-    table.RawRecords[i] = BuildRecord(table, i);
-    std::memcpy(bytes.data() + static_cast<std::size_t>(i - 1) * kRecordSize, table.RawRecords[i].data(), kRecordSize);
-  }
+  const std::string bytes = RecordBytes(table);
   const std::int64_t offset = RecordOffset(1);
 
   FileHandle file(files);

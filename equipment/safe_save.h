@@ -17,15 +17,15 @@ std::string RollbackName(const std::string& fileName);
 /// file, then (when the folder takes no new files) in the state folder.
 std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places);
 
-/// Writes records 1 to UnitCount of `table` into `fileName` in place and
-/// rebuilds its RawRecords. All or nothing: the bytes about to be overwritten
-/// are first written and synced to the rollback copy, then the records are
-/// written and synced, then the copy is removed. A failure puts the old bytes
-/// back before it throws FileError; a process killed part-way is rolled back
-/// by FinishInterruptedSave. When `expected` is given the file must still be
-/// that one (same inode). `places` gives the state folder for the copy when the
-/// file's folder takes no new files. Returns what the file is after the save.
-FileStatus WriteUnitsInPlace(FileSystem& files, UnitTable& table, const std::string& fileName,
+/// Writes records 1 to UnitCount of `table` into `fileName` in place, all or
+/// nothing: the bytes about to be overwritten are first written and synced to
+/// the rollback copy, then the records are written and synced, then the copy is
+/// removed. A failure puts the old bytes back before it throws FileError; a
+/// process killed part-way is rolled back by FinishInterruptedSave. When
+/// `expected` is given the file must still be that one (same inode). `places`
+/// gives the state folder for the copy when the file's folder takes no new
+/// files. The table is only read. Returns what the file is after the save.
+FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                              const FileStatus* expected, const RescuePlaces& places = {});
 
 /// What finishing an interrupted save did.

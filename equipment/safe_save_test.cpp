@@ -29,10 +29,10 @@ struct SaveFixture {
     table = CreateUnitTable(kUnits + 1);
     LoadedFile loaded;
     LoadUnits(disk, table, kFile, loaded);
-    table.UnitStatsTable[1].SoftAttack = static_cast<std::int16_t>(table.UnitStatsTable[1].SoftAttack ^ 1);
-    table.UnitNames[kUnits] = "Renamed";
+    UnitAt(table, 1).Stats.SoftAttack = static_cast<std::int16_t>(UnitAt(table, 1).Stats.SoftAttack ^ 1);
+    UnitAt(table, kUnits).Name = "Renamed";
     saved = old;
-    saved[RecordOffset(1) + 21] = static_cast<char>(table.UnitStatsTable[1].SoftAttack);
+    saved[RecordOffset(1) + 21] = static_cast<char>(UnitAt(table, 1).Stats.SoftAttack);
     saved.replace(RecordOffset(kUnits), 20, std::string("Renamed") + std::string(13, '\0'));
   }
 
@@ -79,18 +79,48 @@ void ExpectOldOrNew(SaveFixture& f, Ended ended, const std::string& what) {
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << what << ": something was left beside the file";
 }
 
+/// Where calls fall in a FaultyFileSystem's log: the positions of one call on one file.
+struct CallLog {
+  const FaultyFileSystem& files;
+
+  std::vector<std::ptrdiff_t> Of(std::string_view call, const std::string& path) const {
+    std::vector<std::ptrdiff_t> at;
+    for (std::size_t i = 0; i < files.log.size(); ++i) {
+      if (files.log[i] == call && files.paths[i] == path) at.push_back(static_cast<std::ptrdiff_t>(i));
+    }
+    return at;
+  }
+  /// Whether `call` on `path` comes after position `from` and before position `to`.
+  bool Between(std::ptrdiff_t from, std::string_view call, const std::string& path, std::ptrdiff_t to) const {
+    const std::vector<std::ptrdiff_t> at = Of(call, path);
+    return std::any_of(at.begin(), at.end(), [&](std::ptrdiff_t i) { return from < i && i < to; });
+  }
+};
+
 TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   SaveFixture f;
   FaultyFileSystem logging(f.disk);
   WriteUnitsInPlace(logging, f.table, kFile, nullptr);
   EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
-  // The copy is synced, and its name too, before the file is touched; the file is synced before the copy goes.
-  // The copy stays open and locked until it is removed, so that no other program takes it for a cut-short save.
-  const std::vector<std::string> expected = {"Open", "StatusOf", "ReadAt", "Reserve", "Open", "Lock", "WriteAt",
-                                             "WriteAt", "Sync", "SyncFolderOf", "WriteAt", "Sync", "StatusOf",
-                                             "Close", "Remove", "SyncFolderOf", "Close"};
-  EXPECT_EQ(logging.log, expected);
+  // What a power cut at any moment needs, not the exact sequence of calls.
+  const CallLog calls{logging};
+  const std::string copy = RollbackName(kFile);
+  const std::vector<std::ptrdiff_t> copyWrites = calls.Of("WriteAt", copy);
+  const std::vector<std::ptrdiff_t> fileWrites = calls.Of("WriteAt", kFile);
+  const std::vector<std::ptrdiff_t> removed = calls.Of("Remove", copy);
+  ASSERT_FALSE(copyWrites.empty());
+  ASSERT_EQ(fileWrites.size(), 1u);  // the records in one write; the rest of the file is never written
+  ASSERT_EQ(removed.size(), 1u);
+  // The copy and its name are on disk before the file is touched...
+  EXPECT_TRUE(calls.Between(copyWrites.back(), "Sync", copy, fileWrites.front()));
+  EXPECT_TRUE(calls.Between(copyWrites.back(), "SyncFolderOf", copy, fileWrites.front()));
+  // ...and the records are before the copy goes.
+  EXPECT_TRUE(calls.Between(fileWrites.back(), "Sync", kFile, removed.front()));
+  // The copy stays locked from its creation until it is removed, so that no other program takes it for a
+  // cut-short save.
+  EXPECT_TRUE(calls.Between(calls.Of("Open", copy).front(), "Lock", copy, copyWrites.front()));
+  EXPECT_TRUE(calls.Of("Close", copy).front() > removed.front());
 }
 
 TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
@@ -138,8 +168,8 @@ TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << "killed at call " << call;
     // Killed before the file's own write the file is as it was; once that write is done, the save is kept.
-    const auto fileWrite = std::find(faulty.log.begin() + 10, faulty.log.end(), "WriteAt") - faulty.log.begin();
-    if (call <= fileWrite) {
+    const std::vector<std::ptrdiff_t> fileWrites = CallLog{faulty}.Of("WriteAt", kFile);
+    if (fileWrites.empty() || call <= fileWrites.front()) {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << "killed at call " << call;
     } else {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;

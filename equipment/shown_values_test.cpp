@@ -105,6 +105,7 @@ const RefusedCase kRefusedCases[] = {
     {.field = "Cost", .text = "15,96", .problem = "\"15,96\" is not a whole number"},
     {.field = "SoftAttack", .text = "1,000", .problem = "\"1,000\" is not a whole number"},
     {.field = "SoftAttack", .text = "256", .problem = "256 is out of range 0 to 255"},
+    {.field = "SoftAttack", .text = "-", .problem = "\"-\" is not a whole number"},
     {.field = "SoftAttack", .text = "  ", .problem = "no value"},
     {.field = "ImageNumber", .text = "99999999999999999999", .problem = "99999999999999999999 is out of range 0 to 65535"},
     {.field = "Type", .text = "tank", .problem = "\"tank\" is not a text of Type; it is spelt \"Tank\""},

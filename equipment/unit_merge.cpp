@@ -5,21 +5,10 @@
 namespace kest {
 namespace {
 
-/// The three record bytes kept apart from the values; a merge carries them like any field.
-struct RawByteField {
-  std::string_view name;
-  std::vector<std::int16_t> UnitTable::*bytes;
-};
-constexpr RawByteField kRawByteFields[] = {
-    {.name = "RawByte31", .bytes = &UnitTable::RawByte31},
-    {.name = "RawByte40", .bytes = &UnitTable::RawByte40},
-    {.name = "RawByte41", .bytes = &UnitTable::RawByte41},
-};
-
 /// The name as the file holds it: cut to 20 and NUL-filled, so that an empty
 /// name and 20 NULs, or a name with and without its filling, compare equal.
-std::string NameField(const UnitTable& table, int unit) {
-  std::string name = table.UnitNames[static_cast<std::size_t>(unit)].substr(0, kNameLength);
+std::string NameField(const Unit& unit) {
+  std::string name = unit.Name.substr(0, kNameLength);
   PadNameWithNuls(name);
   return name;
 }
@@ -44,35 +33,37 @@ void MergeField(MergeResult& result, int unit, std::string_view field, const Val
 
 MergeResult MergeUnits(const UnitTable& base, const UnitTable& ours, const UnitTable& theirs) {
   MergeResult result;
-  if (base.UnitCount != ours.UnitCount || base.UnitCount != theirs.UnitCount) {
-    result.problem = "the unit counts differ: " + std::to_string(base.UnitCount) + " loaded, " +
-                     std::to_string(ours.UnitCount) + " in the editor, " + std::to_string(theirs.UnitCount) +
+  if (UnitCount(base) != UnitCount(ours) || UnitCount(base) != UnitCount(theirs)) {
+    result.problem = "the unit counts differ: " + std::to_string(UnitCount(base)) + " loaded, " +
+                     std::to_string(UnitCount(ours)) + " in the editor, " + std::to_string(UnitCount(theirs)) +
                      " on disk";
     return result;
   }
   result.merged = true;
   result.table = ours;
   UnitTable& merged = result.table;
-  const auto number = [](std::int32_t value) { return std::to_string(value); };
+  const auto numberText = [](std::int32_t value) { return std::to_string(value); };
   const auto same = [](const std::string& name) { return name; };
-  for (int unit = 1; unit <= base.UnitCount; ++unit) {
-    const auto i = static_cast<std::size_t>(unit);
+  for (int number = 1; number <= UnitCount(base); ++number) {
+    const Unit& was = UnitAt(base, number);
+    const Unit& mine = UnitAt(ours, number);
+    const Unit& other = UnitAt(theirs, number);
+    Unit& unit = UnitAt(merged, number);
     MergeField(
-        result, unit, "name", NameField(base, unit), NameField(ours, unit), NameField(theirs, unit),
-        [&](const std::string& name) { merged.UnitNames[i] = name; }, same);
+        result, number, "name", NameField(was), NameField(mine), NameField(other),
+        [&](const std::string& name) { unit.Name = name; }, same);
     for (const RecordField& field : kRecordFields) {
       MergeField(
-          result, unit, field.name, ReadSlot(base.UnitStatsTable[i], field.slot),
-          ReadSlot(ours.UnitStatsTable[i], field.slot), ReadSlot(theirs.UnitStatsTable[i], field.slot),
-          [&](std::int32_t value) { WriteSlot(merged.UnitStatsTable[i], field.slot, value); }, number);
+          result, number, field.name, ReadSlot(was.Stats, field.slot), ReadSlot(mine.Stats, field.slot),
+          ReadSlot(other.Stats, field.slot), [&](std::int32_t value) { WriteSlot(unit.Stats, field.slot, value); },
+          numberText);
     }
     for (const RawByteField& raw : kRawByteFields) {
       MergeField(
-          result, unit, raw.name, std::int32_t{(base.*raw.bytes)[i]}, std::int32_t{(ours.*raw.bytes)[i]},
-          std::int32_t{(theirs.*raw.bytes)[i]},
-          [&](std::int32_t value) { (merged.*raw.bytes)[i] = static_cast<std::int16_t>(value); }, number);
+          result, number, raw.name, std::int32_t{was.*raw.byte}, std::int32_t{mine.*raw.byte},
+          std::int32_t{other.*raw.byte},
+          [&](std::int32_t value) { unit.*raw.byte = static_cast<std::uint8_t>(value); }, numberText);
     }
-    merged.RawRecords[i] = BuildRecord(merged, unit);
   }
   return result;
 }

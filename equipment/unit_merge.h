@@ -25,7 +25,7 @@ struct MergeConflict {
 struct MergeResult {
   bool merged = false;   ///< false: refused, `problem` says why, `table` is empty
   std::string problem;
-  UnitTable table;       ///< units 1..n merged; the clipboard slot is ours
+  UnitTable table;       ///< units 1..n merged
   std::vector<MergeConflict> conflicts;  ///< in unit order, then record order
   int takenFromTheirs = 0;               ///< fields that only the other side changed
 };

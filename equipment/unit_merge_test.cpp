@@ -8,7 +8,7 @@ namespace kest {
 namespace {
 
 /// Which kind of field a case changes: each is held in a different table.
-enum class Kind { Name, Narrow, Wide, RawByte };
+enum class Kind { Name, Narrow, Wide, RawByte31, RawByte40, RawByte41 };
 
 struct MergeCase {
   const char* what;
@@ -32,8 +32,10 @@ constexpr MergeCase kMergeCases[] = {
     {.what = "wide, only theirs", .kind = Kind::Wide, .base = 300, .ours = 300, .theirs = 65535, .merged = 65535},
     {.what = "wide, both apart", .kind = Kind::Wide, .base = 300, .ours = 301, .theirs = 40000, .merged = 301,
      .conflict = true},
-    {.what = "raw byte, only theirs", .kind = Kind::RawByte, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
-    {.what = "raw byte, both apart", .kind = Kind::RawByte, .base = 1, .ours = 2, .theirs = 9, .merged = 2,
+    {.what = "raw byte 31, only theirs", .kind = Kind::RawByte31, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
+    {.what = "raw byte 40, only theirs", .kind = Kind::RawByte40, .base = 1, .ours = 1, .theirs = 9, .merged = 9},
+    {.what = "raw byte 41, only theirs", .kind = Kind::RawByte41, .base = 0, .ours = 0, .theirs = 255, .merged = 255},
+    {.what = "raw byte, both apart", .kind = Kind::RawByte40, .base = 1, .ours = 2, .theirs = 9, .merged = 2,
      .conflict = true},
     {.what = "name, only ours", .kind = Kind::Name, .base = 1, .ours = 2, .theirs = 1, .merged = 2},
     {.what = "name, only theirs", .kind = Kind::Name, .base = 1, .ours = 1, .theirs = 3, .merged = 3},
@@ -51,22 +53,28 @@ std::string NameOf(int number) {
 void SetField(UnitTable& table, Kind kind, int value) {
   switch (kind) {
     case Kind::Name:
-      table.UnitNames[2] = NameOf(value);
+      UnitAt(table, 2).Name = NameOf(value);
       break;
     case Kind::Narrow:
-      table.UnitStatsTable[2].Range = static_cast<std::int16_t>(value);
+      UnitAt(table, 2).Stats.Range = static_cast<std::int16_t>(value);
       break;
     case Kind::Wide:
-      table.UnitStatsTable[2].AnimationNumber = value;
+      UnitAt(table, 2).Stats.AnimationNumber = value;
       break;
-    case Kind::RawByte:
-      table.RawByte40[2] = static_cast<std::int16_t>(value);
+    case Kind::RawByte31:
+      UnitAt(table, 2).RawByte31 = static_cast<std::uint8_t>(value);
+      break;
+    case Kind::RawByte40:
+      UnitAt(table, 2).RawByte40 = static_cast<std::uint8_t>(value);
+      break;
+    case Kind::RawByte41:
+      UnitAt(table, 2).RawByte41 = static_cast<std::uint8_t>(value);
       break;
   }
 }
 
 const char* FieldName(Kind kind) {
-  constexpr const char* kNames[] = {"name", "Range", "AnimationNumber", "RawByte40"};
+  constexpr const char* kNames[] = {"name", "Range", "AnimationNumber", "RawByte31", "RawByte40", "RawByte41"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -82,11 +90,8 @@ TEST(MergeUnits, EachFieldTakesTheSideThatChangedItAndKeepsOursOnAConflict) {
     SetField(expected, c.kind, c.merged);
     const MergeResult result = MergeUnits(base, ours, theirs);
     ASSERT_TRUE(result.merged) << c.what;
-    EXPECT_EQ(result.table.UnitNames, expected.UnitNames) << c.what;
-    EXPECT_EQ(result.table.UnitStatsTable, expected.UnitStatsTable) << c.what;
-    EXPECT_EQ(result.table.RawByte40, expected.RawByte40) << c.what;
-    // The records are rebuilt, so the tables hold exactly what a save writes.
-    EXPECT_EQ(result.table.RawRecords[2], BuildRecord(expected, 2)) << c.what;
+    EXPECT_EQ(result.table.Units, expected.Units) << c.what;
+    EXPECT_EQ(RecordBytes(result.table), RecordBytes(expected)) << c.what;
     EXPECT_EQ(result.takenFromTheirs, c.merged != c.ours ? 1 : 0) << c.what;
     if (c.conflict) {
       ASSERT_EQ(result.conflicts.size(), 1u) << c.what;
@@ -105,49 +110,43 @@ TEST(MergeUnits, EachFieldTakesTheSideThatChangedItAndKeepsOursOnAConflict) {
 TEST(MergeUnits, FieldsMergeOneByOneAcrossUnitsAndConflictsComeInOrder) {
   const UnitTable base = MakeDemoTable({.unitCount = 30, .seed = 9});
   UnitTable ours = base, theirs = base;
-  ours.UnitStatsTable[3].SoftAttack = 1;    // ours alone
-  theirs.UnitStatsTable[3].HardAttack = 2;  // theirs alone, same unit
-  ours.UnitStatsTable[30].Cost = 3;         // both, apart: last unit, then...
-  theirs.UnitStatsTable[30].Cost = 4;
-  ours.UnitStatsTable[7].LastYear = 40;     // ...an earlier unit, listed first
-  theirs.UnitStatsTable[7].LastYear = 41;
-  ours.UnitStatsTable[7].Type = 5;          // and a field before it in record order
-  theirs.UnitStatsTable[7].Type = 6;
-  ours.UnitNames[0] = "CLIPBOARD";          // the clipboard is never merged
-  theirs.UnitNames[0] = "OTHER";
+  UnitAt(ours, 3).Stats.SoftAttack = 1;    // ours alone
+  UnitAt(theirs, 3).Stats.HardAttack = 2;  // theirs alone, same unit
+  UnitAt(ours, 30).Stats.Cost = 3;         // both, apart: last unit, then...
+  UnitAt(theirs, 30).Stats.Cost = 4;
+  UnitAt(ours, 7).Stats.LastYear = 40;     // ...an earlier unit, listed first
+  UnitAt(theirs, 7).Stats.LastYear = 41;
+  UnitAt(ours, 7).Stats.Type = 5;          // and a field before it in record order
+  UnitAt(theirs, 7).Stats.Type = 6;
 
   const MergeResult result = MergeUnits(base, ours, theirs);
   ASSERT_TRUE(result.merged);
-  EXPECT_EQ(result.table.UnitStatsTable[3].SoftAttack, 1);
-  EXPECT_EQ(result.table.UnitStatsTable[3].HardAttack, 2);
-  EXPECT_EQ(result.table.UnitStatsTable[30].Cost, 3);
-  EXPECT_EQ(result.table.UnitNames[0], "CLIPBOARD");
+  EXPECT_EQ(UnitAt(result.table, 3).Stats.SoftAttack, 1);
+  EXPECT_EQ(UnitAt(result.table, 3).Stats.HardAttack, 2);
+  EXPECT_EQ(UnitAt(result.table, 30).Stats.Cost, 3);
   EXPECT_EQ(result.takenFromTheirs, 1);
   ASSERT_EQ(result.conflicts.size(), 3u);
   EXPECT_EQ(result.conflicts[0].unit, 7);
   EXPECT_EQ(result.conflicts[0].field, "Type");
   EXPECT_EQ(result.conflicts[1].field, "LastYear");
   EXPECT_EQ(result.conflicts[2].unit, 30);
-  for (int unit = 1; unit <= 30; ++unit) {
-    EXPECT_EQ(result.table.RawRecords[static_cast<std::size_t>(unit)], BuildRecord(result.table, unit)) << unit;
-  }
 }
 
 TEST(MergeUnits, AnEmptyNameAndTwentyNulsAreTheSameName) {
   // A never-filled clipboard pasted onto a unit leaves an empty name; the file holds 20 NULs.
   UnitTable base = MakeDemoTable({.unitCount = 2});
-  base.UnitNames[1] = std::string(20, '\0');
+  UnitAt(base, 1).Name = std::string(20, '\0');
   UnitTable ours = base, theirs = base;
-  ours.UnitNames[1] = "";
-  std::string open = theirs.UnitNames[2];  // a name without its filling, as the editor holds an open one
+  UnitAt(ours, 1).Name = "";
+  std::string open = UnitAt(theirs, 2).Name;  // a name without its filling, as the editor holds an open one
   StripTrailingNuls(open);
-  ours.UnitNames[2] = open;
+  UnitAt(ours, 2).Name = open;
   const MergeResult result = MergeUnits(base, ours, theirs);
   ASSERT_TRUE(result.merged);
   EXPECT_TRUE(result.conflicts.empty());
   EXPECT_EQ(result.takenFromTheirs, 0);
-  EXPECT_EQ(result.table.UnitNames[1], std::string(20, '\0'));
-  EXPECT_EQ(result.table.UnitNames[2], base.UnitNames[2]);
+  EXPECT_EQ(UnitAt(result.table, 1).Name, std::string(20, '\0'));
+  EXPECT_EQ(UnitAt(result.table, 2).Name, UnitAt(base, 2).Name);
 }
 
 TEST(MergeUnits, DifferentUnitCountsAreRefused) {
@@ -158,9 +157,9 @@ TEST(MergeUnits, DifferentUnitCountsAreRefused) {
     const MergeResult result = MergeUnits(*base, *ours, *theirs);
     EXPECT_FALSE(result.merged);
     EXPECT_TRUE(result.conflicts.empty());
-    EXPECT_EQ(result.problem, "the unit counts differ: " + std::to_string(base->UnitCount) + " loaded, " +
-                                  std::to_string(ours->UnitCount) + " in the editor, " +
-                                  std::to_string(theirs->UnitCount) + " on disk");
+    EXPECT_EQ(result.problem, "the unit counts differ: " + std::to_string(UnitCount(*base)) + " loaded, " +
+                                  std::to_string(UnitCount(*ours)) + " in the editor, " +
+                                  std::to_string(UnitCount(*theirs)) + " on disk");
   }
 }
 

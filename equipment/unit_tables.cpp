@@ -5,18 +5,8 @@
 
 namespace kest {
 
-UnitTable CreateUnitTable(std::int16_t recordCount) {
-  UnitTable table;
-  table.RecordCount = recordCount;
-  table.UnitCount = static_cast<std::int16_t>(recordCount - 1);
-  const auto size = static_cast<std::size_t>(std::max<int>(recordCount, 1));
-  table.UnitNames.assign(size, std::string());
-  table.UnitStatsTable.assign(size, UnitStats{});
-  table.RawRecords.assign(size, RawRecord{});
-  table.RawByte31.assign(size, 0);
-  table.RawByte40.assign(size, 0);
-  table.RawByte41.assign(size, 0);
-  return table;
+UnitTable CreateUnitTable(int recordCount) {
+  return {.Units = std::vector<Unit>(static_cast<std::size_t>(std::max(recordCount - 1, 0)))};
 }
 
 void StripTrailingNuls(std::string& text) {
@@ -33,37 +23,43 @@ unsigned Byte(const RawRecord& record, int offset) { return static_cast<unsigned
 
 }  // namespace
 
-void SplitRecord(UnitTable& table, int index, const RawRecord& record) {
-  table.RawRecords[index] = record;
-  table.UnitNames[index].assign(record.data(), kNameLength);
-  UnitStats& stats = table.UnitStatsTable[index];
+Unit SplitRecord(const RawRecord& record) {
+  Unit unit;
+  unit.Name.assign(record.data(), kNameLength);
   for (const RecordField& field : kRecordFields) {
     std::int32_t value = Byte(record, field.offset);
     if (field.size == 2) value |= static_cast<std::int32_t>(Byte(record, field.offset + 1) << 8);
-    WriteSlot(stats, field.slot, value);
+    WriteSlot(unit.Stats, field.slot, value);
   }
-  table.RawByte31[index] = static_cast<std::int16_t>(Byte(record, kRawByte31Offset));
-  table.RawByte40[index] = static_cast<std::int16_t>(Byte(record, kRawByte40Offset));
-  table.RawByte41[index] = static_cast<std::int16_t>(Byte(record, kRawByte41Offset));
+  for (const RawByteField& raw : kRawByteFields) {
+    unit.*raw.byte = static_cast<std::uint8_t>(Byte(record, raw.offset));
+  }
+  return unit;
 }
 
-RawRecord BuildRecord(const UnitTable& table, int index) {
+RawRecord BuildRecord(const Unit& unit) {
   RawRecord record{};
-  const std::string& name = table.UnitNames[index];
   // Cut to 20 and NUL-filled: an empty name from a never-filled clipboard becomes 20 NULs.
-  std::memcpy(record.data(), name.data(), std::min<std::size_t>(name.size(), kNameLength));
-  const UnitStats& stats = table.UnitStatsTable[index];
+  std::memcpy(record.data(), unit.Name.data(), std::min<std::size_t>(unit.Name.size(), kNameLength));
   for (const RecordField& field : kRecordFields) {
     // Only the low bytes are kept, so a record is always exactly 50 bytes; the
     // editor never leaves a value outside what its bytes can hold.
-    const auto value = static_cast<std::uint32_t>(ReadSlot(stats, field.slot));
+    const auto value = static_cast<std::uint32_t>(ReadSlot(unit.Stats, field.slot));
     record[field.offset] = static_cast<char>(value & 0xFF);
     if (field.size == 2) record[field.offset + 1] = static_cast<char>((value >> 8) & 0xFF);
   }
-  record[kRawByte31Offset] = static_cast<char>(table.RawByte31[index] & 0xFF);
-  record[kRawByte40Offset] = static_cast<char>(table.RawByte40[index] & 0xFF);
-  record[kRawByte41Offset] = static_cast<char>(table.RawByte41[index] & 0xFF);
+  for (const RawByteField& raw : kRawByteFields) record[raw.offset] = static_cast<char>(unit.*raw.byte);
   return record;
+}
+
+std::string RecordBytes(const UnitTable& table) {
+  std::string bytes;
+  bytes.reserve(table.Units.size() * kRecordSize);
+  for (const Unit& unit : table.Units) {
+    const RawRecord record = BuildRecord(unit);
+    bytes.append(record.data(), kRecordSize);
+  }
+  return bytes;
 }
 
 }  // namespace kest

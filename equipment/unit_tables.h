@@ -1,5 +1,5 @@
-// The equipment file: its layout, the in-memory unit tables, and their reader
-// and writer. Knows nothing of the screen.
+// The equipment file's record layout and the units it holds in memory, with
+// the split of a record into a unit and back. Knows nothing of the screen.
 #pragma once
 
 #include <array>
@@ -89,7 +89,7 @@ struct RecordField {
 };
 
 /// Every value of a unit record, in record order. Bytes 31, 40 and 41 and the
-/// name field are not values; they are kept apart in `UnitTable`.
+/// name field are not values; they are kept apart in `Unit`.
 inline constexpr RecordField kRecordFields[] = {
     {.name = "Type", .offset = 20, .size = 1, .slot = Slot(&UnitStats::Type)},
     {.name = "SoftAttack", .offset = 21, .size = 1, .slot = Slot(&UnitStats::SoftAttack)},
@@ -119,39 +119,64 @@ inline constexpr RecordField kRecordFields[] = {
 };
 static_assert(std::size(kRecordFields) == 25);
 
-/// Offsets of the three bytes that are kept but never shown, edited or copied.
-inline constexpr int kRawByte31Offset = 30;
-inline constexpr int kRawByte40Offset = 39;
-inline constexpr int kRawByte41Offset = 40;
-
 using RawRecord = std::array<char, kRecordSize>;
 
-/// The parallel per-unit tables, indexed 0 to `UnitCount`; index 0 is the clipboard.
-struct UnitTable {
-  std::int16_t RecordCount = 0;  ///< the file's count word
-  std::int16_t UnitCount = 0;    ///< RecordCount - 1
-  std::vector<std::string> UnitNames;
-  std::vector<UnitStats> UnitStatsTable;
-  std::vector<RawRecord> RawRecords;
-  std::vector<std::int16_t> RawByte31;
-  std::vector<std::int16_t> RawByte40;
-  std::vector<std::int16_t> RawByte41;
+/// One unit: what the file's record holds, split into the name, the 25 values
+/// and the bytes that are kept but never shown, edited or copied.
+struct Unit {
+  std::string Name;  ///< 20 characters, NUL-filled, except while the editor has the unit open
+  UnitStats Stats;
+  std::uint8_t RawByte31 = 0;  ///< record byte 31, as read
+  std::uint8_t RawByte40 = 0;  ///< record byte 40, as read
+  std::uint8_t RawByte41 = 0;  ///< record byte 41, as read
+
+  friend bool operator==(const Unit&, const Unit&) = default;
 };
 
-/// Index of the clipboard in every table.
-inline constexpr int kClipboardSlot = 0;
+/// Where one of the kept bytes lives in a record and in a `Unit`.
+struct RawByteField {
+  std::string_view name;  ///< as `Unit` spells it
+  int offset;             ///< 0-based offset within the record
+  std::uint8_t Unit::*byte;
+};
 
-/// Creates tables for indices 0 to `recordCount - 1` with empty names and all values 0.
-UnitTable CreateUnitTable(std::int16_t recordCount);
+/// The three bytes that are kept but never shown, edited or copied.
+inline constexpr RawByteField kRawByteFields[] = {
+    {.name = "RawByte31", .offset = 30, .byte = &Unit::RawByte31},
+    {.name = "RawByte40", .offset = 39, .byte = &Unit::RawByte40},
+    {.name = "RawByte41", .offset = 40, .byte = &Unit::RawByte41},
+};
+
+/// The units of one file, in file order.
+struct UnitTable {
+  std::vector<Unit> Units;  ///< Units[0] is unit 1; reach a unit by its number through UnitAt
+};
+
+/// How many units the table holds: the file's count word less the marker record.
+inline int UnitCount(const UnitTable& table) { return static_cast<int>(table.Units.size()); }
+/// The file's count word: the units and the marker record.
+inline int RecordCount(const UnitTable& table) { return UnitCount(table) + 1; }
+
+/// Unit `unit`, numbered 1 to UnitCount as the screens and the file number them.
+inline Unit& UnitAt(UnitTable& table, int unit) { return table.Units[static_cast<std::size_t>(unit - 1)]; }
+/// Unit `unit`, numbered 1 to UnitCount, to read.
+inline const Unit& UnitAt(const UnitTable& table, int unit) {
+  return table.Units[static_cast<std::size_t>(unit - 1)];
+}
+
+/// Creates units 1 to `recordCount - 1` with empty names and all values 0.
+UnitTable CreateUnitTable(int recordCount);
 
 /// Removes the NULs at the end of `text`; blanks and inner NULs stay.
 void StripTrailingNuls(std::string& text);
 /// Fills `name` with NULs up to 20 characters; longer names are left alone.
 void PadNameWithNuls(std::string& name);
 
-/// Splits one 50-byte record into unit `index` of the tables.
-void SplitRecord(UnitTable& table, int index, const RawRecord& record);
-/// Builds the 50-byte record of unit `index` from the tables.
-RawRecord BuildRecord(const UnitTable& table, int index);
+/// Splits one 50-byte record into a unit.
+Unit SplitRecord(const RawRecord& record);
+/// Builds the 50-byte record of a unit.
+RawRecord BuildRecord(const Unit& unit);
+/// Records 1 to UnitCount, 50 bytes each, as the file holds them after the marker record.
+std::string RecordBytes(const UnitTable& table);
 
 }  // namespace kest

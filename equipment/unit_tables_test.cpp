@@ -14,7 +14,7 @@ TEST(RecordLayout, FieldsCoverEveryByteButNameAndTheThreeRawOnes) {
     EXPECT_NE(field.slot.narrow == nullptr, field.slot.wide == nullptr) << field.name;
     EXPECT_EQ(field.size == 2, field.slot.wide != nullptr) << field.name;
   }
-  for (int raw : {kRawByte31Offset, kRawByte40Offset, kRawByte41Offset}) EXPECT_TRUE(used.insert(raw).second);
+  for (const RawByteField& raw : kRawByteFields) EXPECT_TRUE(used.insert(raw.offset).second) << raw.name;
   for (int i = 0; i < kNameLength; ++i) EXPECT_TRUE(used.insert(i).second);
   EXPECT_EQ(used.size(), 50u);
   EXPECT_EQ(*used.rbegin(), 49);
@@ -45,48 +45,45 @@ TEST(RecordLayout, EachOffsetLandsInItsSlot) {
   };
   static_assert(std::size(cases) == std::size(kRecordFields));
   for (const OffsetCase& c : cases) {
-    UnitTable table = CreateUnitTable(2);
     RawRecord record{};
     record[c.offset] = static_cast<char>(0xC8);  // 200
-    SplitRecord(table, 1, record);
+    const Unit unit = SplitRecord(record);
     UnitStats expected{};
     if (c.wide) {
       expected.*c.wide = 200;
     } else {
       expected.*c.narrow = 200;
     }
-    EXPECT_EQ(table.UnitStatsTable[1], expected) << "offset " << c.offset;
-    EXPECT_EQ(BuildRecord(table, 1), record) << "offset " << c.offset;
+    EXPECT_EQ(unit.Stats, expected) << "offset " << c.offset;
+    EXPECT_EQ(BuildRecord(unit), record) << "offset " << c.offset;
   }
 }
 
 TEST(RecordLayout, RawBytesAndNameKeepTheirPlaces) {
-  using Raw = std::vector<std::int16_t> UnitTable::*;
+  using Raw = std::uint8_t Unit::*;
   const struct {
     int offset;
-    Raw table;
-  } cases[] = {{30, &UnitTable::RawByte31}, {39, &UnitTable::RawByte40}, {40, &UnitTable::RawByte41}};
+    Raw byte;
+  } cases[] = {{30, &Unit::RawByte31}, {39, &Unit::RawByte40}, {40, &Unit::RawByte41}};
+  static_assert(std::size(cases) == std::size(kRawByteFields));
   for (const auto& c : cases) {
-    UnitTable table = CreateUnitTable(2);
     RawRecord record{};
     record[c.offset] = static_cast<char>(0xC8);
-    SplitRecord(table, 1, record);
-    EXPECT_EQ(table.UnitStatsTable[1], UnitStats{}) << "offset " << c.offset;
-    for (Raw raw : {&UnitTable::RawByte31, &UnitTable::RawByte40, &UnitTable::RawByte41}) {
-      EXPECT_EQ((table.*raw)[1], raw == c.table ? 200 : 0) << "offset " << c.offset;
+    const Unit unit = SplitRecord(record);
+    EXPECT_EQ(unit.Stats, UnitStats{}) << "offset " << c.offset;
+    for (Raw raw : {&Unit::RawByte31, &Unit::RawByte40, &Unit::RawByte41}) {
+      EXPECT_EQ(unit.*raw, raw == c.byte ? 200 : 0) << "offset " << c.offset;
     }
-    EXPECT_EQ(BuildRecord(table, 1), record) << "offset " << c.offset;
+    EXPECT_EQ(BuildRecord(unit), record) << "offset " << c.offset;
   }
-  UnitTable table = CreateUnitTable(2);
   RawRecord record{};
   for (int i = 0; i < kNameLength; ++i) record[i] = static_cast<char>('A' + i);
-  SplitRecord(table, 1, record);
-  EXPECT_EQ(table.UnitNames[1], "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(table.UnitStatsTable[1], UnitStats{});
+  const Unit named = SplitRecord(record);
+  EXPECT_EQ(named.Name, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(named.Stats, UnitStats{});
 }
 
 TEST(RecordLayout, SixteenBitNumbersAreLittleEndianAndUnsigned) {
-  UnitTable table = CreateUnitTable(2);
   RawRecord record{};
   record[42] = 44;
   record[43] = 1;
@@ -94,23 +91,21 @@ TEST(RecordLayout, SixteenBitNumbersAreLittleEndianAndUnsigned) {
   record[45] = 2;
   record[46] = static_cast<char>(0xFF);
   record[30] = static_cast<char>(0x81);
-  SplitRecord(table, 1, record);
-  EXPECT_EQ(table.UnitStatsTable[1].ImageNumber, 300);
-  EXPECT_EQ(table.UnitStatsTable[1].AnimationNumber, 512);
-  EXPECT_EQ(table.UnitStatsTable[1].ReleaseMonth, 255);
-  EXPECT_EQ(table.RawByte31[1], 0x81);
-  EXPECT_EQ(BuildRecord(table, 1), record);
+  Unit unit = SplitRecord(record);
+  EXPECT_EQ(unit.Stats.ImageNumber, 300);
+  EXPECT_EQ(unit.Stats.AnimationNumber, 512);
+  EXPECT_EQ(unit.Stats.ReleaseMonth, 255);
+  EXPECT_EQ(unit.RawByte31, 0x81);
+  EXPECT_EQ(BuildRecord(unit), record);
 
-  table.UnitStatsTable[1].ImageNumber = 65535;
-  const RawRecord rebuilt = BuildRecord(table, 1);
+  unit.Stats.ImageNumber = 65535;
+  const RawRecord rebuilt = BuildRecord(unit);
   EXPECT_EQ(static_cast<unsigned char>(rebuilt[42]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(rebuilt[43]), 0xFF);
 }
 
 TEST(RecordLayout, EmptyNameIsWrittenAsTwentyNuls) {
-  UnitTable table = CreateUnitTable(2);
-  table.UnitNames[1] = "";
-  const RawRecord record = BuildRecord(table, 1);
+  const RawRecord record = BuildRecord(Unit{.Name = "", .Stats = {}});
   EXPECT_EQ(std::string(record.data(), 20), std::string(20, '\0'));
 }
 

@@ -63,25 +63,24 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
   // coverage counters in them, which would cost more than the program's run.
   __attribute__((no_sanitize("coverage"))) void Check() {
     const kest::ListPosition& p = session_.position;
-    const int n = session_.units.UnitCount;
+    const int n = kest::UnitCount(session_.units);
     if (p.CurrentUnit < 1 || p.CurrentUnit > n) Broken("CurrentUnit outside 1..n");
     if (p.CurrentUnit != 23 * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot) Broken("position formula");
     if (session_.FieldCursor < 1 || session_.FieldCursor > 25) Broken("FieldCursor outside 1..25");
-    const std::vector<kest::UnitStats>& stats = session_.units.UnitStatsTable;
+    if (session_.ClipboardSlot.Name.size() > 20) Broken("clipboard name longer than 20");
+    const std::vector<kest::Unit>& units = session_.units.Units;
     // Every unit's values are checked whenever their bytes differ from the
     // last ones found valid, which is every unit at the first key.
-    if (verified_.size() != stats.size()) verified_.assign(stats.size(), kest::UnitStats{});
-    const bool unchanged =
-        checked_ && std::memcmp(stats.data(), verified_.data(), stats.size() * sizeof(kest::UnitStats)) == 0;
-    for (int i = 0; i <= n; ++i) {
-      const auto unit = static_cast<std::size_t>(i);
-      if (session_.units.UnitNames[unit].size() > 20) Broken("name longer than 20");
-      if (unchanged || (checked_ && std::memcmp(&stats[unit], &verified_[unit], sizeof(kest::UnitStats)) == 0)) continue;
+    if (verified_.size() != units.size()) verified_.assign(units.size(), kest::UnitStats{});
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const kest::Unit& unit = units[i];
+      if (unit.Name.size() > 20) Broken("name longer than 20");
+      if (checked_ && std::memcmp(&unit.Stats, &verified_[i], sizeof(kest::UnitStats)) == 0) continue;
       for (const kest::RecordField& field : kest::kRecordFields) {
-        const std::int32_t value = kest::ReadSlot(stats[unit], field.slot);
+        const std::int32_t value = kest::ReadSlot(unit.Stats, field.slot);
         if (value < 0 || value > kest::SlotMaximum(field.slot)) Broken("value outside its bytes");
       }
-      std::memcpy(&verified_[unit], &stats[unit], sizeof(kest::UnitStats));
+      std::memcpy(&verified_[i], &unit.Stats, sizeof(kest::UnitStats));
     }
     checked_ = true;
   }

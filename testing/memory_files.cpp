@@ -239,27 +239,37 @@ int MemoryFileSystem::MakeFolder(const std::string& path, std::uint32_t) {
 
 int MemoryFileSystem::SyncFolderOf(const std::string&) { return 0; }
 
-bool FaultyFileSystem::Fails(const char* name) {
+bool FaultyFileSystem::Fails(const char* name, const std::string& path) {
   log.emplace_back(name);
+  paths.push_back(path);
   const int call = calls++;
   if (call == crashCall) throw SimulatedCrash{};
   return call == failCall;
 }
 
+bool FaultyFileSystem::Fails(const char* name, int handle) {
+  const auto open = opened_.find(handle);
+  return Fails(name, open != opened_.end() ? open->second : std::string());
+}
+
 int FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
-  if (Fails("Open")) return error;
+  if (Fails("Open", path)) return error;
   if (mode == OpenMode::CreateNew && !refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
-  return inner_.Open(path, mode, permissions, handle);
+  const int opened = inner_.Open(path, mode, permissions, handle);
+  if (opened == 0) opened_[handle] = path;
+  return opened;
 }
 int FaultyFileSystem::Close(int handle) {
   const int closed = inner_.Close(handle);  // a failed close still closes
-  return Fails("Close") ? error : closed;
+  const bool fails = Fails("Close", handle);
+  opened_.erase(handle);
+  return fails ? error : closed;
 }
 int FaultyFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
-  return Fails("ReadAt") ? error : inner_.ReadAt(handle, data, size, offset, got);
+  return Fails("ReadAt", handle) ? error : inner_.ReadAt(handle, data, size, offset, got);
 }
 int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
-  if (Fails("WriteAt")) return error;
+  if (Fails("WriteAt", handle)) return error;
   if (writeBudget >= 0 && static_cast<std::int64_t>(size) > writeBudget) {
     // A full disk or a dying process: part of the data lands, then the write stops.
     const auto part = static_cast<std::size_t>(writeBudget);
@@ -272,51 +282,51 @@ int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, st
   return inner_.WriteAt(handle, data, size, offset);
 }
 int FaultyFileSystem::ReadNext(int handle, char* data, std::size_t size, std::size_t& got) {
-  return Fails("ReadNext") ? error : inner_.ReadNext(handle, data, size, got);
+  return Fails("ReadNext", handle) ? error : inner_.ReadNext(handle, data, size, got);
 }
 int FaultyFileSystem::WriteNext(int handle, const char* data, std::size_t size) {
-  return Fails("WriteNext") ? error : inner_.WriteNext(handle, data, size);
+  return Fails("WriteNext", handle) ? error : inner_.WriteNext(handle, data, size);
 }
 int FaultyFileSystem::Reserve(int handle, std::int64_t offset, std::int64_t size) {
-  return Fails("Reserve") ? error : inner_.Reserve(handle, offset, size);
+  return Fails("Reserve", handle) ? error : inner_.Reserve(handle, offset, size);
 }
 int FaultyFileSystem::SetLength(int handle, std::int64_t size) {
-  return Fails("SetLength") ? error : inner_.SetLength(handle, size);
+  return Fails("SetLength", handle) ? error : inner_.SetLength(handle, size);
 }
 int FaultyFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& start) {
-  return Fails("FindData") ? error : inner_.FindData(handle, offset, start);
+  return Fails("FindData", handle) ? error : inner_.FindData(handle, offset, start);
 }
 int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
-  return Fails("SetPermissions") ? error : inner_.SetPermissions(handle, permissions);
+  return Fails("SetPermissions", handle) ? error : inner_.SetPermissions(handle, permissions);
 }
-int FaultyFileSystem::Sync(int handle) { return Fails("Sync") ? error : inner_.Sync(handle); }
-int FaultyFileSystem::Lock(int handle) { return Fails("Lock") ? error : inner_.Lock(handle); }
+int FaultyFileSystem::Sync(int handle) { return Fails("Sync", handle) ? error : inner_.Sync(handle); }
+int FaultyFileSystem::Lock(int handle) { return Fails("Lock", handle) ? error : inner_.Lock(handle); }
 int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
-  return Fails("StatusOf") ? error : inner_.StatusOf(handle, status);
+  return Fails("StatusOf", handle) ? error : inner_.StatusOf(handle, status);
 }
 int FaultyFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
-  return Fails("Status") ? error : inner_.Status(path, followLinks, status);
+  return Fails("Status", path) ? error : inner_.Status(path, followLinks, status);
 }
 int FaultyFileSystem::ReadLink(const std::string& path, std::string& target) {
-  return Fails("ReadLink") ? error : inner_.ReadLink(path, target);
+  return Fails("ReadLink", path) ? error : inner_.ReadLink(path, target);
 }
 int FaultyFileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names) {
-  return Fails("ListFolder") ? error : inner_.ListFolder(folder, names);
+  return Fails("ListFolder", folder) ? error : inner_.ListFolder(folder, names);
 }
-int FaultyFileSystem::Remove(const std::string& path) { return Fails("Remove") ? error : inner_.Remove(path); }
+int FaultyFileSystem::Remove(const std::string& path) { return Fails("Remove", path) ? error : inner_.Remove(path); }
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  return Fails("Rename") ? error : inner_.Rename(from, to);
+  return Fails("Rename", from) ? error : inner_.Rename(from, to);
 }
 int FaultyFileSystem::Link(const std::string& existing, const std::string& added) {
-  return Fails("Link") ? error : inner_.Link(existing, added);
+  return Fails("Link", existing) ? error : inner_.Link(existing, added);
 }
 int FaultyFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
-  if (Fails("MakeFolder")) return error;
+  if (Fails("MakeFolder", path)) return error;
   if (!refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
   return inner_.MakeFolder(path, permissions);
 }
 int FaultyFileSystem::SyncFolderOf(const std::string& path) {
-  return Fails("SyncFolderOf") ? error : inner_.SyncFolderOf(path);
+  return Fails("SyncFolderOf", path) ? error : inner_.SyncFolderOf(path);
 }
 
 }  // namespace kest

@@ -90,6 +90,7 @@ class FaultyFileSystem final : public FileSystem {
   int error = ENOSPC;
   int calls = 0;              ///< calls made so far
   std::vector<std::string> log;  ///< each call's name, in order
+  std::vector<std::string> paths;  ///< the file each call of `log` acted on: its path, or the one its handle was opened by
 
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   int Close(int handle) override;
@@ -114,9 +115,12 @@ class FaultyFileSystem final : public FileSystem {
   int SyncFolderOf(const std::string& path) override;
 
  private:
-  /// Counts a call; true when it is the one to fail.
-  bool Fails(const char* name);
+  /// Counts a call on `path`; true when it is the one to fail.
+  bool Fails(const char* name, const std::string& path);
+  /// Counts a call on an open handle.
+  bool Fails(const char* name, int handle);
   FileSystem& inner_;
+  std::map<int, std::string> opened_;  // the path each open handle was opened by
 };
 
 }  // namespace kest

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "equipment/labels.h"
+
 namespace kest {
 namespace {
 
@@ -60,7 +62,8 @@ std::string MakeEquipmentFile(const DemoOptions& options) {
     const std::string name = DemoUnitName(unit, options.seed);
     std::memcpy(record, name.data(), name.size());
     const int type = unit % 18;
-    const bool air = type >= 8 && type <= 10;
+    const bool air = type >= unit_type::Fighter && type <= unit_type::LevelBomber;
+    const bool naval = type >= unit_type::Submarine && type <= unit_type::Carrier;
     auto put = [&](int offset, int value) { record[offset] = static_cast<char>(value & 0xFF); };
     put(20, type);
     put(21, random.Between(0, 20));   // Soft Attack
@@ -70,14 +73,17 @@ std::string MakeEquipmentFile(const DemoOptions& options) {
     put(25, random.Between(1, 20));   // Ground Defense
     put(26, random.Between(1, 20));   // Air Defense
     put(27, random.Between(1, 15));   // Close/ASW Defense
-    put(28, air ? 2 : type >= 11 && type <= 14 ? 3 : random.Between(0, 1));
-    put(29, type == 9 ? 1 : type == 10 ? (unit % 2 ? 20 : 40) : 0);
+    put(28, air ? target_type::Air : naval ? target_type::Sea : random.Between(0, 1));
+    int airStat = air_stat::NonAirFiringAir;
+    if (type == unit_type::TacticalBomber) airStat = air_stat::TacticalBomber;
+    if (type == unit_type::LevelBomber) airStat = unit % 2 ? air_stat::LightLevelBomber : air_stat::HeavyLevelBomber;
+    put(29, airStat);
     put(30, random.Between(0, 255));  // byte 31, never shown
     put(31, random.Between(1, 12));   // Initiative
     put(32, random.Between(0, 8));    // Range
     put(33, random.Between(1, 5));    // Spotting
-    put(34, air ? 1 : 0);
-    put(35, air ? 5 : type >= 11 && type <= 14 ? 6 : random.Between(0, 4));
+    put(34, air ? standard_location::Air : 0);
+    put(35, air ? movement_type::Air : naval ? movement_type::Naval : random.Between(0, 4));
     put(36, random.Between(2, air ? 30 : 10));
     put(37, random.Between(0, 80));
     put(38, random.Between(0, 20));
@@ -101,11 +107,11 @@ std::string MakeEquipmentFile(const DemoOptions& options) {
 
 UnitTable MakeDemoTable(const DemoOptions& options) {
   const std::string bytes = MakeEquipmentFile(options);
-  UnitTable table = CreateUnitTable(static_cast<std::int16_t>(options.unitCount + 1));
+  UnitTable table = CreateUnitTable(options.unitCount + 1);
   for (int unit = 1; unit <= options.unitCount; ++unit) {
     RawRecord record;
     std::memcpy(record.data(), bytes.data() + RecordOffset(unit), kRecordSize);
-    SplitRecord(table, unit, record);
+    UnitAt(table, unit) = SplitRecord(record);
   }
   return table;
 }

@@ -45,9 +45,9 @@ class TempFolder {
 
 /// `n` units named "Unit 1" to "Unit n", filled with NULs to 20, all values 0.
 inline UnitTable NamedUnitTable(int n) {
-  UnitTable table = CreateUnitTable(static_cast<std::int16_t>(n + 1));
+  UnitTable table = CreateUnitTable(n + 1);
   for (int i = 1; i <= n; ++i) {
-    std::string& name = table.UnitNames[static_cast<std::size_t>(i)];
+    std::string& name = UnitAt(table, i).Name;
     name = "Unit " + std::to_string(i);
     PadNameWithNuls(name);
   }

@@ -8,7 +8,7 @@ Standard library only. A test script looks like this:
         tmp = harness.TempDir()
         demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            s.wait_for(lambda screen: screen.at(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR")
+            s.wait_for(lambda screen: screen.at(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR", what="the title")
             s.send("Space")
             s.kill(signal.SIGTERM)
             s.expect(s.exit_status() == 143, "ended by SIGTERM")
@@ -19,7 +19,9 @@ Standard library only. A test script looks like this:
 
 API
   parse_args()              the --kestedit and --make-demo paths CTest passes
-  main(tests)               parses the arguments, runs each test(args), reports, exits 0 or 1
+  main(tests)               parses the arguments, runs each test(args), reports, exits 0 or 1, or
+                            SKIPPED (77, CTest's skip status) when nothing failed but a test could not run here
+  Skip(reason)              raised by a test that cannot run here, after whatever of it could
   TempDir()                 a fresh folder, removed at exit; `tmp / "name"` gives a path in it
   make_demo(args, path, units=420, seed=1)
                             writes a synthetic equipment file; returns its path
@@ -44,11 +46,14 @@ API
     s.screen()              a Screen (see below) of what the pane shows now
     s.text()                the rows as a list of strings (row 1 first)
     s.styled()              a StyledScreen with each cell's colours
-    s.wait_for(predicate, timeout=10, what="")
+    s.wait_for(predicate, what=..., timeout=10)
                             waits until predicate(Screen) is true; returns the Screen, or fails with a dump
+                            naming `what`. The predicate holds everything the test then checks of that
+                            screen: a part drawn later may be missing from a screen taken sooner.
     s.wait_quiet(ms=300)    waits until the screen has not changed for `ms`
     s.exit_status(timeout=10)
-                            waits for the program to end and gives its exit status (128 + n after signal n)
+                            waits for the program to end and for the pane to show all it wrote, and gives
+                            its exit status (128 + n after signal n)
     s.pid()                 the program's process id
     s.kill(signal)          sends a signal to the program
     s.resize(width, height) resizes the window
@@ -85,6 +90,13 @@ class Failure(AssertionError):
     """A failed check; its text carries the screen dump."""
 
 
+class Skip(Exception):
+    """A test, or a part of one, that cannot run here (no privileges, no mount); the text says why."""
+
+
+SKIPPED = 77  # the exit status CTest is told means "skipped" (SKIP_RETURN_CODE)
+
+
 def parse_args(argv=None):
     parser = argparse.ArgumentParser(description="kestedit end-to-end test")
     parser.add_argument("--kestedit", required=True, help="the kestedit binary")
@@ -100,18 +112,22 @@ def main(tests, argv=None):
 
 
 def run_tests(tests, args):
-    """Runs each test(args), reports it as ok or FAIL with its traceback, and exits 1 when any failed."""
-    failed = 0
+    """Runs each test(args), reports it as ok, skip or FAIL with its traceback, and exits 1 when any
+    failed, SKIPPED when none failed and some could not run here, else 0."""
+    failed = skipped = 0
     for test in tests:
         start = time.monotonic()
         try:
             test(args)
+        except Skip as reason:
+            skipped += 1
+            print(f"skip {test.__name__}: {reason}", flush=True)
         except Exception:  # a test's failure is reported, the others still run
             failed += 1
             print(f"FAIL {test.__name__}\n{traceback.format_exc()}", flush=True)
         else:
             print(f"ok   {test.__name__} ({time.monotonic() - start:.1f} s)", flush=True)
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if failed else SKIPPED if skipped else 0)
 
 
 def sharing(server, tests):
@@ -326,10 +342,14 @@ class StyledScreen:
 
 # Runs the program, records its exit status, then keeps the pane open as a
 # shell would stay after it: $1 status file, $2 pid file, then the command.
+# The pane's title, set after the program's last byte, tells when tmux has
+# shown everything the program wrote.
 _WRAPPER = r"""
 status_file=$1; pid_file=$2; shift 2
 sh -c 'echo $$ > "$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$pid_file" "$@"
-echo $? > "$status_file.tmp" && mv "$status_file.tmp" "$status_file"
+status=$?
+printf '\033]2;ended %s\033\\' "$status"
+echo $status > "$status_file.tmp" && mv "$status_file.tmp" "$status_file"
 while :; do sleep 3600; done
 """
 
@@ -427,14 +447,14 @@ class Session:
         return alternate == "1", cursor == "1"
 
     # Waiting and checking
-    def wait_for(self, predicate, timeout=10, what=""):
+    def wait_for(self, predicate, *, what, timeout=10):
         deadline = time.monotonic() + timeout
         while True:
             screen = self.screen()
             if predicate(screen):
                 return screen
             if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout} s waiting for {what or predicate}\n{screen}")
+                raise Failure(f"timed out after {timeout} s waiting for {what}\n{screen}")
             time.sleep(0.05)
 
     def wait_quiet(self, ms=300, timeout=10):
@@ -467,7 +487,14 @@ class Session:
         os.kill(self.pid(), signal_number)
 
     def exit_status(self, timeout=10):
-        return self._wait_for_file(self._status_file, timeout, "the program did not end")
+        status = self._wait_for_file(self._status_file, timeout, "the program did not end")
+        # The wrapper's title comes after the program's last byte: once tmux shows it, it shows them all.
+        deadline = time.monotonic() + timeout
+        while self._tmux("display-message", "-p", "-t", "kest", "#{pane_title}").strip() != f"ended {status}":
+            if time.monotonic() > deadline:
+                raise Failure(f"the pane did not show the end of the program within {timeout} s\n{self.screen()}")
+            time.sleep(0.02)
+        return status
 
     def save_and_quit(self):
         """Escape from the list, "Yes" on "Save changes" and on "Really quit?"; expects status 0."""
@@ -479,6 +506,7 @@ class Session:
         self.expect(self.exit_status() == 0, "quitting did not end the program with status 0")
 
     def expect_terminal_restored(self):
+        self.exit_status()
         alternate, cursor = self.pane_flags()
         self.expect(not alternate, "the alternate screen is still on after the end")
         self.expect(cursor, "the cursor is still hidden after the end")

@@ -25,8 +25,8 @@ def move_down(s, steps, unit):
 def open_editor(s, name):
     s.send("Enter")
     start = name_start(len(name))
-    return s.wait_for(lambda screen: screen.at(19, start, len(name)) == name and screen.find("Air capability:"),
-                      what=f"the editor on {name!r}")
+    s.wait_for(lambda screen: screen.at(19, start, len(name)) == name and screen.find("Air capability:"),
+               what=f"the editor on {name!r}")
 
 
 def test_form_of_a_generated_unit(args):
@@ -41,22 +41,24 @@ def test_form_of_a_generated_unit(args):
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
         open_list(s)
         move_down(s, unit - 1, unit)
-        screen = open_editor(s, name)
         start = name_start(len(name))
-        s.expect(s.styled().console_colours(19, start) == (12, 1), "the selected name is not light red on blue")
-        s.expect(screen.at(21, 15, 12) == "Soft Attack:", "the Soft Attack label is not at row 21, column 15")
         bracketed = "[" + soft + "]"
-        s.expect(screen.at(21, 37 - len(bracketed), len(bracketed)) == bracketed,
-                 f"Soft Attack is not shown as {bracketed} ending in column 36")
-        s.expect(screen.at(25, 52, 15) == "    Air-Defense", "the Type text is not at columns 52 to 66")
+        open_editor(s, name)
+        s.wait_for(lambda screen: s.styled().console_colours(19, start) == (12, 1)
+                   and screen.at(21, 15, 12) == "Soft Attack:"
+                   and screen.at(21, 37 - len(bracketed), len(bracketed)) == bracketed
+                   and screen.at(25, 52, 15) == "    Air-Defense",
+                   what=f"the selected name light red on blue, the Soft Attack label at row 21, column 15, "
+                        f"its value as {bracketed} ending in column 36, the Type text at columns 52 to 66")
 
         s.send("Down")
-        s.wait_for(lambda screen: s.styled().console_colours(21, 15) == (12, 1), what="Soft Attack selected")
-        s.expect(s.styled().console_colours(19, start) == (15, 1), "the name is still light red")
+        s.wait_for(lambda screen: s.styled().console_colours(21, 15) == (12, 1)
+                   and s.styled().console_colours(19, start) == (15, 1),
+                   what="Soft Attack selected and the name no longer light red")
 
         s.send("Escape")
-        s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
-        s.expect(s.styled().console_colours(25, 40)[1] == 4, "the list's red is not given back")
+        s.wait_for(lambda screen: not screen.find("Air capability:") and s.styled().console_colours(25, 40)[1] == 4,
+                   what="the editor to close and the list's red given back")
 
 
 def test_edits_reach_the_file(args):

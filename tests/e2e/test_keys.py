@@ -2,6 +2,7 @@
 a paste while a name is edited appends it, and a burst of typed characters loses none."""
 
 import signal
+import time
 
 import harness
 
@@ -25,11 +26,17 @@ def highlighted(s, row, column):
     return s.styled().console_colours(row, column) == (14, 4)
 
 
-def expect_paste_mode_off(output, way_out):
-    written = output.read_bytes()
-    off = written.rfind(b"\x1b[?2004l")
-    if off < 0 or written.rfind(b"\x1b[?2004h") > off:
-        raise harness.Failure(f"bracketed paste is still on after {way_out}")
+def expect_paste_mode_off(output, way_out, timeout=5):
+    # tmux hands the output to the recording's own process, which may still be writing its end.
+    deadline = time.monotonic() + timeout
+    while True:
+        written = output.read_bytes()
+        off = written.rfind(b"\x1b[?2004l")
+        if off >= 0 and written.rfind(b"\x1b[?2004h") < off:
+            return
+        if time.monotonic() > deadline:
+            raise harness.Failure(f"bracketed paste is still on after {way_out}")
+        time.sleep(0.05)
 
 
 def quit_without_saving(s):

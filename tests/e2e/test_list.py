@@ -33,8 +33,8 @@ def test_copy_paste_save_quit(args):
         s.type("p")
         s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
         name = harness.record_name(demo, source)[:17]
-        screen = s.wait_for(lambda screen: not screen.find("Unit pasted"), what="the paste popup to be covered")
-        s.expect(screen.at(2 * target + 1, 3, len(name)) == name, "the pasted name is not shown in the list")
+        s.wait_for(lambda screen: not screen.find("Unit pasted") and screen.at(2 * target + 1, 3, len(name)) == name,
+                   what="the paste popup covered and the pasted name shown in the list")
 
         s.save_and_quit()
         s.expect_terminal_restored()

@@ -1,6 +1,8 @@
 """Odd and damaged equipment files: each is refused with its exact lines and status, or opens; none is changed."""
 
+import contextlib
 import enum
+import fcntl
 import os
 import shutil
 import stat
@@ -42,6 +44,7 @@ class Refusal:
     kind: Kind = Kind.FILE
     stdout: str = ""
     stderr: str = ""  # without the leading "kestedit: ODD.EQP: "
+    locked_copy: bool = False  # a cut-short save's rollback copy beside it, held locked by another program
 
 
 # fmt: off
@@ -74,6 +77,8 @@ REFUSALS = (
             stderr="file is too short for its 4 records: expected at least 202 bytes, found 177"),
     Refusal(case="a directory",                  kind=Kind.DIRECTORY,      stderr="Is a directory"),
     Refusal(case="a FIFO",                       kind=Kind.FIFO,           stderr="not a regular file"),
+    Refusal(case="a save under way elsewhere",   make=lambda d: d,         locked_copy=True,
+            stderr="another program is saving the file right now; try again in a moment"),
 )
 # fmt: on
 
@@ -101,14 +106,20 @@ def test_refused_files(args):
             target.mkdir()
         elif row.kind is Kind.FIFO:
             os.mkfifo(target)
-        before = snapshot(folder)
-        started = time.monotonic()
-        try:
-            result = subprocess.run([args.kestedit, "ODD.EQP"], cwd=folder, stdin=subprocess.DEVNULL,
-                                    capture_output=True, text=True, timeout=5)
-        except subprocess.TimeoutExpired:
-            problems.append(f"{row.case}: still running after 5 s")
-            continue
+        with contextlib.ExitStack() as held:
+            if row.locked_copy:
+                copy = held.enter_context(open(folder / "ODD.EQP.rollback", "wb"))
+                copy.write(b"the rollback copy of a save that another program is making")
+                copy.flush()
+                fcntl.flock(copy, fcntl.LOCK_EX)
+            before = snapshot(folder)
+            started = time.monotonic()
+            try:
+                result = subprocess.run([args.kestedit, "ODD.EQP"], cwd=folder, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=5)
+            except subprocess.TimeoutExpired:
+                problems.append(f"{row.case}: still running after 5 s")
+                continue
         elapsed = time.monotonic() - started
         stderr = f"kestedit: ODD.EQP: {row.stderr}\n" if row.stderr else ""
         got = (result.returncode, result.stdout, result.stderr)
@@ -240,7 +251,7 @@ def expected_after(row, original, saved):
 
 def test_files_that_open(args):
     base = harness.make_demo(args, harness.TempDir() / "BASE.EQP", units=3, seed=2).read_bytes()
-    problems = []
+    problems, skipped = [], []
     with harness.SharedServer() as server:
         for row in OPENINGS:
             tmp = harness.TempDir()
@@ -252,7 +263,7 @@ def test_files_that_open(args):
                 target.chmod(0o444)
                 run_args, file_args = unprivileged_run(args, tmp.path, row.arguments)
                 if run_args is None:
-                    print(f"skip {row.case}: {file_args}", flush=True)
+                    skipped.append(f"{row.case}: {file_args}")
                     continue
             original = target.read_bytes()
             before = snapshot(tmp.path)
@@ -266,6 +277,8 @@ def test_files_that_open(args):
                 problems.append(f"{row.case}: the folder's entries changed: {sorted(before)} -> {sorted(after)}")
     if problems:
         raise harness.Failure("\n".join(problems))
+    if skipped:
+        raise harness.Skip("; ".join(skipped))
 
 
 if __name__ == "__main__":

@@ -28,13 +28,13 @@ def demo(args, units=60):
     return tmp, path
 
 
-def to_list(s, path):
+def to_list(s, path, earlier_rescue=False):
     """Past the title, and past the note of an earlier rescue when there is one."""
     first = harness.record_name(path, 1)[:17]
     s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
     s.send("Space")
-    screen = s.wait_for(lambda sc: sc.find(RESCUE_NOTE) or sc.at(3, 3, len(first)) == first, what="the list")
-    if screen.find(RESCUE_NOTE):
+    if earlier_rescue:
+        s.wait_for(lambda screen: screen.find(RESCUE_NOTE), what="the note of the earlier rescue")
         s.send("Space")
     s.wait_for(lambda sc: sc.at(3, 3, len(first)) == first and s.styled().console_colours(3, 3) == HIGHLIGHT,
                what="the list with unit 1 highlighted")
@@ -91,7 +91,7 @@ def test_every_end_signal_restores_the_terminal_and_rescues(args, server):
     os.chmod(path, 0o600)
     for number, sig in enumerate(END_SIGNALS, 1):
         with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            to_list(s, path)
+            to_list(s, path, earlier_rescue=number > 1)
             # A closed pipe is not an end: the program goes on.
             os.kill(s.pid(), signal.SIGPIPE)
             paste_second_onto_first(s, path)
@@ -124,11 +124,11 @@ def test_a_file_changed_by_eqptool_is_merged(args, server):
         subprocess.run([eqptool(args), "import", "DEMO.EQP", "other.csv"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL)
         ask_save(s)
-        s.wait_for(lambda screen: screen.find("Another program changed the file"), what="the merge question")
-        s.expect(s.screen().find("2 units differ on disk"), "the count of differing units")
+        s.wait_for(lambda screen: screen.find("Another program changed the file") and screen.find("2 units differ on disk"),
+                   what="the merge question with the count of differing units")
         s.send("Enter")  # Merge
-        s.wait_for(lambda screen: screen.find("Merged with the other program's changes"), what="the merge note")
-        s.expect(s.screen().find("2 values were changed by both"), "the count of conflicts")
+        s.wait_for(lambda screen: screen.find("Merged with the other program's changes")
+                   and screen.find("2 values were changed by both"), what="the merge note with the count of conflicts")
         s.send("Space")
         quit_after_save(s)
     saved = path.read_bytes()
@@ -151,8 +151,8 @@ def test_replaced_and_deleted_files(args, server):
         (tmp / "other.txt").write_bytes(other)
         os.rename(tmp / "other.txt", path)
         ask_save(s)
-        s.wait_for(lambda screen: screen.find("Could not save the file"), what="the failure window")
-        s.expect(s.screen().find("another file has taken its name"), "the reason")
+        s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("another file has taken its name"),
+                   what="the failure window with its reason")
         s.send("Space")
         if path.read_bytes() != other:
             raise harness.Failure("the replacing file was written into")
@@ -184,8 +184,7 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
     big = harness.make_demo(args, tmp / "BIG.EQP", units=2000, seed=4).read_bytes()
     disk = tmp / "disk"
     if not mounted_tmpfs(disk, "256k"):
-        print("     (skipped: a small tmpfs cannot be mounted here)")
-        return
+        raise harness.Skip("a small tmpfs cannot be mounted here")
     try:
         data = source.read_bytes()
         cases = (
@@ -219,9 +218,9 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                 s.type("p")
                 s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
                 ask_save(s)
-                s.wait_for(lambda screen: screen.find("Could not save the file"), what=f"{case}: the failure")
-                s.expect(s.screen().find("No space"), f"{case}: the reason")
-                s.expect(s.screen().find("nothing was written"), f"{case}: that nothing was written")
+                s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("No space")
+                           and screen.find("nothing was written"),
+                           what=f"{case}: the failure, its reason and that nothing was written")
                 s.send("Space")
                 if path.read_bytes() != before:
                     raise harness.Failure(f"{case}: the file changed")
@@ -243,8 +242,7 @@ def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
     tmp, source = demo(args)
     disk = tmp / "disk"
     if not mounted_tmpfs(disk, "256k"):
-        print("     (skipped: a small tmpfs cannot be mounted here)")
-        return
+        raise harness.Skip("a small tmpfs cannot be mounted here")
     try:
         path = disk / "DEMO.EQP"
         shutil.copyfile(source, path)
@@ -254,8 +252,8 @@ def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
             to_list(s, path)
             paste_second_onto_first(s, path)
             ask_save(s)
-            s.wait_for(lambda screen: screen.find("Could not save the file"), what="the failure window")
-            s.expect(s.screen().find("Read-only file system"), "the reason")
+            s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("Read-only file system"),
+                       what="the failure window with its reason")
             s.send("Space")
             s.kill(signal.SIGTERM)
             s.expect(s.exit_status() == 143, "SIGTERM did not end the program")

@@ -96,10 +96,9 @@ def test_everything_the_editor_does_at_80x24(args, server):
                    "the list with unit 1 highlighted")
 
         s.send("Up")  # round to the last unit
-        shown = wait_shown(s, lambda v: v.highlighted_unit_row(13) is not None and v.key_line.endswith("unit 420 of 420"),
-                           "unit 420 highlighted in view")
-        column = shown.highlighted_unit_row(13)
-        s.expect(shown.at(13, column, 17).rstrip() == last_name[:17].rstrip(), "the highlight is not on unit 420")
+        wait_shown(s, lambda v: v.highlighted_unit_row(13) is not None and v.key_line.endswith("unit 420 of 420")
+                   and v.at(13, v.highlighted_unit_row(13), 17).rstrip() == last_name[:17].rstrip(),
+                   "unit 420 highlighted in view")
 
         s.send("Enter")
         wait_shown(s, lambda v: v.visible(17) and v.visible(19) and v.screen.find(last_name) and
@@ -152,21 +151,21 @@ def test_band_position_and_key_line_by_size(args, server):
         # 28 rows: the title window (21 to 31 with its shadow) from the top, then the list's first unit.
         wait_shown(s, lambda v: v.band and (v.first, v.last) == (4, 31), "rows 4 to 31 around the title")
         s.send("Space")
-        shown = wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT,
-                           "rows 3 to 30 with unit 1")
-        s.expect(shown.screen.row(29).rstrip() == "rows 3–30 of 50", "the position line is not the band's")
         status = "DEMO.EQP  unit 1 of 420"
-        s.expect(shown.key_line == LIST_KEYS.ljust(80 - len(status)) + status, "the list's key line")
+        wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT
+                   and v.screen.row(29).rstrip() == "rows 3–30 of 50"
+                   and v.key_line == LIST_KEYS.ljust(80 - len(status)) + status,
+                   "rows 3 to 30 with unit 1, the band's position line and the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
         s.send("Enter")
         s.expect(s.exit_status() == 0, "quitting did not end with status 0")
 
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=100, height=60) as s:
-        shown = wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and v.key_line, "the centred title")
-        s.expect(not shown.band and shown.top == 5 and shown.left == 10, "the screen is not centred")
-        s.expect(shown.key_line == "any key: continue" + " " * 55 + "DEMO.EQP", "the title's key line")
-        s.expect(shown.screen.row(60)[:10].strip() == "", "the key line does not start under the screen")
+        wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and not v.band and v.top == 5 and v.left == 10
+                   and v.key_line == "any key: continue" + " " * 55 + "DEMO.EQP"
+                   and v.screen.row(60)[:10].strip() == "",
+                   "the title centred, its key line under the screen")
         s.send("Space")
         wait_shown(s, lambda v: keys_and_status(v, LIST_KEYS, "unit 1 of 420"), "the list's key line")
         s.send("Escape")
@@ -227,6 +226,7 @@ def test_resizing_loses_nothing(args, server):
         s.send("Space", "Down", "Enter", "Down", "Enter")  # unit 2, the Soft Attack prompt open
         s.wait_quiet()
         for stage, keys in (("the value prompt", VALUE_KEYS), ("name editing", NAME_KEYS)):
+            s.wait_quiet()
             before = visible(s.styled())
             for width, height in sizes:
                 s.resize(width, height)
@@ -265,6 +265,11 @@ COLOURLESS = (
 # fmt: on
 
 
+def edited_name_in_reverse(s, screen):
+    cursor = screen.find("_")
+    return cursor is not None and s.styled().cell(cursor[0], cursor[1] - 1).reverse
+
+
 def test_without_colours_every_highlight_shows(args, server):
     tmp, path, data = demo(args, units=60)
     for term, env in COLOURLESS:
@@ -287,9 +292,7 @@ def test_without_colours_every_highlight_shows(args, server):
                        any(s.styled().cell(21, c).underline for c in range(30, 37)),
                        what=f"{case}: in the prompt the value underlined and its label plain")
             s.send("Escape", "Up", "Enter")
-            s.wait_for(lambda screen: screen.find("_"), what=f"{case}: name editing")
-            row, column = s.screen().find("_")
-            s.expect(s.styled().cell(row, column - 1).reverse, f"{case}: the edited name is not in reverse")
+            s.wait_for(lambda screen: edited_name_in_reverse(s, screen), what=f"{case}: name editing, the name in reverse")
             s.send("Escape", "Escape", "Escape")
             s.wait_for(lambda screen: screen.find("Really quit?"), what=f"{case}: Really quit?")
             s.wait_for(lambda _: s.styled().cell(27, 37).reverse and not s.styled().cell(27, 43).reverse,

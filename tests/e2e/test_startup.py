@@ -17,13 +17,13 @@ def test_title_list_and_sigterm(args):
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
     first_name = harness.record_name(demo, 1)[:17]
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.wait_for(title_shown, what="the title")
-        s.expect(s.styled().console_colours(24, 26) == (14, 4), "the title is not yellow on red")
+        s.wait_for(lambda screen: title_shown(screen) and s.styled().console_colours(24, 26) == (14, 4),
+                   what="the title, yellow on red")
 
         s.send("Space")
-        s.wait_for(lambda screen: screen.at(3, 3, len(first_name)) == first_name, what="unit 1 at row 3, column 3")
-        screen = s.screen()
-        s.expect(screen.at(1, 1) == "╔" and screen.at(50, 1) == "╚", "the list frame is missing")
+        s.wait_for(lambda screen: screen.at(3, 3, len(first_name)) == first_name
+                   and screen.at(1, 1) == "╔" and screen.at(50, 1) == "╚",
+                   what="unit 1 at row 3, column 3 in the list's frame")
 
         s.kill(signal.SIGTERM)
         s.expect(s.exit_status() == 128 + signal.SIGTERM, "SIGTERM did not end the program with 143")
@@ -47,16 +47,15 @@ def test_small_terminal_shows_size_note(args):
     harness.make_demo(args, tmp / "DEMO.EQP")
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp, width=72, height=40) as s:
         note = harness.size_note(72, 40)
-        screen = s.wait_for(lambda screen: screen.find(note[2]), what="the size note")
-        shown = [row.strip() for row in screen.rows if row.strip()]
-        s.expect(shown == note, "the small terminal shows more or less than the size note")
+        s.wait_for(lambda screen: [row.strip() for row in screen.rows if row.strip()] == note,
+                   what="the size note and nothing else")
 
         s.send("Space")  # dropped: the title must still wait for its key
         s.wait_quiet()
         s.resize(80, 50)
-        screen = s.wait_for(title_shown, what="the title after enlarging")
-        s.expect(screen.at(21, 16) == "╔" and screen.at(30, 65) == "╝", "the title window is not intact")
-        s.expect(screen.at(1, 1, 80) == "░" * 80, "the shaded background is not intact")
+        s.wait_for(lambda screen: title_shown(screen) and screen.at(21, 16) == "╔" and screen.at(30, 65) == "╝"
+                   and screen.at(1, 1, 80) == "░" * 80,
+                   what="the title after enlarging, its window and the shaded background intact")
 
         s.send("Space")
         s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list after a key")

@@ -58,19 +58,26 @@ def line_drawing_cells(styled):
     return cells
 
 
-def check_frame(s, part, utf8, top=0, left=0):
-    screen, styled = s.screen(), s.styled()
-    drawn = line_drawing_cells(styled)
-    for row, column, glyph, letter in FRAME_CELLS[part]:
-        where = (row + top, column + left)
-        if utf8:
-            s.expect(screen.at(*where) == glyph, f"{part}: {glyph} missing at {where}")
-        else:
-            s.expect(screen.at(*where) == letter and where in drawn,
-                     f"{part}: no line-drawing {letter!r} at {where}")
-    if not utf8:
-        strange = {c for row in screen.rows for c in row if ord(c) > 126}
-        s.expect(not strange, f"{part}: characters beyond ASCII in a non-UTF-8 locale: {sorted(strange)}")
+def frame_drawn(s, screen, part, utf8, top=0, left=0):
+    """Whether the part's frame cells show their UTF-8 glyphs, or else their line-drawing letters with
+    nothing beyond ASCII anywhere."""
+    if utf8:
+        return all(screen.at(row + top, column + left) == glyph for row, column, glyph, _ in FRAME_CELLS[part])
+    drawn = line_drawing_cells(s.styled())
+    return (all(screen.at(row + top, column + left) == letter and (row + top, column + left) in drawn
+                for row, column, _, letter in FRAME_CELLS[part])
+            and not any(ord(c) > 126 for row in screen.rows for c in row))
+
+
+def frame_kind(utf8):
+    return "in UTF-8" if utf8 else "from the line-drawing set, nothing beyond ASCII"
+
+
+def title_in_bright_yellow(s, bright):
+    """The title bright yellow on red: colour 11, or bold yellow where a terminal has eight colours."""
+    title = s.styled().cell(24, 26)
+    return s.styled().console_colours(24, 26) == HIGHLIGHT and (
+        title.fg == 3 and title.bold if bright is Bright.BOLD else title.fg == 11)
 
 
 def title_shown(screen, top=0, left=0):
@@ -114,26 +121,32 @@ def test_terminals_and_locales(args, server):
             raw = tmp / f"output-{terminal.term}-{lang}"
             with server.session(args, ["DEMO.EQP"], cwd=tmp, term=terminal.term, lang=lang) as s:
                 case = f"TERM={terminal.term} LANG={lang}"
-                s.wait_for(title_shown, what=f"the title ({case})")
-                title = s.styled().cell(24, 26)
-                shown = s.styled().console_colours(24, 26)
-                s.expect(shown == HIGHLIGHT, f"{case}: the title is {shown}, not bright yellow on red")
-                if terminal.bright is Bright.BOLD:
-                    s.expect(title.fg == 3 and title.bold, f"{case}: bright yellow is not bold yellow: {title}")
-                else:
-                    s.expect(title.fg == 11, f"{case}: bright yellow is not colour 11: {title}")
-                check_frame(s, "title", utf8)
+                s.wait_for(lambda screen: title_shown(screen) and title_in_bright_yellow(s, terminal.bright)
+                           and frame_drawn(s, screen, "title", utf8),
+                           what=f"{case}: the title in bright yellow ({terminal.bright.value}) on red, "
+                                f"its frame {frame_kind(utf8)}")
 
                 s.record_output(raw)
                 open_list(s, first)
-                check_frame(s, "list", utf8)
+                s.wait_for(lambda screen: frame_drawn(s, screen, "list", utf8),
+                           what=f"{case}: the list's frame {frame_kind(utf8)}")
                 s.send("Down")
                 wait_highlight(s, 2, 1)
                 quit_from_list(s)
             if not utf8:
-                output = raw.read_bytes()
-                if not output or max(output) > 126:
+                output = recorded(raw)
+                if max(output) > 126:
                     raise harness.Failure(f"{case}: the list was drawn with bytes beyond ASCII (or not at all)")
+
+
+def recorded(path, timeout=5):
+    """What record_output wrote to `path`: tmux's recording process may still be writing it."""
+    deadline = time.monotonic() + timeout
+    while not path.exists() or not path.stat().st_size:
+        if time.monotonic() > deadline:
+            raise harness.Failure(f"nothing was recorded in {path.name} within {timeout} s")
+        time.sleep(0.05)
+    return path.read_bytes()
 
 
 def test_small_then_enlarged(args, server):
@@ -141,6 +154,7 @@ def test_small_then_enlarged(args, server):
     with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
         s.wait_for(title_shown, what="the title")
         open_list(s, first)
+        s.wait_quiet()
         before = s.styled().raw_rows
 
         s.resize(70, 40)
@@ -163,16 +177,18 @@ def test_large_terminal_centres_the_screen(args, server):
     tmp, path, first = demo(args)
     top, left = 5, 10  # (60 - 50) / 2 and (100 - 80) / 2
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=100, height=60) as s:
-        screen = s.wait_for(lambda screen: title_shown(screen, top, left), what="the title, centred")
-        check_frame(s, "title", True, top, left)
-        for number, row in enumerate(screen.rows[:-1], 1):  # the last row holds the key line
+        s.wait_for(lambda screen: title_shown(screen, top, left) and frame_drawn(s, screen, "title", True, top, left)
+                   and screen.at(top + 1, left + 1, 80) == "░" * 80,
+                   what="the title centred, its frame and the shade filling the screen's first row")
+        # The last row holds the key line; around the screen nothing shows.
+        screen = s.screen()
+        for number, row in enumerate(screen.rows[:-1], 1):
             inside = row[left:left + 80] if top < number <= top + 50 else ""
             s.expect(row[:left] + row[left + len(inside):] == " " * (100 - len(inside)),
                      f"row {number} shows something outside the 80 x 50 screen")
-        s.expect(screen.at(top + 1, left + 1, 80) == "░" * 80, "the shade does not fill the screen's first row")
 
         open_list(s, first, top, left)
-        check_frame(s, "list", True, top, left)
+        s.wait_for(lambda screen: frame_drawn(s, screen, "list", True, top, left), what="the list's frame, centred")
         s.send("Down")
         wait_highlight(s, 2, 1, top, left)
         quit_from_list(s)

@@ -45,8 +45,8 @@ def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy_named_at_the_next_start(args
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     before = demo.read_bytes()
     with harness.Session(args, ["demo"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR", what="the title")
-        s.expect(s.screen().at(21, 16, 3) == "╔══", "the title window's double frame in Unicode")
+        s.wait_for(lambda screen: screen.at(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR" and screen.at(21, 16, 3) == "╔══",
+                   what="the title in its window's double frame, in Unicode")
         s.send("Space")
         first = harness.record_name(demo, 1)
         s.wait_for(lambda screen: screen.at(3, 3, len(first)) == first, what="the list")
@@ -69,7 +69,8 @@ def test_copy_paste_then_ctrl_c_keeps_a_rescue_copy_named_at_the_next_start(args
     with harness.Session(args, ["demo"], cwd=tmp) as s:
         s.wait_for(lambda screen: screen.find("KESTRAN EQUIPMENT EDITOR"), what="the title")
         s.send("Space")
-        s.wait_for(lambda screen: screen.find("Unsaved changes of an earlier run were kept in"), what="the rescue's note")
+        s.wait_for(lambda screen: screen.find("Unsaved changes of an earlier run were kept in"),
+                   what="the rescue's note")
         s.kill(signal.SIGINT)
         s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
 
@@ -79,16 +80,16 @@ def test_a_console_of_30_lines_shows_a_band_and_one_of_19_the_size_note(args):
     harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=1)
     with harness.Session(args, ["demo"], cwd=tmp, height=30) as s:
         # Wine's console keeps the size it started with, so the band stays; its rows follow the title's focus.
-        screen = s.wait_for(lambda screen: screen.row(29).startswith("rows 4–31 of 50"), what="the position line")
-        s.expect(screen.at(21, 26, 24) == "KESTRAN EQUIPMENT EDITOR", "row 24 of the screen on line 21")
-        s.expect(screen.row(30).startswith("any key: continue"), "the key line")
+        s.wait_for(lambda screen: screen.at(21, 26, 24) == "KESTRAN EQUIPMENT EDITOR"
+                   and screen.row(29).startswith("rows 4–31 of 50") and screen.row(30).startswith("any key: continue"),
+                   what="the band: row 24 of the screen on line 21, the position line and the key line")
         s.kill(signal.SIGINT)
         s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
         s.wait_for(lambda screen: screen.find("kestedit: ended by Ctrl+C"), what="the closing note")
     assert not (tmp / "DEMO.EQP.unsaved").exists(), "nothing unsaved, no rescue copy"
     with harness.Session(args, ["demo"], cwd=tmp, height=19) as s:
-        s.wait_for(lambda screen: screen.find("kestedit needs a terminal of at least 80 x 20"), what="the size note")
-        s.expect(s.screen().find("this one is 80 x 19"), "the console's own size")
+        s.wait_for(lambda screen: screen.find("kestedit needs a terminal of at least 80 x 20")
+                   and screen.find("this one is 80 x 19"), what="the size note with the console's own size")
         s.kill(signal.SIGINT)
         s.expect(s.exit_status() == 130, "Ctrl+C ends with status 130")
 
