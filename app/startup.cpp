@@ -148,7 +148,6 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
 
 void DrawTitleScreen(TextScreen& screen) {
   screen.Clear();
-  screen.SetModeRows(50);
   DrawWindow(screen, window_specs::TitleBackground);
   DrawWindow(screen, window_specs::TitleWindow);
   // Both lines in the colours the window leaves set: yellow on its red.

@@ -303,7 +303,6 @@ TEST_F(InTempFolder, ASaveCutShortThatCannotBeFinishedRefusesTheFileAndTouchesNo
 TEST(TitleScreen, CellsAndColours) {
   TextScreen screen;
   DrawTitleScreen(screen);
-  EXPECT_EQ(screen.ModeRows(), 50);
   const struct {
     int row, column;
     std::uint8_t code;
