@@ -145,8 +145,8 @@ class GitRepository(unittest.TestCase):
                                    "+  Soft Attack:       77\n",
                                    f"-  Cost:              {old_cost:,}\n",
                                    "+  Cost:              1,596\n"], diff)
-        # Each hunk names its unit: the unit's header line is the one git shows beside the hunk.
-        self.assertIn("@@ unit 3 \"", diff)
+        # The changes name their unit: its header line is in the hunk's context or beside the hunk.
+        self.assertIn("unit 3 \"", diff)
 
 
 if __name__ == "__main__":
