@@ -213,6 +213,27 @@ std::string OptionProblem(int found, std::string_view word, int code) {
   return "unknown option \"" + written + '"';
 }
 
+/// True when set's units come from --units, --name or --where rather than a UNIT argument.
+bool SelectsUnits(const CommandOptions& options) {
+  return options.unitsGiven || options.nameGiven || !options.where.empty();
+}
+
+/// What is wrong with the form of a command line whose count of arguments getopt_long
+/// cannot judge alone (the two forms of show and set, merge's two ends); empty when nothing.
+std::string_view WrongForm(CommandKind kind, const Invocation& invocation) {
+  const std::size_t arguments = invocation.files.size();
+  const CommandOptions& given = invocation.options;
+  if (kind == CommandKind::Show && given.all && arguments > 1) return "--all takes no UNIT";
+  if (kind == CommandKind::Show && !given.all && arguments < 2) return "give UNIT... or --all";
+  if (kind == CommandKind::Set && !SelectsUnits(given) && arguments < 3) {
+    return "give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE...";
+  }
+  if (kind == CommandKind::Merge && given.conflicts && !given.output.empty()) {
+    return "--conflicts writes nothing; -o goes without it";
+  }
+  return {};
+}
+
 /// Takes the options of `command` apart with getopt_long; options may come anywhere and "--" ends them.
 bool ParseArguments(const Command& command, std::span<const std::string> args, Invocation& invocation,
                     std::ostream& err) {
@@ -271,16 +292,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
     UsageError(err, command.name, "usage: eqptool " + std::string(command.name) + ' ' + std::string(command.usage));
     return false;
   }
-  const std::size_t arguments = invocation.files.size();
-  const CommandOptions& given = invocation.options;
-  // The forms of show and set, and merge's two ways of ending, that getopt cannot tell apart.
-  const bool selected = given.unitsGiven || given.nameGiven || !given.where.empty();
-  const std::string_view wrongForm =
-      command.kind == CommandKind::Show && given.all && arguments > 1   ? "--all takes no UNIT"
-      : command.kind == CommandKind::Show && !given.all && arguments < 2 ? "give UNIT... or --all"
-      : command.kind == CommandKind::Set && !selected && arguments < 3   ? "give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE..."
-      : command.kind == CommandKind::Merge && given.conflicts && !given.output.empty() ? "--conflicts writes nothing; -o goes without it"
-                                                                                        : "";
+  const std::string_view wrongForm = WrongForm(command.kind, invocation);
   if (!wrongForm.empty()) {
     UsageError(err, command.name, std::string(wrongForm));
     return false;
@@ -335,7 +347,7 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
       return ShowCommand(files, names[0], {names.begin() + 1, names.end()}, options, streams);
     case CommandKind::Set: {
       // With a selection every argument after the file is an assignment: a name may hold "=" too.
-      const bool selected = options.unitsGiven || options.nameGiven || !options.where.empty();
+      const bool selected = SelectsUnits(options);
       const std::optional<std::string> unit = selected ? std::nullopt : std::optional<std::string>(names[1]);
       return SetCommand(files, names[0], unit, {names.begin() + (selected ? 1 : 2), names.end()}, options, streams);
     }

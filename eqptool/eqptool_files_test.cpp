@@ -205,6 +205,23 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
   }
 }
 
+TEST_F(EqptoolTest, ImportIgnoreUnknownNamesTheSkippedColumnsInItsSummary) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  memory.Put(kFile, bytes);
+  memory.Put("/games/in.csv", "index,notes,SoftAttack,Extra\n5,\"stronger, for the test\",9,x\n");
+  EXPECT_EQ(Run(memory, {"import", kFile, "/games/in.csv"}), kExitDifferent);
+  EXPECT_EQ(err_.str(), "/games/in.csv:1: column notes: unknown column name\n"
+                        "/games/in.csv:1: column Extra: unknown column name\n" +
+                            std::string(kFile) + " not changed: 2 problems in /games/in.csv\n");
+  ASSERT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--ignore-unknown", "-n"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), "unit 5 \"L\u00e9gion Ostra AA Gun \"\n  SoftAttack: 1 -> 9\n1 unit would change in " +
+                            std::string(kFile) + " (columns skipped: notes, Extra) (dry run, nothing written)\n");
+  ASSERT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--ignore-unknown"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), "1 unit changed in " + std::string(kFile) + " (columns skipped: notes, Extra)\n");
+  EXPECT_EQ(memory.Bytes(kFile)[static_cast<std::size_t>(RecordOffset(5) + 21)], 9);
+}
+
 TEST_F(EqptoolTest, ShowAllIsOneFieldALineAndShowRawTheStoredValues) {
   MemoryFileSystem memory;
   memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 3}));

@@ -118,8 +118,12 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
   for (const auto& c : cases) {
     const ImportCheck check = CheckImport(table, c.csv, "in.csv", c.format, c.shown);
     EXPECT_EQ(check.problems, c.problems) << c.csv;
-    if (c.cost >= 0) EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, c.cost) << c.csv;
-    if (c.year >= 0) EXPECT_EQ(UnitAt(check.edited, 2).Stats.ReleaseYear, c.year) << c.csv;
+    if (c.cost >= 0) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, c.cost) << c.csv;
+    }
+    if (c.year >= 0) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.ReleaseYear, c.year) << c.csv;
+    }
   }
 }
 
@@ -145,7 +149,9 @@ TEST(CheckImport, IgnoreUnknownSkipsOnlyColumnsTheFileHasNothingFor) {
     const ImportCheck check = CheckImport(table, c.text, "in", c.format, false, true);
     EXPECT_EQ(check.problems, c.problems) << c.text;
     EXPECT_EQ(check.skipped, c.skipped) << c.text;
-    if (c.problems.empty()) EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, 7) << c.text;
+    if (c.problems.empty()) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, 7) << c.text;
+    }
     // Without the option every such column is a problem.
     EXPECT_FALSE(CheckImport(table, c.text, "in", c.format, false, false).problems.empty()) << c.text;
   }
