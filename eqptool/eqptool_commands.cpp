@@ -65,7 +65,7 @@ std::string SkippedText(const ImportCheck& check) {
   std::string list;
   for (const std::string& name : check.skipped) list += (list.empty() ? "" : ", ") + name;
   if (list.empty()) return {};
-  return EscapedForMessage((check.skipped.size() == 1 ? " (column skipped: " : " (columns skipped: ") + list + ')');
+  return EscapedText((check.skipped.size() == 1 ? " (column skipped: " : " (columns skipped: ") + list + ')');
 }
 
 /// Writes `table` into `fileName` as the editor saves, only if the file is still as
@@ -91,8 +91,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                  Streams streams, bool listed = false) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
-    streams.err << EscapedForMessage(fileName) << " not changed: " << check.problems.size()
-                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedForMessage(source)
+    streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
+                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedText(source)
                 << '\n';
     return kExitDifferent;
   }
@@ -102,13 +102,13 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     }
   }
   if (options.dryRun) {
-    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedForMessage(fileName)
+    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedText(fileName)
                 << SkippedText(check) << " (dry run, nothing written)\n";
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
   if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedForMessage(fileName)
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName)
               << SkippedText(check) << '\n';
   return kExitOk;
 }
@@ -139,8 +139,8 @@ std::string ConflictText(const MergeConflict& conflict, const UnitTable& ours) {
     return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
   };
   return "conflict in unit " + std::to_string(conflict.unit) + " \"" + NameToCsv(UnitAt(ours, conflict.unit).Name) +
-         "\", " + std::string(conflict.field) + ": base " + text(conflict.base) + ", ours " + text(conflict.ours) + ", theirs " +
-         text(conflict.theirs) + ShownConflict(conflict);
+         "\", " + std::string(conflict.field) + ": base " + text(conflict.base) + ", ours " + text(conflict.ours) +
+         ", theirs " + text(conflict.theirs) + ShownConflict(conflict);
 }
 
 /// The tables' units for a UNIT argument, or nullopt after saying why not.
@@ -222,7 +222,8 @@ std::optional<std::vector<int>> SelectForSet(const UnitTable& table, const Comma
   for (const std::string& test : options.where) {
     const std::size_t equals = test.find('=');
     if (equals == std::string::npos) {
-      streams.err << "eqptool: set: --where \"" << test << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      streams.err << "eqptool: set: --where \"" << EscapedText(test)
+                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
       return std::nullopt;
     }
     const std::string field = test.substr(0, equals);
@@ -339,7 +340,7 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
   for (const std::string& text : assignments) {
     const std::optional<SetAssignment> change = ReadAssignment(text, columns, where, input.problems);
     if (!change) {
-      streams.err << "eqptool: set: \"" << text << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      streams.err << "eqptool: set: \"" << EscapedText(text) << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
       return kExitError;
     }
     if (!change->column) continue;
@@ -354,7 +355,7 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
     if (!selected) return kExitError;
     units = *selected;
     if (units.empty() && input.problems.empty()) {
-      streams.err << "eqptool: no unit is selected; " << EscapedForMessage(fileName) << " not changed\n";
+      streams.err << "eqptool: no unit is selected; " << EscapedText(fileName) << " not changed\n";
       return kExitDifferent;
     }
   }
@@ -397,14 +398,10 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   }
   try {
     if (!toOurs) {
-      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
-      std::optional<std::string> bytes = ReadWholeFile(files, oursName, streams.err);
-      if (!bytes) return kExitError;
-      for (int unit = 1; unit <= UnitCount(merge.table); ++unit) {
-        const RawRecord record = BuildRecord(UnitAt(merge.table, unit));
-        bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
-      }
-      ReplaceFileWhole(files, options.output, *bytes);
+      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
+      // streamed, are OURS's.
+      const std::string records = RecordBytes(merge.table);
+      if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
     } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
       return kExitError;  // the editor's save: all or nothing
     }
