@@ -219,7 +219,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_FALSE(pasted.session.ModifiedFlag);
+  EXPECT_FALSE(pasted.session.history.ModifiedFlag);
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -236,7 +236,7 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
-  EXPECT_TRUE(paste.session.ModifiedFlag);
+  EXPECT_TRUE(paste.session.history.ModifiedFlag);
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
@@ -247,7 +247,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_TRUE(list.session.ModifiedFlag);
+  EXPECT_TRUE(list.session.history.ModifiedFlag);
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -267,14 +267,26 @@ TEST(ListClipboard, DownDuringThePauseEndsItAndMovesTheHighlight) {
   EXPECT_EQ(list.YellowNames(), (std::vector<std::pair<int, int>>{{5, 3}}));
 }
 
-TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
-  ListRun list(420, At(3, 1, 1, 3));
-  list.Type("p");
-  ASSERT_FALSE(list.Run());
-  EXPECT_EQ(UnitAt(list.session.units, 3).Name, "");
-  EXPECT_EQ(UnitAt(list.session.units, 3).Stats, UnitStats{});
-  EXPECT_TRUE(list.session.ModifiedFlag);
-  EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
+TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
+  for (const Key paste : {Key::Ordinary('p'), keys::Insert}) {
+    ListRun list(420, At(3, 1, 1, 3));
+    const Unit before = UnitAt(list.session.units, 3);
+    list.Press({paste});
+    ASSERT_FALSE(list.Run());
+    EXPECT_EQ(UnitAt(list.session.units, 3), before);
+    EXPECT_FALSE(list.session.history.ModifiedFlag);
+    EXPECT_TRUE(list.session.history.steps.empty());
+    EXPECT_EQ(list.Text(7, 3, 17), list.NameText(3));
+    // The note's popup and shadow are covered with the list's red; the names are drawn again.
+    for (int row = 22; row <= 29; ++row) {
+      for (int column = 29; column <= 53; ++column) {
+        if (column < 40 || column > 56 || row % 2 == 0) {
+          EXPECT_EQ(list.Text(row, column, 1), " ") << row << "," << column;
+        }
+        EXPECT_EQ(list.screen.BackgroundAt(row, column), 4) << row << "," << column;
+      }
+    }
+  }
 }
 
 TEST(ListReturns, AfterEditorAndCancelledLeaveTheSamePageAndUnit) {

@@ -18,7 +18,7 @@ void WriteAndRemember(Session& session) {
   FileSystem& files = *session.files;
   WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
   session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(session.units));
-  session.ModifiedFlag = false;
+  MarkSaved(session.history);
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
@@ -27,7 +27,7 @@ void CreateAgain(Console& console, Session& session) {
   const std::string bytes = session.loaded.head + RecordBytes(session.units);
   CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
   session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
-  session.ModifiedFlag = false;
+  MarkSaved(session.history);
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
                         .fileName = session.EquipmentFileName,
@@ -35,6 +35,17 @@ void CreateAgain(Console& console, Session& session) {
                                                  " bytes that followed the last record are gone."
                                            : "It holds every unit as the editor shows it.",
                         .closing = "Press any key."});
+}
+
+/// The units that the merge changed, from what the editor held to what is written.
+HistoryStep MergedStep(const UnitTable& ours, const UnitTable& merged) {
+  HistoryStep step;
+  for (int unit = 1; unit <= UnitCount(merged); ++unit) {
+    const RawRecord before = BuildRecord(UnitAt(ours, unit));
+    const RawRecord after = BuildRecord(UnitAt(merged, unit));
+    if (before != after) step.push_back({.unit = unit, .before = before, .after = after});
+  }
+  return step;
 }
 
 }  // namespace
@@ -74,7 +85,9 @@ bool SaveSession(Console& console, Session& session) {
       ShowSaveFailure(console, fileName, merge.problem);
       return false;
     }
-    // The units become what is written, so the screen shows the file as it now is.
+    // The units become what is written, so the screen shows the file as it now is;
+    // what the other program brought in is one step, to be undone as any other.
+    RecordStep(session.history, MergedStep(session.units, merge.table));
     session.units = std::move(merge.table);
     WriteAndRemember(session);
     const std::size_t conflicts = merge.conflicts.size();

@@ -24,6 +24,9 @@ enum class Command : std::uint8_t {
   Escape,
   Copy,   ///< a typed c
   Paste,  ///< a typed p
+  Undo,     ///< a typed u, or Ctrl+Z
+  Redo,     ///< Ctrl+Y, or Ctrl+R (not R, which is Insert)
+  Changes,  ///< a typed =
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
