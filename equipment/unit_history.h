@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -22,12 +23,12 @@ struct UnitChange {
 /// One step: what one value, name, paste or merge changed, in unit order.
 using HistoryStep = std::vector<UnitChange>;
 
-/// Unit changes the history keeps at most; past them the oldest steps go (about 3.5 MiB).
+/// Unit changes the history keeps at most; past them the oldest steps go (bench: about 4.5 MiB of steps).
 inline constexpr std::size_t kHistoryChangeLimit = 32768;
 
 /// Every step since loading, the undone ones after the done ones.
 struct UnitHistory {
-  std::vector<HistoryStep> steps;
+  std::deque<HistoryStep> steps;            ///< a deque: the oldest go from its front
   std::size_t done = 0;                     ///< steps[0, done) are applied
   std::ptrdiff_t savedAt = 0;               ///< `done` when the file was last loaded or saved; -1: no longer reachable
   std::size_t changeCount = 0;              ///< unit changes held in `steps`
