@@ -17,6 +17,17 @@ constexpr CommandCharacter kCommandCharacters[] = {
     {.character = 'p', .command = Command::Paste},
 };
 
+/// The keys that are commands of their own, matched whole before the reduction.
+struct NamedKey {
+  Key key;
+  Command command;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
+    {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
+    {.key = Key::Ordinary('='), .command = Command::Changes},
+};
+
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
 
 /// The command of each mouse event.
@@ -39,8 +50,11 @@ std::optional<Command> CommandOfKey(const Key& key) {
     if (mouse.action == key.mouse) return mouse.command;
   }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Keys that are commands of their own (Home, End, F1) are to be matched here,
-  // whole, before the reduction: their scan codes must not read as letters.
+  // Whole, before the reduction: an extended key with one of their codes (F3 gives
+  // "=", Ctrl+End "u") must stay what it is.
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.key == key) return named.command;
+  }
   for (const CommandCharacter& known : kCommandCharacters) {
     if (known.character == key.code) return known.command;
   }
