@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/clipboard.h"
+#include "app/find_prompt.h"
 #include "app/leave_prompts.h"
 #include "editor/unit_editor.h"
 #include "screen/command_key.h"
@@ -32,7 +33,7 @@ constexpr int kShownNameLength = 17;
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
 /// What a list command does.
-enum class ListAction { Move, Edit, Copy, Paste, Leave };
+enum class ListAction { Move, Edit, Copy, Paste, Find, FindAgain, Leave };
 
 constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -43,6 +44,17 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Copy, .action = ListAction::Copy, .hint = {.key = "c", .does = "copy"}},
     {.command = Command::Paste, .action = ListAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = ListAction::Paste},
+    // The key line has no room for these: the help names them.
+    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name"}, .helpOnly = true},
+    {.command = Command::FindNext, .action = ListAction::FindAgain,
+     .hint = {.key = "n/N", .does = "find the next/previous"}, .helpOnly = true},
+    {.command = Command::FindPrevious, .action = ListAction::FindAgain},
+    {.command = Command::Home, .action = ListAction::Move, .hint = {.key = "Home/End", .does = "first/last unit"},
+     .helpOnly = true},
+    {.command = Command::End, .action = ListAction::Move},
+    {.command = Command::PageUp, .action = ListAction::Move,
+     .hint = {.key = "PgUp/PgDn", .does = "92 units back/on (a screen)"}, .helpOnly = true},
+    {.command = Command::PageDown, .action = ListAction::Move},
     {.command = Command::Escape, .action = ListAction::Leave, .hint = {.key = "Esc", .does = "leave"}},
 });
 
@@ -87,8 +99,31 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
   }
 }
 
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit) {
+  const int column = (unit - 1) / kListRows + 1;
+  // Walking there by Up or Down scrolls a column at a time, only while the unit is off the screen.
+  int& first = position.FirstVisibleColumn;
+  if (column < first) first = column;
+  if (column > first + kListPositions - 1) first = std::min(column - (kListPositions - 1), layout.lastPage);
+  position.CurrentUnit = unit;
+  position.ColumnSlot = column - first + 1;
+  position.RowSlot = (unit - 1) % kListRows + 1;
+}
+
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command) {
   switch (command) {
+    case Command::Home:
+      GoToUnit(position, layout, 1);
+      break;
+    case Command::End:
+      GoToUnit(position, layout, layout.unitCount);
+      break;
+    case Command::PageUp:
+      GoToUnit(position, layout, std::max(position.CurrentUnit - kListPageUnits, 1));
+      break;
+    case Command::PageDown:
+      GoToUnit(position, layout, std::min(position.CurrentUnit + kListPageUnits, layout.unitCount));
+      break;
     case Command::Down:
       if (position.CurrentUnit < layout.unitCount) {
         ++position.CurrentUnit;
@@ -146,6 +181,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
+  std::string findText;  // what the last find looked for, for n and N
   for (;;) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
@@ -164,12 +200,28 @@ void ListBrowser(Console& console, Session& session) {
       case ListAction::Move:
         MoveInList(position, layout, command.command);
         break;
+      case ListAction::Find:
+      case ListAction::FindAgain: {
+        std::optional<int> found;
+        if (command.action == ListAction::FindAgain && !findText.empty()) {
+          found = FindUnit(session.units, findText, position.CurrentUnit,
+                           command.command == Command::FindPrevious ? -1 : 1);
+        }
+        // The prompt opens on "/", on n or N before anything was looked for, and to say nothing matched.
+        if (!found) {
+          const bool noMatch = command.action == ListAction::FindAgain && !findText.empty();
+          found = FindPrompt(console, session.units, position.CurrentUnit, findText, noMatch);
+        }
+        if (found) GoToUnit(position, layout, *found);
+        break;
+      }
       case ListAction::Leave:
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
       case ListAction::Edit:
         UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
                    session.ClipboardSlot);
+        GoToUnit(position, layout, position.CurrentUnit);  // Page Up and Page Down there turn to other units
         break;
     }
   }

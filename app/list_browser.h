@@ -31,7 +31,13 @@ ListLayout LayoutOf(int unitCount);
 /// off the top, bottom or either side of the screen.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
-/// The moves of the list, by the arrow command that asks for them.
+/// Units a Page Up or Page Down moves by: the four list columns of a screen, as four Left or Right.
+inline constexpr int kListPageUnits = kListPositions * kListRows;
+
+/// Highlights `unit` as the arrows would have reached it: the list scrolls only as far as needed.
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
+
+/// The moves of the list, by the command that asks for them: the arrows, Home, End, Page Up and Page Down.
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 
 /// Draws every visible name, the highlighted one in yellow, and on the last

@@ -222,7 +222,7 @@ TEST_F(InTempFolder, HelpAndVersionEndAtOnceWithStatusZero) {
   EXPECT_EQ(StartUp(std::vector<std::string>{"-h"}, session, shortOut, helpErr).exitStatus, 0);
   EXPECT_EQ(shortOut.str(), helpOut.str());
   // What a new user needs: how to start it, each screen's keys, the name rules, the rescue copy, the companion.
-  for (const char* part : {"Usage: kestedit [FILE]", "unit list", "editor", "Enter keeps", "Backspace erases",
+  for (const char* part : {"Usage: kestedit [OPTION]... [FILE]", "unit list", "editor", "Enter keeps", "Backspace erases",
                            "Really quit?", "\".EQP\"", "FILE.unsaved", "eqptool --help", "NO_COLOR"}) {
     EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
   }

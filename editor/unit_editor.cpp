@@ -15,7 +15,7 @@ namespace kest {
 namespace {
 
 /// What an editor command does.
-enum class EditorAction { Move, Edit, Copy, Paste, Close };
+enum class EditorAction { Move, Edit, Copy, Paste, Turn, Close };
 
 constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Up, .action = EditorAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -26,6 +26,9 @@ constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Copy, .action = EditorAction::Copy, .hint = {.key = "c", .does = "copy"}},
     {.command = Command::Paste, .action = EditorAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = EditorAction::Paste},
+    {.command = Command::PageUp, .action = EditorAction::Turn,
+     .hint = {.key = "PgUp/PgDn", .does = "previous/next unit"}, .helpOnly = true},
+    {.command = Command::PageDown, .action = EditorAction::Turn},
     {.command = Command::Escape, .action = EditorAction::Close, .hint = {.key = "Esc", .does = "close"}},
 });
 
@@ -42,7 +45,13 @@ struct OpenEditor {
   EditorState state;
 };
 
-enum class KeyResult { Ignored, Acted, Closed };
+enum class KeyResult { Ignored, Acted, TurnedBack, TurnedOn, Closed };
+
+/// Clears every cell a name can take: the name shown next may be shorter.
+void ClearNameArea(TextScreen& screen) {
+  screen.SetCursor(kNameRow, kNameAreaColumn);
+  screen.PrintRepeated(' ', kNameAreaWidth);
+}
 
 /// Copy or paste from inside the editor: the popup goes under a blue cover, and the
 /// name loses the NULs the clipboard gave it.
@@ -65,10 +74,12 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
     case EditorAction::Paste:
       PasteUnit(editor.console, editor.clipboard, editor.table, editor.currentUnit, editor.modifiedFlag);
       CoverClipboardPopup(editor);
-      // The old name may be longer than the new one: clear every cell a name can take.
-      screen.SetCursor(kNameRow, kNameAreaColumn);
-      screen.PrintRepeated(' ', kNameAreaWidth);
+      ClearNameArea(screen);
       return KeyResult::Acted;
+    case EditorAction::Turn:
+      PadNameWithNuls(editor.name);  // as on closing: the unit left is stored as the list keeps names
+      ClearNameArea(screen);
+      return key->command == Command::PageUp ? KeyResult::TurnedBack : KeyResult::TurnedOn;
     case EditorAction::Edit:
       // Each field editor uses up its own closing key, so the next key is a fresh one.
       if (editor.fieldCursor == 1) {
@@ -86,24 +97,38 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
   return KeyResult::Ignored;
 }
 
+/// Runs the editor on `editor`'s unit until it is closed or turned from.
+KeyResult EditUnit(OpenEditor& editor) {
+  StripTrailingNuls(editor.name);
+  for (;;) {
+    WrapFieldCursor(editor.fieldCursor);
+    DrawForm(editor.console.screen, editor.name, editor.stats, editor.fieldCursor);
+    const FocusRows focus = FocusOn(window_specs::EditorWindow,
+                                    editor.fieldCursor == 1 ? kNameRow : FormFieldOf(editor.fieldCursor).row);
+    KeyResult result = KeyResult::Ignored;
+    while (result == KeyResult::Ignored) {
+      result = ActOnKey(editor, ReadCommandKey(editor.console, focus, kEditorKeys));
+    }
+    if (result != KeyResult::Acted) return result;
+  }
+}
+
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+void UnitEditor(Console& console, UnitTable& table, int& currentUnit, int& fieldCursor, bool& modifiedFlag,
                 Clipboard& clipboard) {
-  Unit& unit = UnitAt(table, currentUnit);
-  OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = unit.Name, .stats = unit.Stats,
-                    .state = {}};
-  StripTrailingNuls(editor.name);
   DrawWindow(console.screen, window_specs::EditorWindow);
+  EditorState state;  // kept over turns: the form stays open
   for (;;) {
-    WrapFieldCursor(fieldCursor);
-    DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
-    const FocusRows focus =
-        FocusOn(window_specs::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row);
-    KeyResult result = KeyResult::Ignored;
-    while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console, focus, kEditorKeys));
+    Unit& unit = UnitAt(table, currentUnit);
+    OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
+                      .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = unit.Name, .stats = unit.Stats,
+                      .state = state};
+    const KeyResult result = EditUnit(editor);
+    state = editor.state;
+    const int count = UnitCount(table);
     if (result == KeyResult::Closed) return;
+    currentUnit = result == KeyResult::TurnedOn ? currentUnit % count + 1 : (currentUnit + count - 2) % count + 1;
   }
 }
 

@@ -12,8 +12,10 @@ namespace kest {
 
 /// Opens the editor over the unit list on `currentUnit` and runs it until
 /// Escape, which pads the name again and covers the window with the list's red.
-/// `fieldCursor` is kept between openings; `modifiedFlag` is set when the unit changes.
-void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+/// Page Up and Page Down turn to the previous and next unit (round at both ends),
+/// changing `currentUnit`. `fieldCursor` is kept between openings and turns;
+/// `modifiedFlag` is set when a unit changes.
+void UnitEditor(Console& console, UnitTable& table, int& currentUnit, int& fieldCursor, bool& modifiedFlag,
                 Clipboard& clipboard);
 
 }  // namespace kest

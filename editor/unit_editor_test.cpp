@@ -119,7 +119,7 @@ TEST(UnitEditor, IgnoredKeysDrawNothing) {
   EditorRun run;
   run.fieldCursor = 5;
   run.Type("Chkmr1590x ");
-  run.Press({keys::F1, keys::Home, keys::Backspace});
+  run.Press({keys::F2, keys::Home, keys::End, keys::Backspace});
   std::vector<std::uint64_t> writesAtWait;
   run.keyboard.onWait = [&run, &writesAtWait] { writesAtWait.push_back(run.screen.WriteCount()); };
   run.Run();

@@ -9,11 +9,11 @@ import harness
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT = (14, 4)
 POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
-LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave"
-EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close"
-VALUE_KEYS = "Up/Down change  Enter keep  Esc undo"
+LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help"
+EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help"
+VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  F1 help"
 NAME_KEYS = "type letters  Backspace erase  Enter keep  Esc undo"
-PROMPT_KEYS = "Left/Right Yes or No  Enter answer  Esc back"
+PROMPT_KEYS = "Left/Right Yes or No  Enter answer  Esc back  F1 help"
 LIST_COLUMNS = (3, 20, 40, 60)
 
 
@@ -92,7 +92,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and keys_and_status(v, "any key: continue", "DEMO.EQP"),
                    "the title in the band, with its key line")
         s.send("Space")
-        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and keys_and_status(v, LIST_KEYS, "DEMO.EQP  unit 1 of 420"),
+        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and keys_and_status(v, LIST_KEYS, "unit 1 of 420"),
                    "the list with unit 1 highlighted")
 
         s.send("Up")  # round to the last unit
@@ -108,7 +108,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         s.send("Enter")
         wait_shown(s, lambda v: v.key_line.startswith(VALUE_KEYS) and v.visible(21), "the value prompt in view")
         s.send("Up", "Enter")
-        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS, "DEMO.EQP *  unit 420 of 420"),
+        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS, "*  unit 420 of 420"),
                    "the value kept and the unsaved mark")
 
         s.send("Up", "Enter")
@@ -151,7 +151,7 @@ def test_band_position_and_key_line_by_size(args, server):
         # 28 rows: the title window (21 to 31 with its shadow) from the top, then the list's first unit.
         wait_shown(s, lambda v: v.band and (v.first, v.last) == (4, 31), "rows 4 to 31 around the title")
         s.send("Space")
-        status = "DEMO.EQP  unit 1 of 420"
+        status = "unit 1 of 420"  # the file name gives way to the keys at 80 columns
         wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT
                    and v.screen.row(29).rstrip() == "rows 3–30 of 50"
                    and v.key_line == LIST_KEYS.ljust(80 - len(status)) + status,
