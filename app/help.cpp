@@ -45,8 +45,8 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
   Save changes,   Left or Right switches between Yes and No, Enter answers,
   Really quit?    Escape goes back to the list
   Wherever keys are commands (not while a name is typed), the capital letters
-  H, P, K, M and R act as Up, Down, Left, Right and Insert, and Ctrl+J and
-  Ctrl+M as Enter.
+  H, P, K, M and R act as Up, Down, Left, Right and Insert, and
+  Ctrl+J and Ctrl+M as Enter.
 
 The terminal
   80 x 50 shows the whole screen, with a key line below it when there is a

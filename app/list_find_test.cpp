@@ -112,6 +112,13 @@ TEST(ListJumps, PagesFromEveryColumnOfTheLastScreen) {
   }
 }
 
+TEST(ListJumps, TheEditorTurnedToAnotherUnitLeavesTheListOnItAsTheArrowsWould) {
+  ExpectAsArrows("Page Down in the editor", 420, At(92, 1, 4, 23), {keys::Enter, keys::PageDown, keys::Escape},
+                 {keys::Down}, At(93, 2, 4, 1));
+  ExpectAsArrows("Page Up in the editor on the first unit", 420, At(1, 1, 1, 1),
+                 {keys::Enter, keys::PageUp, keys::PageUp, keys::Escape}, Repeated(keys::Up, 2), At(419, 16, 4, 5));
+}
+
 TEST(FindUnit, AnyLetterCaseTrailingBlanksAndNulsLeftOutRoundPastEitherEnd) {
   const FindRun run(420);
   const UnitTable& units = run.session.units;
