@@ -88,6 +88,13 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
        Line(kList, "unit 2 of 420")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
       {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "...S.EQP *  unit 2 of 420")},
+      {"find prompt", " v/ti", {.top = 22, .bottom = 29, .row = 24},
+       Line("type part of a name  Backspace erase  Enter find the next  Esc close  F1 help", "")},
+      {"back in the list from the find prompt", " v/tiX", {.top = 5, .bottom = 5, .row = 5},
+       Line(kList, "unit 2 of 420")},
+      {"help window over the list", " v?", {.top = 17, .bottom = 34, .row = 19},
+       Line(kAnyKey, "UNITS.EQP  unit 2 of 420")},
+      {"back in the list from the help", " v?x", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "unit 2 of 420")},
       {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
        Line(kList, "unit 1 of 420")},
       // The popup keeps the keys of the screen below: the key that ends its pause is theirs.
