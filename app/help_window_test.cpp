@@ -60,6 +60,7 @@ TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
       {"Really quit?", " X", "Left/Right", "Yes or No"},
       {"Save changes", " cvpX", "Enter", "answer"},
       {"find prompt", " /ti", "Backspace", "erase", false, false},
+      {"name editing", " vEE", "Backspace", "erase", false, false},
   };
   for (const Case& c : cases) {
     const HelpRun before(c.script, {});
@@ -82,9 +83,9 @@ TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
   }
 }
 
-TEST(HelpWindow, PastedQuestionMarksAndNameTypingOpenNothing) {
+TEST(HelpWindow, QuestionMarksTypedInANameAndPastedOpenNothing) {
   const HelpRun before(" vEE", {});
-  const HelpRun typed(" vEE", {keys::F1});  // keys are taken whole while a name is typed
+  const HelpRun typed(" vEE", {Key::Ordinary('?')});  // keys are taken whole while a name is typed
   EXPECT_TRUE(SameCells(typed.screen, before.screen)) << typed.screen.Dump();
   HelpRun pasted(" ", {});
   const HelpRun list(" ", {});

@@ -83,7 +83,7 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
        Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo  F1 help", "")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
-       Line("type letters  Backspace erase  Enter keep  Esc undo", "UNITS.EQP  unit 2 of 420")},
+       Line("type letters  Backspace erase  Enter keep  Esc undo  F1 help", "unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
        Line(kList, "unit 2 of 420")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},

@@ -12,7 +12,7 @@ POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
 LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help"
 EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help"
 VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  F1 help"
-NAME_KEYS = "type letters  Backspace erase  Enter keep  Esc undo"
+NAME_KEYS = "type letters  Backspace erase  Enter keep  Esc undo  F1 help"
 PROMPT_KEYS = "Left/Right Yes or No  Enter answer  Esc back  F1 help"
 LIST_COLUMNS = (3, 20, 40, 60)
 
