@@ -219,9 +219,10 @@ void ListBrowser(Console& console, Session& session) {
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
       case ListAction::Edit:
+        // Page Up and Page Down there turn to other units: the list follows at once, so the
+        // highlight is whole at every key.
         UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
-                   session.ClipboardSlot);
-        GoToUnit(position, layout, position.CurrentUnit);  // Page Up and Page Down there turn to other units
+                   session.ClipboardSlot, [&](int unit) { GoToUnit(position, layout, unit); });
         break;
     }
   }

@@ -25,6 +25,11 @@ struct FindRun : SessionRun {
     if (n >= 300) Rename(300, "panzerjaeger  ");  // trailing blanks, as some files have them
     if (n >= 100) Rename(100, "Tiger");
     DrawWindow(screen, window_specs::ListBackground);
+    // The position is whole at every key, in the editor and the find prompt too.
+    keyboard.onWait = [this] {
+      const ListPosition& p = session.position;
+      ASSERT_EQ(p.CurrentUnit, kListRows * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot);
+    };
   }
   void Rename(int unit, std::string name) {
     if (unit > UnitCount(session.units)) return;

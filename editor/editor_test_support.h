@@ -22,7 +22,9 @@ struct EditorRun : ConsoleRun {
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {
     return ReturnsBeforeKeysRunOut(
-        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag, clipboard); });
+        [&](Console& console) {
+          UnitEditor(console, table, unit, fieldCursor, modifiedFlag, clipboard, [this](int turned) { unit = turned; });
+        });
   }
 
   UnitTable table = NamedUnitTable(3);

@@ -115,8 +115,8 @@ KeyResult EditUnit(OpenEditor& editor) {
 
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, int& currentUnit, int& fieldCursor, bool& modifiedFlag,
-                Clipboard& clipboard) {
+void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
+                Clipboard& clipboard, const std::function<void(int)>& turnedTo) {
   DrawWindow(console.screen, window_specs::EditorWindow);
   EditorState state;  // kept over turns: the form stays open
   for (;;) {
@@ -129,6 +129,7 @@ void UnitEditor(Console& console, UnitTable& table, int& currentUnit, int& field
     const int count = UnitCount(table);
     if (result == KeyResult::Closed) return;
     currentUnit = result == KeyResult::TurnedOn ? currentUnit % count + 1 : (currentUnit + count - 2) % count + 1;
+    if (turnedTo) turnedTo(currentUnit);
   }
 }
 
