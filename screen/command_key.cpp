@@ -24,11 +24,11 @@ constexpr CommandCharacter kCommandCharacters[] = {
 };
 
 /// The keys that are commands of their own, matched whole before the reduction.
-struct NamedCommand {
+struct NamedKey {
   Key key;
   Command command;
 };
-constexpr NamedCommand kNamedCommands[] = {
+constexpr NamedKey kNamedKeys[] = {
     {.key = keys::Home, .command = Command::Home},
     {.key = keys::End, .command = Command::End},
     {.key = keys::PageUp, .command = Command::PageUp},
@@ -57,7 +57,7 @@ std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
   // Named keys first, whole: the scan code of Home must not read as a "G".
-  for (const NamedCommand& named : kNamedCommands) {
+  for (const NamedKey& named : kNamedKeys) {
     if (named.key == key) return named.command;
   }
   for (const CommandCharacter& known : kCommandCharacters) {
