@@ -116,7 +116,7 @@ void WriteMainHelp(std::ostream& out) {
          "files, shows and changes single units, and merges two versions of a file.\n\n"
          "Commands:\n";
   for (const Command& command : kCommands) out << "  eqptool " << command.name << ' ' << command.usage << '\n';
-  out << "\n\"eqptool COMMAND --help\" tells more about one command; \"eqptool --version\" the version.\n";
+  out << "\n\"eqptool COMMAND --help\" tells more about one command; \"eqptool --version\"\nthe version.\n";
 }
 
 void WriteCommandHelp(const Command& command, std::ostream& out) {
