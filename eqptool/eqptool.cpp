@@ -37,7 +37,7 @@ constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 1
 constexpr OptionRow kOptions[] = {
     {.bit = kOutput, .longName = "output",  .shortName = 'o', .argument = "FILE",   .help = "write to FILE (\"-\": standard output)"},
     {.bit = kDryRun, .longName = "dry-run", .shortName = 'n',                       .help = "check and list the changes, write nothing"},
-    {.bit = kShown,  .longName = "shown",   .shortName = 's',                       .help = "values as shown in the editor: Cost x 12, texts, 6.41"},
+    {.bit = kShown,  .longName = "shown",   .shortName = 's',                       .help = "values as the editor shows them: Cost times 12, texts for codes, the date as 6.41"},
     {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT", .help = "csv, json (one array) or jsonl (one object a line)"},
     {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
     {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
