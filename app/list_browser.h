@@ -37,6 +37,14 @@ inline constexpr int kListPageUnits = kListPositions * kListRows;
 /// Highlights `unit` as the arrows would have reached it: the list scrolls only as far as needed.
 void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
 
+/// Highlights the unit whose name stands at screen (row, column), in the list
+/// columns on screen; false, changing nothing, when no unit stands there.
+bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
+
+/// Moves the highlight three units up or down for a notch of the wheel (WheelUp or WheelDown), keeping the
+/// arrows' rules, and stops at the first and the last unit.
+void TurnWheel(ListPosition& position, const ListLayout& layout, Command command);
+
 /// The moves of the list, by the command that asks for them: the arrows, Home, End, Page Up and Page Down.
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 

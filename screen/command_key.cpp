@@ -50,11 +50,25 @@ constexpr std::string_view kCloseLine = "Any key closes this window.";
 
 bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
 
+/// The command of each mouse event.
+struct MouseCommand {
+  MouseAction action;
+  Command command;
+};
+constexpr MouseCommand kMouseCommands[] = {
+    {.action = MouseAction::Click, .command = Command::Click},
+    {.action = MouseAction::DoubleClick, .command = Command::DoubleClick},
+    {.action = MouseAction::WheelUp, .command = Command::WheelUp},
+    {.action = MouseAction::WheelDown, .command = Command::WheelDown},
+};
 
 }  // namespace
 
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
+  for (const MouseCommand& mouse : kMouseCommands) {
+    if (mouse.action == key.mouse) return mouse.command;
+  }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
   // Named keys first, whole: the scan code of Home must not read as a "G".
   for (const NamedKey& named : kNamedKeys) {
@@ -71,6 +85,7 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints) {
   for (;;) {
     console.notes.Publish(focus, hints.keyLine);
     const Key key = console.keyboard.WaitKey();
+    if (key.IsMouse()) console.mouse = key;
     if (IsHelpKey(key)) {
       ShowKeyHelp(console, hints.help, true);
     } else if (const auto command = CommandOfKey(key)) {
@@ -122,7 +137,9 @@ void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLe
 
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
   console.notes.Publish(focus, hints);
-  return console.keyboard.WaitKey();
+  for (;;) {
+    if (const Key key = console.keyboard.WaitKey(); !key.IsMouse()) return key;
+  }
 }
 
 bool PauseWithin(Console& console, FocusRows focus, int milliseconds) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -32,10 +33,15 @@ enum class Command : std::uint8_t {
   Find,          ///< a typed /
   FindNext,      ///< a typed n
   FindPrevious,  ///< a typed N
+  Click,        ///< the mouse's left button on a cell (Console::mouse says which)
+  DoubleClick,  ///< a second click soon on the same cell
+  WheelUp,      ///< a notch of the mouse wheel
+  WheelDown,
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
+/// A mouse event gives its own command, never a key's.
 std::optional<Command> CommandOfKey(const Key& key);
 
 /// One key a screen takes: the command, what the screen does on it, and its hint
@@ -95,7 +101,9 @@ struct ScreenHints {
 };
 
 /// Publishes `focus` and the key line, waits for the next key that is not a dropped digit, and gives
-/// its command. F1 or a typed ? opens the help window on `hints.help` in between; any key closes it.
+/// its command;
+/// a mouse event is kept in `console.mouse`. F1 or a typed ? opens the help window on `hints.help`
+/// in between; any key closes it.
 Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints);
 
 /// Shows the help window on `help` over the screen until a key is pressed, then puts the screen back
@@ -117,8 +125,13 @@ const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const K
   }
 }
 
+/// True when the mouse event `mouse` points at `text` printed from screen (row, column).
+constexpr bool PointsAt(const Key& mouse, int row, int column, std::string_view text) {
+  return mouse.row == row && mouse.column >= column && mouse.column < column + static_cast<int>(text.size());
+}
+
 /// Publishes `focus` and `hints` and waits for the next key, taken whole: digits are not
-/// dropped and nothing is reduced, for typing.
+/// dropped and nothing is reduced, for typing; the mouse is passed over.
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
 
 /// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`
