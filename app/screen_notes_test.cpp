@@ -17,7 +17,8 @@ std::string Line(std::string_view keys, std::string_view status) {
 
 constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Esc leave";
 constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close";
-constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo";
+// The keys beyond stepping push the file and unit out of the value prompts' lines.
+constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  0-9 type  PgUp/PgDn 10  Home/End ends";
 constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back";
 constexpr std::string_view kAnyKey = "any key: continue";
 
@@ -77,11 +78,11 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "UNITS.EQP  unit 2 of 420")},
       {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
        Line(kEditor, "UNITS.EQP  unit 2 of 420")},
-      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
+      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "")},
       {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
        Line(kEditor, "UNITS.EQP *  unit 2 of 420")},
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
-       Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo", "unit 2 of 420")},
+       Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo  0-9 . type  PgUp/Pg", "")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
        Line("type letters  Backspace erase  Enter keep  Esc undo", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},

@@ -17,6 +17,16 @@ constexpr CommandCharacter kCommandCharacters[] = {
     {.character = 'p', .command = Command::Paste},
 };
 
+/// The keys that are commands of their own, matched whole before the reduction.
+struct NamedKey {
+  Key key;
+  Command command;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {.key = keys::Home, .command = Command::Home},         {.key = keys::End, .command = Command::End},
+    {.key = keys::PageUp, .command = Command::PageUp},     {.key = keys::PageDown, .command = Command::PageDown},
+};
+
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
 
 }  // namespace
@@ -24,8 +34,10 @@ constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Keys that are commands of their own (Home, End, F1) are to be matched here,
-  // whole, before the reduction: their scan codes must not read as letters.
+  // Their scan codes must not read as letters.
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.key == key) return named.command;
+  }
   for (const CommandCharacter& known : kCommandCharacters) {
     if (known.character == key.code) return known.command;
   }

@@ -24,6 +24,10 @@ enum class Command : std::uint8_t {
   Escape,
   Copy,   ///< a typed c
   Paste,  ///< a typed p
+  Home,      ///< the Home key, matched whole: never a typed G
+  End,       ///< the End key, matched whole: never a typed O
+  PageUp,    ///< the Page Up key, matched whole: never a typed I
+  PageDown,  ///< the Page Down key, matched whole: never a typed Q
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.

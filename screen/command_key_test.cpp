@@ -33,8 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{Key::Ordinary('r'), Command::Other}, CommandCase{Key::Ordinary('C'), Command::Other},
                     CommandCase{Key::Ordinary('1'), std::nullopt}, CommandCase{Key::Ordinary('5'), std::nullopt},
                     CommandCase{Key::Ordinary('9'), std::nullopt}, CommandCase{Key::Ordinary('0'), Command::Other},
-                    // An extended key is its scan code's character: F1 is no command, scan code 99 copies.
-                    CommandCase{keys::F1, Command::Other}, CommandCase{keys::Home, Command::Other},
+                    // Home, End, Page Up and Page Down are matched whole; their scan codes typed are letters.
+                    CommandCase{keys::Home, Command::Home}, CommandCase{keys::End, Command::End},
+                    CommandCase{keys::PageUp, Command::PageUp}, CommandCase{keys::PageDown, Command::PageDown},
+                    CommandCase{Key::Ordinary('G'), Command::Other}, CommandCase{Key::Ordinary('O'), Command::Other},
+                    CommandCase{Key::Ordinary('I'), Command::Other}, CommandCase{Key::Ordinary('Q'), Command::Other},
+                    // Any other extended key is its scan code's character: F1 is no command, scan code 99 copies.
+                    CommandCase{keys::F1, Command::Other},
                     CommandCase{Key::Extended('c'), Command::Copy}, CommandCase{Key::Extended(13), Command::Enter},
                     CommandCase{Key::Extended('5'), Command::Other},  // only a typed digit is dropped
                     CommandCase{Key::Pasted('p'), std::nullopt},      // pasted text is never a command
