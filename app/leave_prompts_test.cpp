@@ -180,7 +180,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   DiskFileSystem disk;
   auto faulty = std::make_shared<FaultyFileSystem>(disk);
   faulty->error = EIO;
-  faulty->writeBudget = 76 + 420 * 50;
+  faulty->writeBudget = 76 + 2 * 420 * 50;  // the copy holds the old records and the new
   session_.files = faulty;
   Change();
   EXPECT_EQ(Leave({keys::Enter}), std::nullopt);

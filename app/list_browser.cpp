@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "editor/clipboard.h"
 #include "app/leave_prompts.h"
@@ -135,9 +136,9 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
       screen.SetCursor(ScreenRowOfSlot(unit - firstUnit + 1), screenColumn);
       screen.SetForeground(unit == position.CurrentUnit ? colours::Highlight : colours::Text);
       // A name shorter than 17 (an empty pasted one) still covers the old name.
-      std::string shown = UnitAt(units, unit).Name.substr(0, kShownNameLength);
-      shown.resize(kShownNameLength, '\0');
+      const std::string_view shown = std::string_view(UnitAt(units, unit).Name).substr(0, kShownNameLength);
       screen.Print(shown);
+      screen.PrintRepeated('\0', kShownNameLength - static_cast<int>(shown.size()));
     }
   }
 }

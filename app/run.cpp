@@ -35,7 +35,6 @@ void RunProgram(Console& console, Session& session) {
   }
   ListBrowser(console, session);
 
-  screen.SetModeRows(25);
   screen.SetColours(colours::EndForeground, colours::EndBackground);
   screen.Clear();
 }

@@ -45,7 +45,6 @@ TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.session.position.CurrentUnit, 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
-  EXPECT_EQ(run.screen.ModeRows(), 25);
   EXPECT_EQ(run.screen.Foreground(), 7);
   EXPECT_EQ(run.screen.Background(), 0);
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -59,7 +58,6 @@ TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
 TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   ProgramRun run;
   ASSERT_FALSE(run.Run());
-  EXPECT_EQ(run.screen.ModeRows(), 50);
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 

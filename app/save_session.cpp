@@ -13,11 +13,15 @@ namespace {
 /// Every window of a save goes where the save prompt was: the prompt is covered first.
 void CoverPrompt(Console& console) { DrawWindow(console.screen, window_specs::PromptCover); }
 
-/// Writes the units in place and remembers what the file is now.
-void WriteAndRemember(Session& session) {
+/// How often a save that finds the file changed again under its lock checks it afresh.
+constexpr int kSaveAttempts = 20;
+
+/// Writes `units` in place if the file is still as `seen`, and remembers what the file is now.
+void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile& seen) {
   FileSystem& files = *session.files;
-  WriteUnitsInPlace(files, session.units, session.EquipmentFileName, &session.loaded.status, session.rescuePlaces);
-  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(session.units));
+  const SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
+  for (const std::string& note : outcome.notes) session.notes.push_back("kestedit: " + note);
+  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units));
   session.ModifiedFlag = false;
 }
 
@@ -37,58 +41,71 @@ void CreateAgain(Console& console, Session& session) {
                         .closing = "Press any key."});
 }
 
+/// Checks the file, asks when another program changed it, and saves; FileChanged
+/// when it changed again before the answer could be applied.
+bool SaveAsChecked(Console& console, Session& session) {
+  const std::string& fileName = session.EquipmentFileName;
+  DiskCheck check = CheckDisk(*session.files, fileName, session.loaded);
+  switch (check.change) {
+    case DiskChange::None:
+      WriteAndRemember(session, session.units, check.seen);
+      return true;
+    case DiskChange::Deleted:
+      CreateAgain(console, session);
+      return true;
+    case DiskChange::Replaced:
+    case DiskChange::Unusable:
+      CoverPrompt(console);
+      ShowSaveFailure(console, fileName, check.reason);
+      return false;
+    case DiskChange::UnitsChanged:
+      break;
+  }
+  CoverPrompt(console);
+  switch (AskChangedOnDisk(console, fileName, check.differingUnits)) {
+    case DiskAnswer::Cancel:
+      return false;
+    case DiskAnswer::Overwrite:
+      WriteAndRemember(session, session.units, check.seen);
+      return true;
+    case DiskAnswer::Merge:
+      break;
+  }
+  const UnitTable base = LoadedUnits(session.loaded, RecordCount(session.units));
+  MergeResult merge = MergeUnits(base, session.units, check.onDisk);
+  if (!merge.merged) {
+    ShowSaveFailure(console, fileName, merge.problem);
+    return false;
+  }
+  // The units become what is written, so the screen shows the file as it now is.
+  WriteAndRemember(session, merge.table, check.seen);
+  session.units = std::move(merge.table);
+  const std::size_t conflicts = merge.conflicts.size();
+  ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
+                        .fileName = fileName,
+                        .detail = conflicts == 0 ? "No value was changed by both."
+                                  : std::to_string(conflicts) +
+                                        (conflicts == 1 ? " value was" : " values were") +
+                                        " changed by both; the editor's were kept.",
+                        .closing = "Press any key."});
+  return true;
+}
+
 }  // namespace
 
 bool SaveSession(Console& console, Session& session) {
-  const std::string& fileName = session.EquipmentFileName;
   try {
-    DiskCheck check = CheckDisk(*session.files, fileName, session.loaded);
-    switch (check.change) {
-      case DiskChange::None:
-        WriteAndRemember(session);
-        return true;
-      case DiskChange::Deleted:
-        CreateAgain(console, session);
-        return true;
-      case DiskChange::Replaced:
-      case DiskChange::Unusable:
-        CoverPrompt(console);
-        ShowSaveFailure(console, fileName, check.reason);
-        return false;
-      case DiskChange::UnitsChanged:
-        break;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return SaveAsChecked(console, session);
+      } catch (const FileChanged&) {
+        // Changed again since it was checked (or while the question waited): check and ask afresh.
+        if (attempt == kSaveAttempts) throw;
+      }
     }
-    CoverPrompt(console);
-    switch (AskChangedOnDisk(console, fileName, check.differingUnits)) {
-      case DiskAnswer::Cancel:
-        return false;
-      case DiskAnswer::Overwrite:
-        WriteAndRemember(session);
-        return true;
-      case DiskAnswer::Merge:
-        break;
-    }
-    const UnitTable base = LoadedUnits(session.loaded, RecordCount(session.units));
-    MergeResult merge = MergeUnits(base, session.units, check.onDisk);
-    if (!merge.merged) {
-      ShowSaveFailure(console, fileName, merge.problem);
-      return false;
-    }
-    // The units become what is written, so the screen shows the file as it now is.
-    session.units = std::move(merge.table);
-    WriteAndRemember(session);
-    const std::size_t conflicts = merge.conflicts.size();
-    ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
-                          .fileName = fileName,
-                          .detail = conflicts == 0 ? "No value was changed by both."
-                                    : std::to_string(conflicts) +
-                                          (conflicts == 1 ? " value was" : " values were") +
-                                          " changed by both; the editor's were kept.",
-                          .closing = "Press any key."});
-    return true;
   } catch (const FileError& failure) {
     CoverPrompt(console);
-    ShowSaveFailure(console, fileName, failure.what());
+    ShowSaveFailure(console, session.EquipmentFileName, failure.what());
     return false;
   }
 }

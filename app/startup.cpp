@@ -110,8 +110,11 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     err << "kestedit: " << resolved.name << ": " << resolved.problem << '\n';
     return {.run = false, .exitStatus = 1};
   }
-  // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked.
-  const SaveRecovery recovery = FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces);
+  // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked;
+  // the save lock stays held until it is loaded, so that no save of ours is read half done.
+  FileHandle held(*session.files);
+  const SaveRecovery recovery =
+      FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces, RecoveryMode::Repair, &held);
   if (!recovery.usable) {
     err << "kestedit: " << recovery.note << '\n';
     return {.run = false, .exitStatus = 1};
@@ -148,7 +151,6 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
 
 void DrawTitleScreen(TextScreen& screen) {
   screen.Clear();
-  screen.SetModeRows(50);
   DrawWindow(screen, window_specs::TitleBackground);
   DrawWindow(screen, window_specs::TitleWindow);
   // Both lines in the colours the window leaves set: yellow on its red.

@@ -343,8 +343,8 @@ void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys) {
     decoder.pasting = false;
     return;
   }
-  // Escape pressed once, or twice in quick succession.
-  if (pending == "\033" || pending == "\033\033") keys.insert(keys.end(), pending.size(), keys::Escape);
+  // Escape pressed alone (a second one right after it has already been taken as a key of its own).
+  if (pending == "\033") keys.push_back(keys::Escape);
 }
 
 }  // namespace kest

@@ -92,6 +92,8 @@ TEST(KeyDecoder, ShiftMovesLikeThePlainKeyAndOtherModifiedKeysAreIgnored) {
       {"\033[1;2P", {}},          {"\033[1;5R", {}},           {"\033O2P", {}},
       {"\033O5A", {}},            {"\033Oa", {}},              {"\033[2$", {}},
       {"\033[2^", {}},            {"\033[5@", {}},             {"\033[27;5;99~", {}},
+      // A modifier of 1 is no modifier at all.
+      {"\033[1;1B", {keys::Down}}, {"\033[5;1~", {Key::Extended(73)}}, {"\033O1A", {keys::Up}},
   };
   for (const Case& c : cases) ExpectAtEverySplit(c);
 }
@@ -105,6 +107,9 @@ TEST(KeyDecoder, UnknownSequencesAltKeysAndReportsAreOneIgnoredKey) {
       "\033[201~",      "\033x",           "\033p",          "\033P\033\\",    "\033\r",
       "\033\177",       "\033 ",           "\033é",
       "\033[1;2;3A",    "\033[:A",
+      // Cursor keys always send a first parameter of 1; any other is a cursor
+      // movement or another terminal's report, not a key, even with no modifier.
+      "\033[5A",        "\033[2;1B",      "\033[0;1C",     "\033[5;2D",
   };
   for (std::string_view sequence : junk) {
     std::string bytes(sequence);

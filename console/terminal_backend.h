@@ -1,6 +1,7 @@
 // The terminal backend: mirrors the in-memory screen onto a real terminal and
-// turns its keys into PC keys. CMake builds one form per platform: ncursesw
-// (terminal_backend.cpp), or the Windows console (windows_console.cpp).
+// turns its keys into PC keys. CMake builds one form per platform: a POSIX
+// terminal (terminal_posix.cpp) or the Windows console (terminal_windows.cpp),
+// both over the one frame of terminal_frame.h.
 #pragma once
 
 #include <memory>
@@ -42,11 +43,11 @@ class TerminalBackend : public Keyboard {
   std::optional<Key> ReadKey() override;
   bool KeyWaitingWithin(int milliseconds) override;
 
-  /// The backend's insides, known only to its source file.
-  struct State;
+  /// What each platform's file supplies (terminal_platform.h).
+  class Platform;
 
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<Platform> platform_;
 };
 
 }  // namespace kest

@@ -6,8 +6,8 @@ namespace kest {
 namespace {
 
 // Console order is black, blue, green, cyan, red, magenta, brown, grey;
-// curses has black, red, green, yellow, blue, magenta, cyan, white.
-constexpr int kCursesOfConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// terminals have black, red, green, yellow, blue, magenta, cyan, white.
+constexpr int kTerminalOfConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Without colours each foreground gets attributes of its own, so that what the
 // screens tell apart by colour stays apart: the highlighted unit, the chosen
@@ -63,8 +63,8 @@ ColourMode ColourModeFor(bool hasColours, int colours, int pairs, bool noColour)
   return ColourMode::Eight;
 }
 
-int CursesColour(int consoleColour) {
-  return kCursesOfConsole[consoleColour & 7] + (consoleColour & 8);
+int TerminalColourOf(int consoleColour) {
+  return kTerminalOfConsole[consoleColour & 7] + (consoleColour & 8);
 }
 
 CellStyle StyleOfColours(int foreground, int background, ColourMode mode) {
@@ -75,17 +75,12 @@ CellStyle StyleOfColours(int foreground, int background, ColourMode mode) {
     case ColourMode::Monochrome:
       return MonochromeStyleOf(colour, blink);
     case ColourMode::Eight:
-      // (7 - fg) * 8 + bg puts grey on black, the terminal's own pair 0, at 0.
-      return {.pair = (7 - (colour & 7)) * 8 + paper,
-              .cursesForeground = CursesColour(colour & 7),
-              .cursesBackground = CursesColour(paper),
+      return {.foreground = TerminalColourOf(colour & 7),
+              .background = TerminalColourOf(paper),
               .bold = colour >= 8,
               .blink = blink};
     case ColourMode::Sixteen:
-      return {.pair = 1 + colour * 8 + paper,
-              .cursesForeground = CursesColour(colour),
-              .cursesBackground = CursesColour(paper),
-              .blink = blink};
+      return {.foreground = TerminalColourOf(colour), .background = TerminalColourOf(paper), .blink = blink};
   }
   return {};
 }

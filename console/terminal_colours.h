@@ -1,4 +1,4 @@
-// How the console's 16 colours and blink become curses colour pairs and
+// How the console's 16 colours and blink become a terminal's colours and
 // attributes, for terminals with 16 or more colours, for those with 8, and
 // for those without colours (or when the user asks for none).
 #pragma once
@@ -12,22 +12,21 @@ enum class ColourMode {
   Sixteen,     ///< 16 or more colours and at least kSixteenColourPairs pairs
 };
 
-/// Pairs the 16-colour mode uses: one per foreground and background, pair 0 left alone.
+/// Colour pairs a terminal must have for the 16-colour mode: one per foreground and background, pair 0 left alone.
 inline constexpr int kSixteenColourPairs = 1 + 16 * 8;
 
 /// The mode for a terminal reporting `colours` colours and `pairs` colour pairs;
 /// `noColour` (NO_COLOR set and not empty) asks for monochrome anyway.
 ColourMode ColourModeFor(bool hasColours, int colours, int pairs, bool noColour = false);
 
-/// The curses colour number of console colour 0 to 15 (curses orders red before blue).
-int CursesColour(int consoleColour);
+/// The terminal's colour number (as setaf and setab take it) of console colour
+/// 0 to 15: terminals order red before blue.
+int TerminalColourOf(int consoleColour);
 
-/// How one cell's colours are shown: a colour pair (with the curses colours it
-/// is set up with) and the attributes.
+/// How one cell's colours are shown: the terminal's colours and the attributes.
 struct CellStyle {
-  int pair = 0;
-  int cursesForeground = 7;
-  int cursesBackground = 0;
+  int foreground = -1;  ///< the terminal's colour number; -1 its default (without colours)
+  int background = -1;
   bool bold = false;
   bool blink = false;
   bool reverse = false;

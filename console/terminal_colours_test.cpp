@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace kest {
 namespace {
@@ -23,18 +24,18 @@ TEST(TerminalColours, StylesOfCells) {
     ColourMode mode;
     CellStyle style;
   };
-  // Curses colours: 0 black, 1 red, 3 yellow, 4 blue, 7 white; +8 bright.
+  // Terminal colours: 0 black, 1 red, 3 yellow, 4 blue, 7 white; +8 bright.
   const Case cases[] = {
-      {7, 0, ColourMode::Eight, {.pair = 0, .cursesForeground = 7, .cursesBackground = 0}},
-      {0, 7, ColourMode::Eight, {.pair = 63, .cursesForeground = 0, .cursesBackground = 7}},
-      {15, 4, ColourMode::Eight, {.pair = 4, .cursesForeground = 7, .cursesBackground = 1, .bold = true}},
-      {14, 12, ColourMode::Eight, {.pair = 12, .cursesForeground = 3, .cursesBackground = 1, .bold = true}},
-      {31, 1, ColourMode::Eight, {.pair = 1, .cursesForeground = 7, .cursesBackground = 4, .bold = true, .blink = true}},
-      {7, 0, ColourMode::Sixteen, {.pair = 57, .cursesForeground = 7, .cursesBackground = 0}},
-      {15, 4, ColourMode::Sixteen, {.pair = 125, .cursesForeground = 15, .cursesBackground = 1}},
-      {14, 12, ColourMode::Sixteen, {.pair = 117, .cursesForeground = 11, .cursesBackground = 1}},
-      {31, 0, ColourMode::Sixteen, {.pair = 121, .cursesForeground = 15, .cursesBackground = 0, .blink = true}},
-      {9, 15, ColourMode::Sixteen, {.pair = 80, .cursesForeground = 12, .cursesBackground = 7}},
+      {7, 0, ColourMode::Eight, {.foreground = 7, .background = 0}},
+      {0, 7, ColourMode::Eight, {.foreground = 0, .background = 7}},
+      {15, 4, ColourMode::Eight, {.foreground = 7, .background = 1, .bold = true}},
+      {14, 12, ColourMode::Eight, {.foreground = 3, .background = 1, .bold = true}},
+      {31, 1, ColourMode::Eight, {.foreground = 7, .background = 4, .bold = true, .blink = true}},
+      {7, 0, ColourMode::Sixteen, {.foreground = 7, .background = 0}},
+      {15, 4, ColourMode::Sixteen, {.foreground = 15, .background = 1}},
+      {14, 12, ColourMode::Sixteen, {.foreground = 11, .background = 1}},
+      {31, 0, ColourMode::Sixteen, {.foreground = 15, .background = 0, .blink = true}},
+      {9, 15, ColourMode::Sixteen, {.foreground = 12, .background = 7}},
       {12, 4, ColourMode::Monochrome, {.bold = true, .underline = true}},
       {14, 4, ColourMode::Monochrome, {.bold = true, .reverse = true}},
       {8, 0, ColourMode::Monochrome, {.dim = true}},
@@ -74,27 +75,29 @@ TEST(TerminalColours, MonochromeKeepsEveryDistinctionVisible) {
               StyleOfColours(d.otherForeground, d.otherBackground, ColourMode::Monochrome))
         << d.what;
   }
-  // Pairs are never set up without colours.
+  // Without colours the terminal keeps its own.
   for (int foreground = 0; foreground < 32; ++foreground) {
-    EXPECT_EQ(StyleOfColours(foreground, 3, ColourMode::Monochrome).pair, 0) << foreground;
+    const CellStyle style = StyleOfColours(foreground, 3, ColourMode::Monochrome);
+    EXPECT_EQ(style.foreground, -1) << foreground;
+    EXPECT_EQ(style.background, -1) << foreground;
   }
 }
 
-// Two colour combinations sharing a pair would show one of them wrongly.
-TEST(TerminalColours, EveryCombinationHasItsOwnPair) {
+// Two colour combinations that look alike would show one of them wrongly.
+TEST(TerminalColours, EveryCombinationLooksItsOwn) {
   struct Mode {
     ColourMode mode;
     int foregrounds;
-    int pairs;
   };
-  for (const Mode m : {Mode{ColourMode::Eight, 8, 64}, Mode{ColourMode::Sixteen, 16, kSixteenColourPairs}}) {
-    std::set<int> pairs;
+  for (const Mode m : {Mode{ColourMode::Eight, 16}, Mode{ColourMode::Sixteen, 16}}) {
+    std::set<std::tuple<int, int, bool>> looks;
     for (int foreground = 0; foreground < m.foregrounds; ++foreground) {
       for (int background = 0; background < 8; ++background) {
-        const int pair = StyleOfColours(foreground, background, m.mode).pair;
-        EXPECT_TRUE(pairs.insert(pair).second) << foreground << " on " << background;
-        EXPECT_LT(pair, m.pairs);
-        EXPECT_EQ(pair == 0, m.mode == ColourMode::Eight && foreground == 7 && background == 0);
+        const CellStyle style = StyleOfColours(foreground, background, m.mode);
+        EXPECT_TRUE(looks.insert({style.foreground, style.background, style.bold}).second)
+            << foreground << " on " << background;
+        EXPECT_LT(style.foreground, m.mode == ColourMode::Eight ? 8 : 16);
+        EXPECT_LT(style.background, 8);
       }
     }
   }

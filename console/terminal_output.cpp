@@ -1,6 +1,10 @@
 #include "console/terminal_output.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
 
 #include "text/cp437.h"
 
@@ -10,6 +14,83 @@ namespace {
 // Blank runs at least this long are erased rather than written: the erase and
 // the cursor move after it cost about as much as ten blanks.
 constexpr int kEraseRun = 12;
+
+// A control sequence put together before it is sent, so that the cheapest of
+// several can be chosen without allocating.
+struct ShortCode {
+  char bytes[64];
+  std::size_t size = 0;
+  void Append(std::string_view text) {
+    const std::size_t length = std::min(text.size(), sizeof bytes - size);
+    std::memcpy(bytes + size, text.data(), length);
+    size += length;
+  }
+  void AppendNumber(int number) {
+    char digits[12];
+    int count = 0;
+    unsigned value = number < 0 ? 0u : static_cast<unsigned>(number);
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0 && size < sizeof bytes) bytes[size++] = digits[--count];
+  }
+};
+
+// The ECMA-48 forms of the sequences with numbers, as xterm and its kin take them.
+enum class Form { MoveTo, MoveToColumn, MoveLeftBy, Foreground, Background, Erase };
+
+// One sequence with its numbers; empty where the terminal has none.
+ShortCode Numbered(const TerminalCodes& codes, const NumberedCode& code, Form form, int first, int second = 0) {
+  ShortCode out;
+  if (!code) return out;
+  if (!code.ecma48) {
+    if (codes.format != nullptr) {
+      if (const char* text = codes.format(code.terminfo.c_str(), first, second)) out.Append(text);
+    }
+    return out;
+  }
+  out.Append("\033[");
+  switch (form) {
+    case Form::MoveTo:
+      out.AppendNumber(first + 1);
+      out.Append(";");
+      out.AppendNumber(second + 1);
+      out.Append("H");
+      break;
+    case Form::MoveToColumn:
+      out.AppendNumber(first + 1);
+      out.Append("G");
+      break;
+    case Form::MoveLeftBy:
+      out.AppendNumber(first);
+      out.Append("D");
+      break;
+    case Form::Foreground:
+    case Form::Background: {
+      const bool fore = form == Form::Foreground;
+      if (first < 8) {
+        out.Append(fore ? "3" : "4");
+        out.AppendNumber(first);
+      } else if (first < 16) {
+        out.Append(fore ? "9" : "10");
+        out.AppendNumber(first - 8);
+      } else {
+        out.Append(fore ? "38;5;" : "48;5;");
+        out.AppendNumber(first);
+      }
+      out.Append("m");
+      break;
+    }
+    case Form::Erase:
+      out.AppendNumber(first);
+      out.Append("X");
+      break;
+  }
+  return out;
+}
+
+void Send(const ShortCode& code, std::string& out) { out.append(code.bytes, code.size); }
 
 struct AttributeCode {
   unsigned bit;
@@ -52,17 +133,31 @@ void SetPen(const TerminalCodes& codes, TerminalPicture& picture, const Terminal
     out += codes.defaultColours;
     pen.foreground = pen.background = -1;
   }
-  if (wanted.foreground != pen.foreground && codes.foreground) out += codes.foreground(wanted.foreground);
-  if (wanted.background != pen.background && codes.background) out += codes.background(wanted.background);
+  if (wanted.foreground != pen.foreground) Send(Numbered(codes, codes.foreground, Form::Foreground, wanted.foreground), out);
+  if (wanted.background != pen.background) Send(Numbered(codes, codes.background, Form::Background, wanted.background), out);
   pen.foreground = wanted.foreground;
   pen.background = wanted.background;
 }
 
 std::size_t EncodedLength(const TerminalCodes& codes, char32_t character) {
   if (character < 0x80) return 1;
-  std::string bytes;
-  codes.appendCharacter(character, bytes);
-  return bytes.size();
+  if (codes.utf8) return character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+  return length == static_cast<std::size_t>(-1) ? 1 : length;
+}
+
+// Blanks look alike, whatever their foreground or bold, under the same background;
+// reverse and underline show the foreground on a blank too, and a blank of the
+// line-drawing set is left to the terminal's own idea of it.
+bool LooksSame(const TerminalCell& shown, const TerminalCell& wanted) {
+  if (shown == wanted) return true;
+  if (shown.character != U' ' || wanted.character != U' ') return false;
+  constexpr unsigned kShowsOnBlank = pen::Reverse | pen::Underline | pen::AltCharset;
+  if (shown.background != wanted.background) return false;
+  if ((shown.attributes & kShowsOnBlank) != (wanted.attributes & kShowsOnBlank)) return false;
+  return (shown.attributes & kShowsOnBlank) == 0 || shown.foreground == wanted.foreground;
 }
 
 // Moves the cursor to `column` of `line` the cheapest way: not at all, by
@@ -70,61 +165,76 @@ std::size_t EncodedLength(const TerminalCodes& codes, char32_t character) {
 // the column, or to the line and column.
 void MoveTo(const TerminalCodes& codes, TerminalPicture& picture, int line, int column, std::string& out) {
   if (picture.line == line && picture.column == column) return;
-  std::string best = codes.moveTo(line, column);
-  const auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+  ShortCode best = Numbered(codes, codes.moveTo, Form::MoveTo, line, column);
+  const auto consider = [&best](const ShortCode& candidate) {
+    if (candidate.size != 0 && candidate.size < best.size) best = candidate;
   };
-  if (picture.line == line && codes.moveToColumn) consider(codes.moveToColumn(column));
+  if (picture.line == line && codes.moveToColumn) consider(Numbered(codes, codes.moveToColumn, Form::MoveToColumn, column));
+  std::size_t stepsBack = 0;  // how many single steps left, when they are the cheapest
   if (picture.line == line && picture.column > column) {
     const int back = picture.column - column;
-    if (!codes.moveLeft.empty() && back * codes.moveLeft.size() < best.size()) {
-      std::string steps;
-      for (int step = 0; step < back; ++step) steps += codes.moveLeft;
-      consider(std::move(steps));
+    const std::size_t steps = static_cast<std::size_t>(back) * codes.moveLeft.size();
+    if (!codes.moveLeft.empty() && steps < best.size) stepsBack = static_cast<std::size_t>(back);
+    const ShortCode by = Numbered(codes, codes.moveLeftBy, Form::MoveLeftBy, back);
+    if (by.size != 0 && by.size < (stepsBack > 0 ? steps : best.size)) {
+      best = by;
+      stepsBack = 0;
     }
-    if (codes.moveLeftBy) consider(codes.moveLeftBy(back));
   }
   if (picture.line == line && picture.column >= 0 && picture.column < column) {
     const TerminalCell* shown = &picture.cells[static_cast<std::size_t>(line * picture.columns)];
     std::size_t cost = 0;
     bool samePen = true;
-    for (int c = picture.column; c < column && samePen && cost < best.size(); ++c) {
+    const std::size_t bestSize = stepsBack > 0 ? stepsBack * codes.moveLeft.size() : best.size;
+    for (int c = picture.column; c < column && samePen && cost < bestSize; ++c) {
       samePen = SamePen(shown[c], picture.pen);
       cost += EncodedLength(codes, shown[c].character);
     }
-    if (samePen && cost < best.size()) {
-      for (int c = picture.column; c < column; ++c) codes.appendCharacter(shown[c].character, out);
+    if (samePen && cost < bestSize) {
+      for (int c = picture.column; c < column; ++c) AppendCharacter(codes, shown[c].character, out);
       picture.column = column;
       return;
     }
   }
-  out += best;
+  if (stepsBack > 0) {
+    for (std::size_t step = 0; step < stepsBack; ++step) out += codes.moveLeft;
+  } else {
+    Send(best, out);
+  }
   picture.line = line;
   picture.column = column;
 }
 
 }  // namespace
 
+void AppendCharacter(const TerminalCodes& codes, char32_t character, std::string& out) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (codes.utf8) {
+    AppendUtf8(out, character);
+  } else {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    if (length == static_cast<std::size_t>(-1)) {
+      out += '?';
+    } else {
+      out.append(bytes, length);
+    }
+  }
+}
+
 TerminalCodes Ecma48Codes() {
   TerminalCodes codes;
-  codes.moveTo = [](int line, int column) {
-    return "\033[" + std::to_string(line + 1) + ";" + std::to_string(column + 1) + "H";
-  };
-  codes.moveToColumn = [](int column) { return "\033[" + std::to_string(column + 1) + "G"; };
-  codes.moveLeftBy = [](int count) { return "\033[" + std::to_string(count) + "D"; };
+  const auto standard = [](std::string_view form) { return NumberedCode{.terminfo = std::string(form), .ecma48 = true}; };
+  codes.moveTo = standard(ecma48::kMoveTo);
+  codes.moveToColumn = standard(ecma48::kMoveToColumn);
+  codes.moveLeftBy = standard(ecma48::kMoveLeftBy);
   codes.moveLeft = "\b";
-  codes.foreground = [](int colour) {
-    if (colour < 8) return "\033[3" + std::to_string(colour) + "m";
-    if (colour < 16) return "\033[9" + std::to_string(colour - 8) + "m";
-    return "\033[38;5;" + std::to_string(colour) + "m";
-  };
-  codes.background = [](int colour) {
-    if (colour < 8) return "\033[4" + std::to_string(colour) + "m";
-    if (colour < 16) return "\033[10" + std::to_string(colour - 8) + "m";
-    return "\033[48;5;" + std::to_string(colour) + "m";
-  };
-  codes.eraseCharacters = [](int count) { return "\033[" + std::to_string(count) + "X"; };
-  codes.appendCharacter = [](char32_t character, std::string& out) { AppendUtf8(out, character); };
+  codes.foreground = standard(ecma48::kForeground);
+  codes.background = standard(ecma48::kBackground);
+  codes.eraseCharacters = standard(ecma48::kEraseCharacters);
+  codes.utf8 = true;
   codes.clearScreen = "\033[H\033[2J";
   codes.attributesOff = "\033[m";
   codes.defaultColours = "\033[39;49m";
@@ -151,34 +261,38 @@ void ClearTerminal(const TerminalCodes& codes, TerminalPicture& picture, int lin
   picture.column = 0;
 }
 
-void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, std::span<const TerminalCell> wanted,
-               std::string& out) {
-  if (line < 0 || line >= picture.lines) return;
-  const int width = std::min(static_cast<int>(wanted.size()), picture.columns);
-  TerminalCell* shown = &picture.cells[static_cast<std::size_t>(line * picture.columns)];
-  for (int column = 0; column < width; ++column) {
-    const TerminalCell& cell = wanted[static_cast<std::size_t>(column)];
-    if (shown[column] == cell) continue;
-    if (codes.lastCellScrolls && line == picture.lines - 1 && column == picture.columns - 1) continue;
+void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, int column,
+               std::span<const TerminalCell> wanted, std::string& out) {
+  if (line < 0 || line >= picture.lines || column < 0 || column >= picture.columns) return;
+  const int width = std::min(static_cast<int>(wanted.size()), picture.columns - column);
+  TerminalCell* shown = &picture.cells[static_cast<std::size_t>(line * picture.columns + column)];
+  for (int at = 0; at < width; ++at) {
+    const TerminalCell& cell = wanted[static_cast<std::size_t>(at)];
+    if (LooksSame(shown[at], cell)) {
+      shown[at] = cell;
+      continue;
+    }
+    const int terminalColumn = column + at;
+    if (codes.lastCellScrolls && line == picture.lines - 1 && terminalColumn == picture.columns - 1) continue;
     const bool erasable = cell.character == U' ' && (cell.attributes & (pen::Reverse | pen::Underline | pen::AltCharset)) == 0;
     if (erasable && codes.eraseCharacters) {
       int run = 1;
-      while (column + run < width && wanted[static_cast<std::size_t>(column + run)] == cell) ++run;
+      while (at + run < width && wanted[static_cast<std::size_t>(at + run)] == cell) ++run;
       if (run >= kEraseRun) {
-        MoveTo(codes, picture, line, column, out);
+        MoveTo(codes, picture, line, terminalColumn, out);
         SetPen(codes, picture, cell, out);
-        out += codes.eraseCharacters(run);
-        std::fill(shown + column, shown + column + run, cell);
-        column += run - 1;
+        Send(Numbered(codes, codes.eraseCharacters, Form::Erase, run), out);
+        std::fill(shown + at, shown + at + run, cell);
+        at += run - 1;
         continue;  // the cursor stays where the erasing began
       }
     }
-    MoveTo(codes, picture, line, column, out);
+    MoveTo(codes, picture, line, terminalColumn, out);
     SetPen(codes, picture, cell, out);
-    codes.appendCharacter(cell.character, out);
-    shown[column] = cell;
+    AppendCharacter(codes, cell.character, out);
+    shown[at] = cell;
     // After the last column the cursor waits to wrap, in a place terminals disagree on.
-    picture.column = column + 1 < picture.columns ? column + 1 : -1;
+    picture.column = terminalColumn + 1 < picture.columns ? terminalColumn + 1 : -1;
     if (picture.column < 0) picture.line = -1;
   }
 }

@@ -4,9 +4,9 @@
 // tests run it with no terminal.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kest {
@@ -30,18 +30,40 @@ struct TerminalCell {
   friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
+/// A control sequence that takes numbers.
+struct NumberedCode {
+  std::string terminfo;  ///< as the terminal's description gives it; empty where the terminal has none
+  bool ecma48 = false;   ///< exactly the ECMA-48 form, which is formatted here without the terminal library
+  /// True where the terminal has the sequence.
+  explicit operator bool() const { return !terminfo.empty(); }
+};
+
+/// The ECMA-48 forms of the sequences with numbers, as terminal descriptions spell them.
+namespace ecma48 {
+inline constexpr std::string_view kMoveTo = "\033[%i%p1%d;%p2%dH";
+inline constexpr std::string_view kMoveToColumn = "\033[%i%p1%dG";
+inline constexpr std::string_view kMoveLeftBy = "\033[%p1%dD";
+inline constexpr std::string_view kForeground = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+inline constexpr std::string_view kBackground = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+inline constexpr std::string_view kEraseCharacters = "\033[%p1%dX";
+}  // namespace ecma48
+
+/// Formats a terminal description's sequence with up to two numbers; the text
+/// lives until the next call (tiparm does that).
+using TerminfoFormat = const char* (*)(const char* capability, int first, int second);
+
 /// The terminal's control sequences, as its description gives them. Lines and columns count from 0.
 struct TerminalCodes {
-  std::function<std::string(int line, int column)> moveTo;
-  std::function<std::string(int column)> moveToColumn;  ///< empty when the terminal has none
-  std::function<std::string(int count)> moveLeftBy;     ///< empty when the terminal has none
-  std::string moveLeft;                                 ///< one column left; empty when the terminal has none
-  std::function<std::string(int colour)> foreground;
-  std::function<std::string(int colour)> background;
-  /// Blanks `count` cells in the current colours without moving; empty when the terminal cannot.
-  std::function<std::string(int count)> eraseCharacters;
-  /// Appends a character in the locale's encoding.
-  std::function<void(char32_t character, std::string& out)> appendCharacter;
+  NumberedCode moveTo;        ///< line, column
+  NumberedCode moveToColumn;  ///< column
+  NumberedCode moveLeftBy;    ///< count
+  std::string moveLeft;       ///< one column left; empty when the terminal has none
+  NumberedCode foreground;    ///< colour
+  NumberedCode background;    ///< colour
+  /// Blanks `count` cells in the current colours without moving; none where the terminal cannot.
+  NumberedCode eraseCharacters;
+  TerminfoFormat format = nullptr;  ///< formats the sequences not in the ECMA-48 form
+  bool utf8 = true;                 ///< characters go out in UTF-8; otherwise in the locale's encoding
   std::string clearScreen;
   std::string attributesOff;
   std::string defaultColours;
@@ -71,10 +93,15 @@ struct TerminalPicture {
 /// Appends what clears a terminal of `lines` by `columns` to `out`; the picture is then blank.
 void ClearTerminal(const TerminalCodes& codes, TerminalPicture& picture, int lines, int columns, std::string& out);
 
-/// Appends to `out` what makes line `line` show `wanted` (one cell per column,
-/// fewer leave the rest alone), and notes it in the picture.
-void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, std::span<const TerminalCell> wanted,
-               std::string& out);
+/// Appends to `out` what makes line `line` show `wanted` from column `column`
+/// on (one cell per column; the rest of the line is left alone), and notes it
+/// in the picture. A blank whose change would not show (its foreground, or
+/// bold, under the same background) is not sent.
+void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, int column,
+               std::span<const TerminalCell> wanted, std::string& out);
+
+/// Appends character `character` in the terminal's encoding ("?" where the locale has none).
+void AppendCharacter(const TerminalCodes& codes, char32_t character, std::string& out);
 
 /// Appends what turns every attribute and colour off and moves the cursor home, for handing the terminal back.
 void ResetPen(const TerminalCodes& codes, TerminalPicture& picture, std::string& out);

@@ -45,10 +45,16 @@ struct Case {
 
 const Case kCases[] = {
     {"nothing changed: nothing sent", {{"Tank"}}, {{"Tank"}}, ""},
-    {"a new foreground: every cell in it again, the colour once",
+    {"a new foreground: every character again, the colour once, the blanks after them left alone",
      {{"Tank Ab"}},
      {{"Tank Ab", 11}},
-     "\033[1;1H\033[93mTank Ab     "},
+     "\033[1;1H\033[93mTank Ab"},
+    {"blanks that change only their foreground send nothing", {{"ab", 15, 4}, {"", 15, 4}},
+     {{"ab", 15, 4}, {"", 11, 4}}, ""},
+    {"reverse and underline blanks show their foreground",
+     {{"", 15, 4, pen::Reverse}},
+     {{"", 11, 4, pen::Reverse}},
+     "\033[1;1H\033[93m            "},
     {"a short gap is written again, a long one jumped along the line",
      {{"a  b       c"}},
      {{"x  y       z"}},
@@ -56,7 +62,7 @@ const Case kCases[] = {
     {"the colour is sent once, on the next line too",
      {{"abcd", 15, 4}, {"ef", 15, 4}},
      {{"abcd", 15, 4}, {"xy", 11, 4}},
-     "\033[2;1H\033[93mxy          "},
+     "\033[2;1H\033[93mxy"},
     {"only the background changes: only the background is sent",
      {{"ab"}},
      {{"ab", 15, 1}},
@@ -65,7 +71,7 @@ const Case kCases[] = {
     {"an attribute turned off takes the colours with it",
      {{"ab", 15, 4, pen::Bold}},
      {{"ab", 15, 4}},
-     "\033[1;1H\033[m\033[97m\033[44mab          "},
+     "\033[1;1H\033[m\033[97m\033[44mab"},
     {"the default colours: the blanks change background too",
      {{"ab"}},
      {{"ab", -1, -1}},
@@ -89,17 +95,17 @@ TEST(TerminalOutput, SendsOnlyWhatChangedAndTheShortestWayThere) {
     std::string out;
     ClearTerminal(codes, picture, kLines, kColumns, out);
     for (std::size_t line = 0; line < c.before.size(); ++line) {
-      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.before[line]), out);
+      WriteLine(codes, picture, static_cast<int>(line), 0, CellsOf(c.before[line]), out);
     }
     out.clear();
     for (std::size_t line = 0; line < c.after.size(); ++line) {
-      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.after[line]), out);
+      WriteLine(codes, picture, static_cast<int>(line), 0, CellsOf(c.after[line]), out);
     }
     EXPECT_EQ(Visible(out), Visible(std::string(c.bytes))) << c.what;
     // Sending the same again sends nothing: the picture knows what is shown.
     std::string again;
     for (std::size_t line = 0; line < c.after.size(); ++line) {
-      WriteLine(codes, picture, static_cast<int>(line), CellsOf(c.after[line]), again);
+      WriteLine(codes, picture, static_cast<int>(line), 0, CellsOf(c.after[line]), again);
     }
     EXPECT_EQ(Visible(again), "") << c.what;
   }
@@ -110,19 +116,19 @@ TEST(TerminalOutput, AValueSteppedInPlaceCostsAStepBackAndItsDigit) {
   TerminalPicture picture;
   std::string out;
   ClearTerminal(codes, picture, kLines, kColumns, out);
-  WriteLine(codes, picture, 0, CellsOf({"Range: 99"}), out);
+  WriteLine(codes, picture, 0, 0, CellsOf({"Range: 99"}), out);
   out.clear();
-  WriteLine(codes, picture, 0, CellsOf({"Range: 98"}), out);
+  WriteLine(codes, picture, 0, 0, CellsOf({"Range: 98"}), out);
   EXPECT_EQ(Visible(out), Visible("\033[1;9H8"));
   out.clear();
-  WriteLine(codes, picture, 0, CellsOf({"Range: 97"}), out);
+  WriteLine(codes, picture, 0, 0, CellsOf({"Range: 97"}), out);
   EXPECT_EQ(Visible(out), Visible("\b7"));
   out.clear();
-  WriteLine(codes, picture, 0, CellsOf({"Range:  7"}), out);
+  WriteLine(codes, picture, 0, 0, CellsOf({"Range:  7"}), out);
   EXPECT_EQ(Visible(out), Visible("\b\b "));
   codes.moveLeft.clear();
   out.clear();
-  WriteLine(codes, picture, 0, CellsOf({"Range: 17"}), out);
+  WriteLine(codes, picture, 0, 0, CellsOf({"Range: 17"}), out);
   EXPECT_EQ(Visible(out), Visible("\033[8G1")) << "without a one-column step, the column";
 }
 
@@ -134,7 +140,7 @@ TEST(TerminalOutput, ClearingAndHandingBack) {
   EXPECT_EQ(Visible(out), Visible("\033[m\033(B\033[H\033[2J"));
   EXPECT_EQ(picture.cells.size(), static_cast<std::size_t>(kLines * kColumns));
 
-  WriteLine(codes, picture, 1, CellsOf({"ab", 14, 1, pen::Blink}), out);
+  WriteLine(codes, picture, 1, 0, CellsOf({"ab", 14, 1, pen::Blink}), out);
   out.clear();
   ResetPen(codes, picture, out);
   EXPECT_EQ(Visible(out), Visible("\033[m\033[1;1H"));

@@ -57,7 +57,7 @@ void TextScreen::Clear() {
   column_ = 1;
 }
 
-std::bitset<TextScreen::kRows> TextScreen::TakeChangedRows() {
+std::bitset<TextScreen::kRows> TextScreen::TakeRowsChangedSinceTaken() {
   return std::exchange(changedRows_, {});
 }
 

@@ -48,10 +48,6 @@ class TextScreen {
   /// Fills every cell with a blank in the current colours; the cursor goes home.
   void Clear();
 
-  /// Rows of the current text mode: 50 while the program runs, 25 at the end.
-  int ModeRows() const { return modeRows_; }
-  void SetModeRows(int rows) { modeRows_ = rows; }
-
   const Cell& At(int row, int column) const;
   /// The code page 437 code shown at (row, column); the shadows read it back.
   std::uint8_t CodeAt(int row, int column) const { return At(row, column).code; }
@@ -70,7 +66,7 @@ class TextScreen {
   std::uint64_t WriteCount() const { return writes_; }
   /// The rows with a cell changed since the last call (bit 0 is row 1), and
   /// forgets them: what a terminal that shows the rest already needs to be sent.
-  std::bitset<kRows> TakeChangedRows();
+  std::bitset<kRows> TakeRowsChangedSinceTaken();
 
  private:
   void Fill(const char* codes, std::size_t count, bool repeated);
@@ -80,7 +76,6 @@ class TextScreen {
   int column_ = 1;
   std::uint8_t foreground_ = 7;
   std::uint8_t background_ = 0;
-  int modeRows_ = 25;
   std::uint64_t writes_ = 0;
   std::bitset<kRows> changedRows_;
 };

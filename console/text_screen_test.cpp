@@ -59,31 +59,31 @@ TEST(TextScreen, WriteCountGrowsWithEveryPrint) {
 
 TEST(TextScreen, ChangedRowsAreTheRowsWithACellChangedSinceTheyWereLastTaken) {
   TextScreen screen;
-  screen.TakeChangedRows();
-  EXPECT_TRUE(screen.TakeChangedRows().none());
+  screen.TakeRowsChangedSinceTaken();
+  EXPECT_TRUE(screen.TakeRowsChangedSinceTaken().none());
   screen.SetCursor(3, 79);
   screen.Print("abc");  // wraps from row 3 into row 4
   screen.SetCursor(50, 80);
   screen.Print("de");   // the second character falls below the last row
   screen.Print("");
-  auto rows = screen.TakeChangedRows();
+  auto rows = screen.TakeRowsChangedSinceTaken();
   EXPECT_EQ(rows.count(), 3u);
   EXPECT_TRUE(rows.test(2) && rows.test(3) && rows.test(49));
-  EXPECT_TRUE(screen.TakeChangedRows().none()) << "taking them forgets them";
+  EXPECT_TRUE(screen.TakeRowsChangedSinceTaken().none()) << "taking them forgets them";
 
   // The same text again changes nothing; the same text in another colour does.
   screen.SetCursor(3, 79);
   screen.Print("abc");
-  EXPECT_TRUE(screen.TakeChangedRows().none());
+  EXPECT_TRUE(screen.TakeRowsChangedSinceTaken().none());
   screen.SetForeground(14);
   screen.SetCursor(4, 1);
   screen.Print("c");
-  rows = screen.TakeChangedRows();
+  rows = screen.TakeRowsChangedSinceTaken();
   EXPECT_EQ(rows.count(), 1u);
   EXPECT_TRUE(rows.test(3));
 
   screen.Clear();
-  EXPECT_TRUE(screen.TakeChangedRows().all());
+  EXPECT_TRUE(screen.TakeRowsChangedSinceTaken().all());
 }
 
 TEST(ConsoleRun, KeyScriptsAndRunningUntilTheKeysRunOut) {

@@ -41,37 +41,5 @@ TEST(WindowsCells, GlyphsAreCodePage437InUnicode) {
   }
 }
 
-TEST(WindowsCells, OnlyChangedRowsAreWrittenInRunsOfNeighbours) {
-  TextScreen screen;
-  ConsoleMirror mirror;
-  EXPECT_EQ(TakeChangedRows(mirror, screen), (std::vector<RowRun>{{1, 50}})) << "the first showing writes all";
-  EXPECT_TRUE(TakeChangedRows(mirror, screen).empty()) << "nothing changed";
-
-  screen.SetCursor(3, 80);
-  screen.Print("x");  // row 3 only
-  screen.SetCursor(5, 1);
-  screen.Print("y");
-  screen.SetCursor(6, 40);
-  screen.SetColours(White, Blue);
-  screen.Print(" ");  // a blank that only changes colour
-  screen.SetCursor(50, 80);
-  screen.Print("z");
-  EXPECT_EQ(TakeChangedRows(mirror, screen), (std::vector<RowRun>{{3, 3}, {5, 6}, {50, 50}}));
-  EXPECT_EQ(mirror.shown[2][79], (ConsoleCell{.character = u'x', .attributes = 0x07}));
-  EXPECT_EQ(mirror.shown[5][39], (ConsoleCell{.character = u' ', .attributes = 0x1F}));
-
-  // Printing what is already there, or a change the console cannot show, writes nothing.
-  screen.SetColours(LightGrey, Black);
-  screen.SetCursor(3, 80);
-  screen.Print("x");
-  screen.SetCursor(6, 40);
-  screen.SetColours(White + kBlink, Blue);
-  screen.Print(" ");
-  EXPECT_TRUE(TakeChangedRows(mirror, screen).empty());
-
-  mirror.valid = false;  // after a resize the console shows nothing of it
-  EXPECT_EQ(TakeChangedRows(mirror, screen), (std::vector<RowRun>{{1, 50}}));
-}
-
 }  // namespace
 }  // namespace kest

@@ -21,9 +21,14 @@ namespace kest {
 namespace {
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
-std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
-  // A save cut short (of the editor or of an import) is finished before the file is read.
-  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment());
+/// A command that writes (`mode` Repair) finishes a save cut short first; one that only
+/// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
+/// what was read, which a later save must still find.
+std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+                                           RecoveryMode mode, LoadedFile* loaded = nullptr) {
+  // Held until the file is read: no save of ours writes it meanwhile.
+  FileHandle held(files);
+  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment(), mode, &held);
   if (!recovery.note.empty()) ReportFailure(err, recovery.note);
   if (!recovery.usable) return std::nullopt;
   const FileCheck check = CheckEquipmentFile(files, fileName);
@@ -33,8 +38,10 @@ std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string&
   }
   UnitTable table = CreateUnitTable(check.recordCount);
   try {
-    LoadedFile loaded;
-    LoadUnits(files, table, fileName, loaded);
+    LoadedFile read;
+    LoadUnits(files, table, fileName, read);
+    UsePutBack(recovery, table, read);
+    if (loaded != nullptr) *loaded = std::move(read);
   } catch (const FileError& error) {
     ReportFailure(err, error.what());
     return std::nullopt;
@@ -51,9 +58,26 @@ InputFormat FormatOf(const std::string& format) {
   return InputFormat::Detect;
 }
 
+/// Writes `table` into `fileName` as the editor saves, only if the file is still as
+/// `loaded` (else says what changed); reports what the save found on the way. False on failure.
+bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
+              std::ostream& err) {
+  try {
+    const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
+    for (const std::string& note : outcome.notes) ReportFailure(err, note);
+    return true;
+  } catch (const FileChanged& changed) {
+    ReportFailure(err, std::string(changed.what()) + "; run the command again on the file as it is now");
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+  }
+  return false;
+}
+
 /// Reports an import's problems, or lists or writes its changes, as import and set both do.
-int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const std::string& fileName,
-                 std::string_view source, const CommandOptions& options, Streams streams) {
+int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
+                 const std::string& fileName, std::string_view source, const CommandOptions& options,
+                 Streams streams) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedForMessage(fileName) << " not changed: " << check.problems.size()
@@ -69,15 +93,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                 << " (dry run, nothing written)\n";
     return kExitOk;
   }
-  if (!check.changedUnits.empty()) {
-    // The editor's save: every unit record rebuilt and written back in place.
-    try {
-      WriteUnitsInPlace(files, check.edited, fileName, nullptr, RescuePlacesFromEnvironment());
-    } catch (const FileError& error) {
-      ReportFailure(streams.err, error.what());
-      return kExitError;
-    }
-  }
+  // The editor's save: every unit record rebuilt and written back in place.
+  if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
   streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedForMessage(fileName) << '\n';
   return kExitOk;
 }
@@ -114,7 +131,7 @@ std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& a
 }  // namespace
 
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err);
+  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
   if (!table) return kExitError;
   const bool toStandardOutput = options.output.empty() || options.output == "-";
   // Writing the export over the file it comes from would destroy the file.
@@ -140,20 +157,22 @@ int ExportCommand(FileSystem& files, const std::string& fileName, const CommandO
 
 int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
                   const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err);
+  LoadedFile loaded;
+  const std::optional<UnitTable> table =
+      OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
   const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
   if (!text) return kExitError;
   const std::string source = inputName == "-" ? "standard input" : inputName;
   ImportCheck check = CheckImport(*table, *text, source, FormatOf(options.format), options.shown);
-  return FinishImport(files, check, *table, fileName, source, options, streams);
+  return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
 }
 
 int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams) {
-  const std::optional<UnitTable> a = OpenEquipmentFile(files, aName, streams.err);
+  const std::optional<UnitTable> a = OpenEquipmentFile(files, aName, streams.err, RecoveryMode::ReadOnly);
   if (!a) return kExitError;
-  const std::optional<UnitTable> b = OpenEquipmentFile(files, bName, streams.err);
+  const std::optional<UnitTable> b = OpenEquipmentFile(files, bName, streams.err, RecoveryMode::ReadOnly);
   if (!b) return kExitError;
   return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown)) ? kExitDifferent
                                                                                            : kExitOk;
@@ -161,7 +180,7 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
 
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err);
+  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
   if (!table) return kExitError;
   std::vector<int> found;
   for (const std::string& argument : units) {
@@ -178,7 +197,9 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
 
 int SetCommand(FileSystem& files, const std::string& fileName, const std::string& unitArgument,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err);
+  LoadedFile loaded;
+  const std::optional<UnitTable> table =
+      OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
   const std::optional<int> unit = FindUnitArgument(*table, unitArgument, streams.err);
   if (!unit) return kExitError;
@@ -207,16 +228,19 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::string
   }
   input.rows.push_back(std::move(row));
   ImportCheck check = CheckRows(*table, input);
-  return FinishImport(files, check, *table, fileName, "the command line", options, streams);
+  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams);
 }
 
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> base = OpenEquipmentFile(files, baseName, streams.err);
+  const bool toOurs = options.output.empty() || SameFile(files, options.output, oursName);
+  const std::optional<UnitTable> base = OpenEquipmentFile(files, baseName, streams.err, RecoveryMode::ReadOnly);
   if (!base) return kExitError;
-  const std::optional<UnitTable> ours = OpenEquipmentFile(files, oursName, streams.err);
+  LoadedFile oursLoaded;
+  const std::optional<UnitTable> ours = OpenEquipmentFile(
+      files, oursName, streams.err, toOurs ? RecoveryMode::Repair : RecoveryMode::ReadOnly, &oursLoaded);
   if (!ours) return kExitError;
-  const std::optional<UnitTable> theirs = OpenEquipmentFile(files, theirsName, streams.err);
+  const std::optional<UnitTable> theirs = OpenEquipmentFile(files, theirsName, streams.err, RecoveryMode::ReadOnly);
   if (!theirs) return kExitError;
   if (UnitCount(*base) != UnitCount(*ours) || UnitCount(*base) != UnitCount(*theirs)) {
     ReportFailure(streams.err, "cannot merge: the unit counts differ: " + std::to_string(UnitCount(*base)) + " in " +
@@ -229,7 +253,6 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
     ReportFailure(streams.err, "cannot merge: " + merge.problem + "; nothing written");
     return kExitError;
   }
-  const bool toOurs = options.output.empty() || SameFile(files, options.output, oursName);
   try {
     if (!toOurs) {
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
@@ -240,9 +263,8 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
         bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
       }
       ReplaceFileWhole(files, options.output, *bytes);
-    } else if (merge.takenFromTheirs > 0) {
-      // The editor's save: all or nothing.
-      WriteUnitsInPlace(files, merge.table, oursName, nullptr, RescuePlacesFromEnvironment());
+    } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
+      return kExitError;  // the editor's save: all or nothing
     }
   } catch (const FileError& error) {
     ReportFailure(streams.err, error.what());

@@ -9,6 +9,8 @@
 
 #include "eqptool/eqptool_test_support.h"
 #include "equipment/equipment_file.h"
+#include "equipment/rescue.h"
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 #include "testing/memory_files.h"
 #include "tools/demo_file.h"
@@ -112,8 +114,14 @@ TEST_F(EqptoolTest, ASaveOfImportOrSetThatFailsOrIsCutShortLeavesTheFileWhole) {
           EXPECT_TRUE(message.starts_with("eqptool: ")) << what << ": " << message;
           EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << what << ": " << message;
         }
-        // The next command finishes what was cut short: the file as before or as after, nothing beside it.
+        // A command that only reads leaves a cut-short save as it is; the next one that writes finishes it:
+        // the file as before or as after, nothing beside it.
+        const std::string left = memory.Bytes(kFile);
+        const std::vector<std::string> leftNames = memory.Names();
         EXPECT_NE(Run(memory, {"export", kFile}), kExitError) << what << ": " << err_.str();
+        EXPECT_TRUE(memory.Bytes(kFile) == left) << what << ": export wrote the file";
+        EXPECT_EQ(memory.Names(), leftNames) << what << ": export changed the names";
+        EXPECT_TRUE(FinishInterruptedSave(memory, kFile, RescuePlacesFromEnvironment()).usable) << what;
         EXPECT_TRUE(memory.Bytes(kFile) == old || memory.Bytes(kFile) == saved) << what << ": the file is torn";
         EXPECT_EQ(memory.Names(), names) << what << ": something was left beside the file";
       }

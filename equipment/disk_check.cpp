@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "equipment/safe_save.h"
+
 namespace kest {
 
 UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
@@ -41,6 +43,10 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   }
   // The records are compared even when size and time look the same: a time can
   // be set back, and some file systems keep it only to the second or two.
+  // A save that keeps the lock too long is no reason not to look: the save's own
+  // check, under the lock, finds what changed.
+  FileHandle reading(files);
+  HoldForReading(files, fileName, reading);
 
   const int recordCount = static_cast<int>(loaded.records.size() / kRecordSize + 1);
   const FileCheck test = CheckEquipmentFile(files, fileName);
@@ -64,6 +70,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   for (std::size_t at = 0; at < disk.records.size(); at += kRecordSize) {
     if (disk.records.compare(at, kRecordSize, loaded.records, at, kRecordSize) != 0) ++check.differingUnits;
   }
+  check.seen = disk;
   if (check.differingUnits == 0) return check;  // touched, or changed outside the records, which a save leaves alone
   check.change = DiskChange::UnitsChanged;
   check.onDisk = LoadedUnits(disk, recordCount);

@@ -24,9 +24,11 @@ struct DiskCheck {
   std::string reason;      ///< for Replaced and Unusable: why there is no save
   int differingUnits = 0;  ///< for UnitsChanged: units whose records differ from what was loaded
   UnitTable onDisk;        ///< for UnitsChanged: the units as the disk holds them
+  LoadedFile seen;         ///< for None and UnitsChanged: the file as read, which a save must still find
 };
 
-/// Compares the file at `fileName` with what `loaded` remembers of it.
+/// Compares the file at `fileName` with what `loaded` remembers of it, read
+/// under the save lock shared, so that no save of ours is seen half done.
 DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded);
 
 /// The units as `loaded` holds them, split into a table of `recordCount` records.

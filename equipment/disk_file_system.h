@@ -22,6 +22,8 @@ class DiskFileSystem final : public FileSystem {
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
+  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  std::uint32_t UserId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;

@@ -155,5 +155,47 @@ TEST_F(EquipmentFileTest, CheckOfMissingFileAndFolder) {
   EXPECT_EQ(folder.message, folder_.Path().string() + ": Is a directory");
 }
 
+TEST_F(EquipmentFileTest, TheSaveLockIsSharedByReadersAndLeavesTheRecordsReachable) {
+  const std::string path = Path("LOCKED.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 3});
+  WriteFileBytes(path, bytes);
+  FileHandle reader(disk_), otherReader(disk_), saver(disk_);
+  ASSERT_EQ(disk_.Open(path, OpenMode::Read, 0, reader.handle), 0);
+  ASSERT_EQ(disk_.Open(path, OpenMode::Read, 0, otherReader.handle), 0);
+  ASSERT_EQ(disk_.Open(path, OpenMode::ReadWrite, 0, saver.handle), 0);
+  EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
+  EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
+  EXPECT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 20), EWOULDBLOCK);  // waits, then says so
+  reader.CloseNow();
+  otherReader.CloseNow();
+  ASSERT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 0), 0);
+  // The lock keeps our programs apart, not anyone from the records: they are read and written past it.
+  FileHandle another(disk_);
+  ASSERT_EQ(disk_.Open(path, OpenMode::ReadWrite, 0, another.handle), 0);
+  EXPECT_EQ(disk_.WaitForLock(another.handle, LockKind::Shared, 0), EWOULDBLOCK);
+  std::string read(bytes.size(), '\0');
+  std::size_t got = 0;
+  EXPECT_EQ(disk_.ReadAt(another.handle, read.data(), read.size(), 0, got), 0);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(disk_.WriteAt(another.handle, "X", 1, RecordOffset(1)), 0);
+  EXPECT_EQ(ReadFileBytes(path)[static_cast<std::size_t>(RecordOffset(1))], 'X');
+}
+
+TEST_F(EquipmentFileTest, ReadNoLinkRefusesALinkAndOpensAFile) {
+  const std::string path = Path("TARGET.EQP");
+  WriteFileBytes(path, "bytes");
+  std::error_code failed;
+  fs::create_symlink(path, Path("LINK.EQP"), failed);
+  FileHandle file(disk_);
+  EXPECT_EQ(disk_.Open(path, OpenMode::ReadNoLink, 0, file.handle), 0);
+  FileStatus status;
+  ASSERT_EQ(disk_.StatusOf(file.handle, status), 0);
+  EXPECT_EQ(status.links, 1u);
+  EXPECT_EQ(status.owner, disk_.UserId());
+  if (failed) GTEST_SKIP() << "symlinks cannot be made here: " << failed.message();
+  FileHandle link(disk_);
+  EXPECT_EQ(disk_.Open(Path("LINK.EQP"), OpenMode::ReadNoLink, 0, link.handle), ELOOP);
+}
+
 }  // namespace
 }  // namespace kest

@@ -21,6 +21,8 @@ struct FileStatus {
   std::int64_t size = 0;
   std::int64_t modifiedNanoseconds = 0;
   std::uint32_t permissions = 0;  ///< the mode's permission bits
+  std::uint32_t owner = 0;        ///< the owning user's id (0 where the system has none)
+  std::uint32_t links = 1;        ///< how many names (hard links) the file has
   FileType type = FileType::Other;
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };
@@ -28,11 +30,15 @@ struct FileStatus {
 /// How a file is opened.
 enum class OpenMode {
   Read,         ///< an existing file, for reading; never waits on a FIFO
+  ReadNoLink,   ///< as Read, but ELOOP when the last part of the name is a link
   ReadWrite,    ///< an existing file, nothing cut off
   CreateNew,    ///< a new file for writing; fails with EEXIST when the name exists, never follows a link
   ReadStream,   ///< anything that reads in order (a file, a pipe, a device), for ReadNext; waits for a FIFO's writer
   WriteStream,  ///< an existing device, pipe or file, for WriteNext from its start; nothing is created or cut off
 };
+
+/// How a save's lock is taken: readers share it, a save holds it alone.
+enum class LockKind { Shared, Exclusive };
 
 /// The file operations a save, a rescue, a load and eqptool's text files need.
 class FileSystem {
@@ -65,6 +71,12 @@ class FileSystem {
   /// Takes an exclusive lock on an open file without waiting, held until the handle
   /// is closed: EWOULDBLOCK while another handle holds it; 0 where locks are not kept.
   virtual int Lock(int handle) = 0;
+  /// Takes the lock that our saves of a file hold while they write, on an open handle of
+  /// the file itself, waiting up to `milliseconds`: EWOULDBLOCK while another handle
+  /// holds it too long; shared locks exclude only an exclusive one; 0 where locks are not kept.
+  virtual int WaitForLock(int handle, LockKind kind, int milliseconds) = 0;
+  /// The id of the user this program runs as (0 where the system has none).
+  virtual std::uint32_t UserId() = 0;
   /// What an open file is.
   virtual int StatusOf(int handle, FileStatus& status) = 0;
   /// What `path` is; `followLinks` false describes a symlink itself.

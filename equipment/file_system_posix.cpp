@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace kest {
 namespace {
@@ -25,6 +26,8 @@ FileStatus StatusFrom(const struct stat& info) {
           .size = static_cast<std::int64_t>(info.st_size),
           .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
           .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+          .owner = static_cast<std::uint32_t>(info.st_uid),
+          .links = static_cast<std::uint32_t>(info.st_nlink),
           .type = TypeOf(info.st_mode)};
 }
 
@@ -51,6 +54,9 @@ int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t p
   switch (mode) {
     case OpenMode::Read:
       flags |= O_RDONLY | O_NONBLOCK;  // a FIFO is refused at once instead of waiting for a writer
+      break;
+    case OpenMode::ReadNoLink:
+      flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
       break;
     case OpenMode::ReadWrite:
       flags |= O_RDWR;  // no O_TRUNC: nothing in the file is cut off or cleared
@@ -168,6 +174,23 @@ int DiskFileSystem::Lock(int handle) {
   }
   return 0;
 }
+
+int DiskFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
+  // Short sleeps rather than a blocking flock: the wait stays bounded, and a
+  // save keeps its chance between readers that come and go.
+  const int operation = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  constexpr long kStepNanoseconds = 2'000'000;
+  for (long waited = 0;; waited += kStepNanoseconds) {
+    if (::flock(handle, operation) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return 0;  // a file system without locks: nothing to keep
+    if (waited >= static_cast<long>(milliseconds) * 1'000'000) return EWOULDBLOCK;
+    const timespec step{.tv_sec = 0, .tv_nsec = kStepNanoseconds};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+std::uint32_t DiskFileSystem::UserId() { return static_cast<std::uint32_t>(::geteuid()); }
 
 int DiskFileSystem::StatusOf(int handle, FileStatus& status) {
   struct stat info {};

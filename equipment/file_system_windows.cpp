@@ -78,7 +78,10 @@ OVERLAPPED At(std::int64_t offset) {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Windows has no mode bits: a file is writable unless its read-only attribute is set.
-constexpr std::uint32_t kWritable = 0666;
+// Other users' access lies in access lists, not in these bits, and there are no user
+// ids (owner and UserId are 0): the checks that a rollback copy and its folder are the
+// user's own find nothing to refuse here, as a user's profile folders are private.
+constexpr std::uint32_t kWritable = 0644;
 constexpr std::uint32_t kReadOnly = 0444;
 
 int StatusOfHandle(HANDLE file, FileStatus& status) {
@@ -101,6 +104,7 @@ int StatusOfHandle(HANDLE file, FileStatus& status) {
             .size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
             .modifiedNanoseconds = static_cast<std::int64_t>(written) * 100,  // 100 ns steps since 1601
             .permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? kReadOnly : kWritable,
+            .links = info.nNumberOfLinks,
             .type = type};
   return 0;
 }
@@ -132,6 +136,9 @@ int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t p
     case OpenMode::Read:
       flags |= FILE_FLAG_BACKUP_SEMANTICS;  // a folder opens too, and StatusOf names it
       break;
+    case OpenMode::ReadNoLink:
+      flags |= FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;  // the link itself, refused below
+      break;
     case OpenMode::ReadWrite:
       access |= GENERIC_WRITE;
       break;
@@ -158,6 +165,14 @@ int DiskFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t p
       return EISDIR;
     }
     return PosixError(error);
+  }
+  if (mode == OpenMode::ReadNoLink) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(file);
+      handle = -1;
+      return ELOOP;
+    }
   }
   handle = static_cast<int>(reinterpret_cast<std::intptr_t>(file));
   return 0;
@@ -261,6 +276,22 @@ int DiskFileSystem::Lock(int handle) {
   if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) return EWOULDBLOCK;
   return 0;  // a file system without locks: nothing to keep
 }
+
+// A save's lock is one byte far beyond any file's data: Windows locks bar reads and
+// writes of what they cover, and readers and the saver must still reach the records.
+int DiskFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
+  const DWORD flags = (kind == LockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
+  constexpr int kStepMilliseconds = 2;
+  for (int waited = 0;; waited += kStepMilliseconds) {
+    OVERLAPPED beyond = At(std::int64_t{1} << 62);
+    if (LockFileEx(HandleOf(handle), flags, 0, 1, 0, &beyond)) return 0;
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return 0;  // no locks kept
+    if (waited >= milliseconds) return EWOULDBLOCK;
+    Sleep(kStepMilliseconds);
+  }
+}
+
+std::uint32_t DiskFileSystem::UserId() { return 0; }
 
 int DiskFileSystem::StatusOf(int handle, FileStatus& status) { return StatusOfHandle(HandleOf(handle), status); }
 

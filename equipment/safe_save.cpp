@@ -14,21 +14,23 @@ namespace kest {
 
 namespace {
 
-/// The rollback copy: a fixed header, then the bytes the save overwrites.
-constexpr char kMagic[] = "KESTEDIT ROLLBACK 1";  // 19 characters and a NUL: 20 bytes
+/// The rollback copy: a fixed header naming the file and the save, then the
+/// bytes the save overwrites, then the bytes it writes, so that every record
+/// of the file can be told to be old, new, or torn between the two.
+constexpr char kMagic[] = "KESTEDIT ROLLBACK 2";  // 19 characters and a NUL: 20 bytes
 constexpr std::size_t kMagicSize = sizeof kMagic;
 constexpr std::size_t kHeaderSize = kMagicSize + 7 * 8;
 
 struct RollbackHeader {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t offset = 0;
-  std::int64_t length = 0;
-  std::uint64_t oldHash = 0;  ///< of the bytes before the save (the copy's body)
-  std::uint64_t newHash = 0;  ///< of the bytes the save writes
+  std::int64_t size = 0;    ///< the file's length when the save began
+  std::int64_t offset = 0;  ///< where the records the save writes begin
+  std::int64_t length = 0;  ///< how many bytes of records it writes
+  std::uint64_t bodyHash = 0;
 };
 
-/// FNV-1a: enough to tell a torn copy or a finished write from the expected bytes.
+/// FNV-1a: enough to tell a torn copy from a whole one.
 std::uint64_t Hash(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char c : bytes) {
@@ -50,12 +52,19 @@ std::uint64_t GetNumber(std::string_view in, std::size_t at) {
 
 std::string HeaderBytes(const RollbackHeader& header) {
   std::string out(kMagic, kMagicSize);
-  for (const std::uint64_t value : {header.device, header.inode, static_cast<std::uint64_t>(header.offset),
-                                    static_cast<std::uint64_t>(header.length), header.oldHash, header.newHash}) {
+  for (const std::uint64_t value : {header.device, header.inode, static_cast<std::uint64_t>(header.size),
+                                    static_cast<std::uint64_t>(header.offset),
+                                    static_cast<std::uint64_t>(header.length), header.bodyHash}) {
     PutNumber(out, value);
   }
   PutNumber(out, Hash(out));  // a torn header is told from a whole one
   return out;
+}
+
+/// True when `bytes` may be what a save left of its copy before it was whole.
+bool LooksTorn(std::string_view bytes) {
+  const std::string_view magic(kMagic, kMagicSize);
+  return bytes.size() < kMagicSize ? magic.starts_with(bytes) : bytes.starts_with(magic);
 }
 
 /// The header of a complete rollback copy, or false when it is torn or not one.
@@ -64,16 +73,21 @@ bool ParseRollback(std::string_view bytes, RollbackHeader& header) {
   if (GetNumber(bytes, kHeaderSize - 8) != Hash(bytes.substr(0, kHeaderSize - 8))) return false;
   header.device = GetNumber(bytes, kMagicSize);
   header.inode = GetNumber(bytes, kMagicSize + 8);
-  header.offset = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
-  header.length = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 24));
-  header.oldHash = GetNumber(bytes, kMagicSize + 32);
-  header.newHash = GetNumber(bytes, kMagicSize + 40);
-  if (header.length < 0 || bytes.size() != kHeaderSize + static_cast<std::size_t>(header.length)) return false;
-  return Hash(bytes.substr(kHeaderSize)) == header.oldHash;
+  header.size = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
+  header.offset = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 24));
+  header.length = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 32));
+  header.bodyHash = GetNumber(bytes, kMagicSize + 40);
+  if (header.length < 0 || header.length % kRecordSize != 0) return false;
+  if (bytes.size() != kHeaderSize + 2 * static_cast<std::size_t>(header.length)) return false;
+  return Hash(bytes.substr(kHeaderSize)) == header.bodyHash;
 }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& what) {
   throw FileError(fileName + ": " + what);
+}
+
+[[noreturn]] void Changed(const std::string& fileName, const std::string& what) {
+  throw FileChanged(fileName + ": " + what + " since it was loaded; nothing was written");
 }
 
 /// Reads exactly `size` bytes at `offset`; a short file is an error.
@@ -103,14 +117,13 @@ int PutBack(FileSystem& files, int handle, const std::string& old, std::int64_t 
 }
 
 /// Writes the rollback copy and makes it last before anything else is touched.
-/// `copy` stays open and locked while the save runs: a program that starts
-/// meanwhile sees the lock and does not take the copy for one of a save cut short.
-int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& old,
+/// `copy` stays open and locked while the save runs.
+int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& body,
                   FileHandle& copy) {
   if (const int error = files.Open(name, OpenMode::CreateNew, 0600, copy.handle); error != 0) return error;
   int error = files.Lock(copy.handle);
   if (error == 0) error = files.WriteAt(copy.handle, header.data(), header.size(), 0);
-  if (error == 0) error = files.WriteAt(copy.handle, old.data(), old.size(), static_cast<std::int64_t>(header.size()));
+  if (error == 0) error = files.WriteAt(copy.handle, body.data(), body.size(), static_cast<std::int64_t>(header.size()));
   if (error == 0) error = files.Sync(copy.handle);
   if (error == 0) error = files.SyncFolderOf(name);
   if (error != 0) {
@@ -126,6 +139,224 @@ void RemoveRollback(FileSystem& files, const std::string& name) {
   if (files.Remove(name) == 0) files.SyncFolderOf(name);
 }
 
+/// The file a chain of symlinks leads to, by name; `fileName` when it is no link.
+std::string ResolvedPath(FileSystem& files, const std::string& fileName) {
+  std::string name = fileName;
+  for (int step = 0; step < 40; ++step) {  // the system's own limit on links in a row
+    std::string target;
+    if (files.ReadLink(name, target) != 0) break;
+    name = target;
+  }
+  return name;
+}
+
+void AddName(std::vector<std::string>& names, const std::string& name) {
+  if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+/// Every name a rollback copy of the file may have, whichever of its names a save used.
+std::vector<std::string> CopyNames(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                   const FileStatus* file) {
+  std::vector<std::string> names;
+  for (const std::string& name : RollbackNames(fileName, places)) AddName(names, name);
+  for (const std::string& name : RollbackNames(ResolvedPath(files, fileName), places)) AddName(names, name);
+  if (file != nullptr) AddName(names, IdentityRollbackName(places, file->device, file->inode));
+  return names;
+}
+
+/// What a rollback copy found at one of the file's copy names is.
+enum class Verdict {
+  Absent,      ///< nothing there
+  Unreadable,  ///< something there that cannot be examined
+  Foreign,     ///< not provably this program's own copy: never applied
+  Busy,        ///< another program holds it
+  Torn,        ///< a copy the save never finished: the file was not touched
+  Orphan,      ///< whole, but of a file that is no longer there
+  Stray,       ///< of this file, but the file changed since
+  Untouched,   ///< every record is as before the save
+  Finished,    ///< every record is as the save wrote it
+  CutShort,    ///< some records old, some new: put the old ones back
+};
+
+struct CopyCheck {
+  Verdict verdict = Verdict::Absent;
+  std::string why;  ///< what was found, for the note
+  RollbackHeader header;
+  std::string old;  ///< the records before the save
+};
+
+/// Why a copy that is ours in form still cannot be trusted; empty when it can.
+std::string Distrust(FileSystem& files, const std::string& name, const FileStatus& copy, const FileStatus* file) {
+  const std::uint32_t user = files.UserId();
+  if (copy.type != FileType::Regular) return "not a regular file";
+  if (copy.owner != user) return "owned by another user";
+  if (file != nullptr && file->owner != copy.owner) return "not owned by the file's owner";
+  if ((copy.permissions & 0022) != 0) return "writable by other users";
+  FileStatus folder;
+  if (const int error = files.Status(FolderOf(name), true, folder); error != 0) {
+    return "in a folder that cannot be examined (" + SystemReason(error) + ")";
+  }
+  const bool privateFolder = (folder.owner == user || folder.owner == 0) && (folder.permissions & 0022) == 0;
+  const bool sticky = (folder.permissions & 01000) != 0;
+  if (!privateFolder && !sticky) return "in a folder that other users can write to";
+  return {};
+}
+
+/// Examines the copy at `name` against the file open as `file` (`status`, or
+/// nullptr when the file is gone); `copy` keeps it open and locked.
+CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, const FileStatus* status,
+                      FileHandle& copy) {
+  FileStatus found;
+  if (const int error = files.Status(name, false, found); error != 0) {
+    return {.verdict = error == ENOENT ? Verdict::Absent : Verdict::Unreadable, .why = SystemReason(error)};
+  }
+  if (found.type == FileType::Symlink) return {.verdict = Verdict::Foreign, .why = "a link"};
+  if (found.type == FileType::Directory) return {.verdict = Verdict::Foreign, .why = "a folder"};
+  if (found.type != FileType::Regular) return {.verdict = Verdict::Foreign, .why = "not a regular file"};
+  if (const int error = files.Open(name, OpenMode::ReadNoLink, 0, copy.handle); error != 0) {
+    if (error == ELOOP) return {.verdict = Verdict::Foreign, .why = "a link"};
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
+  }
+  FileStatus opened;
+  if (const int error = files.StatusOf(copy.handle, opened); error != 0) {
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
+  }
+  if (std::string why = Distrust(files, name, opened, status); !why.empty()) {
+    return {.verdict = Verdict::Foreign, .why = why};
+  }
+  if (files.Lock(copy.handle) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
+  // The largest copy: the header, then the records of 32,767 units twice.
+  constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize + 2 * 32767 * kRecordSize);
+  std::string bytes(static_cast<std::size_t>(std::min(opened.size, kLargest + 1)), '\0');
+  std::size_t got = 0;
+  if (const int error = files.ReadAt(copy.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
+  }
+  bytes.resize(got);
+  CopyCheck check;
+  if (!ParseRollback(bytes, check.header)) {
+    return {.verdict = LooksTorn(bytes) ? Verdict::Torn : Verdict::Foreign, .why = "not a rollback copy"};
+  }
+  const RollbackHeader& header = check.header;
+  if (status == nullptr) return {.verdict = Verdict::Orphan, .why = "the file is gone"};
+  if (header.device != status->device || header.inode != status->inode) {
+    return {.verdict = Verdict::Orphan, .why = "another file has taken its name"};
+  }
+  if (header.size != status->size) return {.verdict = Verdict::Stray, .why = "the file's length has changed since"};
+  if (header.offset != RecordOffset(1)) return {.verdict = Verdict::Foreign, .why = "not a rollback copy"};
+  const auto length = static_cast<std::size_t>(header.length);
+  check.old = bytes.substr(kHeaderSize, length);
+  const std::string_view written = std::string_view(bytes).substr(kHeaderSize + length);
+  std::string now;
+  if (const int error = ReadExactly(files, file, now, length, header.offset); error != 0) {
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error) + " while reading the file"};
+  }
+  // A write cut short may tear a record, so each byte is looked at: old, new, or neither.
+  bool anyOld = false;
+  bool anyNew = false;
+  for (std::size_t at = 0; at < length; ++at) {
+    const bool wasOld = now[at] == check.old[at];
+    const bool isNew = now[at] == written[at];
+    if (!wasOld && !isNew) {
+      return {.verdict = Verdict::Stray, .why = "unit " + std::to_string(at / kRecordSize + 1) + " has changed since"};
+    }
+    anyOld = anyOld || !isNew;
+    anyNew = anyNew || !wasOld;
+  }
+  check.verdict = anyOld && anyNew ? Verdict::CutShort : anyNew ? Verdict::Finished : Verdict::Untouched;
+  return check;
+}
+
+/// The file to finish a save of, open and locked.
+struct LockedFile {
+  int handle = -1;
+  const FileStatus* status = nullptr;  ///< nullptr: the file is gone
+  int writeError = 0;                  ///< why the file cannot be written, or 0
+};
+
+/// Finishes what the copies of the file say, with the file's save lock held;
+/// `acted`, when given, is set when a copy was applied or removed.
+SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                RecoveryMode mode, const LockedFile& file, bool* acted = nullptr) {
+  const bool repair = mode == RecoveryMode::Repair;
+  SaveRecovery recovery;
+  std::vector<std::string> notes;
+  for (const std::string& name : CopyNames(files, fileName, places, file.status)) {
+    FileHandle copy(files);
+    const CopyCheck check = ExamineCopy(files, name, file.handle, file.status, copy);
+    const std::string keep = "; it was not applied: rm it, or keep it as a backup";
+    switch (check.verdict) {
+      case Verdict::Absent:
+        break;
+      case Verdict::Unreadable:
+        notes.push_back("cannot read " + name + " (" + check.why + "); it was left alone");
+        break;
+      case Verdict::Foreign:
+        notes.push_back(name + " was not applied (" + check.why + "): it is not provably this program's rollback "
+                        "copy of the file; remove it if you did not make it");
+        break;
+      case Verdict::Busy:
+        // Whoever holds our own copy may be writing the file through it: the file may be torn.
+        return {.usable = false, .note = fileName + ": another program is saving the file right now; try again in a moment"};
+      case Verdict::Orphan:
+        notes.push_back(name + " belongs to a save of a file that is no longer there (" + check.why + ")" + keep);
+        break;
+      case Verdict::Stray:
+        notes.push_back(name + " belongs to an earlier save of this file, but " + check.why + keep);
+        break;
+      case Verdict::Torn:
+        if (!repair) {
+          notes.push_back("a save was cut short before it changed the file; its unfinished rollback copy " + name +
+                          " is left for the editor or a command that writes");
+          break;
+        }
+        RemoveRollback(files, name);
+        if (acted != nullptr) *acted = true;
+        notes.push_back("a save was cut short before it changed the file; its unfinished rollback copy was removed");
+        break;
+      case Verdict::Untouched:
+      case Verdict::Finished: {
+        const bool finished = check.verdict == Verdict::Finished;
+        if (repair) RemoveRollback(files, name);
+        if (repair && acted != nullptr) *acted = true;
+        notes.push_back(finished ? "a save was cut short after it had written the file; the file holds that save"
+                                 : "a save was cut short before it changed the file; the file is as it was");
+        break;
+      }
+      case Verdict::CutShort: {
+        if (!repair) {
+          recovery.putBack = check.old;
+          recovery.putBackAt = check.header.offset;
+          notes.push_back("a save was cut short; the file is read as " + name +
+                          " will put it back, and left as it is for the editor or a command that writes to repair");
+          break;
+        }
+        int error = file.writeError;
+        if (error == 0) error = PutBack(files, file.handle, check.old, check.header.offset);
+        if (error != 0) {
+          return {.usable = false,
+                  .note = fileName + ": a save was cut short and the file " +
+                          (file.writeError != 0 ? "cannot" : "could not") + " be put back from " + name + ": " +
+                          SystemReason(error)};
+        }
+        RemoveRollback(files, name);
+        if (acted != nullptr) *acted = true;
+        notes.push_back("a save was cut short; the file was put back as it was before that save");
+        break;
+      }
+    }
+  }
+  for (const std::string& note : notes) recovery.note += (recovery.note.empty() ? fileName + ": " : "; ") + note;
+  return recovery;
+}
+
+/// Takes the save lock of an open file, or says why not.
+std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
+  if (files.WaitForLock(handle, kind, kSaveWaitMilliseconds) != EWOULDBLOCK) return {};
+  return "another program has been saving the file for over " + std::to_string(kSaveWaitMilliseconds / 1000) +
+         " seconds; try again when it is done";
+}
+
 }  // namespace
 
 std::string RollbackName(const std::string& fileName) { return fileName + ".rollback"; }
@@ -138,8 +369,15 @@ std::vector<std::string> RollbackNames(const std::string& fileName, const Rescue
   return names;
 }
 
-FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
-                             const FileStatus* expected, const RescuePlaces& places) {
+std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t device, std::uint64_t inode) {
+  // No path spelled as a name starts with "inode-": those start with the root or a drive.
+  const std::string state = StateFolder(places);
+  if (state.empty()) return {};
+  return state + "/inode-" + std::to_string(device) + "-" + std::to_string(inode) + ".rollback";
+}
+
+SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
+                              const LoadedFile* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
   const std::string bytes = RecordBytes(table);
   const std::int64_t offset = RecordOffset(1);
@@ -151,37 +389,83 @@ FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const st
   FileStatus before;
   if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
   if (before.type != FileType::Regular) Fail(fileName, "not a regular file");
-  if (expected != nullptr && (before.inode != expected->inode || before.device != expected->device)) {
-    Fail(fileName, "the file was replaced by another one after it was loaded; nothing was written");
+  // Held to the end: no other save of ours writes meanwhile, and no reader reads half of this one.
+  if (const std::string busy = TakeSaveLock(files, file.handle, LockKind::Exclusive); !busy.empty()) {
+    Fail(fileName, busy + "; nothing was written");
   }
+  SaveOutcome outcome;
+  // A save of another program that was cut short since the file was read is finished first. Copies
+  // left alone were named when the file was read; they are named again only if the save fails.
+  bool acted = false;
+  const SaveRecovery recovery = FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair,
+                                                   {.handle = file.handle, .status = &before}, &acted);
+  if (!recovery.usable) Fail(fileName, recovery.note.substr(fileName.size() + 2) + "; nothing was written");
+  if (acted) outcome.notes.push_back(recovery.note);
+  if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
   std::string old;
   if (const int error = ReadExactly(files, file.handle, old, bytes.size(), offset); error != 0) {
     Fail(fileName, SystemReason(error) + " while reading the records to be replaced; nothing was written");
+  }
+  if (expected != nullptr) {
+    const FileStatus& read = expected->status;
+    if (before.inode != read.inode || before.device != read.device) {
+      Changed(fileName, "the file was replaced by another one");
+    }
+    if (old != expected->records) {
+      int differing = 0;
+      for (std::size_t at = 0; at < old.size(); at += kRecordSize) {
+        differing += old.compare(at, kRecordSize, expected->records, at, kRecordSize) != 0 ? 1 : 0;
+      }
+      Changed(fileName, "another program changed " + std::to_string(differing) +
+                            (differing == 1 ? " unit" : " units") + " in it");
+    }
+    if (before.size != read.size) Changed(fileName, "another program changed its length");
+    if (before.modifiedNanoseconds != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
   }
   // A sparse file may need new blocks even to be overwritten: find out now whether there is room.
   if (const int error = files.Reserve(file.handle, offset, static_cast<std::int64_t>(bytes.size())); error != 0) {
     Fail(fileName, SystemReason(error) + "; nothing was written");
   }
 
-  const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .offset = offset,
-                                          .length = static_cast<std::int64_t>(old.size()),
-                                          .oldHash = Hash(old), .newHash = Hash(bytes)});
-  // A folder that takes no new files (the file may still be writable) sends the copy to the state folder.
+  const std::string body = old + bytes;
+  const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
+                                          .offset = offset, .length = static_cast<std::int64_t>(old.size()),
+                                          .bodyHash = Hash(body)});
+  // Beside the file the links lead to; a file of several names keeps it by identity,
+  // which a start through any of them finds. Whatever is in the way is passed over:
+  // no copy left by anyone can refuse every later save.
+  const std::string resolved = ResolvedPath(files, fileName);
+  std::vector<std::string> names;
+  if (before.links > 1) AddName(names, IdentityRollbackName(places, before.device, before.inode));
+  for (const std::string& name : RollbackNames(resolved, places)) AddName(names, name);
+  AddName(names, IdentityRollbackName(places, before.device, before.inode));  // when the others are in the way
   std::string rollback;
+  std::vector<std::string> inTheWay;
+  std::string problems;
   FileHandle copy(files);
-  int copied = EACCES;
-  for (const std::string& name : RollbackNames(fileName, places)) {
-    if (copied != EACCES && copied != EPERM) break;
-    if (name != RollbackName(fileName)) MakeFolders(files, FolderOf(name));
-    rollback = name;
-    copied = WriteRollback(files, rollback, header, old, copy);
-  }
-  if (copied != 0) {
-    if (copied == EEXIST) {
-      Fail(fileName, rollback + " exists: another save of this file is under way, or one was cut short; "
-                                "nothing was written");
+  for (const std::string& name : names) {
+    FileStatus there;
+    int error = files.Status(name, false, there) == 0 ? EEXIST : 0;
+    if (error == 0 && FolderOf(name) != FolderOf(resolved)) MakeFolders(files, FolderOf(name));
+    if (error == 0) error = WriteRollback(files, name, header, body, copy);
+    if (error == 0) {
+      rollback = name;
+      break;
     }
-    Fail(fileName, "cannot write the rollback copy " + rollback + ": " + SystemReason(copied) + "; nothing was written");
+    if (error == EEXIST) inTheWay.push_back(name);
+    problems += (problems.empty() ? "" : "; ") + name + (error == EEXIST ? " is in the way" : ": " + SystemReason(error));
+    // Only a name that cannot take the copy sends it on; a full or failing disk ends the save.
+    if (error != EEXIST && error != EACCES && error != EPERM && error != ELOOP && error != EISDIR) break;
+  }
+  if (rollback.empty()) {
+    // What was found in the way, and what to do about it, was said by the finishing above.
+    const std::string found = recovery.note.empty() ? "" : " (" + recovery.note.substr(fileName.size() + 2) + ")";
+    Fail(fileName, "cannot write the rollback copy: " + problems + "; nothing was written" + found);
+  }
+  if (!inTheWay.empty()) {
+    std::string note = fileName + ": the rollback copy went to " + rollback + ", as ";
+    for (const std::string& name : inTheWay) note += (&name == &inTheWay.front() ? "" : " and ") + name;
+    outcome.notes.push_back(note + (inTheWay.size() == 1 ? " is" : " are") + " in the way");
   }
 
   int error = files.WriteAt(file.handle, bytes.data(), bytes.size(), offset);
@@ -195,85 +479,65 @@ FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const st
     RemoveRollback(files, rollback);
     Fail(fileName, SystemReason(error) + "; the file was left as it was");
   }
-  FileStatus after = before;
-  files.StatusOf(file.handle, after);
-  file.CloseNow();  // the data is synced already; closing cannot lose it
+  outcome.status = before;
+  files.StatusOf(file.handle, outcome.status);
   RemoveRollback(files, rollback);
-  copy.CloseNow();  // gives up the lock only once the copy is gone
-  return after;
+  copy.CloseNow();
+  file.CloseNow();  // the data is synced already; closing cannot lose it, and gives up the lock last
+  return outcome;
 }
 
-SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
-  std::string rollback;
-  FileStatus copyStatus;
-  for (const std::string& name : RollbackNames(fileName, places)) {
-    if (files.Status(name, false, copyStatus) == 0) {
-      rollback = name;
-      break;
+SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                   RecoveryMode mode, FileHandle* held) {
+  FileHandle file(files);
+  int writeError = mode == RecoveryMode::Repair ? files.Open(fileName, OpenMode::ReadWrite, 0, file.handle) : EROFS;
+  const int opened = writeError == 0 ? 0 : files.Open(fileName, OpenMode::Read, 0, file.handle);
+  FileStatus status;
+  const bool there = opened == 0 && files.StatusOf(file.handle, status) == 0 && status.type == FileType::Regular;
+  if (!there && opened != ENOENT) {
+    // Something there that cannot be read as a file: a copy of it cannot be checked, nor the file used.
+    for (const std::string& name : CopyNames(files, fileName, places, nullptr)) {
+      FileStatus copy;
+      if (files.Status(name, false, copy) != 0) continue;
+      return {.usable = false,
+              .note = fileName + ": a save may have been cut short (" + name + " is there), and the file cannot be " +
+                      "read: " + SystemReason(opened != 0 ? opened : EINVAL)};
+    }
+    return {};
+  }
+  if (there) {
+    const LockKind kind = mode == RecoveryMode::Repair ? LockKind::Exclusive : LockKind::Shared;
+    if (const std::string busy = TakeSaveLock(files, file.handle, kind); !busy.empty()) {
+      return {.usable = false, .note = fileName + ": " + busy};
     }
   }
-  if (rollback.empty()) return {};
-  const std::string prefix = fileName + ": ";
-  if (copyStatus.type != FileType::Regular) {
-    return {.usable = false, .note = prefix + rollback + " is not a rollback copy; remove it"};
+  const SaveRecovery recovery =
+      FinishWithLockHeld(files, fileName, places, mode,
+                         {.handle = file.handle, .status = there ? &status : nullptr, .writeError = writeError});
+  if (held != nullptr && there) {
+    held->CloseNow();
+    held->handle = file.handle;  // the lock goes with the handle
+    file.handle = -1;
   }
-  // The largest copy: the header and the records of 32,767 units.
-  constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize) + 32767 * kRecordSize;
-  std::string copy;
-  // Held, and locked, until the copy is dealt with: a save under way holds the lock itself.
-  FileHandle handle(files);
-  if (const int error = files.Open(rollback, OpenMode::Read, 0, handle.handle); error != 0) {
-    return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
+  return recovery;
+}
+
+void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
+  if (recovery.putBack.empty()) return;
+  const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
+  if (at + recovery.putBack.size() > loaded.records.size()) return;
+  loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
+  for (std::size_t i = 0; i < table.Units.size(); ++i) {
+    RawRecord record;
+    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
+    table.Units[i] = SplitRecord(record);
   }
-  if (files.Lock(handle.handle) == EWOULDBLOCK) {
-    return {.usable = false, .note = prefix + "another program is saving the file right now; try again in a moment"};
-  }
-  copy.assign(static_cast<std::size_t>(std::min(copyStatus.size, kLargest + 1)), '\0');
-  std::size_t got = 0;
-  if (const int error = files.ReadAt(handle.handle, copy.data(), copy.size(), 0, got); error != 0) {
-    return {.usable = false, .note = prefix + "cannot read the rollback copy " + rollback + ": " + SystemReason(error)};
-  }
-  copy.resize(got);
-  RollbackHeader header;
-  if (!ParseRollback(copy, header)) {
-    // The file is written only after its copy is whole, so a torn copy means it was never touched.
-    RemoveRollback(files, rollback);
-    return {.note = prefix + "a save was cut short before it changed the file; its unfinished rollback copy was removed"};
-  }
-  FileHandle file(files);
-  FileStatus status;
-  const int opened = files.Open(fileName, OpenMode::ReadWrite, 0, file.handle);
-  if (opened != 0 && opened != ENOENT) {
-    // The file may be torn: it must not be used before it is put back.
-    return {.usable = false,
-            .note = prefix + "a save was cut short and the file cannot be put back from " + rollback + ": " +
-                    SystemReason(opened)};
-  }
-  // Only the inode is compared: a device's number may change between boots.
-  if (opened == ENOENT || files.StatusOf(file.handle, status) != 0 || status.inode != header.inode) {
-    return {.note = prefix + rollback + " belongs to a save of a file that is no longer there; it was left alone"};
-  }
-  std::string now;
-  const bool readable = ReadExactly(files, file.handle, now, static_cast<std::size_t>(header.length), header.offset) == 0;
-  if (readable && Hash(now) == header.newHash) {
-    RemoveRollback(files, rollback);
-    return {.note = prefix + "a save was cut short after it had written the file; the file holds that save"};
-  }
-  if (readable && Hash(now) == header.oldHash) {
-    RemoveRollback(files, rollback);
-    return {.note = prefix + "a save was cut short before it changed the file; the file is as it was"};
-  }
-  const std::string old = copy.substr(kHeaderSize);
-  int error = files.WriteAt(file.handle, old.data(), old.size(), header.offset);
-  if (error == 0) error = files.Sync(file.handle);
-  if (error != 0) {
-    return {.usable = false,
-            .note = prefix + "a save was cut short and the file could not be put back from " + rollback + ": " +
-                    SystemReason(error)};
-  }
-  file.CloseNow();
-  RemoveRollback(files, rollback);
-  return {.note = prefix + "a save was cut short; the file was put back as it was before that save"};
+}
+
+int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held) {
+  held.CloseNow();
+  if (const int error = files.Open(fileName, OpenMode::Read, 0, held.handle); error != 0) return error;
+  return files.WaitForLock(held.handle, LockKind::Shared, kSaveWaitMilliseconds);
 }
 
 namespace {

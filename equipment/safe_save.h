@@ -17,27 +17,70 @@ std::string RollbackName(const std::string& fileName);
 /// file, then (when the folder takes no new files) in the state folder.
 std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places);
 
-/// Writes records 1 to UnitCount of `table` into `fileName` in place, all or
+/// How long a program waits for another one's save of the same file to end.
+inline constexpr int kSaveWaitMilliseconds = 2000;
+
+/// Where a save through any name of a file with several names (hard links)
+/// keeps its rollback copy: in the state folder, by the file's device and
+/// inode, so a start through another name finds it. Empty without a state folder.
+std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t device, std::uint64_t inode);
+
+/// A save refused because the file is no longer as the program read it.
+struct FileChanged : FileError {
+  using FileError::FileError;
+};
+
+/// What a save did besides writing.
+struct SaveOutcome {
+  FileStatus status;               ///< what the file is after the save
+  std::vector<std::string> notes;  ///< for the user: copies found in the way, and where this save's went
+};
+
+/// Writes records 1 to UnitCount of `table` into `fileName` in place. All or
 /// nothing: the bytes about to be overwritten are first written and synced to
 /// the rollback copy, then the records are written and synced, then the copy is
 /// removed. A failure puts the old bytes back before it throws FileError; a
-/// process killed part-way is rolled back by FinishInterruptedSave. When
-/// `expected` is given the file must still be that one (same inode). `places`
-/// gives the state folder for the copy when the file's folder takes no new
-/// files. The table is only read. Returns what the file is after the save.
-FileStatus WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
-                             const FileStatus* expected, const RescuePlaces& places = {});
+/// process killed part-way is rolled back by FinishInterruptedSave. The whole
+/// save holds the file's save lock (waiting for another save or reader briefly).
+/// When `expected` is given the file must still be as it was read (device,
+/// inode, size, modification time, records), checked under the lock, or
+/// FileChanged says what differs. `places` gives the state folder for copies
+/// that cannot lie beside the file. The table is only read.
+SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
+                              const LoadedFile* expected, const RescuePlaces& places = {});
+
+/// Whether finishing a cut-short save may write the file.
+enum class RecoveryMode {
+  Repair,    ///< put the file back on disk (the editor, and commands that write)
+  ReadOnly,  ///< never write: give the records as they would be put back
+};
 
 /// What finishing an interrupted save did.
 struct SaveRecovery {
-  bool usable = true;  ///< false: the file is torn and could not be put back; do not use it
-  std::string note;    ///< for the user; empty when there was nothing to finish
+  bool usable = true;        ///< false: the file is torn and could not be put back; do not use it
+  std::string note;          ///< for the user; empty when there was nothing to finish
+  std::string putBack;       ///< ReadOnly: the records 1 to UnitCount as they will be put back; else empty
+  std::int64_t putBackAt = 0;  ///< where `putBack` starts in the file
 };
 
-/// Finishes a save of `fileName` that was cut short, from its rollback copy:
-/// the file is put back as it was before that save, or kept when the save had
-/// finished writing. A rollback copy that was never completed is removed.
-SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places = {});
+/// Finishes a save of `fileName` that was cut short, from its rollback copy,
+/// only when the copy provably belongs to that save of that file: ours and the
+/// file owner's, not writable by others, not a link, in a folder others cannot
+/// write to (or a sticky one), the same file (device, inode, size), each record
+/// either old or new, and no save holding the lock. The file is put back as it
+/// was before that save (or kept when the save had finished writing); any other
+/// copy is left alone and named in the note. `held`, when given, keeps the file
+/// open with its save lock held (shared for ReadOnly) so the caller reads it
+/// before any other save of ours writes.
+SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places = {},
+                                   RecoveryMode mode = RecoveryMode::Repair, FileHandle* held = nullptr);
+
+/// Puts the records that a ReadOnly recovery would put back into the tables and `loaded`.
+void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded);
+
+/// Opens `fileName` into `held` and takes its save lock shared, waiting briefly
+/// for a save under way, so that it can be read whole; ENOENT and the like as Open gives them.
+int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held);
 
 /// Creates `fileName`, which must not exist, with `bytes` and `permissions`,
 /// all or nothing: written under another name beside it and linked into place.

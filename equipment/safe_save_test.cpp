@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kFile = "/games/UNITS.EQP";
 constexpr int kUnits = 30;
+/// A rollback copy of every record: the header, the old records, the new ones.
+constexpr std::int64_t kCopySize = 76 + 2 * kUnits * kRecordSize;
 
 /// A file in memory, loaded, with an edit in the first and the last unit that a save would write.
 struct SaveFixture {
@@ -121,6 +123,11 @@ TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   // cut-short save.
   EXPECT_TRUE(calls.Between(calls.Of("Open", copy).front(), "Lock", copy, copyWrites.front()));
   EXPECT_TRUE(calls.Of("Close", copy).front() > removed.front());
+  // The file's save lock is taken before the file is first read and given up only after the copy is gone.
+  const std::vector<std::ptrdiff_t> locks = calls.Of("WaitForLock", kFile);
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_LT(locks.front(), calls.Of("ReadAt", kFile).front());
+  EXPECT_GT(calls.Of("Close", kFile).back(), calls.Of("Close", copy).front());
 }
 
 TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
@@ -139,7 +146,7 @@ TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
 
 TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
   // Around the rollback copy's header (76 bytes) and its end, and every record boundary of the file's write.
-  const std::int64_t copy = 76 + kUnits * kRecordSize;
+  const std::int64_t copy = kCopySize;
   std::vector<std::int64_t> budgets = {0, 1, 75, 76, 77, copy - 1, copy};
   for (int record = 0; record <= kUnits; ++record) {
     for (const int delta : {-1, 0, 1}) budgets.push_back(copy + record * kRecordSize + delta);
@@ -181,22 +188,25 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
   struct Case {
     const char* what;
     std::function<void(SaveFixture&)> prepare;
-    const FileStatus* expected;
+    const LoadedFile* expected;
     std::string message;  // after "FILE: "
   };
-  FileStatus other;
-  other.inode = 999;
-  other.device = 1;
+  LoadedFile other;
+  other.status.inode = 999;
+  other.status.device = 1;
   const Case cases[] = {
-      {"a save under way", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); }, nullptr,
-       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
-                            "nothing was written"},
+      {"junk at the copy's name, no state folder", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); },
+       nullptr,
+       "cannot write the rollback copy: " + std::string(kFile) + ".rollback is in the way; nothing was written (" +
+           kFile + ".rollback was not applied (not a rollback copy): it is not provably this program's rollback "
+                   "copy of the file; remove it if you did not make it)"},
       {"a link planted at the copy's name", [](SaveFixture& f) { f.disk.PutLink(RollbackName(kFile), "/etc/x"); },
        nullptr,
-       std::string(kFile) + ".rollback exists: another save of this file is under way, or one was cut short; "
-                            "nothing was written"},
+       "cannot write the rollback copy: " + std::string(kFile) + ".rollback is in the way; nothing was written (" +
+           kFile + ".rollback was not applied (a link): it is not provably this program's rollback copy of the "
+                   "file; remove it if you did not make it)"},
       {"replaced", [](SaveFixture&) {}, &other,
-       "the file was replaced by another one after it was loaded; nothing was written"},
+       "the file was replaced by another one since it was loaded; nothing was written"},
       {"shorter", [](SaveFixture& f) { f.disk.Put(kFile, f.old.substr(0, 100)); }, nullptr,
        "Input/output error while reading the records to be replaced; nothing was written"},
   };
@@ -236,7 +246,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture killed;
   FaultyFileSystem dying(killed.disk);
   dying.refusedPrefix = "/games/";
-  dying.writeBudget = 76 + kUnits * kRecordSize + 300;
+  dying.writeBudget = kCopySize + 300;
   dying.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
   EXPECT_TRUE(killed.disk.Has(copy));
@@ -256,14 +266,14 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
 TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.failCall = 3;  // Reserve: a sparse file whose holes a full disk cannot fill
+  faulty.failCall = 7;  // Reserve: a sparse file whose holes a full disk cannot fill
   try {
     WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
     FAIL() << "saved";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
   }
-  EXPECT_EQ(faulty.log[3], "Reserve");
+  EXPECT_EQ(faulty.log[7], "Reserve");
   EXPECT_EQ(std::count(faulty.log.begin(), faulty.log.end(), "WriteAt"), 0);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
@@ -272,14 +282,15 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   // A copy made for the file, then the file replaced: the copy is not put into the new file.
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.crashCall = 10;  // after the copy is whole
+  faulty.crashCall = 16;  // after the copy is whole
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
   const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
   f.disk.Put(kFile, other);
   SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
   EXPECT_TRUE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": " + kFile +
-                               ".rollback belongs to a save of a file that is no longer there; it was left alone");
+                               ".rollback belongs to a save of a file that is no longer there (another file has "
+                               "taken its name); it was not applied: rm it, or keep it as a backup");
   EXPECT_TRUE(f.disk.Bytes(kFile) == other);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
 
@@ -298,17 +309,18 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
 TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
-  // The saving program still runs and holds its copy's lock.
+  // The saving program still runs and holds the file's save lock.
   int saver = -1;
-  ASSERT_EQ(f.disk.Open(RollbackName(kFile), OpenMode::Read, 0, saver), 0);
-  ASSERT_EQ(f.disk.Lock(saver), 0);
+  ASSERT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, saver), 0);
+  ASSERT_EQ(f.disk.WaitForLock(saver, LockKind::Exclusive, 0), 0);
   const std::string during = f.disk.Bytes(kFile);
   const SaveRecovery waiting = FinishInterruptedSave(f.disk, kFile);
   EXPECT_FALSE(waiting.usable);
-  EXPECT_EQ(waiting.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment");
+  EXPECT_EQ(waiting.note, std::string(kFile) +
+                              ": another program has been saving the file for over 2 seconds; try again when it is done");
   EXPECT_TRUE(f.disk.Bytes(kFile) == during);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
   f.disk.Close(saver);  // it died after all: now the copy puts the file back
@@ -319,28 +331,282 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
 TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = 76 + kUnits * kRecordSize + 120;
+  faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
   EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
   FaultyFileSystem broken(f.disk);
-  broken.failCall = 7;  // the write that puts the old records back
+  broken.failCall = 12;  // the write that puts the old records back
   broken.error = EIO;
   const SaveRecovery recovery = FinishInterruptedSave(broken, kFile);
-  EXPECT_EQ(broken.log[7], "WriteAt");
+  EXPECT_EQ(broken.log[12], "WriteAt");
   EXPECT_FALSE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short and the file could not be put back from " +
                                kFile + ".rollback: Input/output error");
   // A file that cannot even be opened for writing is not used either.
   FaultyFileSystem locked(f.disk);
-  locked.failCall = 4;  // the file's Open
+  locked.failCall = 0;  // the file's Open for writing; it is still read
   locked.error = EACCES;
   const SaveRecovery refused = FinishInterruptedSave(locked, kFile);
-  EXPECT_EQ(locked.log[4], "Open");
+  EXPECT_EQ(locked.log[0], "Open");
   EXPECT_FALSE(refused.usable);
   EXPECT_EQ(refused.note, std::string(kFile) + ": a save was cut short and the file cannot be put back from " + kFile +
                               ".rollback: Permission denied");
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);  // the copy stayed: the next try puts it back
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
+}
+
+/// A save of the fixture killed half-way through writing the file, its genuine copy beside it.
+struct CutShortFixture : SaveFixture {
+  static constexpr std::uint32_t kOtherUser = 2000;
+  const RescuePlaces places = {.home = "/home/ann"};
+  std::string copyName = RollbackName(kFile);
+  std::string stateCopy = RollbackNames(kFile, places).back();
+  std::string genuine;  ///< the copy's bytes
+  std::string backup = MakeEquipmentFile({.unitCount = kUnits, .seed = 99, .trailingBytes = std::string(70, '\x7F')});
+
+  explicit CutShortFixture(const std::string& through = kFile) {
+    FaultyFileSystem dying(disk);
+    dying.writeBudget = kCopySize + 300;
+    dying.crashOnBudget = true;
+    EXPECT_THROW(WriteUnitsInPlace(dying, table, through, nullptr, places), SimulatedCrash);
+    genuine = disk.Bytes(copyName);
+  }
+  /// The file as a save of the fixture's table leaves it: `before` with the records replaced.
+  std::string SavedOver(const std::string& before) const {
+    const auto at = static_cast<std::size_t>(RecordOffset(1));
+    return before.substr(0, at) + saved.substr(at, kUnits * kRecordSize) + before.substr(at + kUnits * kRecordSize);
+  }
+};
+
+struct PlantedCase {
+  const char* what;
+  void (*plant)(CutShortFixture&);
+  bool applied;       ///< the cut-short save is put back
+  const char* found;  ///< what the note says was found, when not applied
+};
+
+constexpr PlantedCase kPlantedCases[] = {
+    {.what = "our own copy", .plant = [](CutShortFixture&) {}, .applied = true},
+    {.what = "our own copy in a shared sticky folder",
+     .plant = [](CutShortFixture& f) { f.disk.PutFolder("/games", 01777, 0); }, .applied = true},
+    {.what = "another user's copy beside the file",
+     .plant = [](CutShortFixture& f) { f.disk.PutOwnedBy(CutShortFixture::kOtherUser, f.copyName, f.genuine, 0600); },
+     .found = "not applied (owned by another user)"},
+    {.what = "a copy others may write",
+     .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, f.genuine, 0666); },
+     .found = "not applied (writable by other users)"},
+    {.what = "a copy in a folder others may write",
+     .plant = [](CutShortFixture& f) { f.disk.PutFolder("/games", 0777, f.disk.user); },
+     .found = "not applied (in a folder that other users can write to)"},
+    {.what = "a copy in another user's folder",
+     .plant = [](CutShortFixture& f) { f.disk.PutFolder("/games", 0755, CutShortFixture::kOtherUser); },
+     .found = "not applied (in a folder that other users can write to)"},
+    {.what = "a link to a genuine copy",
+     .plant = [](CutShortFixture& f) {
+       f.disk.Put("/elsewhere/copy", f.genuine, 0600);
+       f.disk.PutLink(f.copyName, "/elsewhere/copy");
+     },
+     .found = "not applied (a link)"},
+    {.what = "a folder at the copy's name",
+     .plant = [](CutShortFixture& f) {
+       f.disk.Remove(f.copyName);
+       f.disk.MakeFolder(f.copyName, 0700);
+     },
+     .found = "not applied (a folder)"},
+    {.what = "junk at the copy's name", .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, "junk", 0600); },
+     .found = "not applied (not a rollback copy)"},
+    {.what = "another user's copy in a shared state folder",
+     .plant = [](CutShortFixture& f) {
+       f.disk.Remove(f.copyName);
+       f.disk.PutFolder(FolderOf(f.stateCopy), 01777, 0);
+       f.disk.PutOwnedBy(CutShortFixture::kOtherUser, f.stateCopy, f.genuine, 0600);
+     },
+     .found = "not applied (owned by another user)"},
+    {.what = "our copy in a state folder another user made",
+     .plant = [](CutShortFixture& f) {
+       f.disk.Remove(f.copyName);
+       f.disk.PutFolder(FolderOf(f.stateCopy), 0777, CutShortFixture::kOtherUser);
+       f.disk.Put(f.stateCopy, f.genuine, 0600);
+     },
+     .found = "not applied (in a folder that other users can write to)"},
+    {.what = "a backup restored over the file (same inode)",
+     .plant = [](CutShortFixture& f) {
+       int handle = -1;
+       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
+       f.disk.WriteAt(handle, f.backup.data(), f.backup.size(), 0);
+       f.disk.Close(handle);
+     },
+     .found = "but unit 1 has changed since; it was not applied: rm it, or keep it as a backup"},
+    {.what = "a backup restored by rm and cp (a new inode)",
+     .plant = [](CutShortFixture& f) {
+       f.disk.Remove(kFile);
+       f.disk.Put(kFile, f.backup);
+     },
+     .found = "no longer there (another file has taken its name); it was not applied: rm it, or keep it as a backup"},
+};
+
+TEST(SafeSave, ACopyIsAppliedOnlyWhenItProvablyBelongsToTheSaveCutShort) {
+  for (const PlantedCase& c : kPlantedCases) {
+    CutShortFixture f;
+    c.plant(f);
+    const std::string before = f.disk.Bytes(kFile);
+    const std::vector<std::string> names = f.disk.Names();
+    // A command that only reads never writes, whatever it finds; a genuine copy shows the file as put back.
+    const SaveRecovery reading = FinishInterruptedSave(f.disk, kFile, f.places, RecoveryMode::ReadOnly);
+    EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what << ": a reader wrote the file";
+    EXPECT_EQ(f.disk.Names(), names) << c.what;
+    EXPECT_EQ(reading.putBack.empty(), !c.applied) << c.what;
+    if (c.applied) {
+      EXPECT_TRUE(reading.putBack == f.old.substr(RecordOffset(1), kUnits * kRecordSize)) << c.what;
+    }
+
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile, f.places);
+    EXPECT_TRUE(recovery.usable) << c.what << ": " << recovery.note;
+    if (c.applied) {
+      EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << c.what << ": not put back";
+      EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what << ": a copy that does not belong was applied";
+    EXPECT_EQ(f.disk.Names(), names) << c.what << ": what was found is left for the user";
+    EXPECT_NE(recovery.note.find(c.found), std::string::npos) << c.what << ": " << recovery.note;
+    EXPECT_EQ(std::count(recovery.note.begin(), recovery.note.end(), '\n'), 0) << c.what;
+
+    // Nothing found there ever blocks a save: its copy goes elsewhere, and the message names both.
+    const SaveOutcome outcome = WriteUnitsInPlace(f.disk, f.table, kFile, nullptr, f.places);
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.SavedOver(before)) << c.what << ": not saved";
+    EXPECT_EQ(f.disk.Names(), names) << c.what << ": the save left its copy, or removed what it found";
+    const std::string notes = outcome.notes.empty() ? "" : outcome.notes.back();
+    if (f.disk.Has(f.copyName)) {
+      EXPECT_EQ(notes, std::string(kFile) + ": the rollback copy went to " + f.stateCopy + ", as " + f.copyName +
+                           " is in the way") << c.what;
+    }
+  }
+}
+
+TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
+  CutShortFixture f;
+  f.disk.Put(f.stateCopy, f.genuine, 0600);  // a copy of the same save in both places, then the file replaced
+  f.disk.Remove(kFile);
+  f.disk.Put(kFile, f.backup);
+  const std::vector<std::string> names = f.disk.Names();
+  // The file's own identity names a third place.
+  const SaveOutcome outcome = WriteUnitsInPlace(f.disk, f.table, kFile, nullptr, f.places);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.SavedOver(f.backup));
+  EXPECT_EQ(f.disk.Names(), names);
+  FileStatus status;
+  f.disk.Status(kFile, true, status);
+  // The copies found were named when the file was read: the save names only where its copy went.
+  ASSERT_EQ(outcome.notes.size(), 1u);
+  EXPECT_EQ(outcome.notes[0], std::string(kFile) + ": the rollback copy went to " +
+                                  IdentityRollbackName(f.places, status.device, status.inode) + ", as " + f.copyName +
+                                  " and " + f.stateCopy + " are in the way");
+}
+
+struct LinkCase {
+  const char* what;
+  bool hardLink;     ///< else a symlink
+  bool startAsSaved; ///< the next start is through the name the save used, else through the file's own name
+};
+
+constexpr LinkCase kLinkCases[] = {
+    {.what = "saved through a symlink, started through the file", .hardLink = false, .startAsSaved = false},
+    {.what = "saved through a symlink, started through it", .hardLink = false, .startAsSaved = true},
+    {.what = "saved through a hard link, started through the file", .hardLink = true, .startAsSaved = false},
+    {.what = "saved through a hard link, started through it", .hardLink = true, .startAsSaved = true},
+};
+
+TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
+  constexpr const char* kOtherName = "/other/LINK.EQP";
+  for (const LinkCase& c : kLinkCases) {
+    SaveFixture f;
+    const RescuePlaces places = {.home = "/home/ann"};
+    if (c.hardLink) {
+      f.disk.Link(kFile, kOtherName);
+    } else {
+      f.disk.PutLink(kOtherName, kFile);
+    }
+    const std::vector<std::string> names = f.disk.Names();
+    FaultyFileSystem dying(f.disk);
+    dying.writeBudget = kCopySize + 300;
+    dying.crashOnBudget = true;
+    EXPECT_THROW(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), SimulatedCrash) << c.what;
+    ASSERT_FALSE(f.disk.Bytes(kFile) == f.old) << c.what;
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, c.startAsSaved ? kOtherName : kFile, places);
+    EXPECT_TRUE(recovery.usable) << c.what;
+    EXPECT_NE(recovery.note.find("the file was put back as it was before that save"), std::string::npos)
+        << c.what << ": " << recovery.note;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << c.what;
+    EXPECT_EQ(f.disk.Names(), names) << c.what;
+  }
+}
+
+TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
+  SaveFixture f;
+  int other = -1;
+  ASSERT_EQ(f.disk.Open(kFile, OpenMode::Read, 0, other), 0);
+  ASSERT_EQ(f.disk.WaitForLock(other, LockKind::Shared, 0), 0);  // a reader, reading
+  try {
+    WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+    ADD_FAILURE() << "saved under a reader";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(failure.what(), std::string(kFile) + ": another program has been saving the file for over 2 seconds; "
+                                                   "try again when it is done; nothing was written");
+  }
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
+  // Readers share the lock.
+  EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile, {}, RecoveryMode::ReadOnly).usable);
+  f.disk.Close(other);
+  WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
+}
+
+struct ChangeCase {
+  const char* what;
+  void (*change)(SaveFixture&, LoadedFile&);
+  const char* message;  ///< after "FILE: "
+};
+
+constexpr ChangeCase kChangeCases[] = {
+    {.what = "a unit saved by another program",
+     .change = [](SaveFixture& f, LoadedFile&) {
+       int handle = -1;
+       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
+       f.disk.WriteAt(handle, "X", 1, RecordOffset(3));
+       f.disk.Close(handle);
+     },
+     .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
+    {.what = "the file replaced",
+     .change = [](SaveFixture& f, LoadedFile&) { f.disk.Put(kFile, f.old); },
+     .message = "the file was replaced by another one since it was loaded; nothing was written"},
+    {.what = "the length changed",
+     .change = [](SaveFixture&, LoadedFile& read) { read.status.size -= 1; },
+     .message = "another program changed its length since it was loaded; nothing was written"},
+    {.what = "written outside the records",
+     .change = [](SaveFixture&, LoadedFile& read) { read.status.modifiedNanoseconds -= 1; },
+     .message = "another program wrote to it since it was loaded; nothing was written"},
+};
+
+TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
+  for (const ChangeCase& c : kChangeCases) {
+    SaveFixture f;
+    LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
+    c.change(f, read);
+    const std::string before = f.disk.Bytes(kFile);
+    try {
+      WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (const FileChanged& changed) {
+      EXPECT_EQ(changed.what(), std::string(kFile) + ": " + c.message) << c.what;
+    }
+    EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what;
+    EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << c.what;
+  }
+  // As it was read: saved.
+  SaveFixture f;
+  const LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
+  WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
 TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {

@@ -8,13 +8,23 @@
 namespace kest {
 
 void MemoryFileSystem::Put(const std::string& path, const std::string& bytes, std::uint32_t permissions) {
+  PutOwnedBy(user, path, bytes, permissions);
+}
+
+void MemoryFileSystem::PutOwnedBy(std::uint32_t owner, const std::string& path, const std::string& bytes,
+                                  std::uint32_t permissions) {
   links_.erase(path);
   auto data = std::make_shared<Data>();
   data->bytes = bytes;
   data->inode = nextInode_++;
   data->permissions = permissions;
+  data->owner = owner;
   Touch(*data);
   files_[path] = data;
+}
+
+void MemoryFileSystem::PutFolder(const std::string& path, std::uint32_t permissions, std::uint32_t owner) {
+  folders_[path] = {.permissions = permissions, .owner = owner};
 }
 
 void MemoryFileSystem::PutLink(const std::string& path, const std::string& target) {
@@ -55,29 +65,59 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
     data = std::make_shared<Data>();
     data->inode = nextInode_++;
     data->permissions = permissions & 0777;
+    data->owner = user;
     Touch(*data);
     files_[path] = data;
   } else {
+    if (mode == OpenMode::ReadNoLink && links_.count(path) != 0) return ELOOP;
     if (folders_.count(path) != 0) return EISDIR;
     data = Find(path, true);
     if (!data) return ENOENT;
   }
   handle = nextHandle_++;
-  handles_[handle] = {.data = data, .writable = mode != OpenMode::Read && mode != OpenMode::ReadStream};
+  handles_[handle] = {.data = data,
+                      .writable = mode != OpenMode::Read && mode != OpenMode::ReadNoLink && mode != OpenMode::ReadStream};
   return 0;
 }
 
 int MemoryFileSystem::Close(int handle) {
   std::erase_if(locks_, [handle](const auto& lock) { return lock.second == handle; });
+  for (auto& [data, holders] : sharedLocks_) holders.erase(handle);
   return handles_.erase(handle) == 1 ? 0 : EBADF;
 }
 
 int MemoryFileSystem::Lock(int handle) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return EBADF;
-  const auto [lock, taken] = locks_.try_emplace(open->second.data.get(), handle);
-  return taken || lock->second == handle ? 0 : EWOULDBLOCK;
+  const Data* data = open->second.data.get();
+  if (LockedByOther(data, handle, false)) return EWOULDBLOCK;
+  locks_[data] = handle;
+  return 0;
 }
+
+bool MemoryFileSystem::LockedByOther(const Data* data, int handle, bool exclusiveOnly) const {
+  if (const auto lock = locks_.find(data); lock != locks_.end() && lock->second != handle) return true;
+  if (exclusiveOnly) return false;
+  const auto shared = sharedLocks_.find(data);
+  return shared != sharedLocks_.end() && std::any_of(shared->second.begin(), shared->second.end(),
+                                                     [handle](int holder) { return holder != handle; });
+}
+
+// Nothing else runs meanwhile, so a lock held elsewhere is never given up: no waiting.
+int MemoryFileSystem::WaitForLock(int handle, LockKind kind, int) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  const Data* data = open->second.data.get();
+  if (LockedByOther(data, handle, kind == LockKind::Shared)) return EWOULDBLOCK;
+  if (kind == LockKind::Shared) {
+    sharedLocks_[data].insert(handle);
+  } else {
+    locks_[data] = handle;
+  }
+  return 0;
+}
+
+std::uint32_t MemoryFileSystem::UserId() { return user; }
 
 int MemoryFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
   got = 0;
@@ -152,36 +192,42 @@ int MemoryFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
 
 int MemoryFileSystem::Sync(int handle) { return handles_.count(handle) ? 0 : EBADF; }
 
-namespace {
-
-FileStatus StatusOfData(std::uint64_t inode, std::size_t size, std::int64_t modified, std::uint32_t permissions,
-                        FileType type) {
-  return {.device = 1, .inode = inode, .size = static_cast<std::int64_t>(size), .modifiedNanoseconds = modified,
-          .permissions = permissions, .type = type};
+FileStatus MemoryFileSystem::StatusOfData(const Data& data) const {
+  const auto names = std::count_if(files_.begin(), files_.end(), [&](const auto& file) { return file.second.get() == &data; });
+  return {.device = 1, .inode = data.inode, .size = static_cast<std::int64_t>(data.bytes.size()),
+          .modifiedNanoseconds = data.modified, .permissions = data.permissions, .owner = data.owner,
+          .links = static_cast<std::uint32_t>(names), .type = FileType::Regular};
 }
-
-}  // namespace
 
 int MemoryFileSystem::StatusOf(int handle, FileStatus& status) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return EBADF;
-  const Data& data = *open->second.data;
-  status = StatusOfData(data.inode, data.bytes.size(), data.modified, data.permissions, FileType::Regular);
+  status = StatusOfData(*open->second.data);
   return 0;
 }
 
 int MemoryFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {
-  if (folders_.count(path) != 0) {
-    status = StatusOfData(0, 0, 0, 0700, FileType::Directory);
+  if (const auto folder = folders_.find(path); folder != folders_.end()) {
+    status = {.permissions = folder->second.permissions, .owner = folder->second.owner, .type = FileType::Directory};
     return 0;
   }
   if (!followLinks && links_.count(path) != 0) {
-    status = StatusOfData(0, links_.at(path).size(), 0, 0777, FileType::Symlink);
+    status = {.size = static_cast<std::int64_t>(links_.at(path).size()), .permissions = 0777, .owner = user,
+              .type = FileType::Symlink};
     return 0;
   }
   const auto data = Find(path, true);
-  if (!data) return ENOENT;
-  status = StatusOfData(data->inode, data->bytes.size(), data->modified, data->permissions, FileType::Regular);
+  if (!data) {
+    // A folder that holds a name exists without being made: the user's own, private.
+    const std::string inside = path.ends_with('/') ? path : path + "/";
+    const auto holds = [&](const auto& entry) { return entry.first.starts_with(inside); };
+    if (std::any_of(files_.begin(), files_.end(), holds) || std::any_of(links_.begin(), links_.end(), holds)) {
+      status = {.permissions = 0700, .owner = user, .type = FileType::Directory};
+      return 0;
+    }
+    return ENOENT;
+  }
+  status = StatusOfData(*data);
   return 0;
 }
 
@@ -206,7 +252,7 @@ int MemoryFileSystem::ListFolder(const std::string& name, std::vector<std::strin
   };
   for (const auto& [name, data] : files_) addSteps(name);
   for (const auto& [name, target] : links_) addSteps(name);
-  for (const std::string& name : folders_) addSteps(name);
+  for (const auto& [name, folder] : folders_) addSteps(name);
   if (found.empty() && folders_.count(folder) == 0) return ENOENT;
   names.assign(found.begin(), found.end());
   return 0;
@@ -233,8 +279,8 @@ int MemoryFileSystem::Link(const std::string& existing, const std::string& added
   return 0;
 }
 
-int MemoryFileSystem::MakeFolder(const std::string& path, std::uint32_t) {
-  return folders_.insert(path).second ? 0 : EEXIST;
+int MemoryFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
+  return folders_.try_emplace(path, Folder{.permissions = permissions & 07777, .owner = user}).second ? 0 : EEXIST;
 }
 
 int MemoryFileSystem::SyncFolderOf(const std::string&) { return 0; }
@@ -301,6 +347,10 @@ int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
 }
 int FaultyFileSystem::Sync(int handle) { return Fails("Sync", handle) ? error : inner_.Sync(handle); }
 int FaultyFileSystem::Lock(int handle) { return Fails("Lock", handle) ? error : inner_.Lock(handle); }
+int FaultyFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
+  return Fails("WaitForLock", handle) ? error : inner_.WaitForLock(handle, kind, milliseconds);
+}
+std::uint32_t FaultyFileSystem::UserId() { return inner_.UserId(); }
 int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
   return Fails("StatusOf", handle) ? error : inner_.StatusOf(handle, status);
 }

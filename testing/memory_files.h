@@ -16,8 +16,16 @@ namespace kest {
 /// A file system held in memory. Folders exist implicitly; symlinks are followed once.
 class MemoryFileSystem final : public FileSystem {
  public:
+  /// The user this program runs as; new files and implicit folders are theirs.
+  std::uint32_t user = 1000;
+
   /// Puts a file with `bytes` at `path`, replacing what was there.
   void Put(const std::string& path, const std::string& bytes, std::uint32_t permissions = 0644);
+  /// Puts a file of another `owner`.
+  void PutOwnedBy(std::uint32_t owner, const std::string& path, const std::string& bytes,
+                  std::uint32_t permissions = 0644);
+  /// A folder at `path` with its own permissions (01777 for a shared sticky one) and owner.
+  void PutFolder(const std::string& path, std::uint32_t permissions, std::uint32_t owner);
   /// A symlink at `path` that points to `target`.
   void PutLink(const std::string& path, const std::string& target);
   /// The bytes of the file at `path`; throws when there is none.
@@ -39,6 +47,8 @@ class MemoryFileSystem final : public FileSystem {
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
+  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  std::uint32_t UserId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;
@@ -54,7 +64,12 @@ class MemoryFileSystem final : public FileSystem {
     std::string bytes;
     std::uint64_t inode = 0;
     std::uint32_t permissions = 0644;
+    std::uint32_t owner = 0;
     std::int64_t modified = 0;
+  };
+  struct Folder {
+    std::uint32_t permissions = 0700;
+    std::uint32_t owner = 0;
   };
   struct Handle {
     std::shared_ptr<Data> data;
@@ -63,12 +78,16 @@ class MemoryFileSystem final : public FileSystem {
   };
   std::shared_ptr<Data> Find(const std::string& path, bool followLinks) const;
   void Touch(Data& data) { data.modified = ++clock_; }
+  FileStatus StatusOfData(const Data& data) const;
+  /// True while a handle other than `handle` holds the file's lock of that kind.
+  bool LockedByOther(const Data* data, int handle, bool exclusiveOnly) const;
 
   std::map<std::string, std::shared_ptr<Data>> files_;
   std::map<std::string, std::string> links_;
-  std::set<std::string> folders_;
+  std::map<std::string, Folder> folders_;
   std::map<int, Handle> handles_;
   std::map<const Data*, int> locks_;  // which handle holds each file's lock
+  std::map<const Data*, std::set<int>> sharedLocks_;  // the handles that share it
   int nextHandle_ = 3;
   std::uint64_t nextInode_ = 1;
   std::int64_t clock_ = 1;
@@ -104,6 +123,8 @@ class FaultyFileSystem final : public FileSystem {
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
+  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  std::uint32_t UserId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;

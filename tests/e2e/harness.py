@@ -267,6 +267,14 @@ class StyledScreen:
             cells, style = self._parse(row, width, style)
             self.cells.append(cells)
 
+    def visible(self):
+        """What the cells show: a blank's foreground, bold, dim or blink show nothing, so they are left out."""
+        def shown(cell):
+            if cell.char.strip() or cell.reverse or cell.underline:
+                return cell
+            return StyledCell(" ", bg=cell.bg)
+        return [[shown(cell) for cell in row] for row in self.cells]
+
     def sgr_of_row(self, number):
         return self.raw_rows[number - 1]
 

@@ -183,7 +183,8 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
     tmp, source = demo(args)
     big = harness.make_demo(args, tmp / "BIG.EQP", units=2000, seed=4).read_bytes()
     disk = tmp / "disk"
-    if not mounted_tmpfs(disk, "256k"):
+    # Room for the file, and for a rollback copy of its records as they were and as saved.
+    if not mounted_tmpfs(disk, "512k"):
         raise harness.Skip("a small tmpfs cannot be mounted here")
     try:
         data = source.read_bytes()
@@ -285,6 +286,7 @@ def test_killed_during_a_save_the_file_is_old_or_new(args):
         for unit in range(1, 32767):
             csv.write(f"{unit},{old[2 + 50 * unit + 21]}\n")
     allowed = {digest(old): "old", digest(new): "new"}
+    (tmp / "nothing.csv").write_text("index,SoftAttack\n")
     seen = set()
     generator = random.Random(7)
     for attempt in range(30):
@@ -294,8 +296,15 @@ def test_killed_during_a_save_the_file_is_old_or_new(args):
         time.sleep(generator.uniform(0.0, 0.2))
         process.kill()
         process.wait()
-        # The next program to open the file finishes a save that was cut short.
+        # A command that only reads leaves the file and its copy as they are; the next one that
+        # writes (an import of nothing) finishes a save that was cut short.
+        left = path.read_bytes()
+        copy_left = (tmp / "DEMO.EQP.rollback").exists()
         subprocess.run([eqptool(args), "diff", "DEMO.EQP", "DEMO.EQP"], cwd=tmp, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if path.read_bytes() != left or (tmp / "DEMO.EQP.rollback").exists() != copy_left:
+            raise harness.Failure(f"attempt {attempt}: a diff changed the file or its rollback copy")
+        subprocess.run([eqptool(args), "import", "DEMO.EQP", "nothing.csv"], cwd=tmp, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         now = digest(path.read_bytes())
         if now not in allowed:

@@ -155,7 +155,7 @@ def test_small_then_enlarged(args, server):
         s.wait_for(title_shown, what="the title")
         open_list(s, first)
         s.wait_quiet()
-        before = s.styled().raw_rows
+        before = s.styled().visible()
 
         s.resize(70, 40)
         note = harness.size_note(70, 40)
@@ -167,7 +167,7 @@ def test_small_then_enlarged(args, server):
         s.expect(shown == note, "keys changed what a small terminal shows")
 
         s.resize(80, 50)
-        s.wait_for(lambda _: s.styled().raw_rows == before, what="the list back exactly as it was")
+        s.wait_for(lambda _: s.styled().visible() == before, what="the list back exactly as it was")
         s.send("Down")
         wait_highlight(s, 2, 1)
         quit_from_list(s)
