@@ -359,12 +359,15 @@ std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
 
 }  // namespace
 
-std::string RollbackName(const std::string& fileName) { return fileName + ".rollback"; }
+std::string RollbackName(const std::string& fileName) { return RollbackNames(fileName, {}).front(); }
 
 std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places) {
-  std::vector<std::string> names = {RollbackName(fileName)};
+  // A name too long for its folder gives a short one, and so does the whole path spelled out.
+  constexpr std::string_view kRollbackSuffix = ".rollback";
+  std::vector<std::string> names = {CopyNameBeside(fileName, std::string(kRollbackSuffix), kRollbackSuffix.size())};
   if (const std::string state = StateFolder(places); !state.empty()) {
-    names.push_back(state + "/" + PathAsFileName(fileName) + ".rollback");
+    names.push_back(CopyName(state, PathAsFileName(fileName), fileName, std::string(kRollbackSuffix),
+                             kRollbackSuffix.size()));
   }
   return names;
 }
