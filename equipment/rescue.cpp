@@ -33,15 +33,8 @@ std::string Hex(std::uint64_t value, std::size_t digits) {
   return out;
 }
 
-/// FNV-1a: short names need a spread, not secrecy; the record beside the copy settles a clash.
-std::uint64_t PathHash(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
+/// Short names need a spread, not secrecy; the record beside the copy settles a clash.
+std::uint64_t PathHash(std::string_view text) { return Fnv1aHash(text); }
 
 /// `folder` ready for a name to follow: "" stays "", and a separator is added unless there is one.
 std::string PrefixOf(const std::string& folder) {
@@ -142,6 +135,15 @@ RescueFolder FolderFor(const std::string& fileName, const std::string& folder, c
 }
 
 }  // namespace
+
+std::uint64_t Fnv1aHash(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 void MakeFolders(FileSystem& files, const std::string& folder) {
   for (const std::string& part : FolderAndParents(folder)) files.MakeFolder(part, 0700);

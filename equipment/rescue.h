@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "equipment/equipment_file.h"
@@ -53,6 +54,9 @@ bool IsShortCopyName(const std::string& copyName);
 
 /// The file's whole path as copies record it: absolute, with "." and ".." resolved.
 std::string WholePath(const std::string& fileName);
+
+/// The 64-bit FNV-1a hash of `bytes`: quick, and spread well enough for names and torn-copy checks.
+std::uint64_t Fnv1aHash(std::string_view bytes);
 
 /// Makes `folder` and its parents, private to the user; existing ones are fine.
 void MakeFolders(FileSystem& files, const std::string& folder);
