@@ -151,6 +151,37 @@ TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
   }
 }
 
+// A click on an answer takes it; a click beside the answers and the wheel do nothing.
+TEST_F(LeavePrompts, AClickOnAnAnswerTakesIt) {
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  EXPECT_EQ(Leave({click(27, 44)}), LeaveResult::BackToList) << "No on the quit prompt";
+  EXPECT_EQ(session_.QuitChoice, 1);
+  EXPECT_EQ(Leave({click(27, 39)}), LeaveResult::Quit) << "Yes on the quit prompt";
+  EXPECT_EQ(session_.QuitChoice, 0);
+
+  Change();
+  EXPECT_EQ(Leave({click(27, 43), click(27, 37)}), LeaveResult::Quit) << "No on save, Yes on quit";
+  EXPECT_EQ(session_.SaveChoice, 1);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_) << "nothing saved";
+  EXPECT_EQ(Leave({click(27, 37), click(27, 43)}), LeaveResult::BackToList) << "Yes on save, No on quit";
+  EXPECT_EQ(ReadFileBytes(fileName_), Saved());
+
+  for (bool modified : {true, false}) {
+    session_.ModifiedFlag = modified;
+    session_.SaveChoice = session_.QuitChoice = 0;
+    Leave({});
+    const std::uint64_t first = screen_.WriteCount();
+    Leave({});
+    const std::uint64_t oneDrawing = screen_.WriteCount() - first;
+    const std::string shown = screen_.Dump();
+    Leave({click(27, 40), click(27, 36), click(27, 45), click(26, 38), click(24, 36),
+           Key::Mouse(MouseAction::WheelUp, 27, 37), Key::Mouse(MouseAction::WheelDown, 27, 43)});
+    EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing) << "nothing drawn again";
+    EXPECT_EQ(screen_.Dump(), shown);
+    EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
+  }
+}
+
 TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
   for (bool modified : {true, false}) {
     session_.ModifiedFlag = modified;

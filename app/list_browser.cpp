@@ -32,7 +32,7 @@ constexpr int kShownNameLength = 17;
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
 /// What a list command does.
-enum class ListAction { Move, Edit, Copy, Paste, Leave };
+enum class ListAction { Move, Edit, Copy, Paste, Leave, Point, Wheel };
 
 constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -44,7 +44,14 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Paste, .action = ListAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = ListAction::Paste},
     {.command = Command::Escape, .action = ListAction::Leave, .hint = {.key = "Esc", .does = "leave"}},
+    {.command = Command::Click, .action = ListAction::Point},
+    {.command = Command::DoubleClick, .action = ListAction::Point},
+    {.command = Command::WheelUp, .action = ListAction::Wheel},
+    {.command = Command::WheelDown, .action = ListAction::Wheel},
 });
+
+/// Units one notch of the wheel moves the highlight.
+constexpr int kWheelUnits = 3;
 
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
@@ -84,6 +91,31 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
   if (position.ColumnSlot < 1) {
     --position.FirstVisibleColumn;
     position.ColumnSlot = 1;
+  }
+}
+
+bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column) {
+  if (row < ScreenRowOfSlot(1) || row > ScreenRowOfSlot(kListRows) || (row - ScreenRowOfSlot(1)) % 2 != 0) return false;
+  for (int slot = 1; slot <= kListPositions; ++slot) {
+    const ScreenPosition& place = kScreenPositions[slot - 1];
+    if (column < place.firstColumn || column > place.lastColumn) continue;
+    const int rowSlot = (row - ScreenRowOfSlot(1)) / 2 + 1;
+    const int unit = kListRows * (position.FirstVisibleColumn + slot - 2) + rowSlot;
+    if (unit > layout.unitCount) return false;
+    position.CurrentUnit = unit;
+    position.ColumnSlot = slot;
+    position.RowSlot = rowSlot;
+    return true;
+  }
+  return false;
+}
+
+void TurnWheel(ListPosition& position, const ListLayout& layout, Command command) {
+  // The wheel stops at either end: it never wraps round as the arrows do.
+  for (int step = 0; step < kWheelUnits; ++step) {
+    if (command == Command::WheelUp ? position.CurrentUnit == 1 : position.CurrentUnit == layout.unitCount) return;
+    MoveInList(position, layout, command == Command::WheelUp ? Command::Up : Command::Down);
+    NormalisePosition(position, layout);
   }
 }
 
@@ -151,7 +183,13 @@ void ListBrowser(Console& console, Session& session) {
     DrawUnitList(console.screen, session.units, position, layout);
     const int row = ScreenRowOfSlot(position.RowSlot);
     const FocusRows focus{.top = row, .bottom = row, .row = row};
-    const ScreenKey<ListAction>& command = ReadTakenKey(console, focus, kListKeys);
+    // A click where no unit stands is passed over like any key the list does not take.
+    const ScreenKey<ListAction>* taken = nullptr;
+    do {
+      taken = &ReadTakenKey(console, focus, kListKeys);
+    } while (taken->action == ListAction::Point &&
+             !PointAtUnit(position, layout, console.mouse.row, console.mouse.column));
+    const ScreenKey<ListAction>& command = *taken;
     switch (command.action) {
       case ListAction::Copy:
         CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);
@@ -167,6 +205,14 @@ void ListBrowser(Console& console, Session& session) {
       case ListAction::Leave:
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
+      case ListAction::Wheel:
+        TurnWheel(position, layout, command.command);
+        break;
+      case ListAction::Point:
+        // A click has highlighted the unit under it; a double click opens it too.
+        if (command.command != Command::DoubleClick) break;
+        DrawUnitList(console.screen, session.units, position, layout);
+        [[fallthrough]];
       case ListAction::Edit:
         UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
                    session.ClipboardSlot);

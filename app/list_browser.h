@@ -31,6 +31,14 @@ ListLayout LayoutOf(int unitCount);
 /// off the top, bottom or either side of the screen.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
+/// Highlights the unit whose name stands at screen (row, column), in the list
+/// columns on screen; false, changing nothing, when no unit stands there.
+bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
+
+/// Moves the highlight three units up or down for a notch of the wheel (WheelUp or WheelDown), keeping the
+/// arrows' rules, and stops at the first and the last unit.
+void TurnWheel(ListPosition& position, const ListLayout& layout, Command command);
+
 /// The moves of the list, by the arrow command that asks for them.
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 

@@ -118,6 +118,22 @@ TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
   EXPECT_FALSE(session_.ModifiedFlag);
 }
 
+// A click on an answer takes it; a click beside the answers and the wheel do nothing.
+TEST_F(SaveSessionTest, AClickOnAnAnswerOfTheChangedFileTakesIt) {
+  EditOnDisk(RecordOffset(7) + 22, "\x05");
+  const std::string changed = Disk();
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  EXPECT_EQ(Save({click(28, 25), click(28, 19), click(27, 36), Key::Mouse(MouseAction::WheelDown, 28, 36)}),
+            std::nullopt);
+  EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
+  EXPECT_EQ(Save({click(28, 57)}), false) << "Cancel";
+  EXPECT_TRUE(Disk() == changed);
+  EXPECT_EQ(Save({click(28, 42)}), true) << "Overwrite";
+  std::string expected = original_;
+  expected[RecordOffset(2) + 21] = 99;
+  EXPECT_TRUE(Disk() == expected);
+}
+
 TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   EditOnDisk(RecordOffset(7) + 22, "\x05");                                // theirs only
   EditOnDisk(RecordOffset(2) + 21, "\x42");                                // both: ours (99) is kept

@@ -18,6 +18,14 @@ EditorRun& Editing(EditorRun& run, std::string name, std::initializer_list<Key> 
   return run;
 }
 
+TEST(NameEditing, TheMouseIsNoTyping) {
+  EditorRun run;
+  Editing(run, "Abc", {Key::Mouse(MouseAction::Click, 19, 40), Key::Mouse(MouseAction::WheelUp, 19, 40),
+                       Key::Mouse(MouseAction::DoubleClick, 21, 15), Key::Ordinary('d'), keys::Enter});
+  EXPECT_EQ(run.Name(), "Abcd");
+  EXPECT_EQ(run.fieldCursor, 1);
+}
+
 TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
   struct Case {
     std::string name;

@@ -15,7 +15,7 @@ namespace kest {
 namespace {
 
 /// What an editor command does.
-enum class EditorAction { Move, Edit, Copy, Paste, Close };
+enum class EditorAction { Move, Edit, Copy, Paste, Close, Point };
 
 constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Up, .action = EditorAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -27,6 +27,8 @@ constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Paste, .action = EditorAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = EditorAction::Paste},
     {.command = Command::Escape, .action = EditorAction::Close, .hint = {.key = "Esc", .does = "close"}},
+    {.command = Command::Click, .action = EditorAction::Point},
+    {.command = Command::DoubleClick, .action = EditorAction::Point},
 });
 
 /// The open editor: the shared state it works on, and its own.
@@ -55,6 +57,13 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
   if (key == nullptr) return KeyResult::Ignored;
   TextScreen& screen = editor.console.screen;
   switch (key->action) {
+    case EditorAction::Point: {
+      // A click on a field selects it; the wheel is no key of the form, so it never steps a value.
+      const int field = FieldAtCell(editor.console.mouse.row, editor.console.mouse.column);
+      if (field == 0 || field == editor.fieldCursor) return KeyResult::Ignored;
+      editor.fieldCursor = field;
+      return KeyResult::Acted;
+    }
     case EditorAction::Move:
       return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
                                                                                              : KeyResult::Ignored;

@@ -120,12 +120,36 @@ TEST(UnitEditor, IgnoredKeysDrawNothing) {
   run.fieldCursor = 5;
   run.Type("Chkmr1590x ");
   run.Press({keys::F1, keys::Home, keys::Backspace});
+  // The wheel is no key of the form, and a click where no field stands selects nothing.
+  run.Press({Key::Mouse(MouseAction::WheelUp, 24, 20), Key::Mouse(MouseAction::WheelDown, 24, 20),
+             Key::Mouse(MouseAction::Click, 20, 30), Key::Mouse(MouseAction::DoubleClick, 10, 10)});
   std::vector<std::uint64_t> writesAtWait;
   run.keyboard.onWait = [&run, &writesAtWait] { writesAtWait.push_back(run.screen.WriteCount()); };
   run.Run();
   ASSERT_GE(writesAtWait.size(), 2u);
   for (const std::uint64_t writes : writesAtWait) EXPECT_EQ(writes, writesAtWait.front());
   EXPECT_EQ(run.fieldCursor, 5);
+}
+
+// A click on a field of the form selects it: the name, and each field's line
+// from the window's edge to the other column.
+TEST(UnitEditor, AClickSelectsTheFieldUnderIt) {
+  struct Case {
+    int row, column;
+    int fieldCursor;  // after the click, from field 5
+  };
+  const Case cases[] = {
+      {21, 15, 2},  {21, 14, 2},  {21, 37, 2},  {32, 33, 13}, {21, 38, 14}, {22, 62, 15},
+      {32, 67, 25}, {27, 50, 20}, {19, 41, 1},  {19, 14, 1},  {20, 30, 5},  {18, 30, 5},
+      {33, 30, 5},  {21, 13, 5},  {21, 68, 5},  {24, 20, 5},  {10, 10, 5},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.fieldCursor = 5;
+    run.Press({Key::Mouse(MouseAction::Click, c.row, c.column)});
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.fieldCursor, c.fieldCursor) << c.row << "," << c.column;
+  }
 }
 
 }  // namespace

@@ -269,8 +269,8 @@ struct OpenPrompt {
 
   /// A key that is no command: a letter among labels, else a character of a typed value.
   void Type(const Key& key) {
+    if (key.extended || key.IsMouse()) return;
     const char c = static_cast<char>(key.code);
-    if (key.extended) return;
     if (field.display == FieldDisplay::Label) {
       if (Lower(c) >= 'a' && Lower(c) <= 'z') {
         WriteSlot(stats, field.slot, NextLabelStarting(field, ReadSlot(stats, field.slot), c));

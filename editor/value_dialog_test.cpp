@@ -151,6 +151,27 @@ TEST(ValueDialog, EnterKeepsAndEscapeRestores) {
   }
 }
 
+// The wheel never changes a value, nor does a click: in every kind of prompt,
+// notches of the wheel and clicks then Enter keep the value and the flag as they were.
+TEST(ValueDialog, TheMouseNeverChangesAValue) {
+  for (const int field : {2, 15, 17, 18, 20, 23}) {
+    EditorRun run;
+    run.fieldCursor = field;
+    const std::int32_t before = ReadSlot(run.Stats(), FormFieldOf(field).slot);
+    const UnitStats stats = run.Stats();
+    run.Press({keys::Enter});
+    for (const MouseAction action : {MouseAction::WheelUp, MouseAction::WheelDown, MouseAction::WheelUp,
+                                     MouseAction::Click, MouseAction::DoubleClick}) {
+      run.Press({Key::Mouse(action, FormFieldOf(field).row, FormFieldOf(field).valueColumn)});
+    }
+    run.Press({keys::Enter});
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(ReadSlot(run.Stats(), FormFieldOf(field).slot), before) << FormFieldOf(field).label;
+    EXPECT_EQ(run.Stats(), stats) << FormFieldOf(field).label;
+    EXPECT_FALSE(run.modifiedFlag) << FormFieldOf(field).label;
+  }
+}
+
 TEST(ValueDialog, TheOpeningEnterDoesNotCloseAndTheClosingKeyIsUsedUp) {
   EditorRun open;
   InPrompt(open, 7, 10, "");

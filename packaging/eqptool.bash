@@ -45,7 +45,7 @@ _eqptool() {
       case $word in
         --) options_end=1 ;;
         -s | --shown) shown=--shown ;;
-        -o | --output | -f | --format | -u | --units | --name)
+        -o | --output | -f | --format | -u | --units | --name | -w | --where)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -60,11 +60,11 @@ _eqptool() {
   local options
   case $command in
     export) options="-o --output -s --shown -f --format -u --units --name" ;;
-    import) options="-n --dry-run -s --shown -f --format" ;;
+    import) options="-n --dry-run -s --shown -f --format --ignore-unknown" ;;
     diff) options="-s --shown" ;;
-    show) options="" ;;
-    set) options="-s --shown -n --dry-run" ;;
-    merge) options="-o --output" ;;
+    show) options="-a --all -r --raw" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where" ;;
+    merge) options="-o --output --conflicts" ;;
     *) return ;;
   esac
 
@@ -78,7 +78,7 @@ _eqptool() {
         COMPREPLY=($(compgen -W "csv json jsonl" -- "$cur"))
         return
         ;;
-      -u | --units | --name) return ;;
+      -u | --units | --name | -w | --where) return ;;
     esac
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$options -h --help" -- "$cur"))

@@ -29,10 +29,25 @@ constexpr NamedKey kNamedKeys[] = {
 
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
 
+/// The command of each mouse event.
+struct MouseCommand {
+  MouseAction action;
+  Command command;
+};
+constexpr MouseCommand kMouseCommands[] = {
+    {.action = MouseAction::Click, .command = Command::Click},
+    {.action = MouseAction::DoubleClick, .command = Command::DoubleClick},
+    {.action = MouseAction::WheelUp, .command = Command::WheelUp},
+    {.action = MouseAction::WheelDown, .command = Command::WheelDown},
+};
+
 }  // namespace
 
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
+  for (const MouseCommand& mouse : kMouseCommands) {
+    if (mouse.action == key.mouse) return mouse.command;
+  }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
   // Their scan codes must not read as letters.
   for (const NamedKey& named : kNamedKeys) {
@@ -48,13 +63,17 @@ Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHin
   console.notes.Publish(focus, hints);
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
-    if (const auto command = CommandOfKey(console.keyboard.WaitKey())) return *command;
+    const Key key = console.keyboard.WaitKey();
+    if (key.IsMouse()) console.mouse = key;
+    if (const auto command = CommandOfKey(key)) return *command;
   }
 }
 
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
   console.notes.Publish(focus, hints);
-  return console.keyboard.WaitKey();
+  for (;;) {
+    if (const Key key = console.keyboard.WaitKey(); !key.IsMouse()) return key;
+  }
 }
 
 bool PauseWithin(Console& console, FocusRows focus, int milliseconds) {

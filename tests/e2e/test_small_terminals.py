@@ -181,6 +181,10 @@ def test_size_note_and_its_way_out(args, server):
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=79, height=50) as s:
         note_shown(s, 79, 50)
         s.send("Down", "Space")  # not acted on
+        s.send("Enter")  # tmux does not resize itself when asked, and the note then says so
+        s.wait_for(lambda screen: screen.find("this terminal did not resize itself when asked:") and
+                   screen.find("enlarge its window by hand or choose a smaller font"),
+                   what="the note saying the terminal did not resize")
         s.send("Escape")  # nothing unsaved: leaves at once
         s.expect(s.exit_status() == 0, "Escape in the note did not end with status 0")
         s.expect_terminal_restored()

@@ -245,7 +245,7 @@ COMPLETIONS = (
     Completion("eqptool diff -- -x ",               ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool show ",                     ("A.EQP", "b.eqp", "maps/")),
     Completion("eqptool show A.EQP ",               ()),
-    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--help", "--shown", "-h", "-n", "-s")),
+    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
     Completion("eqptool set A.EQP 3 ",              ("AirAttack=", "AirCapability=", "AirDefense=", "AirStat=",
                                                      "AnimationNumber=", "CloseDefense=", "Cost=",
                                                      "GroundDefense=", "HardAttack=", "ImageNumber=", "Initiative=",
