@@ -87,7 +87,7 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
 
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  if (session.ModifiedFlag) {
+  if (session.history.ModifiedFlag) {
     DrawWindow(screen, window_specs::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
@@ -100,7 +100,7 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (!session.ModifiedFlag) DrawWindow(screen, window_specs::PromptWindow);
+  if (!session.history.ModifiedFlag) DrawWindow(screen, window_specs::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
   DrawWindow(screen, window_specs::PromptCover);
   return LeaveResult::BackToList;

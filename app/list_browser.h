@@ -47,6 +47,16 @@ void MoveInList(ListPosition& position, const ListLayout& layout, Command comman
 void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition& position,
                   const ListLayout& layout);
 
+/// Makes `unit` the highlighted unit, scrolling the list only when it is not on the page shown.
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
+
+/// Marks each visible unit that differs from the file as loaded or last saved, in the blank
+/// beside its name (columns 2, 37, 39 and 59: before the name, after it in position 2, whose
+/// name follows straight on from position 1's), and blanks a mark left from another page.
+/// Draws nothing where nothing is or was marked.
+void DrawChangeMarks(TextScreen& screen, const UnitHistory& history, const ListPosition& position,
+                     const ListLayout& layout);
+
 /// Runs the list until the user confirms leaving; the list background must be drawn already.
 void ListBrowser(Console& console, Session& session);
 

@@ -68,7 +68,7 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   run.Type("c");
   run.Run();
   EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
-  EXPECT_FALSE(run.modifiedFlag);
+  EXPECT_FALSE(run.history.ModifiedFlag);
   EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
   EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
   EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
@@ -78,26 +78,26 @@ TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
   for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
     EditorRun run;
     run.Name() = "A Very Long Name 20c";
-    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats};
+    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats, .copied = true};
     PadNameWithNuls(run.clipboard.Name);
     run.Press({paste});
     run.Run();
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
     EXPECT_EQ(run.Name(), "Tank");
     EXPECT_EQ(run.Stats(), kClipboardStats);
-    EXPECT_TRUE(run.modifiedFlag);
+    EXPECT_TRUE(run.history.ModifiedFlag);
   }
 }
 
 TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
   EditorRun run;
   run.Name() = "Rifle";
-  run.modifiedFlag = true;
+  MakeUnsaved(run.history, run.table);
   run.fieldCursor = 9;
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.Name(), std::string("Rifle") + std::string(15, '\0'));
-  EXPECT_TRUE(run.modifiedFlag);
+  EXPECT_TRUE(run.history.ModifiedFlag);
   EXPECT_EQ(run.fieldCursor, 9);
   for (int row = 17; row <= 35; ++row) {
     EXPECT_EQ(run.Text(row, 13, 57), std::string(57, ' ')) << row;

@@ -59,13 +59,14 @@ constexpr auto kDateKeys = KeysOf<PromptAction>({
     {.command = Command::PageUp, .action = PromptAction::PageUp, .hint = {.key = "PgUp/PgDn", .does = "year"}},
     {.command = Command::PageDown, .action = PromptAction::PageDown}, kEndKeys[0], kEndKeys[1],
 });
-/// A prompt of labels: a letter goes to the next label starting with it. "c" and "p" are
-/// commands only on the form; H, P, K, M and R stay the arrows and Insert.
+/// A prompt of labels: a letter goes to the next label starting with it. "c", "p" and "u" are
+/// commands only in the list and on the form; H, P, K, M and R stay the arrows and Insert.
 constexpr auto kLabelKeys = KeysOf<PromptAction>({
     kStepKeys[0], kStepKeys[1], kCloseKeys[0], kCloseKeys[1],
     {.command = Command::Other, .action = PromptAction::Type, .hint = {.key = "a-z", .does = "label"}},
     {.command = Command::Copy, .action = PromptAction::Type},
-    {.command = Command::Paste, .action = PromptAction::Type}, kEndKeys[0], kEndKeys[1],
+    {.command = Command::Paste, .action = PromptAction::Type},
+    {.command = Command::Undo, .action = PromptAction::Type}, kEndKeys[0], kEndKeys[1],
 });
 
 /// Which of the key tables a prompt reads.

@@ -23,8 +23,11 @@ struct NamedKey {
   Command command;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {.key = keys::Home, .command = Command::Home},         {.key = keys::End, .command = Command::End},
-    {.key = keys::PageUp, .command = Command::PageUp},     {.key = keys::PageDown, .command = Command::PageDown},
+    {.key = keys::Home, .command = Command::Home},            {.key = keys::End, .command = Command::End},
+    {.key = keys::PageUp, .command = Command::PageUp},        {.key = keys::PageDown, .command = Command::PageDown},
+    {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
+    {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
+    {.key = Key::Ordinary('='), .command = Command::Changes},
 };
 
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
@@ -49,7 +52,9 @@ std::optional<Command> CommandOfKey(const Key& key) {
     if (mouse.action == key.mouse) return mouse.command;
   }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Their scan codes must not read as letters.
+  // Whole, before the reduction: the scan codes of Home and the rest must not read as
+  // letters, and an extended key with one of the others' codes (F3 gives "=", Ctrl+End "u")
+  // must stay what it is.
   for (const NamedKey& named : kNamedKeys) {
     if (named.key == key) return named.command;
   }

@@ -33,6 +33,9 @@ enum class Command : std::uint8_t {
   DoubleClick,  ///< a second click soon on the same cell
   WheelUp,      ///< a notch of the mouse wheel
   WheelDown,
+  Undo,     ///< a typed u, or Ctrl+Z
+  Redo,     ///< Ctrl+Y, or Ctrl+R (not R, which is Insert)
+  Changes,  ///< a typed =
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
