@@ -601,6 +601,7 @@ const LabelCase kLabelCases[] = {
     {.field = 18, .start = 0, .letters = "H", .expected = 1, .cells = "           Tank"},
     {.field = 18, .start = 5, .letters = "P", .expected = 4, .cells = "      Artillery"},
     {.field = 18, .start = 0, .letters = "KMR", .expected = 0, .cells = "       Infantry"},
+    {.field = 18, .start = 4, .letters = "u", .expected = 4, .cells = "      Artillery"},  // no undo in a prompt
     {.field = 19, .start = 1, .letters = "s", .expected = 3, .cells = " sea target"},
     {.field = 19, .start = 3, .letters = "S", .expected = 0, .cells = "soft target"},
     {.field = 20, .start = 0, .letters = "h", .expected = 40, .cells = " heavy level bomber"},
