@@ -23,7 +23,7 @@ constexpr std::string_view kListChanged = "arrows move  Enter edit  c copy  Esc 
 constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help";
 constexpr std::string_view kEditorChanged = "arrows move  Enter edit  c copy  Esc close  F1 help";
 constexpr std::string_view kChanges = "Up/Down scroll  Enter go to  Esc close  F1 help";
-constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  F1 help";
+constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help";
 constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back  F1 help";
 constexpr std::string_view kChangedUnit = "* 1 changed  unit 2 of 420";
 constexpr std::string_view kAnyKey = "any key: continue";
@@ -84,7 +84,7 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "unit 2 of 420")},
       {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
        Line(kEditor, "unit 2 of 420")},
-      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
+      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "...S.EQP  unit 2 of 420")},
       {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
        Line(kEditorChanged, kChangedUnit)},
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},

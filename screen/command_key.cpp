@@ -29,6 +29,8 @@ struct NamedKey {
   Command command;
 };
 constexpr NamedKey kNamedKeys[] = {
+    {.key = keys::Home, .command = Command::Home},            {.key = keys::End, .command = Command::End},
+    {.key = keys::PageUp, .command = Command::PageUp},        {.key = keys::PageDown, .command = Command::PageDown},
     {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
     {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
     {.key = Key::Ordinary('='), .command = Command::Changes},
@@ -51,8 +53,6 @@ constexpr std::string_view kCommandLetterLines[] = {
 };
 constexpr std::string_view kCloseLine = "Any key closes this window.";
 
-bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
-
 /// The command of each mouse event.
 struct MouseCommand {
   MouseAction action;
@@ -66,6 +66,8 @@ constexpr MouseCommand kMouseCommands[] = {
 };
 
 }  // namespace
+
+bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
 
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands

@@ -113,6 +113,9 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints);
 /// cell for cell. `commandLetters`: the screen reads commands, so the letters that act as keys are told.
 void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLetters);
 
+/// True for the keys that open the help window: F1, and a typed (not pasted) "?".
+bool IsHelpKey(const Key& key);
+
 /// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
 /// row; null for a key the screen does not take.
 template <class Action, std::size_t N>

@@ -13,7 +13,7 @@ POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
 LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help"
 EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help"
 EDITOR_KEYS_CHANGED = "arrows move  Enter edit  Esc close  F1 help"  # room for "* 1 changed  unit 420 of 420"
-VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  F1 help"
+VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help"
 LIST_COLUMNS = (3, 20, 40, 60)
 
 
