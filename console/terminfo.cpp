@@ -98,7 +98,11 @@ std::string TakeOverSequence(int height) {
   bytes += Capability("sgr0");
   bytes += Capability("rmir");
   if (HasFlag("am")) bytes += Capability("smam");
-  bytes += Capability("smkx");
+  // The cursor keys' mode only: with the keypad left numeric, its keys send the characters
+  // they show in every terminal (in the application mode some send "," for "+" and lose "-").
+  std::string keys = Capability("smkx");
+  if (const std::size_t at = keys.find("\033="); at != std::string::npos) keys.erase(at, 2);
+  bytes += keys;
   bytes += Capability("smm");
   bytes += Capability("civis");
   return bytes;

@@ -471,6 +471,12 @@ class Session:
                                        "#{alternate_on} #{cursor_flag}").split()
         return alternate == "1", cursor == "1"
 
+    def keypad_modes(self):
+        """(cursor keys in application mode, keypad in application mode), as tmux sees the pane."""
+        cursor_keys, keypad = self._tmux("display-message", "-p", "-t", "kest",
+                                         "#{keypad_cursor_flag} #{keypad_flag}").split()
+        return cursor_keys == "1", keypad == "1"
+
     # Waiting and checking
     def wait_for(self, predicate, *, what, timeout=30):
         deadline = time.monotonic() + timeout

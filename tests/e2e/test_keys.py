@@ -65,6 +65,9 @@ def test_junk_modified_keys_and_a_paste_in_the_list_change_nothing(args):
         s.paste("cpRHPKM\rpc\x1bR and more text: p c P\r")
         s.wait_quiet()
         s.expect(s.styled().raw_rows == before, "junk, modified keys or pasted text changed the list")
+        # The cursor keys in the terminal's application mode, the keypad left numeric: its keys
+        # send the characters they show, which some terminals lose in the application mode.
+        s.expect(s.keypad_modes() == (True, False), f"(cursor keys, keypad) modes are {s.keypad_modes()}")
 
         # Shift with an arrow moves like the arrow.
         s.send("S-Down")
