@@ -14,6 +14,9 @@
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
 #endif
+#ifndef KESTEDIT_LICENCE
+#error "KESTEDIT_LICENCE comes from the project's licence line in CMake"
+#endif
 
 namespace kest {
 namespace {
@@ -102,7 +105,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     return {.run = false, .exitStatus = 0};
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    out << "kestedit " << ProgramVersion() << '\n';
+    out << "kestedit " << ProgramVersion() << '\n' << KESTEDIT_LICENCE << '\n';
     return {.run = false, .exitStatus = 0};
   }
   const ResolvedName resolved = ResolveEquipmentFileName(*session.files, JoinArguments(arguments));

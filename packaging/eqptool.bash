@@ -1,5 +1,6 @@
 # bash completion for eqptool: its commands, each command's options, option
-# values, and equipment, CSV or JSON files where each command takes them.
+# values, equipment, CSV or JSON files where each command takes them, the units
+# of the file for show and set, and after FIELD= the texts of a coded field.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -22,6 +23,55 @@ _eqptool_fields() {
   COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
 }
 
+# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed (in quotes or with
+# backslashes), begins; quoted for the command line unless WORD opened a quote.
+_eqptool_offer() {
+  local word=$1 typed="" quote="" text i
+  shift
+  if [[ $word == [\"\']* ]]; then
+    quote=1 typed=${word:1}
+  else
+    for ((i = 0; i < ${#word}; i++)); do
+      [[ ${word:i:1} == \\ ]] && ((i++))
+      typed+=${word:i:1}
+    done
+  fi
+  COMPREPLY=()
+  for text; do
+    [[ $text == "$typed"* ]] || continue
+    if [[ -n $quote ]]; then
+      COMPREPLY+=("$text")
+    else
+      printf -v "COMPREPLY[${#COMPREPLY[@]}]" %q "$text"
+    fi
+  done
+}
+
+# _eqptool_units PROGRAM FILE: the names of FILE's units, from the name column of
+# its export, without the trailing blanks a name is found without.
+_eqptool_units() {
+  local line name
+  local -a names=()
+  while IFS= read -r line; do
+    [[ $line =~ ^[0-9]+,(\"([^\"]|\"\")*\"|[^,]*) ]] || continue
+    name=${BASH_REMATCH[1]}
+    if [[ $name == \"* ]]; then
+      name=${name:1:${#name}-2}
+      name=${name//\"\"/\"}
+    fi
+    while [[ $name == *" " ]]; do name=${name% }; done
+    [[ -n $name ]] && names+=("$name")
+  done < <("$1" export "$2" 2>/dev/null)
+  _eqptool_offer "$cur" "${names[@]}"
+}
+
+# _eqptool_labels PROGRAM FIELD: the texts FIELD's codes show as; none for a number.
+_eqptool_labels() {
+  local -a labels
+  mapfile -t labels < <("$1" --list-labels "$2" 2>/dev/null)
+  _eqptool_offer "$cur" "${labels[@]}"
+}
+
 _eqptool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   # "--output=FILE" arrives as three words: --output, = and FILE.
@@ -37,6 +87,10 @@ _eqptool() {
   local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
+    if [[ $word == = ]]; then
+      ((i++))  # "FIELD=VALUE" arrives as three words too: the value goes with its field
+      continue
+    fi
     if [[ -z $command ]]; then
       [[ $word == -* ]] || command=$word
     elif [[ -n $options_end || $word != -?* ]]; then
@@ -88,8 +142,14 @@ _eqptool() {
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
     import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
-    set:1) ;;  # the unit: an index or a name
-    set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
+    show:* | set:1) _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
+    set:*)
+      if [[ ${COMP_WORDS[COMP_CWORD]} != = && ${COMP_WORDS[COMP_CWORD - 1]} != = ]]; then
+        _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
+      elif [[ -n $shown ]]; then
+        _eqptool_labels "${COMP_WORDS[0]}" "$prev"  # after FIELD=; numbers have no list
+      fi
+      ;;
   esac
 }
 complete -F _eqptool eqptool
