@@ -11,6 +11,8 @@
 #include "console/terminal_backend.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
+#include "app/save_session.h"
+#include "text/escaped_text.h"
 
 int main(int argc, char** argv) {
   using namespace kest;
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
   try {
     terminal.Open();
   } catch (const std::exception& error) {
-    std::cerr << "kestedit: " << error.what() << '\n';
+    std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
     return 1;
   }
   // Nothing goes to stderr while the screen is up: give the terminal back first.
@@ -65,15 +67,19 @@ int main(int argc, char** argv) {
   } catch (const FileError& error) {
     terminal.Close();
     printNotes();
-    std::cerr << "kestedit: " << error.what() << '\n';
+    std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
     return 1;
   } catch (const std::exception& error) {
     terminal.Close();
     printNotes();
-    std::cerr << "kestedit: " << session.EquipmentFileName << ": " << error.what() << '\n';
+    std::cerr << "kestedit: " << EscapedText(session.EquipmentFileName + ": " + error.what()) << '\n';
     return 1;
   }
+  // Edits whose save was refused are not dropped by leaving: they go to a rescue copy.
+  const std::string refused = LeaveAfterRefusedSave(session);
   terminal.Close();
   printNotes();
-  return 0;
+  if (refused.empty()) return 0;
+  std::cerr << refused << '\n';
+  return 1;
 }

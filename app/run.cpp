@@ -8,12 +8,14 @@
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
+#include "text/escaped_text.h"
 
 namespace kest {
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  console.notes = {.fileName = session.EquipmentFileName, .unitCount = UnitCount(session.units),
+  // The key line shows a name's control characters and stray bytes escaped, as every message does.
+  console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.ModifiedFlag};
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
@@ -27,7 +29,7 @@ void RunProgram(Console& console, Session& session) {
     // Work kept from a run that ended early would be easy to forget: say where it is.
     const std::size_t more = session.rescuesFound.size() - 1;
     ShowMessage(console, {.heading = "Unsaved changes of an earlier run were kept in",
-                          .fileName = session.rescuesFound.back(),
+                          .fileName = session.rescuesFound.front(),
                           .detail = (more == 0 ? std::string()
                                                : "and " + std::to_string(more) + (more == 1 ? " older copy. " : " older copies. ")) +
                                     "Open the copy in the editor to get them back.",
@@ -45,7 +47,7 @@ std::string KeepUnsavedChanges(const Session& session) {
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
   if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
-  std::string note = "; unsaved changes were written to " + rescue.path;
+  std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
   if (rescue.trailingLeftOut > 0) {
     note += " (without the " + std::to_string(rescue.trailingLeftOut) +
             " bytes after the last record: the file is no longer the one loaded)";

@@ -63,7 +63,7 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
 
 TEST(RunProgram, ARescueCopyFromAnEarlierRunIsNamedBeforeTheList) {
   ProgramRun run;
-  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved", "/games/UNITS.EQP.unsaved.1"};
+  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved.1", "/games/UNITS.EQP.unsaved"};  // newest first
   run.Type(" ");
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.Text(22, 11, 46), "Unsaved changes of an earlier run were kept in");

@@ -5,6 +5,7 @@
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
+#include "text/escaped_text.h"
 #include "text/fit_text.h"
 
 namespace kest {
@@ -14,7 +15,8 @@ namespace {
 constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
 
-/// `text` in lines of at most kMessageWidth, broken at blanks where it can be.
+/// `text` in lines of at most kMessageWidth, broken at blanks where it can be. When it
+/// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
 std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
   std::vector<std::string> lines;
   while (!text.empty() && lines.size() + 1 < lineCount && text.size() > kMessageWidth) {
@@ -24,7 +26,7 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
     text.remove_prefix(cut);
     while (text.starts_with(' ')) text.remove_prefix(1);
   }
-  lines.emplace_back(text);
+  lines.push_back(FitKeepingEnd(text, kMessageWidth));
   return lines;
 }
 
@@ -39,13 +41,14 @@ void DrawMessage(TextScreen& screen, const MessageLines& message) {
   std::vector<Line> lines = {
       {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
       // A long path keeps its end, where the file's own name is.
-      {.row = 24, .colour = colours::MessageFileName, .text = FitKeepingEnd(ScreenTextOf(message.fileName), kMessageWidth)},
+      {.row = 24, .colour = colours::MessageFileName,
+       .text = FitKeepingEnd(ScreenTextOf(EscapedText(message.fileName)), kMessageWidth)},
       {.row = kMessageClosingRow, .colour = colours::MessageText,
        .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
   };
   // The detail may take rows 26 and 27: reasons can be long.
   int row = 26;
-  for (const std::string& part : Wrapped(ScreenTextOf(message.detail), 2)) {
+  for (const std::string& part : Wrapped(ScreenTextOf(EscapedText(message.detail)), 2)) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
   DrawWindow(screen, window_specs::MessageWindow);

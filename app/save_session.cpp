@@ -1,11 +1,13 @@
 #include "app/save_session.h"
 
 #include "app/disk_prompt.h"
+#include "app/run.h"
 #include "app/save_failure.h"
 #include "equipment/disk_check.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_merge.h"
 #include "screen/draw_window.h"
+#include "text/escaped_text.h"
 
 namespace kest {
 namespace {
@@ -55,6 +57,7 @@ bool SaveAsChecked(Console& console, Session& session) {
       return true;
     case DiskChange::Replaced:
     case DiskChange::Unusable:
+      session.saveRefused = true;
       CoverPrompt(console);
       ShowSaveFailure(console, fileName, check.reason);
       return false;
@@ -108,6 +111,11 @@ bool SaveSession(Console& console, Session& session) {
     ShowSaveFailure(console, session.EquipmentFileName, failure.what());
     return false;
   }
+}
+
+std::string LeaveAfterRefusedSave(const Session& session) {
+  if (!session.saveRefused || !session.ModifiedFlag) return "";
+  return "kestedit: " + EscapedText(session.EquipmentFileName) + " could not be saved" + KeepUnsavedChanges(session);
 }
 
 }  // namespace kest

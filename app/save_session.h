@@ -3,6 +3,8 @@
 // unasked, and a save never goes into a different file.
 #pragma once
 
+#include <string>
+
 #include "app/session.h"
 #include "console/console.h"
 
@@ -14,5 +16,9 @@ namespace kest {
 /// why in a window and leaves the changes pending. Called from the save
 /// prompt, which it covers before any window of its own.
 bool SaveSession(Console& console, Session& session);
+
+/// When a save was refused and the changes are still unsaved at the end, writes them to a
+/// rescue copy and gives the line that says so (or why that failed); empty otherwise.
+std::string LeaveAfterRefusedSave(const Session& session);
 
 }  // namespace kest

@@ -171,6 +171,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     session_.ModifiedFlag = true;
+    session_.saveRefused = false;
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
@@ -197,6 +198,26 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_TRUE(session_.ModifiedFlag) << c.what;
     }
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
+    // Leaving with the edits of a refused save keeps them in a rescue copy, and says so.
+    const std::string rescue = std::string(kFile) + ".unsaved";
+    const std::string left = LeaveAfterRefusedSave(session_);
+    if (c.saved) {
+      EXPECT_EQ(left, "") << c.what;
+      EXPECT_FALSE(disk_->Has(rescue)) << c.what;
+    } else {
+      // The bytes after the last record come along only from the file that was loaded (same inode and size).
+      const bool sameFile = disk_->Bytes(kFile).size() == original_.size();
+      EXPECT_EQ(left, "kestedit: " + std::string(kFile) + " could not be saved; unsaved changes were written to " +
+                          rescue +
+                          (sameFile ? ""
+                                    : " (without the 7 bytes after the last record: the file is no longer the one loaded)"))
+          << c.what;
+      std::string expected = sameFile ? original_ : original_.substr(0, RecordOffset(31));
+      expected[RecordOffset(2) + 21] = 99;
+      EXPECT_TRUE(disk_->Bytes(rescue) == expected) << c.what;
+      EXPECT_TRUE(Disk() == before) << c.what;
+      disk_->Remove(rescue);
+    }
   }
 }
 

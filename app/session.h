@@ -38,6 +38,7 @@ struct Session {
   bool ModifiedFlag = false;      ///< true while there are unsaved changes
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
+  bool saveRefused = false;       ///< a save was refused (the file replaced or unsafe to write); leaving keeps a rescue copy
 
   std::shared_ptr<FileSystem> files = std::make_shared<DiskFileSystem>();  ///< where the file lives
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes

@@ -10,6 +10,7 @@
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
 #include "text/ascii_case.h"
+#include "text/escaped_text.h"
 
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
@@ -110,7 +111,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   }
   const ResolvedName resolved = ResolveEquipmentFileName(*session.files, JoinArguments(arguments));
   if (!resolved.problem.empty()) {
-    err << "kestedit: " << resolved.name << ": " << resolved.problem << '\n';
+    err << "kestedit: " << EscapedText(resolved.name + ": " + resolved.problem) << '\n';
     return {.run = false, .exitStatus = 1};
   }
   // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked;
@@ -119,19 +120,19 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   const SaveRecovery recovery =
       FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces, RecoveryMode::Repair, &held);
   if (!recovery.usable) {
-    err << "kestedit: " << recovery.note << '\n';
+    err << "kestedit: " << EscapedText(recovery.note) << '\n';
     return {.run = false, .exitStatus = 1};
   }
-  if (!recovery.note.empty()) session.notes.push_back("kestedit: " + recovery.note);
+  if (!recovery.note.empty()) session.notes.push_back("kestedit: " + EscapedText(recovery.note));
   const FileCheck check = CheckEquipmentFile(*session.files, resolved.name);
   switch (check.outcome) {
     case FileCheck::Outcome::NotAnEquipmentFile:
       // Why, on stderr, then the usage lines unchanged on stdout.
-      err << "kestedit: " << check.message << '\n';
+      err << "kestedit: " << EscapedText(check.message) << '\n';
       out << kUsageLines;
       return {.run = false, .exitStatus = 1};
     case FileCheck::Outcome::Refused:
-      err << "kestedit: " << check.message << '\n';
+      err << "kestedit: " << EscapedText(check.message) << '\n';
       return {.run = false, .exitStatus = 1};
     case FileCheck::Outcome::Ok:
       break;
@@ -141,13 +142,13 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   try {
     LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
   } catch (const FileError& error) {
-    err << "kestedit: " << error.what() << '\n';
+    err << "kestedit: " << EscapedText(error.what()) << '\n';
     return {.run = false, .exitStatus = 1};
   }
   session.rescuesFound = ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces);
   for (const std::string& rescue : session.rescuesFound) {
-    session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + session.EquipmentFileName +
-                            " from an earlier run is kept in " + rescue);
+    session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + EscapedText(session.EquipmentFileName) +
+                            " from an earlier run is kept in " + EscapedText(rescue));
   }
   return {.run = true, .exitStatus = 0};
 }

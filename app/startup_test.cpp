@@ -12,6 +12,7 @@
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
 #include "testing/memory_files.h"
+#include "tools/demo_file.h"
 
 namespace kest {
 namespace {
@@ -324,6 +325,47 @@ TEST(TitleScreen, CellsAndColours) {
   EXPECT_EQ(screen.TextAt(24, 25, 26), " KESTRAN EQUIPMENT EDITOR ");
   const std::string version = "Version " + std::string(ProgramVersion());
   EXPECT_EQ(screen.TextAt(27, 23, static_cast<int>(version.size()) + 1), version + " ");
+}
+
+TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
+  struct Case {
+    std::string_view name;
+    std::string_view shown;  // how its odd part is written out
+    bool utf8;               // false: a name Windows cannot hold, whose names are UTF-16
+  };
+  // ESC, a newline, a byte that is not UTF-8, and the 8-bit CSI.
+  static constexpr Case kCases[] = {
+      {.name = "/g/a\x1b[2J.EQP", .shown = "\\x1b[2J", .utf8 = true},
+      {.name = "/g/two\nlines.EQP", .shown = "\\x0a", .utf8 = true},
+      {.name = "/g/bad\xff.EQP", .shown = "\\xff", .utf8 = false},
+      {.name = "/g/csi\x9b" "31m.EQP", .shown = "\\x9b31", .utf8 = false},
+  };
+  const auto expectEscaped = [](const std::string& text, std::string_view shown) {
+    // Printable ASCII only (these names have no other letters), and the odd part written out.
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << text;
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+  };
+  for (const Case& c : kCases) {
+    if (!c.utf8 && std::filesystem::path::preferred_separator != '/') continue;
+    const std::string file(c.name);
+    auto disk = std::make_shared<MemoryFileSystem>();
+    Session refused;
+    refused.files = disk;
+    std::ostringstream out, err;
+    // No such file: the refusal.
+    EXPECT_FALSE(StartUp(std::vector<std::string>{file}, refused, out, err).run) << file;
+    const std::string refusal = err.str();
+    ASSERT_TRUE(refusal.ends_with('\n')) << refusal;
+    expectEscaped(refusal.substr(0, refusal.size() - 1), c.shown);
+    // A rescue copy of an earlier run: the start's note.
+    disk->Put(file, MakeEquipmentFile({.unitCount = 3}));
+    disk->Put(file + ".unsaved", MakeEquipmentFile({.unitCount = 3}));
+    Session found;
+    found.files = disk;
+    EXPECT_TRUE(StartUp(std::vector<std::string>{file}, found, out, err).run) << file;
+    ASSERT_EQ(found.notes.size(), 1u) << file;
+    expectEscaped(found.notes.front(), c.shown);
+  }
 }
 
 }  // namespace

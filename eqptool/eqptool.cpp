@@ -8,6 +8,7 @@
 
 #include "eqptool/eqptool_commands.h"
 #include "equipment/shown_values.h"
+#include "text/escaped_text.h"
 
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
@@ -138,7 +139,8 @@ void WriteCommandHelp(const Command& command, std::ostream& out) {
 
 /// One line on standard error with a hint to the help; usage errors all end here.
 int UsageError(std::ostream& err, std::string_view where, const std::string& what) {
-  err << "eqptool: " << where << (where.empty() ? "" : ": ") << what << " (see \"eqptool " << where
+  // `what` may quote the command line: a name in it is escaped as every message is.
+  err << "eqptool: " << where << (where.empty() ? "" : ": ") << EscapedText(what) << " (see \"eqptool " << where
       << (where.empty() ? "" : " ") << "--help\")\n";
   return kExitError;
 }

@@ -80,8 +80,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                  Streams streams) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
-    streams.err << EscapedForMessage(fileName) << " not changed: " << check.problems.size()
-                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedForMessage(source)
+    streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
+                << (check.problems.size() == 1 ? " problem in " : " problems in ") << EscapedText(source)
                 << '\n';
     return kExitDifferent;
   }
@@ -89,13 +89,13 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     for (int unit : check.changedUnits) {
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown));
     }
-    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedForMessage(fileName)
+    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedText(fileName)
                 << " (dry run, nothing written)\n";
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
   if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedForMessage(fileName) << '\n';
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName) << '\n';
   return kExitOk;
 }
 
@@ -211,7 +211,8 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::string
   for (const std::string& assignment : assignments) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-      streams.err << "eqptool: set: \"" << assignment << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      streams.err << "eqptool: set: \"" << EscapedText(assignment)
+                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
       return kExitError;
     }
     const std::string field = assignment.substr(0, equals);
@@ -255,14 +256,10 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   }
   try {
     if (!toOurs) {
-      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes are OURS's.
-      std::optional<std::string> bytes = ReadWholeFile(files, oursName, streams.err);
-      if (!bytes) return kExitError;
-      for (int unit = 1; unit <= UnitCount(merge.table); ++unit) {
-        const RawRecord record = BuildRecord(UnitAt(merge.table, unit));
-        bytes->replace(static_cast<std::size_t>(RecordOffset(unit)), record.size(), record.data(), record.size());
-      }
-      ReplaceFileWhole(files, options.output, *bytes);
+      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
+      // streamed, are OURS's.
+      const std::string records = RecordBytes(merge.table);
+      if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
     } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
       return kExitError;  // the editor's save: all or nothing
     }

@@ -126,6 +126,12 @@ TEST_F(EqptoolTest, SetChangesOneUnitAsImportDoes) {
   EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "index=3"}), kExitDifferent);
   EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')),
             "unit 5: column index: the index names the unit; it cannot be set");
+  // An empty name is refused as an empty number is, on the command line and in a file.
+  EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "name="}), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')), "unit 5: column name: no value");
+  WriteFileBytes(Path("in.csv"), "index,name\n5,\n");
+  EXPECT_EQ(Run({"import", Path("A.EQP"), Path("in.csv")}), kExitDifferent);
+  EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')), Path("in.csv") + ":2: column name: no value");
   EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost"}), kExitError);
   EXPECT_EQ(err_.str(), "eqptool: set: \"Cost\" is not FIELD=VALUE (see \"eqptool set --help\")\n");
   EXPECT_EQ(Run({"set", Path("A.EQP"), "9", "Cost=1"}), kExitError);

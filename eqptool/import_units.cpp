@@ -126,7 +126,7 @@ InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<co
 ImportCheck CheckRows(const UnitTable& table, const InputRows& input) {
   ImportCheck check = ApplyRows(table, input);
   // Names and cells come from the input: a control character in them is never printed raw.
-  for (std::string& problem : check.problems) problem = EscapedForMessage(problem);
+  for (std::string& problem : check.problems) problem = EscapedText(problem);
   return check;
 }
 

@@ -104,29 +104,23 @@ std::optional<std::string> ReadInput(FileSystem& files, const std::string& input
   return std::move(input.text);
 }
 
-std::optional<std::string> ReadWholeFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
-  FileHandle in(files);
-  if (const int error = files.Open(fileName, OpenMode::Read, 0, in.handle); error != 0) {
-    Failed(err, fileName, error);
-    return std::nullopt;
-  }
-  std::string bytes;
-  for (;;) {
-    const std::size_t start = bytes.size();
-    bytes.resize(start + kPiece);
-    std::size_t got = 0;
-    if (const int error = files.ReadAt(in.handle, bytes.data() + start, kPiece, static_cast<std::int64_t>(start), got);
-        error != 0) {
-      Failed(err, fileName, error);
-      return std::nullopt;
-    }
-    bytes.resize(start + got);
-    if (got < kPiece) return bytes;
-  }
-}
-
 bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err) {
-  // Through a symlink the file it points at is replaced, and the link stays.
+  const auto replace = [&](const std::string& name) {
+    try {
+      ReplaceFileWhole(files, name, text);
+    } catch (const FileError& error) {
+      ReportFailure(err, error.what());
+      return false;
+    }
+    return true;
+  };
+  // Through a symlink the file it points at is replaced, and the link stays; but in a folder
+  // that others can write the link may be theirs, and the name itself is replaced instead.
+  FileStatus itself;
+  if (files.Status(fileName, false, itself) == 0 && itself.type == FileType::Symlink &&
+      SharedFolder(files, FolderOf(fileName))) {
+    return replace(fileName);
+  }
   const std::string target = LinkedFile(files, fileName);
   FileStatus status;
   if (files.Status(target, true, status) == 0 && status.type != FileType::Regular) {
@@ -136,12 +130,35 @@ bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::st
     if (const int closed = out.CloseNow(); error == 0) error = closed;
     return error == 0 || Failed(err, fileName, error);
   }
-  try {
-    ReplaceFileWhole(files, target, text);
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
-    return false;
+  return replace(target);
+}
+
+bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std::string& records,
+                      std::int64_t recordsAt, const std::string& sourceName, std::ostream& err) {
+  FileHandle source(files);
+  FileStatus from;
+  int error = files.Open(sourceName, OpenMode::Read, 0, source.handle);
+  if (error == 0) error = files.StatusOf(source.handle, from);
+  if (error != 0) return Failed(err, sourceName, error);
+  FileStatus old;
+  const bool replacing = files.Status(fileName, true, old) == 0;
+  const std::string written = CopyNameBeside(fileName, ".eqptool-new", 12);
+  FileHandle out(files);
+  if (error = files.Open(written, OpenMode::CreateNew, 0666, out.handle); error != 0) return Failed(err, written, error);
+  const std::int64_t recordsEnd = recordsAt + static_cast<std::int64_t>(records.size());
+  error = CopyFileBytes(files, source.handle, out.handle, 0, recordsAt);
+  if (error == 0) error = files.WriteAt(out.handle, records.data(), records.size(), recordsAt);
+  if (error == 0 && from.size > recordsEnd) error = CopyFileBytes(files, source.handle, out.handle, recordsEnd, from.size);
+  // A replaced file keeps its permissions, as ReplaceFileWhole keeps them.
+  if (error == 0 && replacing) error = files.SetPermissions(out.handle, old.permissions & 0777);
+  if (error == 0) error = files.Sync(out.handle);
+  if (const int closed = out.CloseNow(); error == 0) error = closed;
+  if (error == 0) error = files.Rename(written, fileName);
+  if (error != 0) {
+    files.Remove(written);
+    return Failed(err, fileName, error);
   }
+  files.SyncFolderOf(fileName);
   return true;
 }
 

@@ -160,6 +160,11 @@ std::string CellText(const UnitTable& table, int unit, const UnitColumn& column)
 
 std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {
   if (column.kind == ColumnKind::Name) {
+    // As with a number, an empty cell is refused: far likelier a slip than a name meant to go.
+    // A unit without a name exports as an empty cell, which reads back as it was.
+    if (cell.empty() && unit > 0 && UnitAt(table, unit).Name.find_first_not_of('\0') != std::string::npos) {
+      return "no value";
+    }
     NameFromCsvResult name = NameFromCsv(cell);
     if (name.problem.empty() && unit > 0) UnitAt(table, unit).Name = std::move(name.nameField);
     return name.problem;

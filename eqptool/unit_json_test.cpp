@@ -96,7 +96,7 @@ TEST(ReadJsonRows, ReportsEveryProblemWithTheLineOfItsObject) {
         "a literal"}},
       {"[{\"index\":1,\"name\":\"\xFF\"}]", false,
        {"in.json:1: not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
-        "read: '\"\xFF'"}},
+        "read: '\"\\xff'"}},  // the stray byte escaped, as every message's
   };
   const UnitTable table = MakeDemoTable({.unitCount = 5, .seed = 3});
   for (const auto& c : cases) {

@@ -7,7 +7,8 @@
 namespace kest {
 
 /// Files on disk through the system's calls. Holds no state; on POSIX systems
-/// Open, WriteAt, Close and Remove are async-signal-safe, so a crash handler may use them.
+/// Open, WriteAt, Sync, SetGroup, SetPermissions, Status,
+/// Link, MakeFolder, Close and Remove are async-signal-safe, so a crash handler may use them.
 class DiskFileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
@@ -20,6 +21,7 @@ class DiskFileSystem final : public FileSystem {
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
+  int SetGroup(int handle, std::uint32_t group) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;

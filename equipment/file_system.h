@@ -22,6 +22,7 @@ struct FileStatus {
   std::int64_t modifiedNanoseconds = 0;
   std::uint32_t permissions = 0;  ///< the mode's permission bits
   std::uint32_t owner = 0;        ///< the owning user's id (0 where the system has none)
+  std::uint32_t group = 0;        ///< the owning group's id (0 where the system has none)
   std::uint32_t links = 1;        ///< how many names (hard links) the file has
   FileType type = FileType::Other;
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
@@ -66,6 +67,8 @@ class FileSystem {
   virtual int FindData(int handle, std::int64_t offset, std::int64_t& start) = 0;
   /// Sets the permission bits exactly (no umask).
   virtual int SetPermissions(int handle, std::uint32_t permissions) = 0;
+  /// Gives an open file the group `group`, its owner unchanged; 0 where the system keeps no groups.
+  virtual int SetGroup(int handle, std::uint32_t group) = 0;
   /// Writes the file's data through to the disk.
   virtual int Sync(int handle) = 0;
   /// Takes an exclusive lock on an open file without waiting, held until the handle

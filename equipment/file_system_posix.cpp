@@ -27,6 +27,7 @@ FileStatus StatusFrom(const struct stat& info) {
           .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
           .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
           .owner = static_cast<std::uint32_t>(info.st_uid),
+          .group = static_cast<std::uint32_t>(info.st_gid),
           .links = static_cast<std::uint32_t>(info.st_nlink),
           .type = TypeOf(info.st_mode)};
 }
@@ -158,6 +159,10 @@ int DiskFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& star
 
 int DiskFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Result(::fchmod(handle, static_cast<mode_t>(permissions)));
+}
+
+int DiskFileSystem::SetGroup(int handle, std::uint32_t group) {
+  return Result(::fchown(handle, static_cast<uid_t>(-1), static_cast<gid_t>(group)));
 }
 
 int DiskFileSystem::Sync(int handle) {

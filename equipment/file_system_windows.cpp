@@ -261,6 +261,10 @@ int DiskFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return SetFileInformationByHandle(HandleOf(handle), FileBasicInfo, &basic, sizeof basic) ? 0 : LastError();
 }
 
+// Windows keeps owners and groups in access lists, which new files inherit from their folder:
+// every file counts as the user's own, and groups are left as they are.
+int DiskFileSystem::SetGroup(int, std::uint32_t) { return 0; }
+
 int DiskFileSystem::Sync(int handle) {
   if (FlushFileBuffers(HandleOf(handle))) return 0;
   // A handle opened for reading only has nothing to flush.

@@ -5,38 +5,102 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "equipment/file_names.h"
+#include "text/escaped_text.h"
 
 namespace kest {
 namespace {
 
 /// How many numbered names each folder offers before the next folder is tried.
 constexpr int kNamesPerFolder = 100;
+/// The longest name and path every common file system takes (NAME_MAX, PATH_MAX less its NUL).
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestPath = 4095;
+/// The digits of a short name.
+constexpr std::size_t kShortNameDigits = 16;
+/// The ending of a rescue copy's name, and the longest numbered form of it.
+constexpr std::string_view kRescueSuffix = ".unsaved";
+constexpr std::size_t kLongestRescueSuffix = kRescueSuffix.size() + 3;  // ".unsaved.99"
+/// What a short copy name's record of the file's path adds to the copy's name.
+constexpr std::string_view kRecordSuffix = ".path";
+
+std::string Hex(std::uint64_t value, std::size_t digits) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out(digits, '0');
+  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = kHex[value & 0xF];
+  return out;
+}
+
+/// Short names need a spread, not secrecy; the record beside the copy settles a clash.
+std::uint64_t PathHash(std::string_view text) { return Fnv1aHash(text); }
+
+/// `folder` ready for a name to follow: "" stays "", and a separator is added unless there is one.
+std::string PrefixOf(const std::string& folder) {
+  const bool windows = std::filesystem::path::preferred_separator == L'\\';
+  if (folder.empty() || folder.ends_with('/') || (windows && folder.ends_with('\\'))) return folder;
+  return folder + "/";
+}
+
+/// A name no other run picks: copies are written under it and then linked into place.
+std::string WritingName(const std::string& folder) {
+  std::random_device random;
+  const std::uint64_t token = (std::uint64_t{random()} << 32) ^ random();
+  return PrefixOf(folder) + ".kestedit-" + Hex(token, kShortNameDigits) + ".writing";
+}
 
 }  // namespace
 
-std::string PathAsFileName(const std::string& fileName) {
+std::string WholePath(const std::string& fileName) {
   std::error_code ignored;
-  std::string whole = NameOf(std::filesystem::absolute(PathOf(fileName), ignored).lexically_normal());
-  if (whole.empty()) whole = fileName;
-  // Every character a file name cannot hold: "/", and on Windows also "\" and the drive's ":".
-  std::replace(whole.begin(), whole.end(), '/', '%');
-  if (std::filesystem::path::preferred_separator == L'\\') {
-    std::replace(whole.begin(), whole.end(), '\\', '%');
-    std::replace(whole.begin(), whole.end(), ':', '%');
+  const std::string whole = NameOf(std::filesystem::absolute(PathOf(fileName), ignored).lexically_normal());
+  return whole.empty() ? fileName : whole;
+}
+
+std::string PathAsFileName(const std::string& fileName) {
+  const bool windows = std::filesystem::path::preferred_separator == L'\\';
+  std::string spelled;
+  for (const char c : WholePath(fileName)) {
+    if (c == '%' || c == '#') {
+      spelled += '#';  // "%" stands for a separator, so the path's own ones are quoted
+      spelled += c;
+    } else if (c == '/' || (windows && (c == '\\' || c == ':'))) {
+      spelled += '%';  // every character a file name cannot hold; on Windows also "\" and the drive's ":"
+    } else {
+      spelled += c;
+    }
   }
-  return whole;
+  return spelled;
+}
+
+std::string CopyName(const std::string& folder, const std::string& name, const std::string& fileName,
+                     const std::string& suffix, std::size_t longest) {
+  const std::string prefix = PrefixOf(folder);
+  if (name.size() + longest <= kLongestName && prefix.size() + name.size() + longest <= kLongestPath) {
+    return prefix + name + suffix;
+  }
+  return prefix + Hex(PathHash(WholePath(fileName)), kShortNameDigits) + suffix;
 }
 
 namespace {
 
-void AddNumbered(std::vector<std::string>& names, const std::string& base) {
-  names.push_back(base);
-  for (int i = 1; i < kNamesPerFolder; ++i) names.push_back(base + "." + std::to_string(i));
+/// The folder part of `fileName` as its name gives it, with its separator: "" for the current folder.
+std::string FolderAsNamed(const std::string& fileName) {
+  return fileName.substr(0, fileName.size() - LastPartOf(fileName).size());
 }
 
 }  // namespace
+
+std::string CopyNameBeside(const std::string& fileName, const std::string& suffix, std::size_t longest) {
+  return CopyName(FolderAsNamed(fileName), LastPartOf(fileName), fileName, suffix, longest);
+}
+
+bool IsShortCopyName(const std::string& copyName) {
+  const std::string last = LastPartOf(copyName);
+  const std::size_t dot = last.find('.');
+  return dot == kShortNameDigits && last.find_first_not_of("0123456789abcdef") == dot;
+}
 
 std::string StateFolder(const RescuePlaces& places) {
   // Absolute as the platform counts it: "/..." here, "C:\..." on Windows.
@@ -45,25 +109,141 @@ std::string StateFolder(const RescuePlaces& places) {
   return "";
 }
 
-void MakeFolders(FileSystem& files, const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-    files.MakeFolder(folder.substr(0, slash), 0700);
+namespace {
+
+/// The folder and each of its parents, outermost first.
+std::vector<std::string> FolderAndParents(const std::string& folder) {
+  std::vector<std::string> parts;
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    parts.push_back(folder.substr(0, slash));
     if (slash == std::string::npos) break;
   }
+  return parts;
+}
+
+RescueFolder FolderFor(const std::string& fileName, const std::string& folder, const std::string& name) {
+  RescueFolder place{.folder = folder};
+  const std::string base = CopyName(folder, name, fileName, std::string(kRescueSuffix), kLongestRescueSuffix);
+  place.writing = WritingName(folder);
+  for (int i = 0; i < kNamesPerFolder; ++i) place.names.push_back(i == 0 ? base : base + "." + std::to_string(i));
+  if (IsShortCopyName(base)) {
+    place.record = WholePath(fileName);
+    place.recordWriting = WritingName(folder);
+    for (const std::string& copy : place.names) place.recordNames.push_back(copy + std::string(kRecordSuffix));
+  }
+  return place;
+}
+
+}  // namespace
+
+std::uint64_t Fnv1aHash(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void MakeFolders(FileSystem& files, const std::string& folder) {
+  for (const std::string& part : FolderAndParents(folder)) files.MakeFolder(part, 0700);
+}
+
+std::vector<RescueFolder> RescueFolders(const std::string& fileName, const RescuePlaces& places) {
+  std::vector<RescueFolder> folders = {FolderFor(fileName, FolderAsNamed(fileName), LastPartOf(fileName))};
+  const std::string spelled = PathAsFileName(fileName);
+  if (const std::string state = StateFolder(places); !state.empty()) {
+    folders.push_back(FolderFor(fileName, state, spelled));
+    folders.back().madeFirst = FolderAndParents(state);
+  }
+  folders.push_back(FolderFor(fileName, places.temporary.empty() ? std::string("/tmp") : places.temporary, spelled));
+  return folders;
+}
+
+std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places) {
+  std::vector<std::string> names;
+  for (const RescueFolder& place : RescueFolders(fileName, places)) {
+    names.insert(names.end(), place.names.begin(), place.names.end());
+  }
+  return names;
 }
 
 namespace {
 
 /// The copy's permissions: the file's own read and write bits, never wider.
-std::uint32_t CopyPermissions(const LoadedFile& loaded) {
-  const std::uint32_t permissions = loaded.status.permissions & 0666;
+std::uint32_t CopyPermissions(const FileStatus& of) {
+  const std::uint32_t permissions = of.permissions & 0666;
   return permissions != 0 ? permissions : 0600;
 }
 
-/// Streams the bytes after the last record from the file into the copy, in
-/// bounded memory; the holes of a sparse file are skipped and runs of zeros are
-/// left as holes, so a huge sparse tail costs neither memory nor much time.
-int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end) {
+/// Gives a new copy the file's group, which a setgid folder would have replaced by
+/// its own; where that is not allowed, no group may read the copy at all.
+int KeepToTheFilesGroup(FileSystem& files, int handle, const FileStatus& of) {
+  FileStatus copy;
+  if (const int error = files.StatusOf(handle, copy); error != 0) return error;
+  if (copy.group == of.group || (copy.permissions & 070) == 0 || files.SetGroup(handle, of.group) == 0) return 0;
+  return files.SetPermissions(handle, copy.permissions & ~std::uint32_t{070});
+}
+
+/// Writes a whole new file at `name`: its group settled before any byte goes in,
+/// then `writeBody`, then synced. A file that is not whole is removed.
+template <typename WriteBody>
+int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of, WriteBody&& writeBody) {
+  int handle = -1;
+  if (const int error = files.Open(name, OpenMode::CreateNew, CopyPermissions(of), handle); error != 0) return error;
+  int error = KeepToTheFilesGroup(files, handle, of);
+  if (error == 0) error = writeBody(handle);
+  if (error == 0) error = files.Sync(handle);
+  if (const int closed = files.Close(handle); error == 0) error = closed;
+  if (error != 0) files.Remove(name);
+  return error;
+}
+
+/// Gives the whole file `from` the name `to` without replacing anything there: EEXIST when taken.
+int PlaceAt(FileSystem& files, const std::string& from, const std::string& to) {
+  const int linked = files.Link(from, to);
+  if (linked == 0 || linked == EEXIST || linked == ENOENT || linked == EACCES || linked == ENAMETOOLONG) return linked;
+  // A file system without hard links: a rename, when the name is free.
+  FileStatus taken;
+  if (files.Status(to, false, taken) == 0) return EEXIST;
+  return files.Rename(from, to);
+}
+
+/// Writes one copy into `place` under its first free name; `placed` is that name's index.
+/// Allocates nothing beyond what `writeBody` does, so a crash handler can use it.
+template <typename WriteBody>
+int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of, WriteBody&& writeBody,
+              std::size_t& placed) {
+  if (!place.madeFirst.empty()) {
+    for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
+    if (!PrivateFolder(files, place.folder)) return EACCES;
+  }
+  if (const int error = WriteWhole(files, place.writing, of, writeBody); error != 0) return error;
+  const bool recorded = !place.recordNames.empty();
+  int error = recorded ? WriteWhole(files, place.recordWriting, of, [&](int handle) {
+    return files.WriteAt(handle, place.record.data(), place.record.size(), 0);
+  })
+                       : 0;
+  if (error == 0) error = EEXIST;
+  for (std::size_t i = 0; error == EEXIST && i < place.names.size(); ++i) {
+    error = recorded ? PlaceAt(files, place.recordWriting, place.recordNames[i]) : 0;
+    if (error != 0) continue;  // a name taken: the next one
+    error = PlaceAt(files, place.writing, place.names[i]);
+    if (error == 0) {
+      placed = i;
+      files.SyncFolderOf(place.names[i]);
+    } else if (recorded) {
+      files.Remove(place.recordNames[i]);  // the record goes with its copy
+    }
+  }
+  files.Remove(place.writing);
+  if (recorded) files.Remove(place.recordWriting);
+  return error;
+}
+
+}  // namespace
+
+int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end) {
   std::string buffer(1 << 16, '\0');
   for (std::int64_t at = start; at < end;) {
     std::int64_t data = at;
@@ -85,6 +265,8 @@ int CopyTrailing(FileSystem& files, int from, int to, std::int64_t start, std::i
   return files.SetLength(to, end);
 }
 
+namespace {
+
 /// The count word, record 0 and the records as the table holds them.
 std::string HeldBytes(const UnitTable& table, const LoadedFile& loaded) {
   std::string bytes = loaded.head;
@@ -94,15 +276,6 @@ std::string HeldBytes(const UnitTable& table, const LoadedFile& loaded) {
 }
 
 }  // namespace
-
-std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places) {
-  std::vector<std::string> names;
-  AddNumbered(names, fileName + ".unsaved");
-  const std::string spelled = PathAsFileName(fileName) + ".unsaved";
-  if (const std::string state = StateFolder(places); !state.empty()) AddNumbered(names, state + "/" + spelled);
-  AddNumbered(names, (places.temporary.empty() ? std::string("/tmp") : places.temporary) + "/" + spelled);
-  return names;
-}
 
 RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
                          const std::string& fileName, const RescuePlaces& places) {
@@ -117,60 +290,89 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
       trailingEnd = now.size;
     }
   }
-  const std::uint32_t permissions = CopyPermissions(loaded);
-  RescueResult result;
-  std::string lastFolder;
-  int lastError = 0;
-  const std::string state = StateFolder(places);
-  for (const std::string& name : RescueNames(fileName, places)) {
-    const std::string folder = FolderOf(name);
-    if (folder != lastFolder && folder == state) MakeFolders(files, state);
-    lastFolder = folder;
-    FileHandle copy(files);
-    // A name that exists (or a link planted there) is passed over, as is a folder that refuses.
-    int error = files.Open(name, OpenMode::CreateNew, permissions, copy.handle);
-    if (error != 0) {
-      lastError = error;
-      continue;
-    }
-    error = files.WriteAt(copy.handle, held.data(), held.size(), 0);
+  const auto writeBody = [&](int copy) {
+    int error = files.WriteAt(copy, held.data(), held.size(), 0);
     if (error == 0 && trailingEnd > 0) {
-      error = CopyTrailing(files, original.handle, copy.handle, static_cast<std::int64_t>(held.size()), trailingEnd);
+      error = CopyFileBytes(files, original.handle, copy, static_cast<std::int64_t>(held.size()), trailingEnd);
     }
-    if (error == 0) error = files.Sync(copy.handle);
-    if (const int closed = copy.CloseNow(); error == 0) error = closed;
-    if (error == 0) {
-      files.SyncFolderOf(name);
-      result.written = true;
-      result.path = name;
-      result.trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0);
-      return result;
+    return error;
+  };
+  RescueResult result;
+  int lastError = 0;
+  // A folder that refuses, is not private or has every name taken is passed over for the next.
+  for (const RescueFolder& place : RescueFolders(fileName, places)) {
+    std::size_t placed = 0;
+    lastError = PlaceCopy(files, place, loaded.status, writeBody, placed);
+    if (lastError == 0) {
+      result = {.written = true, .path = place.names[placed],
+                .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
+      break;
     }
-    files.Remove(name);  // no empty or partial copy stays
-    lastError = error;
   }
-  result.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")";
+  if (!result.written) result.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")";
+  original.CloseNow();  // here, not in a destructor: a file layer that stops the process may stop it here
   return result;
 }
 
-std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
-  std::vector<std::string> found;
-  for (const std::string& name : RescueNames(fileName, places)) {
-    FileStatus status;
-    // A link planted at a rescue's name is not one of ours.
-    if (files.Status(name, false, status) == 0 && status.type == FileType::Regular) found.push_back(name);
+namespace {
+
+/// True when `name` is a copy of the user's own (whole, as it was linked there), not a link, and when its
+/// name is short, its record names `record`.
+bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
+               FileStatus& status) {
+  if (files.Status(name, false, status) != 0 || status.type != FileType::Regular ||
+      status.owner != files.UserId()) {
+    return false;
   }
-  return found;
+  if (recordName.empty()) return true;
+  FileStatus recordStatus;
+  FileHandle file(files);
+  if (files.Status(recordName, false, recordStatus) != 0 || recordStatus.type != FileType::Regular ||
+      recordStatus.owner != files.UserId() || recordStatus.size != static_cast<std::int64_t>(record.size()) ||
+      files.Open(recordName, OpenMode::Read, 0, file.handle) != 0) {
+    return false;
+  }
+  std::string recorded(record.size(), '\0');
+  std::size_t got = 0;
+  return files.ReadAt(file.handle, recorded.data(), recorded.size(), 0, got) == 0 && got == record.size() &&
+         recorded == record;
+}
+
+}  // namespace
+
+std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  struct Found {
+    std::int64_t modified;
+    std::string name;
+  };
+  std::vector<Found> found;
+  for (const RescueFolder& place : RescueFolders(fileName, places)) {
+    // Another user's state folder may hold anything under our names.
+    if (!place.madeFirst.empty() && !PrivateFolder(files, place.folder)) continue;
+    for (std::size_t i = 0; i < place.names.size(); ++i) {
+      FileStatus status;
+      const std::string noRecord;
+      if (IsOwnCopy(files, place.names[i], place.recordNames.empty() ? noRecord : place.recordNames[i], place.record,
+                    status)) {
+        found.push_back({.modified = status.modifiedNanoseconds, .name = place.names[i]});
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.modified > b.modified; });
+  std::vector<std::string> names;
+  for (Found& copy : found) names.push_back(std::move(copy.name));
+  return names;
 }
 
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
                                const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
-  CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag};
-  // Beside the file and in the temporary folder: a crash handler cannot make folders.
-  for (const std::string& name : RescueNames(fileName, places)) {
-    if (FolderOf(name) == StateFolder(places)) continue;
-    rescue.names.push_back(name);
-    rescue.notes.push_back("kestedit: unsaved changes were written to " + name + "\n");
+  CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag,
+                     .folders = RescueFolders(fileName, places)};
+  for (const RescueFolder& place : rescue.folders) {
+    std::vector<std::string>& notes = rescue.notes.emplace_back();
+    for (const std::string& name : place.names) {
+      notes.push_back("kestedit: unsaved changes were written to " + EscapedText(name) + "\n");
+    }
   }
   return rescue;
 }
@@ -180,10 +382,7 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
   FileSystem& files = *rescue.files;
   const UnitTable& table = *rescue.table;
   const std::string& head = rescue.loaded->head;
-  const std::uint32_t permissions = CopyPermissions(*rescue.loaded);
-  for (std::size_t n = 0; n < rescue.names.size(); ++n) {
-    int handle = -1;
-    if (files.Open(rescue.names[n], OpenMode::CreateNew, permissions, handle) != 0) continue;
+  const auto writeBody = [&](int handle) {
     int error = files.WriteAt(handle, head.data(), head.size(), 0);
     // Records go out in batches from a buffer on the stack: nothing is allocated here.
     char batch[kRecordSize * 80];
@@ -199,10 +398,13 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
         filled = 0;
       }
     }
-    if (error == 0) error = files.Sync(handle);
-    if (files.Close(handle) != 0 && error == 0) error = EIO;
-    if (error == 0) return rescue.notes[n].c_str();
-    files.Remove(rescue.names[n]);
+    return error;
+  };
+  for (std::size_t n = 0; n < rescue.folders.size(); ++n) {
+    std::size_t placed = 0;
+    if (PlaceCopy(files, rescue.folders[n], rescue.loaded->status, writeBody, placed) == 0) {
+      return rescue.notes[n][placed].c_str();
+    }
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "equipment/equipment_file.h"
@@ -27,16 +28,67 @@ RescuePlaces RescuePlacesFromEnvironment();
 /// else ~/.local/state/kestedit; empty when neither is known.
 std::string StateFolder(const RescuePlaces& places);
 
+/// True when copies may go into `folder`: a folder (not a link) of the user's own that no
+/// other user can write (rescue_places_*.cpp). Allocates nothing, for a crash handler.
+bool PrivateFolder(FileSystem& files, const std::string& folder);
+
+/// True when users besides the owner may add names to `folder`, so a link there may be
+/// another user's (rescue_places_*.cpp; never on Windows, whose links need privileges).
+bool SharedFolder(FileSystem& files, const std::string& folder);
+
 /// The file's whole path as one file name: "/games/UNITS.EQP" gives "%games%UNITS.EQP".
+/// A "%" or "#" of the path is written "#%" or "##", so no two paths give one name.
 std::string PathAsFileName(const std::string& fileName);
+
+/// `name` + `suffix` in `folder` ("" for the current one), or where that would pass the system's limit on a name
+/// or a path, a short name: 16 hex digits of a hash of the file's whole path, and `suffix`.
+/// `longest` is the longest suffix that may be added later (".unsaved.99").
+std::string CopyName(const std::string& folder, const std::string& name, const std::string& fileName,
+                     const std::string& suffix, std::size_t longest);
+
+/// CopyName in `fileName`'s own folder, for its own last part.
+std::string CopyNameBeside(const std::string& fileName, const std::string& suffix, std::size_t longest);
+
+/// True when a copy's name is CopyName's short form: the copy does not spell the file's path.
+bool IsShortCopyName(const std::string& copyName);
+
+/// The file's whole path as copies record it: absolute, with "." and ".." resolved.
+std::string WholePath(const std::string& fileName);
+
+/// The 64-bit FNV-1a hash of `bytes`: quick, and spread well enough for names and torn-copy checks.
+std::uint64_t Fnv1aHash(std::string_view bytes);
 
 /// Makes `folder` and its parents, private to the user; existing ones are fine.
 void MakeFolders(FileSystem& files, const std::string& folder);
+
+/// One folder that rescue copies may go to, with every name worked out beforehand
+/// so that a crash handler can use it without allocating.
+struct RescueFolder {
+  std::string folder;
+  std::vector<std::string> madeFirst;  ///< the folder and its parents, made when missing (the state folder)
+  std::string writing;                 ///< where a copy is written before it is linked to one of `names`
+  std::vector<std::string> names;      ///< `FILE.unsaved`, `FILE.unsaved.1`, ...: the first free one is taken
+  /// When the names are short: the file's whole path, written to `recordNames[i]`
+  /// beside `names[i]` (first under `recordWriting`), so a copy names its file.
+  std::string record;
+  std::string recordWriting;
+  std::vector<std::string> recordNames;
+};
+
+/// The folders a rescue copy of `fileName` may go to, in the order they are tried:
+/// beside the file, the state folder, then the temporary folder, the last two under
+/// a name that spells out the file's whole path.
+std::vector<RescueFolder> RescueFolders(const std::string& fileName, const RescuePlaces& places);
 
 /// Every name a rescue copy of `fileName` may have, in the order they are tried:
 /// `FILE.unsaved`, `FILE.unsaved.1`, ... beside it, then in the state folder,
 /// then in the temporary folder under a name that spells out the file's whole path.
 std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places);
+
+/// Streams bytes `start` to `end` of the open file `from` into `to` at the same offsets, in
+/// bounded memory; the holes of a sparse file are skipped and runs of zeros are left as
+/// holes, so a huge sparse tail costs neither memory nor much time. Sets `to`'s length to `end`.
+int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end);
 
 /// How a rescue went.
 struct RescueResult {
@@ -48,12 +100,13 @@ struct RescueResult {
 
 /// Writes a new rescue copy of the units in `table`: the count word and record 0
 /// as loaded, the records as held, and the bytes after the last record streamed
-/// from the file only while it is still the one loaded. Never overwrites or follows
-/// a link, never wider permissions than the file's; a failed copy is removed.
+/// from the file only while it is still the one loaded. Written under another name
+/// and linked into place when whole and synced, so a copy is whole or absent; never
+/// overwrites or follows a link, never readable by more users or groups than the file.
 RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
                          const std::string& fileName, const RescuePlaces& places);
 
-/// The rescue copies of `fileName` that exist now.
+/// The rescue copies of `fileName` that exist now and are the user's own, newest first.
 std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
 /// What a crash handler needs to write a rescue copy with async-signal-safe calls
@@ -63,8 +116,8 @@ struct CrashRescue {
   const UnitTable* table = nullptr;
   const LoadedFile* loaded = nullptr;
   const bool* modifiedFlag = nullptr;
-  std::vector<std::string> names;  ///< tried in order
-  std::vector<std::string> notes;  ///< the note for each name, ending in a newline
+  std::vector<RescueFolder> folders;            ///< tried in order
+  std::vector<std::vector<std::string>> notes;  ///< the note for each name of each folder, ending in a newline
 };
 
 /// Prepares a CrashRescue for the session's tables.
@@ -72,7 +125,8 @@ CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const 
                                const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places);
 
 /// Writes the rescue copy from a crash handler when there are unsaved changes,
-/// without allocating: count word, record 0 and records, no trailing bytes.
+/// without allocating: count word, record 0 and records, no trailing bytes, in
+/// the places and with the permissions of WriteRescue.
 /// Returns the note naming the copy, or nullptr.
 const char* WriteRescueAfterCrash(const CrashRescue& rescue);
 

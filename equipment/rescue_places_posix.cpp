@@ -14,4 +14,16 @@ RescuePlaces RescuePlacesFromEnvironment() {
           .temporary = temporary.empty() ? "/tmp" : temporary};
 }
 
+bool SharedFolder(FileSystem& files, const std::string& folder) {
+  FileStatus status;
+  return files.Status(folder, true, status) == 0 && (status.permissions & 022) != 0;
+}
+
+bool PrivateFolder(FileSystem& files, const std::string& folder) {
+  // A folder another user made, or can write, could hold their links and files under our names.
+  FileStatus status;
+  return files.Status(folder, false, status) == 0 && status.type == FileType::Directory &&
+         status.owner == files.UserId() && (status.permissions & 022) == 0;
+}
+
 }  // namespace kest

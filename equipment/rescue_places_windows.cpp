@@ -27,4 +27,12 @@ RescuePlaces RescuePlacesFromEnvironment() {
           .temporary = temporary.empty() ? "C:/Windows/Temp" : temporary};
 }
 
+bool SharedFolder(FileSystem&, const std::string&) { return false; }
+
+// Who may write a folder is in its access list, which a user's own %LOCALAPPDATA% keeps private.
+bool PrivateFolder(FileSystem& files, const std::string& folder) {
+  FileStatus status;
+  return files.Status(folder, false, status) == 0 && status.type == FileType::Directory;
+}
+
 }  // namespace kest

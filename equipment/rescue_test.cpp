@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -56,9 +58,9 @@ TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   const RescueResult second = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
   EXPECT_EQ(second.path, std::string(kFile) + ".unsaved.2");
   EXPECT_FALSE(f.disk.Has("/etc/passwd"));
-  // The planted link is no rescue copy of ours, and is not reported as one.
+  // The planted link is no rescue copy of ours, and is not reported as one; the newest comes first.
   EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces),
-            (std::vector<std::string>{std::string(kFile) + ".unsaved", std::string(kFile) + ".unsaved.2"}));
+            (std::vector<std::string>{std::string(kFile) + ".unsaved.2", std::string(kFile) + ".unsaved"}));
 }
 
 TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
@@ -115,8 +117,9 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
       {"state refused too", kPlaces, "/", -1, ""},
       {"no home", {.stateHome = "", .home = "", .temporary = "/var/tmp"}, "/games/", -1,
        "/var/tmp/%games%UNITS.EQP.unsaved"},
-      // Open and StatusOf of the file, Open of the copy, then its first write.
-      {"disk full for the first copy", kPlaces, "", 3, "/games/UNITS.EQP.unsaved.1"},
+      // Open and StatusOf of the file, Open and StatusOf of the copy, then its first write:
+      // a folder where the copy could not be written is passed over for the next.
+      {"disk full for the first copy", kPlaces, "", 4, "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved"},
   };
   for (const Case& c : cases) {
     RescueFixture f;
@@ -150,6 +153,127 @@ TEST(Rescue, AfterACrashWritesTheHeldUnitsWithoutTheTrailingBytes) {
   EXPECT_STREQ(note, "kestedit: unsaved changes were written to /games/UNITS.EQP.unsaved.1\n");
   EXPECT_TRUE(f.disk.Bytes(std::string(kFile) + ".unsaved.1") == f.rescued.substr(0, RecordOffset(13)));
   EXPECT_EQ(f.disk.Bytes(std::string(kFile) + ".unsaved"), "earlier");
+}
+
+TEST(Rescue, StateFolderNamesNeverCollide) {
+  if (std::filesystem::path::preferred_separator != '/') GTEST_SKIP() << "the cases spell POSIX paths";
+  struct Case {
+    const char* path;
+    const char* spelled;
+  };
+  static constexpr Case kCases[] = {
+      {.path = "/games/UNITS.EQP", .spelled = "%games%UNITS.EQP"},
+      {.path = "/a%b/U.EQP", .spelled = "%a#%b%U.EQP"},
+      {.path = "/a/b%U.EQP", .spelled = "%a%b#%U.EQP"},
+      {.path = "/a/%", .spelled = "%a%#%"},
+      {.path = "/a%/", .spelled = "%a#%%"},
+      {.path = "/a#/b", .spelled = "%a##%b"},
+      {.path = "/a/#b", .spelled = "%a%##b"},
+  };
+  std::set<std::string> seen;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(PathAsFileName(c.path), c.spelled) << c.path;
+    EXPECT_TRUE(seen.insert(PathAsFileName(c.path)).second) << c.path << " shares its name";
+  }
+}
+
+TEST(Rescue, NamesTooLongForTheFolderTakeAShortNameThatRecordsThePath) {
+  // A name as long as the system allows, in a folder that takes copies and in one that does not.
+  const std::string longName = "/games/" + std::string(251, 'L') + ".EQP";
+  struct Case {
+    const char* what;
+    std::string refused;
+    std::string folder;  // where the copy goes
+  };
+  const Case cases[] = {
+      {.what = "beside the file", .refused = "", .folder = "/games/"},
+      {.what = "in the state folder", .refused = "/games/", .folder = "/home/ann/.local/state/kestedit/"},
+  };
+  for (const Case& c : cases) {
+    RescueFixture f;
+    f.disk.Put(longName, f.disk.Bytes(kFile));
+    LoadedFile loaded;
+    UnitTable table = CreateUnitTable(13);
+    LoadUnits(f.disk, table, longName, loaded);
+    UnitAt(table, 12).Stats.Cost = 77;
+    UnitAt(table, 3).Name = "Open";
+    FaultyFileSystem faulty(f.disk);
+    faulty.refusedPrefix = c.refused;
+    const RescueResult rescue = WriteRescue(faulty, table, loaded, longName, kPlaces);
+    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    EXPECT_TRUE(rescue.path.starts_with(c.folder)) << rescue.path;
+    EXPECT_LE(LastPartOf(rescue.path).size(), 255u) << c.what;
+    EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
+    EXPECT_EQ(f.disk.Bytes(rescue.path + ".path"), WholePath(longName)) << c.what;
+    EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued) << c.what;
+    EXPECT_EQ(ExistingRescues(f.disk, longName, kPlaces), std::vector<std::string>{rescue.path}) << c.what;
+    // A record naming another path is another file's copy: not offered, and the next name is taken.
+    f.disk.Put(rescue.path + ".path", "/games/OTHER.EQP");
+    EXPECT_TRUE(ExistingRescues(f.disk, longName, kPlaces).empty()) << c.what;
+    EXPECT_EQ(WriteRescue(faulty, table, loaded, longName, kPlaces).path, rescue.path + ".1") << c.what;
+    // Only the file, the copies and their records stay: nothing written on the way.
+    std::vector<std::string> names = {kFile, longName, rescue.path, rescue.path + ".1", rescue.path + ".1.path",
+                                      rescue.path + ".path"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.disk.Names(), names) << c.what;
+  }
+}
+
+TEST(Rescue, AKillAtAnyCallLeavesAWholeCopyOrNoneOnOffer) {
+  for (int call = 0;; ++call) {
+    RescueFixture f;
+    FaultyFileSystem faulty(f.disk);
+    faulty.crashCall = call;
+    bool finished = false;
+    try {
+      finished = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces).written;
+    } catch (const SimulatedCrash&) {
+    }
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.original) << call;
+    for (const std::string& copy : ExistingRescues(f.disk, kFile, kPlaces)) {
+      EXPECT_TRUE(f.disk.Bytes(copy) == f.rescued) << "call " << call << ": " << copy << " is not whole";
+    }
+    if (finished) break;
+  }
+}
+
+TEST(Rescue, CopiesOfOtherUsersAreNotOfferedAndCopiesKeepTheFilesGroup) {
+  RescueFixture f(0640);
+  // Another user's file planted at the first name is passed over and never offered.
+  f.disk.PutOwnedBy(2000, std::string(kFile) + ".unsaved", "PLANTED");
+  EXPECT_TRUE(ExistingRescues(f.disk, kFile, kPlaces).empty());
+  // The folder gives new files its own group (setgid); the copy must take the file's.
+  f.disk.SetGroupOf(kFile, 50);
+  f.loaded.status.group = 50;
+  const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
+  ASSERT_EQ(rescue.path, std::string(kFile) + ".unsaved.1");
+  FileStatus copy;
+  ASSERT_EQ(f.disk.Status(rescue.path, false, copy), 0);
+  EXPECT_EQ(copy.group, 50u);
+  EXPECT_EQ(copy.permissions, 0640u);
+  EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces), std::vector<std::string>{rescue.path});
+  EXPECT_EQ(f.disk.Bytes(std::string(kFile) + ".unsaved"), "PLANTED");
+}
+
+TEST(Rescue, AfterACrashGoesWhereASignalsRescueGoesWithItsPermissions) {
+  if (std::filesystem::path::preferred_separator != '/') GTEST_SKIP() << "the cases spell POSIX paths";
+  for (const bool crash : {false, true}) {
+    RescueFixture f(0600);
+    FaultyFileSystem faulty(f.disk);
+    faulty.refusedPrefix = "/games/";  // a read-only folder
+    bool modified = true;
+    const CrashRescue prepared = PrepareCrashRescue(faulty, f.table, f.loaded, modified, kFile, kPlaces);
+    const std::string expected = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved";
+    if (crash) {
+      const char* note = WriteRescueAfterCrash(prepared);
+      ASSERT_NE(note, nullptr);
+      EXPECT_EQ(std::string(note), "kestedit: unsaved changes were written to " + expected + "\n");
+    } else {
+      EXPECT_EQ(WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces).path, expected);
+    }
+    EXPECT_EQ(f.PermissionsOf(expected), 0600u) << crash;
+    EXPECT_EQ(f.disk.Names(), (std::vector<std::string>{kFile, expected})) << crash;
+  }
 }
 
 }  // namespace

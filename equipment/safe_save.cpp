@@ -30,15 +30,8 @@ struct RollbackHeader {
   std::uint64_t bodyHash = 0;
 };
 
-/// FNV-1a: enough to tell a torn copy from a whole one.
-std::uint64_t Hash(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
+/// Enough to tell a torn copy from a whole one.
+std::uint64_t Hash(std::string_view bytes) { return Fnv1aHash(bytes); }
 
 void PutNumber(std::string& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -359,12 +352,15 @@ std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
 
 }  // namespace
 
-std::string RollbackName(const std::string& fileName) { return fileName + ".rollback"; }
+std::string RollbackName(const std::string& fileName) { return RollbackNames(fileName, {}).front(); }
 
 std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places) {
-  std::vector<std::string> names = {RollbackName(fileName)};
+  // A name too long for its folder gives a short one, and so does the whole path spelled out.
+  constexpr std::string_view kRollbackSuffix = ".rollback";
+  std::vector<std::string> names = {CopyNameBeside(fileName, std::string(kRollbackSuffix), kRollbackSuffix.size())};
   if (const std::string state = StateFolder(places); !state.empty()) {
-    names.push_back(state + "/" + PathAsFileName(fileName) + ".rollback");
+    names.push_back(CopyName(state, PathAsFileName(fileName), fileName, std::string(kRollbackSuffix),
+                             kRollbackSuffix.size()));
   }
   return names;
 }
@@ -446,7 +442,11 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   for (const std::string& name : names) {
     FileStatus there;
     int error = files.Status(name, false, there) == 0 ? EEXIST : 0;
-    if (error == 0 && FolderOf(name) != FolderOf(resolved)) MakeFolders(files, FolderOf(name));
+    if (error == 0 && FolderOf(name) != FolderOf(resolved)) {
+      // A state folder that another user made or can write might hand the copy to them.
+      MakeFolders(files, FolderOf(name));
+      if (!PrivateFolder(files, FolderOf(name))) error = EACCES;
+    }
     if (error == 0) error = WriteRollback(files, name, header, body, copy);
     if (error == 0) {
       rollback = name;

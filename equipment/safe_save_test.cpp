@@ -263,6 +263,23 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
 }
 
+TEST(SafeSave, AStateFolderThatAnotherUserCanWriteNeverTakesTheRollbackCopy) {
+  if (std::filesystem::path::preferred_separator != '/') {
+    GTEST_SKIP() << "the cases spell POSIX paths; file_system_windows_test.cpp has the Windows forms";
+  }
+  const RescuePlaces places = {.home = "/home/ann"};
+  const std::string state = "/home/ann/.local/state/kestedit";
+  for (const std::uint32_t owner : {0u, 2000u}) {
+    SaveFixture f;
+    f.disk.PutFolder(state, owner == 0 ? 0777 : 0700, owner);  // writable by all, or another user's
+    FaultyFileSystem refusing(f.disk);
+    refusing.refusedPrefix = "/games/";
+    EXPECT_THROW(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), FileError) << owner;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << owner;
+    EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << owner;
+  }
+}
+
 TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);

@@ -19,8 +19,13 @@ void MemoryFileSystem::PutOwnedBy(std::uint32_t owner, const std::string& path, 
   data->inode = nextInode_++;
   data->permissions = permissions;
   data->owner = owner;
+  data->group = group;
   Touch(*data);
   files_[path] = data;
+}
+
+void MemoryFileSystem::SetGroupOf(const std::string& path, std::uint32_t newGroup) {
+  if (const auto data = Find(path, false)) data->group = newGroup;
 }
 
 void MemoryFileSystem::PutFolder(const std::string& path, std::uint32_t permissions, std::uint32_t owner) {
@@ -66,6 +71,7 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
     data->inode = nextInode_++;
     data->permissions = permissions & 0777;
     data->owner = user;
+    data->group = group;
     Touch(*data);
     files_[path] = data;
   } else {
@@ -190,13 +196,20 @@ int MemoryFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return 0;
 }
 
+int MemoryFileSystem::SetGroup(int handle, std::uint32_t newGroup) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
+  open->second.data->group = newGroup;
+  return 0;
+}
+
 int MemoryFileSystem::Sync(int handle) { return handles_.count(handle) ? 0 : EBADF; }
 
 FileStatus MemoryFileSystem::StatusOfData(const Data& data) const {
   const auto names = std::count_if(files_.begin(), files_.end(), [&](const auto& file) { return file.second.get() == &data; });
   return {.device = 1, .inode = data.inode, .size = static_cast<std::int64_t>(data.bytes.size()),
           .modifiedNanoseconds = data.modified, .permissions = data.permissions, .owner = data.owner,
-          .links = static_cast<std::uint32_t>(names), .type = FileType::Regular};
+          .group = data.group, .links = static_cast<std::uint32_t>(names), .type = FileType::Regular};
 }
 
 int MemoryFileSystem::StatusOf(int handle, FileStatus& status) {
@@ -344,6 +357,9 @@ int FaultyFileSystem::FindData(int handle, std::int64_t offset, std::int64_t& st
 }
 int FaultyFileSystem::SetPermissions(int handle, std::uint32_t permissions) {
   return Fails("SetPermissions", handle) ? error : inner_.SetPermissions(handle, permissions);
+}
+int FaultyFileSystem::SetGroup(int handle, std::uint32_t group) {
+  return Fails("SetGroup", handle) ? error : inner_.SetGroup(handle, group);
 }
 int FaultyFileSystem::Sync(int handle) { return Fails("Sync", handle) ? error : inner_.Sync(handle); }
 int FaultyFileSystem::Lock(int handle) { return Fails("Lock", handle) ? error : inner_.Lock(handle); }

@@ -18,6 +18,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   /// The user this program runs as; new files and implicit folders are theirs.
   std::uint32_t user = 1000;
+  /// The group new files take, as a folder's group would give it.
+  std::uint32_t group = 1000;
 
   /// Puts a file with `bytes` at `path`, replacing what was there.
   void Put(const std::string& path, const std::string& bytes, std::uint32_t permissions = 0644);
@@ -34,6 +36,8 @@ class MemoryFileSystem final : public FileSystem {
   bool Has(const std::string& path) const;
   /// Every name there is, in order.
   std::vector<std::string> Names() const;
+  /// Gives the file at `path` another group.
+  void SetGroupOf(const std::string& path, std::uint32_t group);
 
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   int Close(int handle) override;
@@ -45,6 +49,7 @@ class MemoryFileSystem final : public FileSystem {
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
+  int SetGroup(int handle, std::uint32_t group) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
@@ -65,6 +70,7 @@ class MemoryFileSystem final : public FileSystem {
     std::uint64_t inode = 0;
     std::uint32_t permissions = 0644;
     std::uint32_t owner = 0;
+    std::uint32_t group = 0;
     std::int64_t modified = 0;
   };
   struct Folder {
@@ -121,6 +127,7 @@ class FaultyFileSystem final : public FileSystem {
   int SetLength(int handle, std::int64_t size) override;
   int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
   int SetPermissions(int handle, std::uint32_t permissions) override;
+  int SetGroup(int handle, std::uint32_t group) override;
   int Sync(int handle) override;
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
