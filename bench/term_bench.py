@@ -6,7 +6,7 @@ idle CPU, bytes sent to the terminal per key against a lower bound, key
 latency, start-up time and peak memory. Exits non-zero only when it could not
 measure.
 
-    bench/term_bench.py --kestedit build/kestedit --make-demo build/make_demo
+    bench/term_bench.py --kestedit build/kestedit --make-demo build/tools/make_demo
 """
 
 import argparse

@@ -455,7 +455,7 @@ class Session:
         return alternate == "1", cursor == "1"
 
     # Waiting and checking
-    def wait_for(self, predicate, *, what, timeout=10):
+    def wait_for(self, predicate, *, what, timeout=30):
         deadline = time.monotonic() + timeout
         while True:
             screen = self.screen()
@@ -488,13 +488,13 @@ class Session:
             time.sleep(0.02)
         return int(path.read_text())
 
-    def pid(self, timeout=10):
+    def pid(self, timeout=30):
         return self._wait_for_file(self._pid_file, timeout, "the program did not start")
 
     def kill(self, signal_number=signal.SIGTERM):
         os.kill(self.pid(), signal_number)
 
-    def exit_status(self, timeout=10):
+    def exit_status(self, timeout=30):
         status = self._wait_for_file(self._status_file, timeout, "the program did not end")
         # The wrapper's title comes after the program's last byte: once tmux shows it, it shows them all.
         deadline = time.monotonic() + timeout

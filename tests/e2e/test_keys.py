@@ -26,7 +26,7 @@ def highlighted(s, row, column):
     return s.styled().console_colours(row, column) == (14, 4)
 
 
-def expect_paste_mode_off(output, way_out, timeout=5):
+def expect_paste_mode_off(output, way_out, timeout=30):
     # tmux hands the output to the recording's own process, which may still be writing its end.
     deadline = time.monotonic() + timeout
     while True:

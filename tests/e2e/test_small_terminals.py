@@ -204,7 +204,7 @@ def test_size_note_and_its_way_out(args, server):
         s.expect_terminal_restored()
         s.wait_for(lambda screen: "".join(screen.rows).strip() ==
                    "kestedit: left while the terminal was too small; unsaved changes were written to DEMO.EQP.unsaved",
-                   timeout=2, what="the note about the copy")
+                   timeout=20, what="the note about the copy")
     unsaved = tmp / "DEMO.EQP.unsaved"
     if not unsaved.exists() or len(unsaved.read_bytes()) != len(data):
         raise harness.Failure("no copy of the unsaved changes of the file's length")

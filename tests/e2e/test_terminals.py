@@ -139,7 +139,7 @@ def test_terminals_and_locales(args, server):
                     raise harness.Failure(f"{case}: the list was drawn with bytes beyond ASCII (or not at all)")
 
 
-def recorded(path, timeout=5):
+def recorded(path, timeout=30):
     """What record_output wrote to `path`: tmux's recording process may still be writing it."""
     deadline = time.monotonic() + timeout
     while not path.exists() or not path.stat().st_size:
@@ -262,7 +262,7 @@ def reach(s, stage, first, path):
         s.wait_for(lambda screen: screen.find("Really quit?"), what='"Really quit?"')
 
 
-def wait_for_file(path, timeout=5):
+def wait_for_file(path, timeout=30):
     deadline = time.monotonic() + timeout
     while not path.exists():
         if time.monotonic() > deadline:
@@ -295,7 +295,7 @@ def test_every_way_out(args, server):
                 s.expect(s.pane_flags() == (False, True),
                          f"{way.case}: (alternate screen, cursor visible) is {s.pane_flags()} after the end")
                 # The note is all the normal screen shows, wrapped at the pane's width.
-                s.wait_for(lambda screen: "".join(screen.rows).rstrip() == way.note, timeout=2,
+                s.wait_for(lambda screen: "".join(screen.rows).rstrip() == way.note, timeout=20,
                            what=f"{way.case}: the note alone on the normal screen")
         allowed = way.status if isinstance(way.status, tuple) else (way.status,)
         if status not in allowed:

@@ -1,4 +1,4 @@
-"""eqptool in a real git repository: the README's attributes and config lines, a clean merge of two
+"""eqptool in a real git repository: the attributes and config lines of eqptool(1), a clean merge of two
 branches that changed different units, a conflict on one field, a refused merge, and git diff through
 the text converter."""
 
@@ -37,7 +37,7 @@ class GitRepository(unittest.TestCase):
         self.git("init", "-q", "-b", "trunk")
         self.git("config", "user.name", "Test")
         self.git("config", "user.email", "test@example.invalid")
-        # The README's lines, as a user types them.
+        # The manual page's lines, as a user types them.
         self.git("config", "diff.eqp.textconv", "eqptool export --shown")
         self.git("config", "merge.eqp.name", "equipment file, field by field")
         self.git("config", "merge.eqp.driver", "eqptool merge %O %A %B")
