@@ -34,7 +34,8 @@ struct OptionRow {
 /// getopt_long's code for the long form of kOptions[i] is kLongOptionBase + i, clear of every letter.
 constexpr int kLongOptionBase = 1000;
 
-constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64;
+constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
+                   kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048;
 
 // clang-format off
 constexpr OptionRow kOptions[] = {
@@ -44,6 +45,11 @@ constexpr OptionRow kOptions[] = {
     {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT", .help = "csv, json (one array) or jsonl (one object a line)"},
     {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
     {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
+    {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "FIELD=VALUE", .help = "only units whose FIELD is VALUE (in the terms of --shown when given); may be repeated"},
+    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line: a view for git diff"},
+    {.bit = kRaw,    .longName = "raw",     .shortName = 'r',                       .help = "stored values under their column names, as set takes them without --shown"},
+    {.bit = kConflicts, .longName = "conflicts",                                    .help = "list the conflicts on standard output and write nothing"},
+    {.bit = kIgnoreUnknown, .longName = "ignore-unknown",                           .help = "skip columns the file has nothing for (as notes) and name them"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
 // clang-format on
@@ -71,12 +77,15 @@ constexpr Command kCommands[] = {
              "are converted from code page 437 to UTF-8 without their trailing NULs; a NUL\n"
              "inside a name is written as \u2400 (U+2400).\n"},
     {.name = "import", .kind = CommandKind::Import, .usage = "FILE.EQP IN [OPTIONS]",
-     .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat,
+     .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat | kIgnoreUnknown,
      .help = "Writes the rows of IN (\"-\": standard input) into FILE.EQP in place. IN is CSV\n"
              "(separated by commas, semicolons or tabs, as its header shows), a JSON array\n"
              "or JSON lines, told by its first character unless --format says. The columns\n"
              "come in any order; \"index\" is required and a missing column keeps the file's\n"
-             "values. --shown reads values as export --shown writes them. Every row is\n"
+             "values. --shown reads values as export --shown writes them. A whole number\n"
+             "may have a fraction of zeros (23.0); a date needs a two-digit year (5.40, not\n"
+             "5.4). --ignore-unknown skips a column that is no column of the file in any\n"
+             "form or letter case and names it in the summary. Every row is\n"
              "checked first; each problem is reported as IN:LINE: column NAME: what is\n"
              "wrong, and then nothing is written.\n"
              "Exit status: 0 done, 1 problems in IN (file untouched), 2 usage or file error.\n"},
@@ -85,22 +94,36 @@ constexpr Command kCommands[] = {
      .help = "Lists each unit whose name or values differ, with both values, and a\n"
              "different number of units; with --shown in the editor's terms.\n"
              "Exit status: 0 same units, 1 different, 2 error.\n"},
-    {.name = "show", .kind = CommandKind::Show, .usage = "FILE.EQP UNIT...", .minFiles = 2, .maxFiles = kAny,
-     .help = "Prints each UNIT (an index, or a unit's exact name) with its values as the\n"
-             "editor's form shows them, one label and value a line.\n"},
-    {.name = "set", .kind = CommandKind::Set, .usage = "FILE.EQP UNIT FIELD=VALUE... [OPTIONS]",
-     .minFiles = 3, .maxFiles = kAny, .options = kShown | kDryRun,
-     .help = "Changes the fields of one UNIT (an index or an exact name). FIELD is a column\n"
-             "name of export (of export --shown with --shown); each value is checked as\n"
-             "import checks it, and the file is written as import writes it.\n"
-             "Exit status: 0 done, 1 a value is refused (file untouched), 2 usage or file error.\n"},
-    {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP]", .minFiles = 3,
-     .maxFiles = 3, .options = kOutput,
+    {.name = "show", .kind = CommandKind::Show, .usage = "FILE.EQP UNIT... [--raw] | FILE.EQP --all [--raw]",
+     .minFiles = 1, .maxFiles = kAny, .options = kAll | kRaw,
+     .help = "Prints each UNIT (an index, or a unit's name in any letter case, trailing\n"
+             "blanks ignored) with its values as the editor's form shows them, one label and\n"
+             "value a line; --all prints every unit so. With --raw the stored values under\n"
+             "their column names. A name that no unit has gets the closest names suggested.\n"
+             "As git's textconv for diff=eqp:\n"
+             "  git config diff.eqp.textconv \"eqptool show --all\"\n"},
+    {.name = "set", .kind = CommandKind::Set,
+     .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
+     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere,
+     .help = "Changes the fields of one UNIT (as show finds it), or of every unit that\n"
+             "--units, --name and --where select together. FIELD is a column name of export\n"
+             "(of export --shown with --shown, which show --raw and show print); FIELD+=N and\n"
+             "FIELD-=N change a number by N in the same terms. Each value is checked as\n"
+             "import checks it, the file is written as import writes it, and every change is\n"
+             "listed; where the stored value and the editor's differ, with both.\n"
+             "Exit status: 0 done, 1 a value is refused or no unit selected (file untouched),\n"
+             "2 usage or file error.\n"},
+    {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
+     .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
-             "the result into OURS (or OUT), as a git merge driver does: eqptool merge %O %A %B.\n"
+             "the result into OURS (or OUT), as a git merge driver does:\n"
+             "  git config merge.eqp.driver \"eqptool merge %O %A %B\"\n"
              "A field changed on both sides to different values keeps OURS's value and is\n"
-             "listed on standard error with the three values.\n"
-             "Exit status: 0 merged, 1 conflicts, 2 files that cannot be merged (nothing written).\n"},
+             "listed on standard error with the three values. With --conflicts nothing is\n"
+             "written and the conflicts are listed on standard output: after a conflicted\n"
+             "git merge, on the three stages git keeps (git show :1:F, :2:F and :3:F).\n"
+             "Exit status: 0 merged, 1 conflicts, 2 files that cannot be merged (nothing\n"
+             "written).\n"},
 };
 
 /// A command line taken apart.
@@ -111,16 +134,43 @@ struct Invocation {
 };
 
 void WriteUsageLine(const Command& command, std::ostream& out) {
-  out << "Usage: eqptool " << command.name << ' ' << command.usage << '\n';
+  // A usage of two forms gets a line each.
+  std::string_view usage = command.usage;
+  std::string_view start = "Usage: ";
+  for (std::size_t bar = usage.find(" | "); !usage.empty(); bar = usage.find(" | ")) {
+    out << start << "eqptool " << command.name << ' ' << usage.substr(0, bar) << '\n';
+    usage = bar == std::string_view::npos ? std::string_view{} : usage.substr(bar + 3);
+    start = "   or: ";
+  }
+}
+
+/// Writes `text` in lines of at most 80 columns, each after `indent` blanks (the first after `first`).
+void WriteWrapped(std::string_view first, std::string_view text, std::size_t indent, std::ostream& out) {
+  std::string line(first);
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+    if (line.size() > indent && line.size() + 1 + word.size() > 80) {
+      out << line << '\n';
+      line.assign(indent, ' ');
+    } else if (line.size() > indent) {
+      line += ' ';
+    }
+    line += word;
+  }
+  out << line << '\n';
 }
 
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
          "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
-         "files, shows and changes single units, and merges two versions of a file.\n\n"
+         "files, shows and changes units, and merges two versions of a file.\n\n"
          "Commands:\n";
-  for (const Command& command : kCommands) out << "  eqptool " << command.name << ' ' << command.usage << '\n';
-  out << "\n\"eqptool COMMAND --help\" tells more about one command; \"eqptool --version\" the version.\n";
+  for (const Command& command : kCommands) {
+    out << "  eqptool " << command.name << ' ' << command.usage.substr(0, command.usage.find(" | ")) << '\n';
+  }
+  out << "\n\"eqptool COMMAND --help\" tells more about one command; \"eqptool --version\"\nthe version.\n";
 }
 
 void WriteCommandHelp(const Command& command, std::ostream& out) {
@@ -131,8 +181,13 @@ void WriteCommandHelp(const Command& command, std::ostream& out) {
       std::string form = option.shortName ? std::string("-") + option.shortName + ", " : "    ";
       form += "--" + std::string(option.longName);
       if (!option.argument.empty()) form += ' ' + std::string(option.argument);
-      form.resize(std::max<std::size_t>(form.size() + 2, 24), ' ');
-      out << "  " << form << option.help << '\n';
+      if (form.size() + 2 > 24) {
+        // Too long for the column: the help goes on the next line.
+        out << "  " << form << '\n';
+        form.clear();
+      }
+      form.resize(24, ' ');
+      WriteWrapped("  " + form, option.help, 26, out);
     }
   }
 }
@@ -162,6 +217,27 @@ std::string OptionProblem(int found, std::string_view word, int code) {
   }
   if (found == ':') return "option \"" + written + "\" needs a value";
   return "unknown option \"" + written + '"';
+}
+
+/// True when set's units come from --units, --name or --where rather than a UNIT argument.
+bool SelectsUnits(const CommandOptions& options) {
+  return options.unitsGiven || options.nameGiven || !options.where.empty();
+}
+
+/// What is wrong with the form of a command line whose count of arguments getopt_long
+/// cannot judge alone (the two forms of show and set, merge's two ends); empty when nothing.
+std::string_view WrongForm(CommandKind kind, const Invocation& invocation) {
+  const std::size_t arguments = invocation.files.size();
+  const CommandOptions& given = invocation.options;
+  if (kind == CommandKind::Show && given.all && arguments > 1) return "--all takes no UNIT";
+  if (kind == CommandKind::Show && !given.all && arguments < 2) return "give UNIT... or --all";
+  if (kind == CommandKind::Set && !SelectsUnits(given) && arguments < 3) {
+    return "give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE...";
+  }
+  if (kind == CommandKind::Merge && given.conflicts && !given.output.empty()) {
+    return "--conflicts writes nothing; -o goes without it";
+  }
+  return {};
 }
 
 /// Takes the options of `command` apart with getopt_long; options may come anywhere and "--" ends them.
@@ -205,7 +281,12 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kDryRun: options.dryRun = true; break;
       case kShown: options.shown = true; break;
       case kFormat: options.format = value; break;
-      case kUnits: options.units = value; break;
+      case kUnits: options.units = value; options.unitsGiven = true; break;
+      case kWhere: options.where.push_back(value); break;
+      case kAll: options.all = true; break;
+      case kRaw: options.raw = true; break;
+      case kConflicts: options.conflicts = true; break;
+      case kIgnoreUnknown: options.ignoreUnknown = true; break;
       case kName: options.name = value; options.nameGiven = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
@@ -215,6 +296,11 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
   if (invocation.help) return true;
   if (invocation.files.size() < command.minFiles || invocation.files.size() > command.maxFiles) {
     UsageError(err, command.name, "usage: eqptool " + std::string(command.name) + ' ' + std::string(command.usage));
+    return false;
+  }
+  const std::string_view wrongForm = WrongForm(command.kind, invocation);
+  if (!wrongForm.empty()) {
+    UsageError(err, command.name, std::string(wrongForm));
     return false;
   }
   const std::string& format = invocation.options.format;
@@ -280,9 +366,13 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
     case CommandKind::Diff:
       return DiffCommand(files, names[0], names[1], options, streams);
     case CommandKind::Show:
-      return ShowCommand(files, names[0], {names.begin() + 1, names.end()}, streams);
-    case CommandKind::Set:
-      return SetCommand(files, names[0], names[1], {names.begin() + 2, names.end()}, options, streams);
+      return ShowCommand(files, names[0], {names.begin() + 1, names.end()}, options, streams);
+    case CommandKind::Set: {
+      // With a selection every argument after the file is an assignment: a name may hold "=" too.
+      const bool selected = SelectsUnits(options);
+      const std::optional<std::string> unit = selected ? std::nullopt : std::optional<std::string>(names[1]);
+      return SetCommand(files, names[0], unit, {names.begin() + (selected ? 1 : 2), names.end()}, options, streams);
+    }
     case CommandKind::Merge:
       return MergeCommand(files, names[0], names[1], names[2], options, streams);
   }

@@ -1,5 +1,7 @@
 #include "eqptool/eqptool_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 
@@ -58,6 +60,14 @@ InputFormat FormatOf(const std::string& format) {
   return InputFormat::Detect;
 }
 
+/// " (columns skipped: A, B)" for the columns --ignore-unknown left out, or nothing.
+std::string SkippedText(const ImportCheck& check) {
+  std::string list;
+  for (const std::string& name : check.skipped) list += (list.empty() ? "" : ", ") + name;
+  if (list.empty()) return {};
+  return EscapedText((check.skipped.size() == 1 ? " (column skipped: " : " (columns skipped: ") + list + ')');
+}
+
 /// Writes `table` into `fileName` as the editor saves, only if the file is still as
 /// `loaded` (else says what changed); reports what the save found on the way. False on failure.
 bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
@@ -74,10 +84,11 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
-/// Reports an import's problems, or lists or writes its changes, as import and set both do.
+/// Reports an import's problems, or lists or writes its changes, as import and set both do;
+/// set lists what it changes (`listed`) in both terms.
 int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams) {
+                 Streams streams, bool listed = false) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
@@ -85,17 +96,20 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                 << '\n';
     return kExitDifferent;
   }
-  if (options.dryRun) {
+  if (options.dryRun || listed) {
     for (int unit : check.changedUnits) {
-      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown));
+      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed);
     }
+  }
+  if (options.dryRun) {
     streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedText(fileName)
-                << " (dry run, nothing written)\n";
+                << SkippedText(check) << " (dry run, nothing written)\n";
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
   if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName) << '\n';
+  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName)
+              << SkippedText(check) << '\n';
   return kExitOk;
 }
 
@@ -118,6 +132,17 @@ std::string ShownConflict(const MergeConflict& conflict) {
   return {};
 }
 
+/// A conflict with its unit and three values, as merge lists it.
+std::string ConflictText(const MergeConflict& conflict, const UnitTable& ours) {
+  // Names come as 20-byte fields; shown like export shows them.
+  const auto text = [&](const std::string& value) {
+    return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
+  };
+  return "conflict in unit " + std::to_string(conflict.unit) + " \"" + NameToCsv(UnitAt(ours, conflict.unit).Name) +
+         "\", " + std::string(conflict.field) + ": base " + text(conflict.base) + ", ours " + text(conflict.ours) +
+         ", theirs " + text(conflict.theirs) + ShownConflict(conflict);
+}
+
 /// The tables' units for a UNIT argument, or nullopt after saying why not.
 std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
   const UnitLookup lookup = FindUnit(table, argument);
@@ -126,6 +151,104 @@ std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& a
     return std::nullopt;
   }
   return lookup.unit;
+}
+
+/// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N.
+struct SetAssignment {
+  const UnitColumn* column = nullptr;  ///< nullptr when the field is refused
+  std::string value;
+  int sign = 0;             ///< +1 or -1 for a change by `delta`, 0 for `value` itself
+  std::int64_t delta = 0;
+};
+
+/// The assignment `text` is, or nullopt when it is not FIELD=VALUE; a refused field is a problem.
+std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<const UnitColumn> columns,
+                                            const std::string& where, std::vector<std::string>& problems) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  SetAssignment change{.value = text.substr(equals + 1)};
+  std::string field = text.substr(0, equals);
+  if (field.ends_with('+') || field.ends_with('-')) {
+    change.sign = field.back() == '+' ? 1 : -1;
+    field.pop_back();
+  }
+  const UnitColumn* column = FindUnitColumn(columns, field);
+  const auto refuse = [&](const std::string& what) {
+    problems.push_back(where + ": column " + field + ": " + what);
+    return change;
+  };
+  if (!column) return refuse(UnknownColumnProblem(columns, field));
+  if (column->kind == ColumnKind::Index) return refuse("the index names the unit; it cannot be set");
+  if (change.sign != 0) {
+    const bool number = column->kind == ColumnKind::Value || column->kind == ColumnKind::RawByte ||
+                        (column->kind == ColumnKind::Shown && column->shown->kind == ShownKind::Number);
+    if (!number) return refuse(std::string(change.sign > 0 ? "+=" : "-=") + " changes numbers, and this is no number");
+    std::string problem;
+    const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
+    if (!delta) return refuse(problem);
+    // Larger steps leave every range anyway; kept small so that the sum cannot overflow.
+    change.delta = std::clamp<std::int64_t>(*delta, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+  }
+  change.column = column;
+  return change;
+}
+
+/// The row that applies `changes` to `unit`; a change by N is worked out from the unit's value.
+InputRow SetRow(const UnitTable& table, int unit, std::span<const UnitColumn> columns,
+                const std::vector<SetAssignment>& changes) {
+  InputRow row{.where = "unit " + std::to_string(unit),
+               .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(unit)}}};
+  for (const SetAssignment& change : changes) {
+    const std::string text =
+        change.sign == 0 ? change.value
+                         : std::to_string(ColumnNumber(table, unit, *change.column) + change.sign * change.delta);
+    row.cells.push_back({.column = change.column, .text = text});
+  }
+  return row;
+}
+
+/// The units --units, --name and --where select together, or nullopt after saying why the
+/// selection is wrong; a refused --where value is a problem.
+std::optional<std::vector<int>> SelectForSet(const UnitTable& table, const CommandOptions& options,
+                                             std::span<const UnitColumn> columns, std::vector<std::string>& problems,
+                                             Streams streams) {
+  const UnitSelection selection = SelectUnits(table, options.units, options.nameGiven, options.name);
+  if (!selection.problem.empty()) {
+    ReportFailure(streams.err, selection.problem);
+    return std::nullopt;
+  }
+  std::vector<int> units = selection.units;
+  UnitTable probe = table;
+  for (const std::string& test : options.where) {
+    const std::size_t equals = test.find('=');
+    if (equals == std::string::npos) {
+      streams.err << "eqptool: set: --where \"" << EscapedText(test)
+                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+      return std::nullopt;
+    }
+    const std::string field = test.substr(0, equals);
+    const std::string value = test.substr(equals + 1);
+    const UnitColumn* column = FindUnitColumn(columns, field);
+    if (!column || column->kind == ColumnKind::Index) {
+      problems.push_back("--where: column " + field + ": " +
+                         (column ? "pick units by their index with --units" : UnknownColumnProblem(columns, field)));
+      return units;
+    }
+    // A unit matches when the value, stored in it, changes nothing: "Ground" matches every code that shows so.
+    std::string refused;
+    std::erase_if(units, [&](int unit) {
+      const std::string problem = ApplyCellText(probe, unit, *column, value);
+      if (refused.empty()) refused = problem;
+      const bool same = BuildRecord(UnitAt(probe, unit)) == BuildRecord(UnitAt(table, unit));
+      UnitAt(probe, unit) = UnitAt(table, unit);
+      return !same;
+    });
+    if (!refused.empty()) {
+      problems.push_back("--where: column " + field + ": " + refused);
+      return units;
+    }
+  }
+  return units;
 }
 
 }  // namespace
@@ -164,7 +287,8 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
   const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
   if (!text) return kExitError;
   const std::string source = inputName == "-" ? "standard input" : inputName;
-  ImportCheck check = CheckImport(*table, *text, source, FormatOf(options.format), options.shown);
+  ImportCheck check =
+      CheckImport(*table, *text, source, FormatOf(options.format), options.shown, options.ignoreUnknown);
   return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
 }
 
@@ -179,10 +303,10 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
 }
 
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
-                Streams streams) {
+                const CommandOptions& options, Streams streams) {
   const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
   if (!table) return kExitError;
-  std::vector<int> found;
+  std::vector<int> found = options.all ? AllUnits(*table) : std::vector<int>{};
   for (const std::string& argument : units) {
     const std::optional<int> unit = FindUnitArgument(*table, argument, streams.err);
     if (!unit) return kExitError;
@@ -190,51 +314,65 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) streams.out << '\n';
-    WriteShownUnit(*table, found[i], streams.out);
+    WriteShownUnit(*table, found[i], streams.out, options.raw);
   }
   return kExitOk;
 }
 
-int SetCommand(FileSystem& files, const std::string& fileName, const std::string& unitArgument,
+int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unitArgument,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams) {
   LoadedFile loaded;
   const std::optional<UnitTable> table =
       OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
-  const std::optional<int> unit = FindUnitArgument(*table, unitArgument, streams.err);
-  if (!unit) return kExitError;
+  std::vector<int> units;
+  if (unitArgument) {
+    const std::optional<int> unit = FindUnitArgument(*table, *unitArgument, streams.err);
+    if (!unit) return kExitError;
+    units.push_back(*unit);
+  }
   const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
-  const std::string where = "unit " + std::to_string(*unit);
+  // Problems of the command line itself are said once, not once for every unit.
+  const std::string where = unitArgument ? "unit " + std::to_string(units.front()) : "the command line";
   InputRows input;
-  InputRow row{.where = where, .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(*unit)}}};
+  std::vector<SetAssignment> changes;
   std::set<const UnitColumn*> seen;
-  for (const std::string& assignment : assignments) {
-    const std::size_t equals = assignment.find('=');
-    if (equals == std::string::npos) {
-      streams.err << "eqptool: set: \"" << EscapedText(assignment)
-                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+  for (const std::string& text : assignments) {
+    const std::optional<SetAssignment> change = ReadAssignment(text, columns, where, input.problems);
+    if (!change) {
+      streams.err << "eqptool: set: \"" << EscapedText(text) << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
       return kExitError;
     }
-    const std::string field = assignment.substr(0, equals);
-    const UnitColumn* column = FindUnitColumn(columns, field);
-    if (!column || column->kind == ColumnKind::Index) {
-      input.problems.push_back(where + ": column " + field + ": " +
-                               (column ? "the index names the unit; it cannot be set"
-                                       : UnknownColumnProblem(columns, field)));
-    } else if (!seen.insert(column).second) {
-      input.problems.push_back(where + ": column " + field + ": appears more than once");
+    if (!change->column) continue;
+    if (!seen.insert(change->column).second) {
+      input.problems.push_back(where + ": column " + std::string(change->column->name) + ": appears more than once");
     } else {
-      row.cells.push_back({.column = column, .text = assignment.substr(equals + 1)});
+      changes.push_back(*change);
     }
   }
-  input.rows.push_back(std::move(row));
+  if (!unitArgument) {
+    const std::optional<std::vector<int>> selected = SelectForSet(*table, options, columns, input.problems, streams);
+    if (!selected) return kExitError;
+    units = *selected;
+    if (units.empty() && input.problems.empty()) {
+      streams.err << "eqptool: no unit is selected; " << EscapedText(fileName) << " not changed\n";
+      return kExitDifferent;
+    }
+  }
+  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes));
   ImportCheck check = CheckRows(*table, input);
-  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams);
+  // A value refused for one unit is refused for each: say it once.
+  std::set<std::string> said;
+  std::erase_if(check.problems, [&](const std::string& problem) {
+    return !said.insert(problem.substr(problem.find(": ") + 1)).second;
+  });
+  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true);
 }
 
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams) {
-  const bool toOurs = options.output.empty() || SameFile(files, options.output, oursName);
+  // --conflicts only reads: OURS is left as it is, as BASE and THEIRS are.
+  const bool toOurs = !options.conflicts && (options.output.empty() || SameFile(files, options.output, oursName));
   const std::optional<UnitTable> base = OpenEquipmentFile(files, baseName, streams.err, RecoveryMode::ReadOnly);
   if (!base) return kExitError;
   LoadedFile oursLoaded;
@@ -254,6 +392,10 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
     ReportFailure(streams.err, "cannot merge: " + merge.problem + "; nothing written");
     return kExitError;
   }
+  if (options.conflicts) {
+    for (const MergeConflict& conflict : merge.conflicts) streams.out << ConflictText(conflict, *ours) << '\n';
+    return merge.conflicts.empty() ? kExitOk : kExitDifferent;
+  }
   try {
     if (!toOurs) {
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
@@ -268,14 +410,7 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
     return kExitError;
   }
   for (const MergeConflict& conflict : merge.conflicts) {
-    // Names come as 20-byte fields; shown like export shows them.
-    const auto text = [&](const std::string& value) {
-      return conflict.field == "name" ? '"' + NameToCsv(value) + '"' : value;
-    };
-    streams.err << "eqptool: conflict in unit " << conflict.unit << ' '
-                << '"' << NameToCsv(UnitAt(*ours, conflict.unit).Name) << "\", "
-                << conflict.field << ": base " << text(conflict.base) << ", ours " << text(conflict.ours)
-                << ", theirs " << text(conflict.theirs) << ShownConflict(conflict) << "; ours kept\n";
+    streams.err << "eqptool: " << ConflictText(conflict, *ours) << "; ours kept\n";
   }
   if (merge.conflicts.empty()) return kExitOk;
   // No file names: as a merge driver, all three are git's temporary files.

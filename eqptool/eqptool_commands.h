@@ -2,6 +2,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,8 +25,14 @@ struct CommandOptions {
   bool shown = false;   ///< --shown: values as the editor shows them
   std::string format;   ///< --format: csv, json or jsonl; empty for the default
   std::string units;    ///< --units: a list like 10-20,35; empty for all
+  bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
   bool nameGiven = false;
+  std::vector<std::string> where;  ///< --where: FIELD=VALUE, each a unit must match
+  bool all = false;                ///< --all: every unit
+  bool raw = false;                ///< --raw: stored values
+  bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
+  bool ignoreUnknown = false;      ///< --ignore-unknown: skip columns the file has nothing for
 };
 
 /// Writes `fileName` as CSV or JSON to the output file, or to standard output.
@@ -36,15 +43,17 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
 /// Lists the differences between the units of two files.
 int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
-/// Prints the named units as the editor's form shows them.
+/// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
-                Streams streams);
-/// Changes fields of one unit from FIELD=VALUE assignments, checked as import checks them.
-int SetCommand(FileSystem& files, const std::string& fileName, const std::string& unit, const std::vector<std::string>& assignments,
-               const CommandOptions& options, Streams streams);
+                const CommandOptions& options, Streams streams);
+/// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
+/// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
+int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
+               const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 
 /// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
 /// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
+/// With `options.conflicts` it writes nothing and lists the conflicts on standard output.
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams);
 

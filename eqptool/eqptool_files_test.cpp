@@ -129,5 +129,140 @@ TEST_F(EqptoolTest, ASaveOfImportOrSetThatFailsOrIsCutShortLeavesTheFileWhole) {
   }
 }
 
+TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  const std::string unit5 = "unit 5 \"L\u00e9gion Ostra AA Gun \"\n";
+  const std::string notChanged = std::string(kFile) + " not changed: 1 problem in the command line\n";
+  const struct {
+    std::vector<std::string> args;  ///< after "set FILE"
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"5", "Cost=200"}, kExitOk,
+       unit5 + "  Cost: 36 -> 200 (as the editor shows it: 432 -> 2,400)\n1 unit changed in " + kFile + "\n", ""},
+      {{"5", "Type=6", "ReleaseYear=44", "SoftAttack=9"}, kExitOk,
+       unit5 + "  Type: 5 -> 6 (as the editor shows it: Anti-Aircraft -> Air-Defense)\n  SoftAttack: 1 -> 9\n"
+               "  ReleaseYear: 42 -> 44 (as the editor shows it: 12.42 -> 12.44)\n1 unit changed in " + kFile + "\n",
+       ""},
+      {{"5", "--shown", "Cost=2400", "ReleaseDate=1.40", "Range=9"}, kExitOk,
+       unit5 + "  Range: 5 -> 9\n  Cost: 432 -> 2400 (stored: 36 -> 200)\n"
+               "  ReleaseDate: 12.42 -> 1.40 (stored: month 12 year 42 -> month 1 year 40)\n1 unit changed in " +
+           kFile + "\n",
+       ""},
+      {{"l\u00e9gion ostra aa gun", "SoftAttack=9", "-n"}, kExitOk,
+       unit5 + "  SoftAttack: 1 -> 9\n1 unit would change in " + kFile + " (dry run, nothing written)\n", ""},
+      // Changes by a number, in the terms given.
+      {{"5", "Cost+=12"}, kExitOk,
+       unit5 + "  Cost: 36 -> 48 (as the editor shows it: 432 -> 576)\n1 unit changed in " + kFile + "\n", ""},
+      {{"5", "--shown", "Cost+=12.0"}, kExitOk,
+       unit5 + "  Cost: 432 -> 444 (stored: 36 -> 37)\n1 unit changed in " + kFile + "\n", ""},
+      {{"5", "SoftAttack-=2"}, kExitDifferent, "", "unit 5: column SoftAttack: -1 is out of range 0 to 255\n" + notChanged},
+      {{"5", "--shown", "Cost+=5"}, kExitDifferent, "",
+       "unit 5: column Cost: 437 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" + notChanged},
+      {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
+       "unit 5: column Type: += changes numbers, and this is no number\n" + notChanged},
+      {{"5", "Range+=x"}, kExitDifferent, "", "unit 5: column Range: \"x\" is not a whole number\n" + notChanged},
+      // The editor's terms without --shown: the hint to give it.
+      {{"5", "Type=Tank"}, kExitDifferent, "",
+       "unit 5: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
+      {{"5", "Cost=2,400"}, kExitDifferent, "",
+       "unit 5: column Cost: \"2,400\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
+      {{"5", "ReleaseDate=6.41"}, kExitDifferent, "",
+       "unit 5: column ReleaseDate: a column of the editor's view, read with --shown\n" + notChanged},
+      // Several units: every one is listed, a refused value is said once.
+      {{"--units", "5-6", "SoftAttack=9"}, kExitOk,
+       unit5 + "  SoftAttack: 1 -> 9\nunit 6 \"Brand SAM Site Mk4\"\n  SoftAttack: 5 -> 9\n2 units changed in " + kFile +
+           "\n",
+       ""},
+      {{"--units", "5-6", "SoftAttack=900"}, kExitDifferent, "",
+       "unit 5: column SoftAttack: 900 is out of range 0 to 255\n" + notChanged},
+      {{"--name", "brand", "--units", "1-4", "Range-=1"}, kExitOk,
+       "unit 2 \"Brand Scouts\"\n  Range: 5 -> 4\nunit 4 \"Brand Howitzer M2\"\n  Range: 4 -> 3\n2 units changed in " +
+           std::string(kFile) + "\n",
+       ""},
+      {{"--where", "Type=Fortification", "--shown", "Range+=1"}, kExitOk,
+       "unit 7 \"Ostra Bunker\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
+      {{"--where", "Type=7", "--where", "Range=9", "Range=1"}, kExitDifferent, "",
+       std::string("eqptool: no unit is selected; ") + kFile + " not changed\n"},
+      {{"--where", "Type=Tank", "Range=1"}, kExitDifferent, "",
+       "--where: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
+      {{"--where", "Kind=1", "Range=1"}, kExitDifferent, "", "--where: column Kind: unknown column name\n" + notChanged},
+  };
+  MemoryFileSystem memory;
+  for (const auto& c : cases) {
+    memory.Put(kFile, bytes);
+    std::vector<std::string> args{"set", kFile};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Run(memory, args), c.status) << c.args[1];
+    EXPECT_EQ(out_.str(), c.out) << c.args[1];
+    EXPECT_EQ(err_.str(), c.err) << c.args[1];
+    const bool written = c.status == kExitOk && c.out.find("dry run") == std::string::npos;
+    EXPECT_EQ(memory.Bytes(kFile) != bytes, written) << c.args[1];
+  }
+}
+
+TEST_F(EqptoolTest, ImportIgnoreUnknownNamesTheSkippedColumnsInItsSummary) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  memory.Put(kFile, bytes);
+  memory.Put("/games/in.csv", "index,notes,SoftAttack,Extra\n5,\"stronger, for the test\",9,x\n");
+  EXPECT_EQ(Run(memory, {"import", kFile, "/games/in.csv"}), kExitDifferent);
+  EXPECT_EQ(err_.str(), "/games/in.csv:1: column notes: unknown column name\n"
+                        "/games/in.csv:1: column Extra: unknown column name\n" +
+                            std::string(kFile) + " not changed: 2 problems in /games/in.csv\n");
+  ASSERT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--ignore-unknown", "-n"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), "unit 5 \"L\u00e9gion Ostra AA Gun \"\n  SoftAttack: 1 -> 9\n1 unit would change in " +
+                            std::string(kFile) + " (columns skipped: notes, Extra) (dry run, nothing written)\n");
+  ASSERT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--ignore-unknown"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), "1 unit changed in " + std::string(kFile) + " (columns skipped: notes, Extra)\n");
+  EXPECT_EQ(memory.Bytes(kFile)[static_cast<std::size_t>(RecordOffset(5) + 21)], 9);
+}
+
+TEST_F(EqptoolTest, ShowAllIsOneFieldALineAndShowRawTheStoredValues) {
+  MemoryFileSystem memory;
+  memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 3}));
+  ASSERT_EQ(Run(memory, {"show", "--all", kFile}), kExitOk) << err_.str();
+  const std::string all = out_.str();
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8 * 26 - 1);
+  EXPECT_EQ(all.find('\r'), std::string::npos);
+  ASSERT_EQ(Run(memory, {"show", kFile, "1", "2", "3", "4", "5", "6", "7", "8"}), kExitOk);
+  EXPECT_EQ(out_.str(), all);
+
+  ASSERT_EQ(Run(memory, {"show", "--raw", kFile, "5"}), kExitOk) << err_.str();
+  const std::string raw = out_.str();
+  EXPECT_TRUE(raw.starts_with("unit 5 \"L\u00e9gion Ostra AA Gun \"\n  Type:             5\n  SoftAttack:       1\n"))
+      << raw;
+  for (const char* line : {"\n  Cost:             36\n", "\n  ReleaseMonth:     12\n  ReleaseYear:      42\n",
+                           "\n  RawByte41:        "}) {
+    EXPECT_NE(raw.find(line), std::string::npos) << line << raw;
+  }
+  EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 1 + 25 + 3);
+}
+
+TEST_F(EqptoolTest, MergeConflictsListsTheConflictsAgainAndWritesNothing) {
+  MemoryFileSystem memory;
+  std::string base = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  std::string ours = base;
+  std::string theirs = base;
+  ours[static_cast<std::size_t>(RecordOffset(5) + 41)] = 20;
+  theirs[static_cast<std::size_t>(RecordOffset(5) + 41)] = 30;
+  theirs[static_cast<std::size_t>(RecordOffset(6) + 21)] = 4;
+  memory.Put("/m/BASE", base);
+  memory.Put("/m/OURS", ours);
+  memory.Put("/m/THEIRS", theirs);
+  ASSERT_EQ(Run(memory, {"merge", "--conflicts", "/m/BASE", "/m/OURS", "/m/THEIRS"}), kExitDifferent) << err_.str();
+  EXPECT_EQ(out_.str(), "conflict in unit 5 \"L\u00e9gion Ostra AA Gun \", Cost: base 36, ours 20, theirs 30 (shown 432, "
+                        "240, 360)\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(memory.Bytes("/m/OURS"), ours);
+  ASSERT_EQ(Run(memory, {"merge", "--conflicts", "/m/BASE", "/m/BASE", "/m/THEIRS"}), kExitOk);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(memory.Bytes("/m/BASE"), base);
+}
+
 }  // namespace
 }  // namespace kest

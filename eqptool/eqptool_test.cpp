@@ -142,12 +142,14 @@ TEST_F(EqptoolTest, SetChangesOneUnitAsImportDoes) {
       << err_.str();
   EXPECT_TRUE(out_.str().starts_with("unit 5 \"" + name + "\"\n  name: \"" + name + "\" -> \"New = Name\"\n  Type: "))
       << out_.str();
-  EXPECT_NE(out_.str().find(" -> Fighter\n"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find(" -> 1596\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(" -> Fighter (stored: "), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(" -> 1596 (stored: "), std::string::npos) << out_.str();
   EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes);
 
   ASSERT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=1,596", "Type=Fighter", "name=New = Name", "--shown"}), kExitOk);
-  EXPECT_EQ(out_.str(), "1 unit changed in " + Path("A.EQP") + "\n");
+  EXPECT_TRUE(out_.str().ends_with(" -> 8)\n  Cost: 432 -> 1596 (stored: 36 -> 133)\n1 unit changed in " +
+                                   Path("A.EQP") + "\n"))
+      << out_.str();
   ASSERT_EQ(Run({"set", Path("A.EQP"), "New = Name", "SoftAttack=7", "RawByte40=1"}), kExitOk) << err_.str();
   std::string expected = bytes;
   expected.replace(At(5), 20, std::string("New = Name") + std::string(10, '\0'));
@@ -394,7 +396,13 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
       {{"import", "A.EQP"}, kExitError, "eqptool: import: usage: eqptool import FILE.EQP IN [OPTIONS] (see \"eqptool import --help\")"},
       {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError,
        "eqptool: diff: usage: eqptool diff A.EQP B.EQP [--shown] (see \"eqptool diff --help\")"},
-      {{"show", "A.EQP"}, kExitError, "eqptool: show: usage: eqptool show FILE.EQP UNIT... (see \"eqptool show --help\")"},
+      {{"show", "A.EQP"}, kExitError, "eqptool: show: give UNIT... or --all (see \"eqptool show --help\")"},
+      {{"show", "A.EQP", "1", "--all"}, kExitError, "eqptool: show: --all takes no UNIT (see \"eqptool show --help\")"},
+      {{"set", "A.EQP", "Cost=1"}, kExitError,
+       "eqptool: set: give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE... (see \"eqptool "
+       "set --help\")"},
+      {{"merge", "A", "B", "C", "--conflicts", "-o", "D"}, kExitError,
+       "eqptool: merge: --conflicts writes nothing; -o goes without it (see \"eqptool merge --help\")"},
       {{"set", "A.EQP", "1", "Cost=1", "-o", "x"}, kExitError,
        "eqptool: set: unknown option \"-o\" (see \"eqptool set --help\")"},
       {{"--help"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
@@ -423,6 +431,17 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   ASSERT_EQ(Run({"export", "-h"}), kExitOk);
   for (const char* form : {"-o, --output FILE", "-s, --shown", "-f, --format FORMAT", "-u, --units LIST", "--name TEXT"}) {
     EXPECT_NE(out_.str().find(form), std::string::npos) << form;
+  }
+  // Every help fits a terminal of 80 columns.
+  for (const char* command : {"--help", "export", "import", "diff", "show", "set", "merge"}) {
+    std::vector<std::string> args{command};
+    if (args[0] != "--help") args.push_back("--help");
+    ASSERT_EQ(Run(args), kExitOk) << command;
+    std::istringstream lines(out_.str());
+    for (std::string line; std::getline(lines, line);) {
+      const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_LE(characters, 80) << command << ": " << line;
+    }
   }
 }
 

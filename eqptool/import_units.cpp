@@ -41,7 +41,7 @@ int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitT
 
 /// CheckRows without the escaping of its messages.
 ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
-  ImportCheck check{.problems = input.problems, .edited = table};
+  ImportCheck check{.problems = input.problems, .edited = table, .skipped = input.skipped};
   std::vector<std::string> whereOfUnit(static_cast<std::size_t>(UnitCount(table)) + 1);
   // Values of the other form would each be wrong; the header's hint says all there is.
   if (input.otherForm) return check;
@@ -77,7 +77,8 @@ InputFormat DetectInputFormat(std::string_view text) {
   return InputFormat::Csv;
 }
 
-InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns) {
+InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+                      bool ignoreUnknown) {
   InputRows input;
   const CsvParse parse = ParseCsv(text, DetectSeparator(text));
   if (!parse.error.empty()) {
@@ -94,7 +95,9 @@ InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<co
   bool hasIndex = false;
   for (const std::string& columnName : header.fields) {
     const UnitColumn* column = FindUnitColumn(columns, columnName);
-    if (!column) {
+    if (!column && ignoreUnknown && IsForeignColumn(columnName)) {
+      input.skipped.push_back(columnName);
+    } else if (!column) {
       input.problems.push_back(Problem(headerWhere, columnName, UnknownColumnProblem(columns, columnName)));
       input.otherForm = input.otherForm || IsColumnOfOtherForm(columns, columnName);
     } else if (std::find(byPosition.begin(), byPosition.end(), column) != byPosition.end()) {
@@ -131,18 +134,18 @@ ImportCheck CheckRows(const UnitTable& table, const InputRows& input) {
 }
 
 ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name, InputFormat format,
-                        bool shown) {
+                        bool shown, bool ignoreUnknown) {
   if (format == InputFormat::Detect) format = DetectInputFormat(text);
   const std::span<const UnitColumn> columns = ColumnsOf(shown);
   switch (format) {
     case InputFormat::Json:
     case InputFormat::Jsonl:
-      return CheckRows(table, ReadJsonRows(text, name, columns, format == InputFormat::Jsonl));
+      return CheckRows(table, ReadJsonRows(text, name, columns, format == InputFormat::Jsonl, ignoreUnknown));
     case InputFormat::Detect:
     case InputFormat::Csv:
       break;
   }
-  return CheckRows(table, ReadCsvRows(text, name, columns));
+  return CheckRows(table, ReadCsvRows(text, name, columns, ignoreUnknown));
 }
 
 }  // namespace kest

@@ -29,6 +29,7 @@ struct InputRows {
   std::vector<InputRow> rows;
   std::vector<std::string> problems;
   bool otherForm = false;  ///< a column of the other form (stored or shown) was named: rows are not checked
+  std::vector<std::string> skipped;  ///< columns the file has nothing for, left out as asked
 };
 
 /// What an import would do: the problems found, or the tables with every row applied.
@@ -36,6 +37,7 @@ struct ImportCheck {
   std::vector<std::string> problems;  ///< each "WHERE: column NAME: what is wrong"
   UnitTable edited;                   ///< the tables with the rows applied (only meaningful without problems)
   std::vector<int> changedUnits;      ///< units whose record bytes differ from the file's
+  std::vector<std::string> skipped;   ///< columns left out, which no form of the file has
 };
 
 /// The kinds of text import reads.
@@ -45,14 +47,16 @@ enum class InputFormat { Detect, Csv, Json, Jsonl };
 InputFormat DetectInputFormat(std::string_view text);
 
 /// The rows of a CSV text whose header names columns of `columns`; the separator is found from the header.
-InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns);
+/// With `ignoreUnknown`, columns that no form of the file has are left out and listed instead of refused.
+InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+                      bool ignoreUnknown = false);
 
 /// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
 ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
 
 /// Reads `text` (named `name` in messages) in `format` with the columns of `ColumnsOf(shown)`,
-/// and applies its rows to a copy of `table`.
+/// and applies its rows to a copy of `table`; `ignoreUnknown` as for ReadCsvRows.
 ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
-                        InputFormat format = InputFormat::Csv, bool shown = false);
+                        InputFormat format = InputFormat::Csv, bool shown = false, bool ignoreUnknown = false);
 
 }  // namespace kest

@@ -39,7 +39,16 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,Type\n1, 5\n", {"in.csv:2: column Type: \" 5\" is not a whole number"}},
       {"index,Type\n1,+5\n", {"in.csv:2: column Type: \"+5\" is not a whole number"}},
       {"index,Type\n1,-\n", {"in.csv:2: column Type: \"-\" is not a whole number"}},
-      {"index,Type\n1,2.0\n", {"in.csv:2: column Type: \"2.0\" is not a whole number"}},
+      {"index,Type\n1,2.5\n", {"in.csv:2: column Type: \"2.5\" is not a whole number"}},
+      {"index,Type\n1,2.\n", {"in.csv:2: column Type: \"2.\" is not a whole number"}},
+      {"index,Type\n1,.0\n", {"in.csv:2: column Type: \".0\" is not a whole number"}},
+      {"index,Type\n1,2.01\n", {"in.csv:2: column Type: \"2.01\" is not a whole number"}},
+      {"index,Type\n1,256.0\n", {"in.csv:2: column Type: 256.0 is out of range 0 to 255"}},
+      // How the editor shows a value, given for the stored one: the hint to read it so.
+      {"index,Type\n1,Tank\n",
+       {"in.csv:2: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown"}},
+      {"index,Cost\n1,\"2,400\"\n",
+       {"in.csv:2: column Cost: \"2,400\" is not a whole number; it is a value as the editor shows it, read with --shown"}},
       {"index,ImageNumber\n1,65536\n", {"in.csv:2: column ImageNumber: 65536 is out of range 0 to 65535"}},
       {"index,RawByte40\n1,300\n", {"in.csv:2: column RawByte40: 300 is out of range 0 to 255"}},
       {"index,name\n1,ABCDEFGHIJKLMNOPQRSTU\n", {"in.csv:2: column name: 21 characters, at most 20 fit"}},
@@ -69,6 +78,83 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
   // A NUL inside a cell, which the table's texts cannot hold.
   EXPECT_EQ(CheckImport(table, std::string("index,Cost\n1,\"7\0" "9\"\n", 19), "in.csv").problems,
             std::vector<std::string>{"in.csv:2: column Cost: \"7\\09\" is not a whole number"});
+}
+
+TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
+  const struct {
+    std::string_view csv;
+    bool shown;
+    Problems problems;
+    int cost = -1;  ///< unit 2's stored Cost afterwards, when it is read
+    int year = -1;  ///< unit 2's ReleaseYear afterwards
+    InputFormat format = InputFormat::Csv;
+  } cases[] = {
+      {.csv = "index,Cost\n2,23.0\n", .shown = false, .problems = {}, .cost = 23},
+      {.csv = "index,Cost\n2.00,23.00\n", .shown = false, .problems = {}, .cost = 23},
+      {.csv = "index,Cost\n2,0.0\n", .shown = false, .problems = {}, .cost = 0},
+      {.csv = "index,Cost\n2,276.0\n", .shown = true, .problems = {}, .cost = 23},
+      {.csv = "index,Cost\n2,\"1,596.000\"\n", .shown = true, .problems = {}, .cost = 133},
+      {.csv = "index,Cost\n2,23.5\n", .shown = false, .problems = {"in.csv:2: column Cost: \"23.5\" is not a whole number"}},
+      {.csv = "index,Cost\n2,276.5\n", .shown = true, .problems = {"in.csv:2: column Cost: \"276.5\" is not a whole number"}},
+      {.csv = "index,ReleaseDate\n2,5.40\n", .shown = true, .problems = {}, .year = 40},
+      {.csv = "index,ReleaseDate\n2,5.04\n", .shown = true, .problems = {}, .year = 4},
+      {.csv = "index,ReleaseDate\n2,5. 4\n", .shown = true, .problems = {}, .year = 4},  // as export writes year 4
+      {.csv = "index,ReleaseDate\n2,5.4\n", .shown = true,
+       .problems = {"in.csv:2: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
+                    "year with two digits"}},
+      {.csv = "index,ReleaseDate\n2,12.0\n", .shown = true,
+       .problems = {"in.csv:2: column ReleaseDate: \"12.0\" has a one-digit year: it is 12.00; write the year with two "
+                    "digits"}},
+      // JSON as data tools write it: numbers with a zero fraction, the date as a number.
+      {.csv = "[{\"index\":2.0,\"Cost\":276.0}]", .shown = true, .problems = {}, .cost = 23, .format = InputFormat::Json},
+      {.csv = "[{\"index\":2,\"ReleaseDate\":5.40}]", .shown = true, .problems = {}, .year = 40,
+       .format = InputFormat::Json},
+      {.csv = "[{\"index\":2,\"ReleaseDate\":5.4}]", .shown = true,
+       .problems = {"in.csv:1: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
+                    "year with two digits"},
+       .format = InputFormat::Json},
+  };
+  const UnitTable table = FiveUnits();
+  for (const auto& c : cases) {
+    const ImportCheck check = CheckImport(table, c.csv, "in.csv", c.format, c.shown);
+    EXPECT_EQ(check.problems, c.problems) << c.csv;
+    if (c.cost >= 0) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, c.cost) << c.csv;
+    }
+    if (c.year >= 0) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.ReleaseYear, c.year) << c.csv;
+    }
+  }
+}
+
+TEST(CheckImport, IgnoreUnknownSkipsOnlyColumnsTheFileHasNothingFor) {
+  const UnitTable table = FiveUnits();
+  const struct {
+    std::string_view text;
+    InputFormat format;
+    Problems problems;
+    std::vector<std::string> skipped;
+  } cases[] = {
+      {"index,notes,Cost,Extra\n2,\"a, b\",7,x\n", InputFormat::Csv, {}, {"notes", "Extra"}},
+      {"[{\"index\":2,\"notes\":\"a\",\"Cost\":7},{\"index\":3,\"notes\":1,\"Cost\":7}]", InputFormat::Json, {},
+       {"notes"}},
+      {"{\"index\":2,\"Cost\":7,\"x\":null}\n", InputFormat::Jsonl, {}, {"x"}},
+      // A column of the file misspelt or in the other form is still refused: its values would be lost unseen.
+      {"index,cost,Cost\n2,1,7\n", InputFormat::Csv,
+       {"in:1: column cost: unknown column name; letter case counts, it is spelt Cost"}, {}},
+      {"index,ReleaseDate,Cost\n2,6.41,7\n", InputFormat::Csv,
+       {"in:1: column ReleaseDate: a column of the editor's view, read with --shown"}, {}},
+  };
+  for (const auto& c : cases) {
+    const ImportCheck check = CheckImport(table, c.text, "in", c.format, false, true);
+    EXPECT_EQ(check.problems, c.problems) << c.text;
+    EXPECT_EQ(check.skipped, c.skipped) << c.text;
+    if (c.problems.empty()) {
+      EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, 7) << c.text;
+    }
+    // Without the option every such column is a problem.
+    EXPECT_FALSE(CheckImport(table, c.text, "in", c.format, false, false).problems.empty()) << c.text;
+  }
 }
 
 TEST(CheckImport, FindsTheSeparatorFromTheHeader) {

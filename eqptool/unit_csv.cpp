@@ -40,12 +40,13 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& 
   }
   const bool negative = cell.front() == '-';
   const std::size_t digitsFrom = negative ? 1 : 0;
-  if (digitsFrom == cell.size() || cell.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
+  const std::string_view digits = WithoutZeroFraction(cell);
+  if (digitsFrom == digits.size() || digits.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
     problem = '"' + std::string(cell) + "\" is not a whole number";
     return std::nullopt;
   }
   std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range) {
     value = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   }
@@ -62,6 +63,15 @@ const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::strin
     if (column.name == name) return &column;
   }
   return nullptr;
+}
+
+bool IsForeignColumn(std::string_view name) {
+  for (const std::span<const UnitColumn> columns : {ColumnsOf(false), ColumnsOf(true)}) {
+    for (const UnitColumn& column : columns) {
+      if (SameIgnoringCase(column.name, name)) return false;
+    }
+  }
+  return true;
 }
 
 bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name) {
@@ -179,6 +189,13 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   std::string problem;
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
+  const ShownField* shown = column.kind == ColumnKind::Value ? ShownFieldOf(column.field->slot) : nullptr;
+  UnitStats probe;
+  if (!value && shown && cell.find_first_not_of(' ') != std::string_view::npos &&
+      ReadShownValue(*shown, cell, probe).empty()) {
+    // "Tank" or "2,400" is how the editor shows a value: the stored number was meant as that.
+    problem += "; it is a value as the editor shows it, read with --shown";
+  }
   if (value && (*value < 0 || *value > maximum)) {
     problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
   } else if (value) {

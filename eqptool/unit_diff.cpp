@@ -23,10 +23,38 @@ std::string WithCode(const UnitTable& table, int unit, const UnitColumn& column,
                                                     column.shown->slot)) + ")";
 }
 
+/// The field the editor shows for a stored column, when it shows it otherwise (Cost, codes, the date).
+const ShownField* ShownOtherwise(const UnitColumn& column) {
+  if (column.kind == ColumnKind::Shown) return column.shown;
+  if (column.kind != ColumnKind::Value) return nullptr;
+  const ShownField* shown = ShownFieldOf(column.field->slot);
+  return shown && !(shown->kind == ShownKind::Number && shown->scale == 1) ? shown : nullptr;
+}
+
+/// " (as the editor shows it: A -> B)" for a stored column, " (stored: A -> B)" for a shown one,
+/// or nothing where both terms are the same.
+std::string OtherTerms(const UnitTable& before, const UnitTable& after, int unit, const UnitColumn& column) {
+  const ShownField* shown = ShownOtherwise(column);
+  if (!shown) return {};
+  const auto text = [&](const UnitTable& table) {
+    const UnitStats& stats = UnitAt(table, unit).Stats;
+    if (column.kind == ColumnKind::Value) return std::string(TrimBlanks(ShownText(*shown, stats)));
+    if (shown->kind == ShownKind::Number && shown->scale == 1) return std::string();
+    if (shown->kind == ShownKind::ReleaseDate) {
+      return "month " + std::to_string(stats.ReleaseMonth) + " year " + std::to_string(stats.ReleaseYear);
+    }
+    return std::to_string(ReadSlot(stats, shown->slot));
+  };
+  const std::string was = text(before);
+  if (was.empty()) return {};
+  return (column.kind == ColumnKind::Value ? " (as the editor shows it: " : " (stored: ") + was + " -> " +
+         text(after) + ')';
+}
+
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns) {
+                          std::span<const UnitColumn> columns, bool bothTerms) {
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
@@ -41,13 +69,24 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
     if (was == now) continue;
     if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
     differs = true;
-    out << "  " << column.name << ": " << was << " -> " << now << '\n';
+    out << "  " << column.name << ": " << was << " -> " << now
+        << (bothTerms ? OtherTerms(before, after, unit, column) : std::string()) << '\n';
   }
   return differs;
 }
 
-void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out) {
+void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw) {
   out << "unit " << unit << ' ' << ShownName(table, unit) << '\n';
+  if (raw) {
+    std::size_t width = 0;
+    for (const UnitColumn& column : kUnitColumns) width = std::max(width, column.name.size());
+    for (const UnitColumn& column : kUnitColumns) {
+      if (column.kind != ColumnKind::Value && column.kind != ColumnKind::RawByte) continue;
+      out << "  " << column.name << ':' << std::string(width + 1 - column.name.size(), ' ')
+          << CellText(table, unit, column) << '\n';
+    }
+    return;
+  }
   std::size_t width = 0;
   for (const ShownField& field : kShownFields) width = std::max(width, field.label.size());
   for (const ShownField& field : kShownFields) {

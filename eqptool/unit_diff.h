@@ -11,12 +11,14 @@
 namespace kest {
 
 /// Writes unit `unit`'s changed name and values from `before` to `after` in the terms of
-/// `columns`; returns whether any differ.
+/// `columns`; with `bothTerms`, where the stored value and the editor's differ, in the other
+/// terms as well. Returns whether any differ.
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns = kUnitColumns);
+                          std::span<const UnitColumn> columns = kUnitColumns, bool bothTerms = false);
 
-/// Writes unit `unit`'s name and every value as the editor's form shows them, a label and value a line.
-void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out);
+/// Writes unit `unit`'s name and every value as the editor's form shows them, a label and value
+/// a line; with `raw` the stored values under their column names.
+void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
 
 /// Writes a different unit count, the units only one side has, and each differing
 /// unit of both; returns whether anything differs.

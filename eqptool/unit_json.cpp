@@ -45,12 +45,17 @@ class RowCollector {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  RowCollector(std::string_view name, std::span<const UnitColumn> columns, bool lines, const int& line,
-               InputRows& input)
-      : name_(name), columns_(columns), rowDepth_(lines ? 0 : 1), line_(line), input_(input) {}
+  RowCollector(std::string_view name, std::span<const UnitColumn> columns, bool lines, bool ignoreUnknown,
+               const int& line, InputRows& input)
+      : name_(name), columns_(columns), rowDepth_(lines ? 0 : 1), ignoreUnknown_(ignoreUnknown), line_(line),
+        input_(input) {}
 
   bool null() { return Value("null", false); }
-  bool boolean(bool value) { return Value(value ? "true" : "false", false); }
+  bool boolean(bool value) {
+    return Value(value ? "true" : "false", false,
+                 std::string(value ? "true" : "false") + " is a truth value, not a number of the file: write " +
+                     (value ? "1" : "0"));
+  }
   bool number_integer(number_integer_t value) { return Value(std::to_string(value), true); }
   bool number_unsigned(number_unsigned_t value) { return Value(std::to_string(value), true); }
   bool number_float(number_float_t, const string_t& text) { return Value(text, true); }
@@ -104,18 +109,20 @@ class RowCollector {
   std::string Here() const { return std::string(name_) + ':' + std::to_string(line_); }
 
   /// A value at row depth is a cell; anywhere else the text is not rows of values.
-  bool Value(const std::string& text, bool usable) {
+  bool Value(const std::string& text, bool usable, const std::string& refusal = {}) {
     if (depth_ != rowDepth_ + 1) return Structure();
     const std::string where = row_.where + ": column " + key_ + ": ";
     const UnitColumn* column = FindUnitColumn(columns_, key_);
-    if (!column) {
+    if (!column && ignoreUnknown_ && IsForeignColumn(key_)) {
+      if (unknown_.insert(key_).second) input_.skipped.push_back(key_);
+    } else if (!column) {
       // A misspelt key is said once, not once for every unit.
       if (unknown_.insert(key_).second) input_.problems.push_back(where + UnknownColumnProblem(columns_, key_));
       input_.otherForm = input_.otherForm || IsColumnOfOtherForm(columns_, key_);
     } else if (!keys_.insert(key_).second) {
       input_.problems.push_back(where + "appears more than once");
     } else if (!usable) {
-      input_.problems.push_back(where + text + " is neither a number nor a text");
+      input_.problems.push_back(where + (refusal.empty() ? text + " is neither a number nor a text" : refusal));
     } else {
       row_.cells.push_back({.column = column, .text = text});
     }
@@ -132,6 +139,7 @@ class RowCollector {
   std::string_view name_;
   std::span<const UnitColumn> columns_;
   int rowDepth_;
+  bool ignoreUnknown_;
   const int& line_;
   InputRows& input_;
   int depth_ = 0;
@@ -181,10 +189,10 @@ std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> colum
 }
 
 InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                       bool lines) {
+                       bool lines, bool ignoreUnknown) {
   InputRows input;
   int line = 1;
-  RowCollector collector(name, columns, lines, line, input);
+  RowCollector collector(name, columns, lines, ignoreUnknown, line, input);
   if (!lines) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     ParseRows(text, 1, collector, line);

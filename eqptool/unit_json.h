@@ -17,8 +17,9 @@ namespace kest {
 std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units,
                        bool lines);
 
-/// The rows of a JSON text (`lines`: one object a line) whose keys are columns of `columns`.
+/// The rows of a JSON text (`lines`: one object a line) whose keys are columns of `columns`;
+/// `ignoreUnknown` as for ReadCsvRows.
 InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                       bool lines);
+                       bool lines, bool ignoreUnknown = false);
 
 }  // namespace kest

@@ -26,6 +26,44 @@ std::string NameOf(const UnitTable& table, int unit) {
   return NameToCsv(UnitAt(table, unit).Name);
 }
 
+/// A name as it is matched: in any letter case, without trailing blanks and NULs (shown as \u2400).
+std::u32string NameKey(std::string_view name) {
+  std::u32string key = FoldCase(name);
+  while (!key.empty() && (key.back() == U' ' || key.back() == kNulStandIn)) key.pop_back();
+  return key;
+}
+
+/// How many characters to insert, delete or replace to turn `a` into `b`.
+std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+/// "; did you mean ..." with the three names closest to `wanted` (fewer in a smaller file).
+std::string Suggestions(const UnitTable& table, const std::u32string& wanted) {
+  std::vector<std::pair<std::size_t, int>> near;
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    near.emplace_back(EditDistance(wanted, NameKey(NameOf(table, unit))), unit);
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (near.size() > 3) near.resize(3);
+  std::string list;
+  for (const auto& [distance, unit] : near) {
+    list += (list.empty() ? "" : ", ") + ('"' + NameOf(table, unit) + "\" (" + std::to_string(unit) + ')');
+  }
+  return list.empty() ? "" : "; did you mean " + list + '?';
+}
+
 }  // namespace
 
 std::u32string FoldCase(std::string_view text) {
@@ -45,11 +83,12 @@ UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
     if (number < 1 || number > UnitCount(table)) return {.problem = NoSuchUnit(argument, table)};
     return {.unit = number};
   }
+  const std::u32string wanted = NameKey(argument);
   std::vector<int> named;
   for (int unit = 1; unit <= UnitCount(table); ++unit) {
-    if (NameOf(table, unit) == argument) named.push_back(unit);
+    if (NameKey(NameOf(table, unit)) == wanted) named.push_back(unit);
   }
-  if (named.empty()) return {.problem = "no unit is named \"" + std::string(argument) + '"'};
+  if (named.empty()) return {.problem = "no unit is named \"" + std::string(argument) + '"' + Suggestions(table, wanted)};
   if (named.size() > 1) {
     std::string list;
     for (int unit : named) list += (list.empty() ? "" : ", ") + std::to_string(unit);

@@ -1,4 +1,4 @@
-// Picking units from the command line: by index or exact name, by a list of
+// Picking units from the command line: by index or name, by a list of
 // ranges, or by part of the name.
 #pragma once
 
@@ -16,7 +16,8 @@ struct UnitLookup {
   std::string problem;  ///< empty when `unit` is good
 };
 
-/// The unit `argument` names: an index 1 to UnitCount, or else a unit's exact name (as UTF-8).
+/// The unit `argument` names: an index 1 to UnitCount, or else a unit's name (as UTF-8) in any
+/// letter case, trailing blanks and NULs ignored; with no such name the closest are suggested.
 UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
 
 /// The units an export takes, in file order, or why the selection is wrong.

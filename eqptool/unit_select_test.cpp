@@ -20,6 +20,7 @@ UnitTable TwelveUnits() {
   rename(7, "Heavy Tank");
   rename(9, "\x90lan Rifles");  // É, a capital outside ASCII
   rename(10, "12");             // a name that looks like an index
+  rename(11, std::string("Palo Gun  \0\0 ", 13));
   return table;
 }
 
@@ -55,7 +56,7 @@ TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
   }
 }
 
-TEST(FindUnit, AnIndexOrOneExactName) {
+TEST(FindUnit, AnIndexOrANameAsPeopleTypeIt) {
   const struct {
     std::string_view argument;
     int unit;
@@ -64,8 +65,19 @@ TEST(FindUnit, AnIndexOrOneExactName) {
       {.argument = "7", .unit = 7},
       {.argument = "12", .unit = 12},  // an index before a name
       {.argument = "Light TANK", .unit = 5},
+      {.argument = "light tank", .unit = 5},
+      {.argument = "LIGHT TANK  ", .unit = 5},
       {.argument = "\u00c9lan Rifles", .unit = 9},
-      {.argument = "light tank", .problem = "no unit is named \"light tank\""},
+      {.argument = "\u00e9LAN rifles", .unit = 9},
+      {.argument = "Palo Gun", .unit = 11},  // stored with trailing blanks and NULs
+      {.argument = "palo gun ", .unit = 11},
+      {.argument = "Ligth Tank",
+       .problem = "no unit is named \"Ligth Tank\"; did you mean \"Light TANK\" (5), \"Heavy Tank\" (2), \"Heavy "
+                  "Tank\" (7)?"},
+      {.argument = "unit 3x",
+       .problem = "no unit is named \"unit 3x\"; did you mean \"Unit 3\" (3), \"Unit 1\" (1), \"Unit 4\" (4)?"},
+      {.argument = "Light", .problem = "no unit is named \"Light\"; did you mean \"Unit 1\" (1), \"Unit 3\" (3), "
+                                       "\"Unit 4\" (4)?"},
       {.argument = "Heavy Tank", .problem = "\"Heavy Tank\" names 2 units: 2, 7; give one by its index"},
       {.argument = "0", .problem = "unit 0 does not exist: the file has units 1 to 12"},
       {.argument = "13", .problem = "unit 13 does not exist: the file has units 1 to 12"},

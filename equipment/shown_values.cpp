@@ -11,6 +11,8 @@ namespace {
 
 std::string Quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 /// Digits, with thousands grouped by commas when `grouped` allows them; a "%" in front
 /// (how the form marks a number too wide for its picture) is taken as well.
 std::optional<std::int64_t> ReadShownDigits(std::string_view text, bool grouped) {
@@ -41,7 +43,7 @@ std::optional<std::int64_t> ReadShownDigits(std::string_view text, bool grouped)
 
 std::string ReadNumber(const ShownField& field, std::string_view text, UnitStats& stats) {
   const bool grouped = field.picture.ends_with(',');
-  const std::optional<std::int64_t> value = ReadShownDigits(text, grouped);
+  const std::optional<std::int64_t> value = ReadShownDigits(WithoutZeroFraction(text), grouped);
   if (!value) return Quoted(text) + " is not a whole number";
   const std::int64_t maximum = std::int64_t{SlotMaximum(field.slot)} * field.scale;
   if (*value < 0 || *value > maximum) {
@@ -94,6 +96,14 @@ std::string ReadLabel(const ShownField& field, std::string_view text, UnitStats&
 
 std::string ReadReleaseDate(std::string_view text, UnitStats& stats) {
   const std::size_t dot = text.find('.');
+  // A spreadsheet that took the date for a number drops the year's trailing zero: never guess it back.
+  if (dot != std::string_view::npos && dot > 0 && dot + 2 == text.size() && IsDigit(text[dot + 1])) {
+    const std::string month(text.substr(0, dot));
+    const std::string tens = month + '.' + text[dot + 1] + '0';
+    const std::string ones = month + ".0" + text[dot + 1];
+    return Quoted(text) + " has a one-digit year: " + (tens == ones ? "it is " + tens : "it could be " + tens + " or " + ones) +
+           "; write the year with two digits";
+  }
   const std::optional<std::int64_t> month =
       dot == std::string_view::npos ? std::nullopt : ReadShownDigits(text.substr(0, dot), false);
   const std::optional<std::int64_t> year =
@@ -131,6 +141,15 @@ std::string ShownText(const ShownField& field, const UnitStats& stats) {
       return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
   }
   return {};
+}
+
+std::string_view WithoutZeroFraction(std::string_view text) {
+  const std::size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size() ||
+      text.find_first_not_of('0', dot + 1) != std::string_view::npos || !IsDigit(text[dot - 1])) {
+    return text;
+  }
+  return text.substr(0, dot);
 }
 
 std::string_view TrimBlanks(std::string_view text) {

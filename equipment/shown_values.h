@@ -80,6 +80,10 @@ std::int32_t ShownNumber(const ShownField& field, const UnitStats& stats);
 /// The value exactly as the form prints it, padding and picture included.
 std::string ShownText(const ShownField& field, const UnitStats& stats);
 
+/// `text` without a fraction of zeros ("23.00" is 23, as spreadsheets and data tools write whole
+/// numbers); other texts as they are.
+std::string_view WithoutZeroFraction(std::string_view text);
+
 /// `text` without blanks at either end.
 std::string_view TrimBlanks(std::string_view text);
 

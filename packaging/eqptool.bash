@@ -82,8 +82,9 @@ _eqptool() {
   fi
   local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
 
-  # The command, the arguments before the cursor without the options, and --shown.
-  local command="" shown="" options_end="" i word
+  # The command, the arguments before the cursor without the options, --shown, --all,
+  # and whether set has a selection of units (then it takes no UNIT).
+  local command="" shown="" all="" selected="" options_end="" i word
   local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -99,7 +100,9 @@ _eqptool() {
       case $word in
         --) options_end=1 ;;
         -s | --shown) shown=--shown ;;
-        -o | --output | -f | --format | -u | --units | --name)
+        -a | --all) all=1 ;;
+        -u | --units | --name | -w | --where) selected=1 ;&
+        -o | --output | -f | --format)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -114,11 +117,11 @@ _eqptool() {
   local options
   case $command in
     export) options="-o --output -s --shown -f --format -u --units --name" ;;
-    import) options="-n --dry-run -s --shown -f --format" ;;
+    import) options="-n --dry-run -s --shown -f --format --ignore-unknown" ;;
     diff) options="-s --shown" ;;
-    show) options="" ;;
-    set) options="-s --shown -n --dry-run" ;;
-    merge) options="-o --output" ;;
+    show) options="-a --all -r --raw" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where" ;;
+    merge) options="-o --output --conflicts" ;;
     *) return ;;
   esac
 
@@ -133,23 +136,27 @@ _eqptool() {
         return
         ;;
       -u | --units | --name) return ;;
+      -w | --where)
+        [[ $command == set && -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
+        return
+        ;;
     esac
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$options -h --help" -- "$cur"))
       return
     fi
   fi
+  if [[ $command == set && (${COMP_WORDS[COMP_CWORD]} == = || ${COMP_WORDS[COMP_CWORD - 1]} == =) ]]; then
+    # After FIELD=, of an assignment or of --where: the texts of a coded field; numbers have no list.
+    [[ -n $shown ]] && _eqptool_labels "${COMP_WORDS[0]}" "$prev"
+    return
+  fi
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
     import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
-    show:* | set:1) _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
-    set:*)
-      if [[ ${COMP_WORDS[COMP_CWORD]} != = && ${COMP_WORDS[COMP_CWORD - 1]} != = ]]; then
-        _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
-      elif [[ -n $shown ]]; then
-        _eqptool_labels "${COMP_WORDS[0]}" "$prev"  # after FIELD=; numbers have no list
-      fi
-      ;;
+    show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
+    set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;
+    set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
   esac
 }
 complete -F _eqptool eqptool

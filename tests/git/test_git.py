@@ -1,6 +1,6 @@
 """eqptool in a real git repository: the attributes and config lines of eqptool(1), a clean merge of two
-branches that changed different units, a conflict on one field, a refused merge, and git diff through
-the text converter."""
+branches that changed different units, a conflict on one field listed again after the merge, a refused
+merge, and git diff through the text converter, field by field."""
 
 import argparse
 import os
@@ -38,7 +38,7 @@ class GitRepository(unittest.TestCase):
         self.git("config", "user.name", "Test")
         self.git("config", "user.email", "test@example.invalid")
         # The manual page's lines, as a user types them.
-        self.git("config", "diff.eqp.textconv", "eqptool export --shown")
+        self.git("config", "diff.eqp.textconv", "eqptool show --all")
         self.git("config", "merge.eqp.name", "equipment file, field by field")
         self.git("config", "merge.eqp.driver", "eqptool merge %O %A %B")
         with open(os.path.join(self.repo, ".gitattributes"), "w") as f:
@@ -103,6 +103,22 @@ class GitRepository(unittest.TestCase):
         self.assertEqual(data[offset(5, COST)], 20)
         self.assertEqual(data[offset(6, COST)], 31)
         self.assertIn("UU UNITS.EQP", self.git("status", "--porcelain").stdout)
+        # The listing again, from the three stages git keeps; nothing is written.
+        stages = []
+        for stage in (1, 2, 3):
+            blob = subprocess.run(["git", "show", f":{stage}:UNITS.EQP"], cwd=self.repo, env=self.env,
+                                  capture_output=True, check=True).stdout
+            stages.append(os.path.join(self.folder, f"stage{stage}.EQP"))
+            with open(stages[-1], "wb") as f:
+                f.write(blob)
+        listing = subprocess.run([EQPTOOL, "merge", "--conflicts", *stages], capture_output=True, text=True)
+        self.assertEqual(listing.returncode, 1, listing.stderr)
+        self.assertEqual(listing.stderr, "")
+        lines = listing.stdout.splitlines()
+        self.assertEqual(len(lines), 1, listing.stdout)
+        self.assertTrue(lines[0].startswith("conflict in unit 5 "), lines[0])
+        self.assertIn(f"Cost: base {old}, ours 20, theirs 30 (shown ", lines[0])
+        self.assertEqual(self.read(), data)
 
     def test_files_of_different_unit_counts_are_not_merged(self):
         self.git("checkout", "-q", "-b", "theirs")
@@ -118,14 +134,19 @@ class GitRepository(unittest.TestCase):
         self.assertNotEqual(merge.returncode, 0)
         self.assertEqual(self.read(), ours)
 
-    def test_git_diff_shows_the_changed_values(self):
-        self.write_bytes({offset(3, COST): 133})
+    def test_git_diff_shows_the_changed_values_field_by_field(self):
+        self.write_bytes({offset(3, COST): 133, offset(3, SOFT_ATTACK): 77})
         diff = self.git("diff").stdout
-        changed = [line for line in diff.splitlines() if line[:1] in "+-" and not line.startswith(("+++", "---"))]
-        self.assertEqual(len(changed), 2, diff)
-        self.assertTrue(changed[0].startswith("-3,") and changed[1].startswith("+3,"), diff)
-        self.assertIn(",1596,", changed[1])
-        self.assertIn("," + str(self.base[offset(3, COST)] * 12) + ",", changed[0])
+        self.assertNotIn("\r", diff)
+        changed = [line for line in diff.splitlines(keepends=True)
+                   if line[:1] in "+-" and not line.startswith(("+++", "---"))]
+        old_cost = self.base[offset(3, COST)] * 12
+        self.assertEqual(changed, [f"-  Soft Attack:       {self.base[offset(3, SOFT_ATTACK)]}\n",
+                                   "+  Soft Attack:       77\n",
+                                   f"-  Cost:              {old_cost:,}\n",
+                                   "+  Cost:              1,596\n"], diff)
+        # The changes name their unit: its header line is in the hunk's context or beside the hunk.
+        self.assertIn("unit 3 \"", diff)
 
 
 if __name__ == "__main__":
