@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "console/console_test_support.h"
+#include "testing/history_support.h"
 #include "tools/demo_test_support.h"
 
 namespace kest {

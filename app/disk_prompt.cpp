@@ -1,5 +1,7 @@
 #include "app/disk_prompt.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/save_failure.h"
@@ -24,13 +26,15 @@ constexpr int kChoiceRow = kMessageClosingRow;
 constexpr int kChoiceCount = static_cast<int>(std::size(kDiskChoices));
 
 /// What a key of the question does.
-enum class DiskAction { Previous, Next, Answer, Cancel };
+enum class DiskAction { Previous, Next, Answer, Cancel, Point };
 
 constexpr auto kDiskKeys = KeysOf<DiskAction>({
     {.command = Command::Left, .action = DiskAction::Previous, .hint = {.key = "Left/Right", .does = "choose"}},
     {.command = Command::Right, .action = DiskAction::Next},
     {.command = Command::Enter, .action = DiskAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
     {.command = Command::Escape, .action = DiskAction::Cancel, .hint = {.key = "Esc", .does = "cancel"}},
+    {.command = Command::Click, .action = DiskAction::Point},
+    {.command = Command::DoubleClick, .action = DiskAction::Point},
 });
 
 }  // namespace
@@ -60,6 +64,14 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
       case DiskAction::Next:
         choice = (choice + 1) % kChoiceCount;
         break;
+      case DiskAction::Point: {
+        // A click on an answer takes it, as if it were highlighted and Enter pressed.
+        const auto on = [&](const DiskChoice& c) { return PointsAt(console.mouse, kChoiceRow, c.column, c.text); };
+        const auto clicked = std::ranges::find_if(kDiskChoices, on);
+        if (clicked == std::end(kDiskChoices)) break;
+        DrawWindow(screen, window_specs::MessageCover);
+        return clicked->answer;
+      }
       case DiskAction::Answer:
       case DiskAction::Cancel:
         DrawWindow(screen, window_specs::MessageCover);

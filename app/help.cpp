@@ -19,9 +19,12 @@ Keys
   unit list       arrows move the highlight (Up on the first unit goes to the last)
                   Enter opens the unit in the editor
                   c copies the unit, p or Insert pastes the copy onto it
+                  u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes it
+                  = lists the changed units, old and new; Enter goes to one
                   Escape leaves: "Save changes" (when something changed), then "Really quit?"
   editor          arrows move between fields, Enter edits the field
-                  c, p or Insert copy and paste as in the list; Escape closes the editor
+                  c, p or Insert copy and paste, u, Ctrl+Z, Ctrl+Y and Ctrl+R undo
+                  and redo as in the list; Escape closes the editor
   value           Up and Down change it (round at both ends), Left and Right choose the
                   month or the year of a release date, Enter keeps it, Escape puts it back
   name            type letters, digits, blank , . : - (up to 16), Backspace erases,
@@ -36,6 +39,8 @@ The terminal
   colours, or with NO_COLOR set, highlights are shown in reverse, bold and underline.
 
 Unsaved changes
+  A mark beside a name in the list shows a unit that differs from FILE as loaded
+  or last saved; undoing back to it leaves nothing to save.
   Changes are written to FILE only when you answer Yes to "Save changes". When the
   program is ended early (a signal, the terminal closed, or Escape in the size note)
   with changes unsaved, they are written to a new FILE.unsaved (or FILE.unsaved.1,

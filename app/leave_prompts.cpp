@@ -26,14 +26,24 @@ constexpr PromptAnswer kPromptAnswers[] = {
 enum class Answer { Yes, No, Escape };
 
 /// What a key of the prompts does.
-enum class PromptAction { Switch, Answer, Back };
+enum class PromptAction { Switch, Answer, Back, Point };
 
 constexpr auto kPromptKeys = KeysOf<PromptAction>({
     {.command = Command::Left, .action = PromptAction::Switch, .hint = {.key = "Left/Right", .does = "Yes or No"}},
     {.command = Command::Right, .action = PromptAction::Switch},
     {.command = Command::Enter, .action = PromptAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
     {.command = Command::Escape, .action = PromptAction::Back, .hint = {.key = "Esc", .does = "back"}},
+    {.command = Command::Click, .action = PromptAction::Point},
+    {.command = Command::DoubleClick, .action = PromptAction::Point},
 });
+
+/// The answer (0 or 1) that the mouse event `mouse` points at, or -1.
+int AnswerAt(const Key& mouse) {
+  for (int i = 0; i < 2; ++i) {
+    if (PointsAt(mouse, kPromptAnswers[i].row, kPromptAnswers[i].column, kPromptAnswers[i].text)) return i;
+  }
+  return -1;
+}
 
 /// Prints `question` in the prompt window and lets the user pick an answer;
 /// `choice` keeps the highlighted answer however the prompt is left.
@@ -49,13 +59,24 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
       screen.SetCursor(kPromptAnswers[i].row, kPromptAnswers[i].column);
       screen.Print(kPromptAnswers[i].text);
     }
-    switch (ReadTakenKey(console, focus, kPromptKeys).action) {
+    // A click that misses both answers is passed over like any key the prompt does not take.
+    const ScreenKey<PromptAction>* key = nullptr;
+    int clicked = -1;
+    do {
+      key = &ReadTakenKey(console, focus, kPromptKeys);
+      clicked = AnswerAt(console.mouse);
+    } while (key->action == PromptAction::Point && clicked < 0);
+    switch (key->action) {
       case PromptAction::Switch:
         // Either key switches, whichever answer is highlighted.
         choice = 1 - choice;
         break;
       case PromptAction::Back:
         return Answer::Escape;
+      case PromptAction::Point:
+        // A click on an answer takes it, as if it were highlighted and Enter pressed.
+        choice = clicked;
+        return choice == 0 ? Answer::Yes : Answer::No;
       case PromptAction::Answer:
         return choice == 0 ? Answer::Yes : Answer::No;
     }
@@ -66,7 +87,7 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
 
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  if (session.ModifiedFlag) {
+  if (session.history.ModifiedFlag) {
     DrawWindow(screen, window_specs::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
@@ -79,7 +100,7 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (!session.ModifiedFlag) DrawWindow(screen, window_specs::PromptWindow);
+  if (!session.history.ModifiedFlag) DrawWindow(screen, window_specs::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
   DrawWindow(screen, window_specs::PromptCover);
   return LeaveResult::BackToList;

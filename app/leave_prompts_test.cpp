@@ -23,7 +23,7 @@ class LeavePrompts : public testing::Test {
   /// Makes a change that a save writes: unit 2's Soft Attack becomes 99.
   void Change() {
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
-    session_.ModifiedFlag = true;
+    MakeUnsaved(session_.history, session_.units);
   }
   std::string Saved() const {
     std::string expected = original_;
@@ -87,7 +87,7 @@ TEST_F(LeavePrompts, SaveThenQuitWritesTheFileAndAsksAgainInAFreshWindow) {
   EXPECT_EQ(Question(), "Save changes");
   EXPECT_EQ(Highlighted(), 0);
   EXPECT_EQ(Leave({keys::Enter}, true), std::nullopt);
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
   EXPECT_EQ(Question(), "Really quit?");
   EXPECT_EQ(screen_.CodeAt(29, 33), ' ');  // drawn afresh after saving
@@ -102,7 +102,7 @@ TEST_F(LeavePrompts, DecliningBothKeepsTheChangesAndTheChoices) {
   EXPECT_EQ(screen_.CodeAt(29, 33), '#');
   EXPECT_EQ(Leave({keys::Enter, keys::Escape}), LeaveResult::BackToList);
   EXPECT_TRUE(Covered());
-  EXPECT_TRUE(session_.ModifiedFlag);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
   EXPECT_EQ(ReadFileBytes(fileName_), original_);
 
   EXPECT_EQ(Leave({}), std::nullopt);
@@ -117,14 +117,14 @@ TEST_F(LeavePrompts, EscapeOnSaveSavesNothing) {
   Change();
   EXPECT_EQ(Leave({keys::Escape}), LeaveResult::BackToList);
   EXPECT_TRUE(Covered());
-  EXPECT_TRUE(session_.ModifiedFlag);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
   EXPECT_EQ(ReadFileBytes(fileName_), original_);
 }
 
 TEST_F(LeavePrompts, SaveThenNoOnQuitAsksOnlyToQuitNextTime) {
   Change();
   EXPECT_EQ(Leave({keys::Enter, keys::Left, keys::Enter}), LeaveResult::BackToList);
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
   EXPECT_EQ(Leave({}), std::nullopt);
   EXPECT_EQ(Question(), "Really quit?");
@@ -151,19 +151,52 @@ TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
   }
 }
 
+// A click on an answer takes it; a click beside the answers and the wheel do nothing.
+TEST_F(LeavePrompts, AClickOnAnAnswerTakesIt) {
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  EXPECT_EQ(Leave({click(27, 44)}), LeaveResult::BackToList) << "No on the quit prompt";
+  EXPECT_EQ(session_.QuitChoice, 1);
+  EXPECT_EQ(Leave({click(27, 39)}), LeaveResult::Quit) << "Yes on the quit prompt";
+  EXPECT_EQ(session_.QuitChoice, 0);
+
+  Change();
+  EXPECT_EQ(Leave({click(27, 43), click(27, 37)}), LeaveResult::Quit) << "No on save, Yes on quit";
+  EXPECT_EQ(session_.SaveChoice, 1);
+  EXPECT_EQ(ReadFileBytes(fileName_), original_) << "nothing saved";
+  EXPECT_EQ(Leave({click(27, 37), click(27, 43)}), LeaveResult::BackToList) << "Yes on save, No on quit";
+  EXPECT_EQ(ReadFileBytes(fileName_), Saved());
+
+  for (bool modified : {true, false}) {
+    session_.history.ModifiedFlag = modified;
+    session_.SaveChoice = session_.QuitChoice = 0;
+    Leave({});
+    const std::uint64_t first = screen_.WriteCount();
+    Leave({});
+    const std::uint64_t oneDrawing = screen_.WriteCount() - first;
+    const std::string shown = screen_.Dump();
+    Leave({click(27, 40), click(27, 36), click(27, 45), click(26, 38), click(24, 36),
+           Key::Mouse(MouseAction::WheelUp, 27, 37), Key::Mouse(MouseAction::WheelDown, 27, 43)});
+    EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing) << "nothing drawn again";
+    EXPECT_EQ(screen_.Dump(), shown);
+    EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
+  }
+}
+
 TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
   for (bool modified : {true, false}) {
-    session_.ModifiedFlag = modified;
+    session_.history = {};
+    if (modified) MakeUnsaved(session_.history, session_.units);
     Leave({});
     const std::uint64_t first = screen_.WriteCount();
     Leave({});
     const std::uint64_t oneDrawing = screen_.WriteCount() - first;
     const std::string shown = screen_.Dump();
     Leave({keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('y'),
-           Key::Ordinary('5'), Key::Ordinary('0')});
+           Key::Ordinary('5'), Key::Ordinary('0'), Key::Ordinary('u'), Key::Ordinary('='), Key::Ordinary(26),
+           Key::Ordinary(25), Key::Ordinary(18)});
     EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing);
     EXPECT_EQ(screen_.Dump(), shown);
-    EXPECT_EQ(session_.ModifiedFlag, modified);
+    EXPECT_EQ(session_.history.ModifiedFlag, modified);
     EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
   }
 }
@@ -196,7 +229,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
 
   // Any key ends the message; the quit prompt does not follow.
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('7')}), LeaveResult::BackToList);
-  EXPECT_TRUE(session_.ModifiedFlag);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
   for (int row = 20; row <= 31; ++row) {
     EXPECT_EQ(run_.Text(row, 8, 67), std::string(67, ' ')) << row;
     EXPECT_EQ(screen_.BackgroundAt(row, 74), 4) << row;
@@ -206,7 +239,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   // Once the cause is gone, saving again works.
   faulty->writeBudget = -1;
   EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
 }
 

@@ -1,10 +1,12 @@
 #include "app/list_browser.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "editor/clipboard.h"
+#include "app/changes_window.h"
 #include "app/leave_prompts.h"
 #include "editor/unit_editor.h"
 #include "screen/command_key.h"
@@ -26,13 +28,26 @@ constexpr ScreenPosition kScreenPositions[kListPositions] = {
     {.firstColumn = 60, .lastColumn = 79},
 };
 
+/// The blank cell beside each position's names that marks a changed unit, and the mark,
+/// which points at its name.
+struct MarkCell {
+  int column;
+  char mark;
+};
+constexpr MarkCell kMarkCells[kListPositions] = {
+    {.column = 2, .mark = '\x10'},
+    {.column = 37, .mark = '\x11'},
+    {.column = 39, .mark = '\x10'},
+    {.column = 59, .mark = '\x10'},
+};
+
 /// Characters of a name shown in the list.
 constexpr int kShownNameLength = 17;
 
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
 /// What a list command does.
-enum class ListAction { Move, Edit, Copy, Paste, Leave };
+enum class ListAction { Move, Edit, Copy, Paste, Undo, Redo, Changes, Leave, Point, Wheel };
 
 constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -43,8 +58,18 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Copy, .action = ListAction::Copy, .hint = {.key = "c", .does = "copy"}},
     {.command = Command::Paste, .action = ListAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = ListAction::Paste},
+    {.command = Command::Undo, .action = ListAction::Undo, .hint = {.key = "u", .does = "undo"}},
+    {.command = Command::Redo, .action = ListAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
+    {.command = Command::Changes, .action = ListAction::Changes, .hint = {.key = "=", .does = "changes"}},
     {.command = Command::Escape, .action = ListAction::Leave, .hint = {.key = "Esc", .does = "leave"}},
+    {.command = Command::Click, .action = ListAction::Point},
+    {.command = Command::DoubleClick, .action = ListAction::Point},
+    {.command = Command::WheelUp, .action = ListAction::Wheel},
+    {.command = Command::WheelDown, .action = ListAction::Wheel},
 });
+
+/// Units one notch of the wheel moves the highlight.
+constexpr int kWheelUnits = 3;
 
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
@@ -84,6 +109,31 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
   if (position.ColumnSlot < 1) {
     --position.FirstVisibleColumn;
     position.ColumnSlot = 1;
+  }
+}
+
+bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column) {
+  if (row < ScreenRowOfSlot(1) || row > ScreenRowOfSlot(kListRows) || (row - ScreenRowOfSlot(1)) % 2 != 0) return false;
+  for (int slot = 1; slot <= kListPositions; ++slot) {
+    const ScreenPosition& place = kScreenPositions[slot - 1];
+    if (column < place.firstColumn || column > place.lastColumn) continue;
+    const int rowSlot = (row - ScreenRowOfSlot(1)) / 2 + 1;
+    const int unit = kListRows * (position.FirstVisibleColumn + slot - 2) + rowSlot;
+    if (unit > layout.unitCount) return false;
+    position.CurrentUnit = unit;
+    position.ColumnSlot = slot;
+    position.RowSlot = rowSlot;
+    return true;
+  }
+  return false;
+}
+
+void TurnWheel(ListPosition& position, const ListLayout& layout, Command command) {
+  // The wheel stops at either end: it never wraps round as the arrows do.
+  for (int step = 0; step < kWheelUnits; ++step) {
+    if (command == Command::WheelUp ? position.CurrentUnit == 1 : position.CurrentUnit == layout.unitCount) return;
+    MoveInList(position, layout, command == Command::WheelUp ? Command::Up : Command::Down);
+    NormalisePosition(position, layout);
   }
 }
 
@@ -143,23 +193,91 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
   }
 }
 
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit) {
+  const int column = (unit - 1) / kListRows + 1;
+  if (column < position.FirstVisibleColumn || column >= position.FirstVisibleColumn + kListPositions) {
+    position.FirstVisibleColumn = std::min(column, layout.lastPage);
+  }
+  position.CurrentUnit = unit;
+  position.ColumnSlot = column - position.FirstVisibleColumn + 1;
+  position.RowSlot = unit - kListRows * (column - 1);
+}
+
+void DrawChangeMarks(TextScreen& screen, const UnitHistory& history, const ListPosition& position,
+                     const ListLayout& layout) {
+  for (int slot = 1; slot <= kListPositions; ++slot) {
+    const MarkCell& cell = kMarkCells[slot - 1];
+    const int column = position.FirstVisibleColumn + slot - 1;
+    for (int rowSlot = 1; rowSlot <= kListRows; ++rowSlot) {
+      const int row = ScreenRowOfSlot(rowSlot);
+      const int unit = kListRows * (column - 1) + rowSlot;
+      const bool changed =
+          column <= layout.columns && unit <= layout.unitCount && SavedRecordOf(history, unit) != nullptr;
+      const bool marked = screen.CodeAt(row, cell.column) == static_cast<std::uint8_t>(cell.mark);
+      if (changed == marked) continue;
+      screen.SetCursor(row, cell.column);
+      screen.SetForeground(changed ? colours::ChangeMark : colours::Text);
+      screen.PrintRepeated(changed ? cell.mark : ' ', 1);
+    }
+  }
+}
+
+namespace {
+
+/// The editor on the highlighted unit; back in the list, the unit it ended on is highlighted.
+void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
+  const int unit = UnitEditor(console, session.units, session.position.CurrentUnit, session.FieldCursor,
+                              session.history, session.ClipboardSlot);
+  if (unit != session.position.CurrentUnit) GoToUnit(session.position, layout, unit);
+}
+
+}  // namespace
+
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
   for (;;) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
+    DrawChangeMarks(console.screen, session.history, position, layout);
     const int row = ScreenRowOfSlot(position.RowSlot);
     const FocusRows focus{.top = row, .bottom = row, .row = row};
-    const ScreenKey<ListAction>& command = ReadTakenKey(console, focus, kListKeys);
+    // A click where no unit stands is passed over like any key the list does not take.
+    const ScreenKey<ListAction>* taken = nullptr;
+    do {
+      taken = &ReadTakenKey(console, focus, kListKeys);
+    } while (taken->action == ListAction::Point &&
+             !PointAtUnit(position, layout, console.mouse.row, console.mouse.column));
+    const ScreenKey<ListAction>& command = *taken;
     switch (command.action) {
       case ListAction::Copy:
         CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);
         DrawWindow(console.screen, window_specs::ListClipCover);
         break;
       case ListAction::Paste:
-        PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit, session.ModifiedFlag);
-        DrawWindow(console.screen, window_specs::ListClipCover);
+        DrawWindow(console.screen,
+                   PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit, session.history)
+                       ? window_specs::ListClipCover
+                       : window_specs::ListNoteCover);
+        break;
+      case ListAction::Undo:
+      case ListAction::Redo:
+        if (const int unit = command.action == ListAction::Undo ? UndoStep(session.history, session.units)
+                                                                  : RedoStep(session.history, session.units)) {
+          GoToUnit(position, layout, unit);
+        }
+        break;
+      case ListAction::Changes:
+        if (const std::optional<ChangePlace> place = ShowChanges(console, session)) {
+          GoToUnit(position, layout, place->unit);
+          if (place->fieldCursor != 0) {
+            // The list shows the unit first, as it does under any open editor.
+            DrawUnitList(console.screen, session.units, position, layout);
+            DrawChangeMarks(console.screen, session.history, position, layout);
+            session.FieldCursor = place->fieldCursor;
+            OpenEditor(console, session, layout);
+          }
+        }
         break;
       case ListAction::Move:
         MoveInList(position, layout, command.command);
@@ -167,9 +285,16 @@ void ListBrowser(Console& console, Session& session) {
       case ListAction::Leave:
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;
+      case ListAction::Wheel:
+        TurnWheel(position, layout, command.command);
+        break;
+      case ListAction::Point:
+        // A click has highlighted the unit under it; a double click opens it too.
+        if (command.command != Command::DoubleClick) break;
+        DrawUnitList(console.screen, session.units, position, layout);
+        [[fallthrough]];
       case ListAction::Edit:
-        UnitEditor(console, session.units, position.CurrentUnit, session.FieldCursor, session.ModifiedFlag,
-                   session.ClipboardSlot);
+        OpenEditor(console, session, layout);
         break;
     }
   }

@@ -31,6 +31,14 @@ ListLayout LayoutOf(int unitCount);
 /// off the top, bottom or either side of the screen.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
+/// Highlights the unit whose name stands at screen (row, column), in the list
+/// columns on screen; false, changing nothing, when no unit stands there.
+bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
+
+/// Moves the highlight three units up or down for a notch of the wheel (WheelUp or WheelDown), keeping the
+/// arrows' rules, and stops at the first and the last unit.
+void TurnWheel(ListPosition& position, const ListLayout& layout, Command command);
+
 /// The moves of the list, by the arrow command that asks for them.
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 
@@ -38,6 +46,16 @@ void MoveInList(ListPosition& position, const ListLayout& layout, Command comman
 /// page blanks what an earlier page left below the last unit.
 void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition& position,
                   const ListLayout& layout);
+
+/// Makes `unit` the highlighted unit, scrolling the list only when it is not on the page shown.
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
+
+/// Marks each visible unit that differs from the file as loaded or last saved, in the blank
+/// beside its name (columns 2, 37, 39 and 59: before the name, after it in position 2, whose
+/// name follows straight on from position 1's), and blanks a mark left from another page.
+/// Draws nothing where nothing is or was marked.
+void DrawChangeMarks(TextScreen& screen, const UnitHistory& history, const ListPosition& position,
+                     const ListLayout& layout);
 
 /// Runs the list until the user confirms leaving; the list background must be drawn already.
 void ListBrowser(Console& console, Session& session);

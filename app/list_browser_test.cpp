@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -219,7 +220,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_FALSE(pasted.session.ModifiedFlag);
+  EXPECT_FALSE(pasted.session.history.ModifiedFlag);
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -236,7 +237,7 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
-  EXPECT_TRUE(paste.session.ModifiedFlag);
+  EXPECT_TRUE(paste.session.history.ModifiedFlag);
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
@@ -247,7 +248,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_TRUE(list.session.ModifiedFlag);
+  EXPECT_TRUE(list.session.history.ModifiedFlag);
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -267,14 +268,26 @@ TEST(ListClipboard, DownDuringThePauseEndsItAndMovesTheHighlight) {
   EXPECT_EQ(list.YellowNames(), (std::vector<std::pair<int, int>>{{5, 3}}));
 }
 
-TEST(ListClipboard, NeverFilledClipboardBlanksTheName) {
-  ListRun list(420, At(3, 1, 1, 3));
-  list.Type("p");
-  ASSERT_FALSE(list.Run());
-  EXPECT_EQ(UnitAt(list.session.units, 3).Name, "");
-  EXPECT_EQ(UnitAt(list.session.units, 3).Stats, UnitStats{});
-  EXPECT_TRUE(list.session.ModifiedFlag);
-  EXPECT_EQ(list.Text(7, 3, 17), std::string(17, ' '));
+TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
+  for (const Key paste : {Key::Ordinary('p'), keys::Insert}) {
+    ListRun list(420, At(3, 1, 1, 3));
+    const Unit before = UnitAt(list.session.units, 3);
+    list.Press({paste});
+    ASSERT_FALSE(list.Run());
+    EXPECT_EQ(UnitAt(list.session.units, 3), before);
+    EXPECT_FALSE(list.session.history.ModifiedFlag);
+    EXPECT_TRUE(list.session.history.steps.empty());
+    EXPECT_EQ(list.Text(7, 3, 17), list.NameText(3));
+    // The note's popup and shadow are covered with the list's red; the names are drawn again.
+    for (int row = 22; row <= 29; ++row) {
+      for (int column = 29; column <= 53; ++column) {
+        if (column < 40 || column > 56 || row % 2 == 0) {
+          EXPECT_EQ(list.Text(row, column, 1), " ") << row << "," << column;
+        }
+        EXPECT_EQ(list.screen.BackgroundAt(row, column), 4) << row << "," << column;
+      }
+    }
+  }
 }
 
 TEST(ListReturns, AfterEditorAndCancelledLeaveTheSamePageAndUnit) {
@@ -287,6 +300,83 @@ TEST(ListReturns, AfterEditorAndCancelledLeaveTheSamePageAndUnit) {
   EXPECT_EQ(list.Text(24, 13, 57), std::string(57, ' '));
   EXPECT_EQ(list.Text(25, 20, 17), list.NameText(58));
   EXPECT_EQ(list.Text(25, 40, 17), list.NameText(81));
+}
+
+constexpr Key Click(int row, int column) { return Key::Mouse(MouseAction::Click, row, column); }
+constexpr Key DoubleClick(int row, int column) { return Key::Mouse(MouseAction::DoubleClick, row, column); }
+constexpr Key WheelUp = Key::Mouse(MouseAction::WheelUp, 10, 10);
+constexpr Key WheelDown = Key::Mouse(MouseAction::WheelDown, 10, 10);
+
+struct MouseCase {
+  const char* what;
+  int n;
+  ListPosition start;
+  std::vector<Key> keys;
+  ListPosition expected;
+};
+
+// The wheel moves the highlight three units a notch by the arrows' rules, and
+// stops at either end where the arrows wrap; a click highlights the unit
+// under it, and a click where no unit stands changes nothing.
+TEST(ListMouse, TheWheelMovesThreeUnitsAndAClickHighlightsTheUnitUnderIt) {
+  const MouseCase cases[] = {
+      {"wheel down", 420, At(1, 1, 1, 1), {WheelDown}, At(4, 1, 1, 4)},
+      {"wheel down into the next column", 420, At(22, 1, 1, 22), {WheelDown}, At(25, 1, 2, 2)},
+      {"wheel down past position 4 scrolls", 420, At(92, 1, 4, 23), {WheelDown}, At(95, 2, 4, 3)},
+      {"wheel down stops at the last unit", 420, At(419, 16, 4, 5), {WheelDown}, At(420, 16, 4, 6)},
+      {"wheel down on the last unit stays", 420, At(420, 16, 4, 6), {WheelDown, WheelDown}, At(420, 16, 4, 6)},
+      {"wheel up", 420, At(10, 1, 1, 10), {WheelUp}, At(7, 1, 1, 7)},
+      {"wheel up scrolls back", 420, At(24, 2, 1, 1), {WheelUp}, At(21, 1, 1, 21)},
+      {"wheel up stops at the first unit", 420, At(2, 1, 1, 2), {WheelUp}, At(1, 1, 1, 1)},
+      {"wheel up on unit 1 stays", 420, At(1, 1, 1, 1), {WheelUp}, At(1, 1, 1, 1)},
+      {"two notches", 420, At(1, 1, 1, 1), {WheelDown, WheelDown}, At(7, 1, 1, 7)},
+      {"1 unit: the wheel stays", 1, At(1, 1, 1, 1), {WheelDown, WheelUp}, At(1, 1, 1, 1)},
+      {"click on the first name", 420, At(50, 1, 3, 4), {Click(3, 3)}, At(1, 1, 1, 1)},
+      {"click at a name's end", 420, At(1, 1, 1, 1), {Click(5, 19)}, At(2, 1, 1, 2)},
+      {"click in position 2", 420, At(1, 1, 1, 1), {Click(3, 20)}, At(24, 1, 2, 1)},
+      {"click on the last cell of position 4", 420, At(1, 1, 1, 1), {Click(47, 79)}, At(92, 1, 4, 23)},
+      {"click on a scrolled page", 420, At(100, 2, 4, 8), {Click(3, 3)}, At(24, 2, 1, 1)},
+      {"click between two rows", 420, At(1, 1, 1, 1), {Click(4, 5)}, At(1, 1, 1, 1)},
+      {"click above the names", 420, At(1, 1, 1, 1), {Click(2, 5)}, At(1, 1, 1, 1)},
+      {"click below the names", 420, At(1, 1, 1, 1), {Click(49, 5)}, At(1, 1, 1, 1)},
+      {"click left of the names", 420, At(1, 1, 1, 1), {Click(3, 2)}, At(1, 1, 1, 1)},
+      {"click on the frame", 420, At(1, 1, 1, 1), {Click(3, 80)}, At(1, 1, 1, 1)},
+      {"click below the short last column", 415, At(415, 16, 4, 1), {Click(5, 60)}, At(415, 16, 4, 1)},
+      {"click on the last page", 415, At(415, 16, 4, 1), {Click(5, 40)}, At(393, 16, 3, 2)},
+      {"click where no column is", 30, At(1, 1, 1, 1), {Click(3, 40)}, At(1, 1, 1, 1)},
+  };
+  for (const MouseCase& c : cases) {
+    ListRun list(c.n, c.start);
+    for (const Key& key : c.keys) list.Press({key});
+    ASSERT_FALSE(list.Run()) << c.what;
+    EXPECT_EQ(list.session.position, c.expected) << c.what;
+    const std::vector<std::pair<int, int>> yellow = list.YellowNames();
+    ASSERT_EQ(yellow.size(), 1u) << c.what << "\n" << list.screen.Dump();
+    EXPECT_EQ(list.Text(yellow[0].first, yellow[0].second, 17), list.NameText(c.expected.CurrentUnit)) << c.what;
+  }
+}
+
+// A double click opens the unit under it in the editor (the first click has
+// highlighted it); the wheel and clicks off the form change no value there.
+TEST(ListMouse, ADoubleClickOpensTheUnit) {
+  ListRun list(420);
+  list.Press({Click(5, 20), DoubleClick(5, 20), WheelUp, WheelDown, Click(40, 5)});
+  ASSERT_FALSE(list.Run());
+  EXPECT_EQ(list.session.position, At(25, 1, 2, 2));
+  EXPECT_NE(list.screen.Dump().find("Unit 25"), std::string::npos);
+  EXPECT_EQ(list.screen.CodeAt(17, 13), 0xC9) << "the editor's window is open";
+  EXPECT_EQ(list.session.FieldCursor, 1);
+  EXPECT_FALSE(list.session.history.ModifiedFlag);
+
+  // Clicks where no unit stands open nothing and draw nothing.
+  ListRun nowhere(420);
+  nowhere.Press({DoubleClick(4, 5), Click(2, 5), Click(3, 80), DoubleClick(3, 80)});
+  std::vector<std::uint64_t> writesAtWait;
+  nowhere.keyboard.onWait = [&] { writesAtWait.push_back(nowhere.screen.WriteCount()); };
+  ASSERT_FALSE(nowhere.Run());
+  EXPECT_NE(nowhere.screen.CodeAt(17, 13), 0xC9);
+  ASSERT_EQ(writesAtWait.size(), 5u);
+  for (const std::uint64_t writes : writesAtWait) EXPECT_EQ(writes, writesAtWait.front());
 }
 
 TEST(ListReturns, QuitConfirmedReturns) {

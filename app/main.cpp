@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
 
   // A crash writes the rescue copy from the crash handler; the session lives until main returns.
   const CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
-                                                     session.ModifiedFlag, session.EquipmentFileName,
+                                                     session.history.ModifiedFlag, session.EquipmentFileName,
                                                      session.rescuePlaces);
   SetCrashHook([](const void* rescue) { return WriteRescueAfterCrash(*static_cast<const CrashRescue*>(rescue)); },
                &crashRescue);

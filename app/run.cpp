@@ -16,7 +16,8 @@ void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
-                   .modifiedFlag = &session.ModifiedFlag};
+                   .modifiedFlag = &session.history.ModifiedFlag,
+                   .changedUnits = &session.history.ChangedUnits};
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
@@ -42,7 +43,7 @@ void RunProgram(Console& console, Session& session) {
 }
 
 std::string KeepUnsavedChanges(const Session& session) {
-  if (!session.ModifiedFlag) return "";
+  if (!session.history.ModifiedFlag) return "";
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);

@@ -91,7 +91,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_FALSE(std::filesystem::exists(file + ".unsaved"));
 
   UnitAt(session.units, 5).Stats.Range = 9;
-  session.ModifiedFlag = true;
+  MakeUnsaved(session.history, session.units);
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
   EXPECT_EQ(ReadFileBytes(file), bytes);
   std::string expected = bytes;

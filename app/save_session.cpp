@@ -24,7 +24,7 @@ void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile
   const SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
   for (const std::string& note : outcome.notes) session.notes.push_back("kestedit: " + note);
   session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units));
-  session.ModifiedFlag = false;
+  MarkSaved(session.history);
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
@@ -33,7 +33,7 @@ void CreateAgain(Console& console, Session& session) {
   const std::string bytes = session.loaded.head + RecordBytes(session.units);
   CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
   session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
-  session.ModifiedFlag = false;
+  MarkSaved(session.history);
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
                         .fileName = session.EquipmentFileName,
@@ -41,6 +41,17 @@ void CreateAgain(Console& console, Session& session) {
                                                  " bytes that followed the last record are gone."
                                            : "It holds every unit as the editor shows it.",
                         .closing = "Press any key."});
+}
+
+/// The units that the merge changed, from what the editor held to what is written.
+HistoryStep MergedStep(const UnitTable& ours, const UnitTable& merged) {
+  HistoryStep step;
+  for (int unit = 1; unit <= UnitCount(merged); ++unit) {
+    const RawRecord before = BuildRecord(UnitAt(ours, unit));
+    const RawRecord after = BuildRecord(UnitAt(merged, unit));
+    if (before != after) step.push_back({.unit = unit, .before = before, .after = after});
+  }
+  return step;
 }
 
 /// Checks the file, asks when another program changed it, and saves; FileChanged
@@ -82,7 +93,10 @@ bool SaveAsChecked(Console& console, Session& session) {
   }
   // The units become what is written, so the screen shows the file as it now is.
   WriteAndRemember(session, merge.table, check.seen);
+  // What the other program brought in is one step, to be undone as any other; the file holds it.
+  RecordStep(session.history, MergedStep(session.units, merge.table));
   session.units = std::move(merge.table);
+  MarkSaved(session.history);
   const std::size_t conflicts = merge.conflicts.size();
   ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
                         .fileName = fileName,
@@ -114,7 +128,7 @@ bool SaveSession(Console& console, Session& session) {
 }
 
 std::string LeaveAfterRefusedSave(const Session& session) {
-  if (!session.saveRefused || !session.ModifiedFlag) return "";
+  if (!session.saveRefused || !session.history.ModifiedFlag) return "";
   return "kestedit: " + EscapedText(session.EquipmentFileName) + " could not be saved" + KeepUnsavedChanges(session);
 }
 

@@ -10,7 +10,7 @@
 
 namespace kest {
 
-/// Saves the session's units into its file and clears ModifiedFlag; true when saved.
+/// Saves the session's units into its file and marks the history saved; true when saved.
 /// A file changed by another program asks Merge, Overwrite or Cancel; a deleted
 /// file is created again; a replaced or unusable one, or a failed save, shows
 /// why in a window and leaves the changes pending. Called from the save

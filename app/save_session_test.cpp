@@ -25,7 +25,7 @@ class SaveSessionTest : public testing::Test {
     session_.units = CreateUnitTable(31);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
-    session_.ModifiedFlag = true;
+    MakeUnsaved(session_.history, session_.units);
     DrawWindow(screen_, window_specs::ListBackground);
   }
 
@@ -65,7 +65,7 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
                                                 std::initializer_list<Key>{keys::Left, keys::Enter}}) {
     EXPECT_EQ(Save(keys), false);
     EXPECT_TRUE(Disk() == changed);
-    EXPECT_TRUE(session_.ModifiedFlag);
+    EXPECT_TRUE(session_.history.ModifiedFlag);
     EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
     EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
   }
@@ -115,7 +115,44 @@ TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
+}
+
+TEST_F(SaveSessionTest, WhatAMergeBroughtInIsOneStepToUndo) {
+  const Unit five = UnitAt(session_.units, 5);
+  const Unit seven = UnitAt(session_.units, 7);
+  EditOnDisk(RecordOffset(7) + 22, "\x05");
+  EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));
+  EXPECT_EQ(Save({keys::Enter}), std::nullopt);
+  ASSERT_FALSE(session_.history.ModifiedFlag);
+  const Unit mergedFive = UnitAt(session_.units, 5);
+
+  // Undone: the units as the editor held them, which the file no longer is.
+  EXPECT_EQ(UndoStep(session_.history, session_.units), 5);
+  EXPECT_EQ(UnitAt(session_.units, 5), five);
+  EXPECT_EQ(UnitAt(session_.units, 7), seven);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_EQ(ChangedUnitCount(session_.history), 2);
+  EXPECT_EQ(RedoStep(session_.history, session_.units), 5);
+  EXPECT_EQ(UnitAt(session_.units, 5), mergedFive);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_EQ(ChangedUnitCount(session_.history), 0);
+}
+
+// A click on an answer takes it; a click beside the answers and the wheel do nothing.
+TEST_F(SaveSessionTest, AClickOnAnAnswerOfTheChangedFileTakesIt) {
+  EditOnDisk(RecordOffset(7) + 22, "\x05");
+  const std::string changed = Disk();
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  EXPECT_EQ(Save({click(28, 25), click(28, 19), click(27, 36), Key::Mouse(MouseAction::WheelDown, 28, 36)}),
+            std::nullopt);
+  EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
+  EXPECT_EQ(Save({click(28, 57)}), false) << "Cancel";
+  EXPECT_TRUE(Disk() == changed);
+  EXPECT_EQ(Save({click(28, 42)}), true) << "Overwrite";
+  std::string expected = original_;
+  expected[RecordOffset(2) + 21] = 99;
+  EXPECT_TRUE(Disk() == expected);
 }
 
 TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
@@ -133,7 +170,7 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   // The units are what was written, so the list shows the file.
   EXPECT_EQ(UnitAt(session_.units, 7).Stats.HardAttack, 5);
   EXPECT_EQ(UnitAt(session_.units, 5).Name, std::string("Theirs") + std::string(14, '\0'));
-  EXPECT_FALSE(session_.ModifiedFlag);
+  EXPECT_FALSE(session_.history.ModifiedFlag);
 
   // What was saved is what the next save compares with: no question then.
   UnitAt(session_.units, 3).Stats.Range = 1;
@@ -170,13 +207,13 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     disk_->Put(kFile, original_, 0604);
     LoadUnits(*disk_, session_.units, kFile, session_.loaded);
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
-    session_.ModifiedFlag = true;
+    MakeUnsaved(session_.history, session_.units);
     session_.saveRefused = false;
     c.change(*disk_);
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
     // A file created again holds every change; one left alone leaves them all unsaved.
-    EXPECT_EQ(session_.ModifiedFlag, c.saved ? 0 : 1) << c.what;
+    EXPECT_EQ(session_.history.ModifiedFlag, c.saved ? 0 : 1) << c.what;
     EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
     std::string detail = screen_.TextAt(26, 11, 60);
     detail = detail.substr(0, detail.find_last_not_of(' ') + 1);
@@ -195,7 +232,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_EQ(status.permissions, 0604u) << c.what;
     } else {
       EXPECT_TRUE(Disk() == before) << c.what;
-      EXPECT_TRUE(session_.ModifiedFlag) << c.what;
+      EXPECT_TRUE(session_.history.ModifiedFlag) << c.what;
     }
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
     // Leaving with the edits of a refused save keeps them in a rescue copy, and says so.

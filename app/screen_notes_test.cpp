@@ -12,11 +12,15 @@ namespace {
 
 /// `keys` on the left and `status` on the right of an 80-column line.
 std::string Line(std::string_view keys, std::string_view status) {
-  return std::string(keys) + std::string(80 - keys.size() - status.size(), ' ') + std::string(status);
+  std::string line(keys);
+  line.resize(80 - status.size(), ' ');
+  return line + std::string(status);
 }
 
-constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Esc leave";
-constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close";
+// At 80 columns the list's and the editor's keys leave room for little else.
+constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  = changes  Esc leave";
+constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  Esc close";
+constexpr std::string_view kChanges = "Up/Down scroll  Enter go to  Esc close";
 constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo";
 constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back";
 constexpr std::string_view kAnyKey = "any key: continue";
@@ -70,35 +74,43 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
   };
   const Case cases[] = {
       {"title", "", {.top = 21, .bottom = 31, .row = 24}, Line("any key: continue", "UNITS.EQP")},
-      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "UNITS.EQP  unit 1 of 420")},
+      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "")},
       {"list, Up to the last unit", " ^", {.top = 13, .bottom = 13, .row = 13},
-       Line(kList, "UNITS.EQP  unit 420 of 420")},
-      {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "UNITS.EQP *  unit 2 of 420")},
-      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+       Line(kList, "")},
+      {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "")},
+      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "")},
       {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
-       Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+       Line(kEditor, "")},
       {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
       {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
-       Line(kEditor, "UNITS.EQP *  unit 2 of 420")},
+       Line(kEditor, "*")},
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
        Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo", "unit 2 of 420")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
        Line("type letters  Backspace erase  Enter keep  Esc undo", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
-       Line(kList, "UNITS.EQP  unit 2 of 420")},
+       Line(kList, "")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
-      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP *  unit 2 of 420")},
+      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "....EQP * 1 changed  unit 2 of 420")},
       {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
-       Line(kList, "UNITS.EQP  unit 1 of 420")},
+       Line(kList, "")},
       // The popup keeps the keys of the screen below: the key that ends its pause is theirs.
-      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "UNITS.EQP  unit 1 of 420"), nullptr,
+      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, ""), nullptr,
        true},
-      {"pasted in the editor", " vEp", {.top = 22, .bottom = 29, .row = 25},
-       Line(kEditor, "UNITS.EQP *  unit 2 of 420"), nullptr, true},
+      {"pasted in the editor", " cvEp", {.top = 22, .bottom = 29, .row = 25},
+       Line(kEditor, "*"), nullptr, true},
       {"message window", " ", {.top = 20, .bottom = 31, .row = 28}, Line(kAnyKey, "UNITS.EQP  unit 1 of 420"),
        WithRescueFound},
+      {"changes window", " cvp=", {.top = 4, .bottom = 47, .row = 7},
+       Line(kChanges, "UNITS.EQP * 1 changed  unit 2 of 420")},
+      {"changes window, the last line selected", " cvp=vvv", {.top = 4, .bottom = 47, .row = 8},
+       Line(kChanges, "UNITS.EQP * 1 changed  unit 2 of 420")},
+      {"changes window, nothing changed", " =", {.top = 4, .bottom = 47, .row = 7}, Line(kChanges, "UNITS.EQP  unit 1 of 420")},
+      {"list after an undo", " cvpu", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "")},
+      {"editor after an undo into another unit", " cvpEu", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "")},
+      {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, ""), nullptr, true},
       {"changed on disk", " cvpXE", {.top = 20, .bottom = 31, .row = 28},
-       Line("Left/Right choose  Enter answer  Esc cancel", "UNITS.EQP *  unit 2 of 420"), ChangedOnDisk},
+       Line("Left/Right choose  Enter answer  Esc cancel", "...S.EQP * 1 changed  unit 2 of 420"), ChangedOnDisk},
   };
   for (const Case& c : cases) {
     SessionRun run(c.start != nullptr ? c.start() : NamedUnits(420));

@@ -12,6 +12,7 @@
 #include "equipment/file_system.h"
 #include "equipment/disk_file_system.h"
 #include "equipment/rescue.h"
+#include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -35,7 +36,7 @@ struct Session {
   ListPosition position;
   int FieldCursor = 1;            ///< the editor's selected field, kept between openings
   Clipboard ClipboardSlot;        ///< the copied unit, kept for the whole run
-  bool ModifiedFlag = false;      ///< true while there are unsaved changes
+  UnitHistory history;            ///< every change, and ModifiedFlag: true while there are unsaved changes
   int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
   int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
   bool saveRefused = false;       ///< a save was refused (the file replaced or unsafe to write); leaving keeps a rescue copy

@@ -13,6 +13,7 @@ struct Console {
   TextScreen& screen;
   Keyboard& keyboard;
   ScreenNotes notes{};  ///< the focus and keys the screens publish; only a terminal reads them
+  Key mouse{};  ///< the last mouse event a screen's wait took: the screen's row and column it points at
 };
 
 }  // namespace kest

@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "text/cp437.h"
 
@@ -188,6 +189,45 @@ std::optional<Key> CsiKey(std::string_view parameters, std::string_view intermed
   return LookUp("[", 0, final, modifier);
 }
 
+// The event of a mouse report: button code `button` (xterm's: the low two bits
+// the button, 4 Shift, 8 Alt, 16 Ctrl, 32 motion, 64 the wheel) at `column`
+// and `line`. Only the left button's press and the wheel's two notches are
+// events; releases, motion and the other buttons give none. Modifiers change
+// nothing: the terminal keeps Shift for its own selection.
+std::optional<Key> MouseKey(int button, int column, int line) {
+  if (column < 1 || line < 1 || column > INT16_MAX || line > INT16_MAX) return std::nullopt;
+  switch (button & ~(4 | 8 | 16)) {
+    case 0:
+      return Key::Mouse(MouseAction::Click, line, column);
+    case 64:
+      return Key::Mouse(MouseAction::WheelUp, line, column);
+    case 65:
+      return Key::Mouse(MouseAction::WheelDown, line, column);
+    default:
+      return std::nullopt;
+  }
+}
+
+// A mouse report in the SGR form, "b;x;y" after its "<"; `release`: it ended with "m".
+std::optional<Key> SgrMouseKey(std::string_view numbers, bool release) {
+  int values[3] = {};
+  std::size_t count = 0;
+  bool digit = false;
+  for (char c : numbers) {
+    if (c == ';') {
+      if (!digit || ++count == std::size(values)) return std::nullopt;
+      digit = false;
+    } else if (c >= '0' && c <= '9' && values[count] <= 99999) {
+      values[count] = values[count] * 10 + (c - '0');
+      digit = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit || count != 2 || release) return std::nullopt;
+  return MouseKey(values[0], values[1], values[2]);
+}
+
 // CSI: parameter bytes, intermediate bytes, a final byte.
 Piece ParseCsi(std::string_view bytes, std::size_t start) {
   std::size_t at = start + 2;
@@ -215,8 +255,12 @@ Piece ParseCsi(std::string_view bytes, std::size_t start) {
     }
     if (final == 'M') {  // a mouse report in the oldest form: three raw bytes follow
       if (at + 3 >= bytes.size()) return kNeedMore;
-      return Ignored(length + 3);
+      const auto number = [&](std::size_t k) { return static_cast<int>(ByteAt(bytes, at + k)) - 32; };
+      return Piece{.length = length + 3, .key = MouseKey(number(1), number(2), number(3))};
     }
+  }
+  if (parameters.starts_with('<') && intermediates.empty() && (final == 'M' || final == 'm')) {
+    return Piece{.length = length, .key = SgrMouseKey(parameters.substr(1), final == 'm')};
   }
   if (bytes.substr(start, length) == kPasteStart) return Piece{.length = length, .pasteStart = true};
   return Piece{.length = length, .key = CsiKey(parameters, intermediates, static_cast<char>(final))};
@@ -250,6 +294,22 @@ Piece ParseControlString(std::string_view bytes, std::size_t start) {
   return kNeedMore;
 }
 
+Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start);
+
+// Escape and, in the same burst, a whole key's sequence: Alt with that key, as
+// some terminals send it, ignored whole like every Alt key. Escape and anything
+// else (another Escape, a character, a paste or a mouse report) is the Escape
+// key, then what follows, so no key of a burst is lost.
+Piece ParseEscapeThenEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
+  if (start + 2 >= bytes.size()) return kNeedMore;
+  const char introducer = bytes[start + 2];
+  if (introducer != '[' && introducer != 'O') return Piece{.length = 1, .key = keys::Escape};
+  const Piece sequence = ParseEscape(decoder, bytes, start + 1);
+  if (!sequence.complete) return kNeedMore;
+  if (sequence.pasteStart || (sequence.key && sequence.key->IsMouse())) return Piece{.length = 1, .key = keys::Escape};
+  return Ignored(1 + sequence.length);
+}
+
 Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
   if (start + 1 >= bytes.size()) return kNeedMore;
   const char introducer = bytes[start + 1];
@@ -265,9 +325,7 @@ Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t
     case 'X':
       return ParseControlString(bytes, start);
     case kEsc:
-      // Escape pressed and another key at once (a burst, or keys sent by a
-      // program): the first is the Escape key, so no key of the burst is lost.
-      return Piece{.length = 1, .key = keys::Escape};
+      return ParseEscapeThenEscape(decoder, bytes, start);
     default:
       break;
   }
@@ -343,8 +401,12 @@ void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys) {
     decoder.pasting = false;
     return;
   }
-  // Escape pressed alone (a second one right after it has already been taken as a key of its own).
-  if (pending == "\033") keys.push_back(keys::Escape);
+  // Escape pressed alone, or twice with nothing after the second (Alt with a key
+  // never ends so): each one the Escape key.
+  const std::string_view escapes = pending;
+  if ((escapes.size() == 1 || escapes.size() == 2) && escapes.find_first_not_of(kEsc) == std::string_view::npos) {
+    keys.insert(keys.end(), escapes.size(), keys::Escape);
+  }
 }
 
 }  // namespace kest

@@ -20,8 +20,9 @@ struct KeyDecoder {
 };
 
 /// Decodes `bytes`, read after what is pending, appending the keys they make to
-/// `keys`; an unfinished key at the end stays pending. Sequences that are no
-/// key of the table, Alt+key, mouse and focus reports give no key at all.
+/// `keys`; an unfinished key at the end stays pending. Mouse reports give mouse
+/// events at the terminal's line and column. Sequences that are no key of the
+/// table, Alt+key (Escape and a key's sequence too) and focus reports give no key at all.
 void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
 
 /// Ends what is pending when nothing more came within the Escape delay: a lone
@@ -35,5 +36,13 @@ std::optional<Key> PcKeyOfCharacter(char32_t character);
 /// The bytes that switch the terminal's bracketed paste on and off.
 inline constexpr std::string_view kBracketedPasteOn = "\033[?2004h";
 inline constexpr std::string_view kBracketedPasteOff = "\033[?2004l";
+
+/// The bytes that switch the terminal's mouse reports on (the left button and
+/// the wheel, in the SGR form) and its alternate-screen scrolling off, so the
+/// wheel comes as reports and never as arrow keys; and those that undo it. The
+/// scrolling is put back on, as most terminals have it: the sequence that
+/// would restore a saved mode reads as a scrolling region to some terminals.
+inline constexpr std::string_view kMouseReportsOn = "\033[?1000h\033[?1006h\033[?1007l";
+inline constexpr std::string_view kMouseReportsOff = "\033[?1006l\033[?1000l\033[?1007h";
 
 }  // namespace kest

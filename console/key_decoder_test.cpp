@@ -9,6 +9,10 @@ namespace kest {
 
 // Failure messages name keys the way the program's tables do.
 void PrintTo(const Key& key, std::ostream* out) {
+  if (key.IsMouse()) {
+    *out << "mouse " << static_cast<int>(key.mouse) << " at " << key.row << "," << key.column;
+    return;
+  }
   *out << (key.pasted ? "pasted " : key.extended ? "NUL+" : "") << static_cast<int>(key.code);
 }
 
@@ -19,6 +23,11 @@ using Keys = std::vector<Key>;
 std::string Shown(const Keys& keys) {
   std::string out;
   for (const Key& key : keys) {
+    if (key.IsMouse()) {
+      out += "mouse " + std::to_string(static_cast<int>(key.mouse)) + " at " + std::to_string(key.row) + "," +
+             std::to_string(key.column) + " ";
+      continue;
+    }
     out += key.pasted ? "pasted " : key.extended ? "NUL+" : "";
     out += std::to_string(key.code) + " ";
   }
@@ -82,6 +91,21 @@ TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
   for (const Case& c : cases) ExpectAtEverySplit(c);
 }
 
+// The keypad in application mode gives the characters its keys stand for; the
+// comma key's sequence is what some terminals send for the keypad's plus.
+TEST(KeyDecoder, ApplicationKeypadGivesItsCharacters) {
+  const Case cases[] = {
+      {"\033Ok", {Key::Ordinary('+')}}, {"\033Om", {Key::Ordinary('-')}}, {"\033Oj", {Key::Ordinary('*')}},
+      {"\033Oo", {Key::Ordinary('/')}}, {"\033Ol", {Key::Ordinary(',')}}, {"\033On", {Key::Ordinary('.')}},
+      {"\033OX", {Key::Ordinary('=')}}, {"\033OM", {keys::Enter}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string bytes = std::string("\033O") + static_cast<char>('p' + (digit - '0'));
+    ExpectAtEverySplit({.bytes = bytes, .keys = {Key::Ordinary(static_cast<std::uint8_t>(digit))}});
+  }
+}
+
 TEST(KeyDecoder, ShiftMovesLikeThePlainKeyAndOtherModifiedKeysAreIgnored) {
   const Case cases[] = {
       {"\033[1;2A", {keys::Up}},  {"\033[1;2D", {keys::Left}}, {"\033[1;2H", {keys::Home}},
@@ -103,7 +127,7 @@ TEST(KeyDecoder, UnknownSequencesAltKeysAndReportsAreOneIgnoredKey) {
   const std::string_view junk[] = {
       "\033[999~",      "\033[2;5R",       "\033[?1;2c",     "\033[>0;276;0c", "\033]0;t\a",
       "\033]0;t\033\\", "\033P1$r0m\033\\", "\033_x\033\\",    "\033^x\a",       "\033Xx\033\\",
-      "\033[<0;10;20M", "\033[<0;10;20m",  "\033[M !!",       "\033[I",         "\033[O",
+      "\033[I",         "\033[O",
       "\033[201~",      "\033x",           "\033p",          "\033P\033\\",    "\033\r",
       "\033\177",       "\033 ",           "\033é",
       "\033[1;2;3A",    "\033[:A",
@@ -116,6 +140,73 @@ TEST(KeyDecoder, UnknownSequencesAltKeysAndReportsAreOneIgnoredKey) {
     bytes += "c";
     ExpectAtEverySplit({.bytes = bytes, .keys = {Key::Ordinary('c')}});
   }
+}
+
+// Escape and a key's whole sequence in one burst is how some terminals send Alt
+// with that key: ignored as every Alt key is, never Escape and then the key.
+TEST(KeyDecoder, EscapeBeforeASequenceIsAltWithThatKey) {
+  const std::string_view altKeys[] = {
+      "\033\033[A",  "\033\033[B",  "\033\033[C",   "\033\033[D",    "\033\033OA",  "\033\033[2~", "\033\033[3~",
+      "\033\033[5~", "\033\033[6~", "\033\033[1~",  "\033\033[7~",   "\033\033[H",  "\033\033OP",  "\033\033[11~",
+      "\033\033[24~", "\033\033[a", "\033\033[2$",  "\033\033[1;2A", "\033\033OM",  "\033\033Ok",  "\033\033[[A",
+      "\033\033[999~",
+  };
+  for (std::string_view sequence : altKeys) {
+    std::string bytes(sequence);
+    bytes += "c";
+    ExpectAtEverySplit({.bytes = bytes, .keys = {Key::Ordinary('c')}});
+  }
+  // The Escape key acts alone once nothing follows it within the delay.
+  KeyDecoder decoder;
+  Keys keys;
+  DecodeTerminalBytes(decoder, "\033", keys);
+  EndPendingKey(decoder, keys);
+  DecodeTerminalBytes(decoder, "\033[2~", keys);
+  EXPECT_EQ(keys, (Keys{keys::Escape, keys::Insert}));
+}
+
+// Mouse reports in the SGR form (ESC [ < b ; x ; y M, m on release) and the
+// oldest one (ESC [ M and three bytes of 32 + b, x and y): the left button's
+// press and the wheel are events at the terminal's line and column; releases,
+// motion and the other buttons are none, and modifiers change nothing.
+TEST(KeyDecoder, MouseReports) {
+  const auto click = [](int line, int column) { return Key::Mouse(MouseAction::Click, line, column); };
+  const auto up = [](int line, int column) { return Key::Mouse(MouseAction::WheelUp, line, column); };
+  const auto down = [](int line, int column) { return Key::Mouse(MouseAction::WheelDown, line, column); };
+  const Case cases[] = {
+      {"\033[<0;10;20M", {click(20, 10)}},
+      {"\033[<0;10;20m", {}},                      // the release
+      {"\033[<0;1;1M", {click(1, 1)}},             // the terminal's first cell
+      {"\033[<0;300;120M", {click(120, 300)}},     // beyond what the oldest form can say
+      {"\033[<64;5;6M", {up(6, 5)}},
+      {"\033[<65;5;6M", {down(6, 5)}},
+      {"\033[<66;5;6M", {}},                       // the wheel sideways
+      {"\033[<1;5;6M", {}},                        // the middle button
+      {"\033[<2;5;6M", {}},                        // the right button
+      {"\033[<32;5;6M", {}},                       // dragged with the left button
+      {"\033[<35;5;6M", {}},                       // moved with no button
+      {"\033[<128;5;6M", {}},                      // an extra button
+      {"\033[<4;5;6M", {click(6, 5)}},             // Shift
+      {"\033[<8;5;6M", {click(6, 5)}},             // Alt
+      {"\033[<16;5;6M", {click(6, 5)}},            // Ctrl
+      {"\033[<80;5;6M", {up(6, 5)}},               // Ctrl and the wheel
+      {"\033[<0;0;6M", {}},                        // no such cell
+      {"\033[<0;5M", {}},                          // broken reports
+      {"\033[<0;5;6;7M", {}},
+      {"\033[<0;;6M", {}},
+      {"\033[<0;5;999999M", {}},
+      {"\033[M !!", {click(1, 1)}},                // 32 + 0, 32 + 1, 32 + 1
+      {"\033[M#!!", {}},                           // the release: 3
+      {"\033[M`+5", {up(21, 11)}},                 // 64 + 32
+      {"\033[Ma+5", {down(21, 11)}},
+      {"\033[M0+5", {click(21, 11)}},              // Ctrl: 16 + 32
+      {"\033[M \xff\xff", {click(223, 223)}},     // the last cell the oldest form can name
+      {"\033[M \x20\x21", {}},                    // a column of 0: past what it can name
+      {"\033[<64;5;6M\033[<64;5;6M\033[<65;5;6Mp", {up(6, 5), up(6, 5), down(6, 5), Key::Ordinary('p')}},
+      {"\033[<0;9;9Mc\033[<0;9;9m", {click(9, 9), Key::Ordinary('c')}},
+  };
+  for (const Case& c : cases) ExpectAtEverySplit(c);
+  for (const Case& c : cases) ExpectAtEverySplit({.bytes = c.bytes, .keys = c.keys, .utf8 = false});
 }
 
 TEST(KeyDecoder, BurstsLoseNoKey) {
@@ -146,8 +237,9 @@ TEST(KeyDecoder, EscapeAloneIsEscapeOnceTheDelayRunsOut) {
       {"\033", {keys::Escape}},
       {"\033\033", {keys::Escape, keys::Escape}},
       {"\033\033p", {keys::Escape}},  // Escape, then Alt+p
-      {"\033\033[A", {keys::Escape, keys::Up}},
-      {"\033\033\033OP", {keys::Escape, keys::Escape, keys::F1}},
+      {"\033\033\033", {keys::Escape, keys::Escape, keys::Escape}},
+      {"\033\033\033OP", {keys::Escape}},  // Escape, then Alt+F1
+      {"\033\033[<0;5;7M", {keys::Escape, Key::Mouse(MouseAction::Click, 7, 5)}},
       {"\033[", {}},
       {"\033[1;5", {}},
       {"\033]0;never ended", {}},

@@ -29,9 +29,9 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-std::string StatusText(const std::string& name, bool unsaved, const std::string& unit) {
+std::string StatusText(const std::string& name, const std::string& mark, const std::string& unit) {
   std::string text = name;
-  if (unsaved) text += text.empty() ? "*" : " *";
+  if (!mark.empty()) text += (text.empty() ? "" : " ") + mark;
   if (!unit.empty()) text += (text.empty() ? "" : "  ") + unit;
   return text;
 }
@@ -45,20 +45,23 @@ std::string KeyLineText(const ScreenNotes& notes, int width) {
   const int room = width - static_cast<int>(keys.size()) - (keys.empty() ? 0 : static_cast<int>(kKeyGap.size()));
 
   std::string name = Printable(notes.fileName);
-  const bool unsaved = notes.Unsaved();
+  const std::string unsaved = notes.Unsaved() ? "*" : "";
+  const int changed = notes.changedUnits != nullptr ? *notes.changedUnits : 0;
+  const std::string counted = changed > 0 ? unsaved + " " + std::to_string(changed) + " changed" : unsaved;
   std::string unit;
   if (notes.currentUnit != nullptr) {
     unit = "unit " + std::to_string(*notes.currentUnit) + " of " + std::to_string(notes.unitCount);
   }
-  std::string status = StatusText(name, unsaved, unit);
+  std::string status = StatusText(name, counted, unit);
   if (std::ssize(status) > room && !name.empty()) {
     // The end of a path names the file; its start is what goes.
     const int keep = static_cast<int>(name.size()) - (static_cast<int>(status.size()) - room) -
                      static_cast<int>(kCutMark.size());
     name = keep >= kShortestCutName ? std::string(kCutMark) + name.substr(name.size() - static_cast<std::size_t>(keep)) : "";
-    status = StatusText(name, unsaved, unit);
+    status = StatusText(name, counted, unit);
   }
-  if (std::ssize(status) > room) status = StatusText("", unsaved, unit);
+  if (std::ssize(status) > room) status = StatusText("", counted, unit);
+  if (std::ssize(status) > room) status = StatusText("", counted, "");
   if (std::ssize(status) > room) status = StatusText("", unsaved, "");
   if (std::ssize(status) > room) status.clear();
 

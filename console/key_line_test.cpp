@@ -12,6 +12,8 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
   int unit = 7;
   bool modified = true;
   bool clean = false;
+  int threeChanged = 3;
+  int noneChanged = 0;
   struct Case {
     const char* what;
     std::string fileName;
@@ -19,6 +21,7 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
     const int* currentUnit;
     int width;
     std::string line;
+    const int* changedUnits = nullptr;
   };
   const Case cases[] = {
       {"everything fits", "DEMO.EQP", &clean, &unit, 60,
@@ -32,11 +35,20 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
        "arrows move  Enter edit  Esc leave    *  unit 7 of 420"},
       {"no room for the unit", "UNITS.EQP", &modified, &unit, 40, "arrows move  Enter edit  Esc leave     *"},
       {"keys cut at the width", "UNITS.EQP", &modified, &unit, 20, "arrows move  Enter e"},
+      {"the units changed", "DEMO.EQP", &modified, &unit, 72,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP * 3 changed  unit 7 of 420", &threeChanged},
+      {"unsaved with no unit changed", "DEMO.EQP", &modified, &unit, 62,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP *  unit 7 of 420", &noneChanged},
+      {"the count gives way after the unit", "UNITS.EQP", &modified, &unit, 50,
+       "arrows move  Enter edit  Esc leave     * 3 changed", &threeChanged},
+      {"and before the mark", "UNITS.EQP", &modified, &unit, 42, "arrows move  Enter edit  Esc leave       *",
+       &threeChanged},
       {"a name beyond ASCII", "\xc3\x84\n.EQP", &clean, nullptr, 44, "arrows move  Enter edit  Esc leave   ???.EQP"},
   };
   for (const Case& c : cases) {
     const ScreenNotes notes{.fileName = c.fileName, .unitCount = 420, .currentUnit = c.currentUnit,
-                            .modifiedFlag = c.modifiedFlag, .focus = {}, .keys = kKeys};
+                            .modifiedFlag = c.modifiedFlag, .changedUnits = c.changedUnits, .focus = {},
+                            .keys = kKeys};
     const std::string line = KeyLineText(notes, c.width);
     EXPECT_EQ(line, c.line) << c.what;
     EXPECT_EQ(std::ssize(line), c.width) << c.what;

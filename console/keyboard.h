@@ -8,15 +8,33 @@
 
 namespace kest {
 
-/// One key press.
+/// What the mouse did, for the events that come through the keyboard beside keys.
+enum class MouseAction : std::uint8_t {
+  None,         ///< a key, not the mouse
+  Click,        ///< the left button pressed
+  DoubleClick,  ///< the left button pressed again soon on the same cell
+  WheelUp,      ///< one notch of the wheel away from the user
+  WheelDown,    ///< one notch of the wheel towards the user
+};
+
+/// One key press, or one event of the mouse.
 struct Key {
   bool extended = false;   ///< true: NUL + scan code
   std::uint8_t code = 0;   ///< the byte, or the scan code of an extended key
   bool pasted = false;     ///< a character of pasted text: never a command, only ever text for a name
+  MouseAction mouse = MouseAction::None;  ///< not None: a mouse event, no key at all
+  std::int16_t row = 0;     ///< of a mouse event: the terminal's line from 1, then the screen's row once placed
+  std::int16_t column = 0;  ///< of a mouse event: the terminal's column from 1, then the screen's column
 
   static constexpr Key Ordinary(std::uint8_t byte) { return Key{false, byte}; }
   static constexpr Key Extended(std::uint8_t scan) { return Key{true, scan}; }
   static constexpr Key Pasted(std::uint8_t byte) { return Key{false, byte, true}; }
+  /// A mouse event at (row, column).
+  static constexpr Key Mouse(MouseAction action, int row, int column) {
+    return Key{.mouse = action, .row = static_cast<std::int16_t>(row), .column = static_cast<std::int16_t>(column)};
+  }
+  /// True for an event of the mouse.
+  constexpr bool IsMouse() const { return mouse != MouseAction::None; }
   friend bool operator==(const Key&, const Key&) = default;
 };
 

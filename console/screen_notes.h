@@ -32,6 +32,7 @@ struct ScreenNotes {
   int unitCount = 0;                           ///< the M of "unit N of M"
   const int* currentUnit = nullptr;            ///< the N of "unit N of M"; null while no unit is chosen
   const bool* modifiedFlag = nullptr;          ///< true while there are unsaved changes; null: none
+  const int* changedUnits = nullptr;           ///< how many units differ from the file; null: not counted
   FocusRows focus;
   std::span<const KeyHint> keys;
 

@@ -30,8 +30,9 @@ termios gCrashModes{};
 CrashHook gCrashHook = nullptr;
 const void* gCrashContext = nullptr;
 
-// Reset colours, show the cursor, leave the alternate screen, keypad mode and bracketed paste.
-constexpr char kCrashReset[] = "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l";
+// Reset colours, show the cursor, leave the alternate screen, keypad mode, bracketed paste and mouse reports.
+constexpr char kCrashReset[] =
+    "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l\033[?1006l\033[?1000l\033[?1007h";
 
 void OnEndSignal(int signal) { gEndSignal = signal; }
 

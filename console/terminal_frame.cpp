@@ -1,5 +1,6 @@
 #include "console/terminal_frame.h"
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 
@@ -9,6 +10,11 @@ namespace kest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a terminal may take to resize itself when asked, before the note says it did not.
+constexpr auto kResizeWait = std::chrono::milliseconds(500);
+// A second click on the same cell within this is a double click.
+constexpr auto kDoubleClickWait = std::chrono::milliseconds(500);
 
 int MillisecondsUntil(Clock::time_point when) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
@@ -21,6 +27,8 @@ void TerminalFrame::Start(bool unicode) {
   size_ = {};
   redrawAll_ = true;
   noteEscapes_ = 0;
+  resizeAsked_ = resizeRefused_ = false;
+  lastClick_ = {};
   keyLineShown_.clear();
   queue_.clear();
   TakeSize();
@@ -41,6 +49,7 @@ void TerminalFrame::TakeSize() {
   if (!size || *size == size_) return;
   size_ = *size;
   redrawAll_ = true;
+  resizeAsked_ = resizeRefused_ = false;
 }
 
 // The layout for the terminal's size and the screens' focus; anything new is drawn afresh.
@@ -70,13 +79,57 @@ void TerminalFrame::ActOnNoteKey(Key key) {
     noteEscapes_ = 0;
     redrawAll_ = true;
   }
-  if (key == keys::Enter) platform_.AskForWholeScreen();
+  if (key == keys::Enter) {
+    resizeAsked_ = true;
+    resizeAskedAt_ = Clock::now();
+    platform_.AskForWholeScreen();
+  }
+}
+
+// Milliseconds until a resize asked for counts as refused (0: it does now), -1 when none is awaited;
+// once it does, the note is drawn again saying so.
+int TerminalFrame::UntilResizeRefused() {
+  if (!resizeAsked_) return -1;
+  const int left = std::max(0, MillisecondsUntil(resizeAskedAt_ + kResizeWait));
+  if (left == 0) {
+    resizeAsked_ = false;
+    resizeRefused_ = true;
+    redrawAll_ = true;
+  }
+  return left;
+}
+
+// A mouse event on the screen's cells: the terminal's line and column become
+// the screen's row and column, a quick second click on a cell is a double click.
+// A click off the screen is dropped; the wheel counts wherever the pointer is.
+std::optional<Key> TerminalFrame::PlaceMouse(Key event) {
+  const int row = event.row - 1 - layout_.top + layout_.firstRow;
+  const int column = event.column - 1 - layout_.left + 1;
+  const bool onScreen = row >= layout_.firstRow && row < layout_.firstRow + layout_.rows && column >= 1 &&
+                        column <= TextScreen::kColumns;
+  event.row = static_cast<std::int16_t>(onScreen ? row : 0);
+  event.column = static_cast<std::int16_t>(onScreen ? column : 0);
+  if (event.mouse != MouseAction::Click) return event;
+  if (!onScreen) return std::nullopt;
+  const Clock::time_point now = Clock::now();
+  if (lastClick_.IsMouse() && lastClick_.row == event.row && lastClick_.column == event.column &&
+      now - lastClickAt_ <= kDoubleClickWait) {
+    lastClick_ = {};  // a third click starts again
+    event.mouse = MouseAction::DoubleClick;
+    return event;
+  }
+  lastClick_ = event;
+  lastClickAt_ = now;
+  return event;
 }
 
 void TerminalFrame::Take(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     // Keys typed while the screen cannot be shown are not acted on; the note takes its own.
-    if (layout_.view == View::Note) {
+    if (key.IsMouse()) {
+      if (layout_.view == View::Note) continue;  // the note has nothing to click
+      if (const std::optional<Key> placed = PlaceMouse(key)) queue_.push_back(*placed);
+    } else if (layout_.view == View::Note) {
       ActOnNoteKey(key);
     } else {
       queue_.push_back(key);
@@ -117,7 +170,7 @@ void TerminalFrame::Show() {
   if (!redrawAll_ && (note || !changed) && keyLine == keyLineShown_) return;
   platform_.BeginUpdate(redrawAll_);
   if (note) {
-    for (const NoteLine& line : SizeNote(size_.lines, size_.columns, NoteEscapeOf())) {
+    for (const NoteLine& line : SizeNote(size_.lines, size_.columns, NoteEscapeOf(), resizeRefused_)) {
       platform_.DrawText(line.line, line.column, line.text, 0, LineStyle::Note);
     }
   } else {
@@ -143,12 +196,15 @@ std::optional<Key> TerminalFrame::NextKey(int milliseconds) {
     }
     platform_.TakeEndSignal();
     TakeSize();
+    const int untilRefused = UntilResizeRefused();
     Show();
     int wait = milliseconds < 0 ? -1 : MillisecondsUntil(deadline);
     if (milliseconds >= 0 && wait <= 0) {
       if (lookedOnce) return std::nullopt;
       wait = 0;
     }
+    // Woken when a resize asked for is due, to say so if it did not come.
+    if (untilRefused > 0) wait = wait < 0 ? untilRefused : std::min(wait, untilRefused);
     lookedOnce = true;
     incoming_.clear();
     platform_.WaitForKeys(wait, incoming_);

@@ -1,10 +1,12 @@
 // The terminal frame: what every backend does around the 80 x 50 screen.
 // It lays the screen out on the terminal's size, follows the screens' focus
 // with a band, shows the key line and the size note (and takes the note's
-// keys), decides when something is to be shown, and queues the keys read. A
-// platform supplies only its size, drawing, waiting and reading.
+// keys), decides when something is to be shown, and queues the keys read and
+// the mouse events placed on the screen's cells. A platform supplies only its
+// size, drawing, waiting and reading.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -69,7 +71,8 @@ class TerminalFrame {
   /// Shows what changed since the last time, if anything.
   void Show();
 
-  /// The next key within `milliseconds` (-1: for ever, 0: only one already typed).
+  /// The next key within `milliseconds` (-1: for ever, 0: only one already typed); a mouse
+  /// event comes placed on the screen's row and column (0 and 0 off the screen).
   std::optional<Key> NextKey(int milliseconds);
   /// True when a key comes within `milliseconds`; it is left for the next NextKey.
   bool KeyWaitingWithin(int milliseconds);
@@ -85,6 +88,8 @@ class TerminalFrame {
   NoteEscape NoteEscapeOf() const;
   void ActOnNoteKey(Key key);
   void Take(const std::vector<Key>& keys);
+  std::optional<Key> PlaceMouse(Key event);
+  int UntilResizeRefused();
   void DrawChangedRows();
   void DrawLinesOutside(const std::string& keyLine);
 
@@ -98,6 +103,11 @@ class TerminalFrame {
   std::uint64_t presentedWrites_ = 0;
   std::string keyLineShown_;
   int noteEscapes_ = 0;  // Escapes pressed in the size note while changes are unsaved
+  bool resizeAsked_ = false;  // Enter in the size note asked for room, and the size has not changed since
+  bool resizeRefused_ = false;  // ... and it did not change in time: the note says how to resize by hand
+  std::chrono::steady_clock::time_point resizeAskedAt_{};
+  Key lastClick_{};  // the last click on the screen, and when: a second one soon on its cell is a double click
+  std::chrono::steady_clock::time_point lastClickAt_{};
   std::deque<Key> queue_;     // keys read, not yet taken
   std::vector<Key> incoming_;  // kept from one read to the next: no allocation per key
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -56,8 +58,10 @@ class FakePlatform : public TerminalPlatform {
   }
   void EndUpdate() override {}
   void WaitForKeys(int milliseconds, std::vector<Key>& keys) override {
+    waits.push_back(milliseconds);
     if (script_.empty()) {
       if (milliseconds < 0) throw KeyboardClosed(0, "the script has ended");
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));  // nothing comes in the time
       return;
     }
     keys = std::move(script_.front());
@@ -78,6 +82,7 @@ class FakePlatform : public TerminalPlatform {
   int wholeScreenAsked = 0;
   std::vector<RowRun> runs;  // of the last update
   std::vector<LineStyle> styles;
+  std::vector<int> waits;  // the time each wait for keys was given
   std::vector<std::u32string> lines;
 
  private:
@@ -229,6 +234,97 @@ TEST(TerminalFrame, TheSizeNoteTakesItsOwnKeys) {
           << c.what;
     }
   }
+}
+
+// After Enter asks for room, a terminal that has not changed size within half a
+// second did not resize itself: the note then says how to enlarge it by hand.
+// The frame waits for that moment; it never spins.
+TEST(TerminalFrame, TheSizeNoteSaysWhenTheTerminalDidNotResize) {
+  const std::string refused = "this terminal did not resize itself when asked:";
+  const auto noteSays = [](const FakePlatform& platform, const std::string& text) {
+    for (int line = 0; line < 40; ++line) {
+      if (platform.Line(line).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  FrameRun run({.lines = 40, .columns = 70});
+  run.platform.Type({keys::Enter});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  EXPECT_FALSE(noteSays(run.platform, refused)) << "not before the half second is up";
+  run.platform.waits.clear();
+  EXPECT_EQ(run.frame.NextKey(800), std::nullopt);
+  EXPECT_TRUE(noteSays(run.platform, refused));
+  EXPECT_TRUE(noteSays(run.platform, "enlarge its window by hand or choose a smaller font"));
+  ASSERT_FALSE(run.platform.waits.empty());
+  EXPECT_GT(run.platform.waits.front(), 0);
+  EXPECT_LE(run.platform.waits.front(), 500) << "woken when the resize is due, not at the caller's end";
+  EXPECT_LE(run.platform.waits.size(), 3U) << "no busy loop";
+  run.platform.waits.clear();
+  run.platform.Type({Key::Ordinary(' ')});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  EXPECT_TRUE(noteSays(run.platform, refused)) << "the note keeps saying so";
+
+  // A terminal that did resize (here to another size still too small) has its ordinary note again.
+  run.platform.Type({keys::Enter});
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  run.platform.Resize({.lines = 41, .columns = 72});
+  EXPECT_EQ(run.frame.NextKey(700), std::nullopt);
+  EXPECT_FALSE(noteSays(run.platform, refused));
+  EXPECT_TRUE(noteSays(run.platform, "Enter asks the terminal to resize itself"));
+}
+
+// Mouse events come to the screens on the screen's own cells, wherever the
+// frame has put the screen: whole, centred or as a band.
+TEST(TerminalFrame, MouseEventsArePlacedOnTheScreensCells) {
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  const auto wheel = [](int row, int column) { return Key::Mouse(MouseAction::WheelDown, row, column); };
+  struct Case {
+    const char* what;
+    TerminalSize size;
+    int focusRow;
+    Key sent;                    // at the terminal's line and column, from 1
+    std::optional<Key> placed;   // on the screen's row and column
+  };
+  // 60 x 100 centres the screen 5 lines down and 10 columns in; 24 x 80 is a
+  // band of 22 rows, which a focus on row 40 brings down to rows 19 to 40.
+  const Case cases[] = {
+      {"whole: the first cell", {50, 80}, 1, click(1, 1), click(1, 1)},
+      {"whole: the last cell", {50, 80}, 1, click(50, 80), click(50, 80)},
+      {"centred: the first cell", {60, 100}, 1, click(6, 11), click(1, 1)},
+      {"centred: the last cell", {60, 100}, 1, click(55, 90), click(50, 80)},
+      {"centred: above the screen", {60, 100}, 1, click(5, 40), std::nullopt},
+      {"centred: left of the screen", {60, 100}, 1, click(20, 10), std::nullopt},
+      {"centred: right of the screen", {60, 100}, 1, click(20, 91), std::nullopt},
+      {"centred: below the screen", {60, 100}, 1, click(56, 40), std::nullopt},
+      {"centred: the wheel anywhere", {60, 100}, 1, wheel(2, 2), wheel(0, 0)},
+      {"centred: the wheel on the screen", {60, 100}, 1, wheel(30, 50), wheel(25, 40)},
+      {"band: its first line", {24, 80}, 40, click(1, 1), click(19, 1)},
+      {"band: its last line", {24, 80}, 40, click(22, 80), click(40, 80)},
+      {"band: the position line", {24, 80}, 40, click(23, 5), std::nullopt},
+      {"band: the key line", {24, 80}, 40, click(24, 5), std::nullopt},
+      {"band at the top", {24, 80}, 1, click(5, 7), click(5, 7)},
+      {"the size note", {18, 80}, 1, click(5, 7), std::nullopt},
+      {"the size note: the wheel", {18, 80}, 1, wheel(5, 7), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FrameRun run(c.size);
+    run.notes.focus = {.top = c.focusRow, .bottom = c.focusRow, .row = c.focusRow};
+    run.frame.Show();
+    run.platform.Type({c.sent});
+    EXPECT_EQ(run.frame.NextKey(0), c.placed) << c.what;
+  }
+}
+
+// A second click soon on the same cell is a double click; a third starts again.
+TEST(TerminalFrame, ASecondClickOnTheSameCellIsADoubleClick) {
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  FrameRun run({.lines = 50, .columns = 80});
+  run.platform.Type({click(3, 5), click(3, 5), click(3, 5), click(3, 6), click(3, 5),
+                     Key::Mouse(MouseAction::WheelUp, 3, 5), click(3, 5)});
+  const Key expected[] = {click(3, 5), Key::Mouse(MouseAction::DoubleClick, 3, 5), click(3, 5), click(3, 6),
+                          click(3, 5), Key::Mouse(MouseAction::WheelUp, 3, 5),
+                          Key::Mouse(MouseAction::DoubleClick, 3, 5)};
+  for (const Key& key : expected) EXPECT_EQ(run.frame.NextKey(0), key);
 }
 
 TEST(TerminalFrame, AnEscapeInTheNoteIsForgottenWhenTheScreenFitsAgain) {

@@ -53,7 +53,7 @@ std::string BandPositionText(const TerminalLayout& layout, bool utf8) {
          std::to_string(layout.firstRow + layout.rows - 1) + " of " + std::to_string(kRows);
 }
 
-std::vector<NoteLine> SizeNote(int lines, int columns, NoteEscape escape) {
+std::vector<NoteLine> SizeNote(int lines, int columns, NoteEscape escape, bool resizeRefused) {
   const char* leaving = "Escape leaves kestedit";
   switch (escape) {
     case NoteEscape::Leaves:
@@ -70,8 +70,8 @@ std::vector<NoteLine> SizeNote(int lines, int columns, NoteEscape escape) {
       "(" + std::to_string(kColumns) + " x " + std::to_string(kRows) + " shows the whole screen)",
       "this one is " + std::to_string(columns) + " x " + std::to_string(lines),
       "",
-      "enlarge the window or choose a smaller font;",
-      "Enter asks the terminal to resize itself",
+      resizeRefused ? "this terminal did not resize itself when asked:" : "enlarge the window or choose a smaller font;",
+      resizeRefused ? "enlarge its window by hand or choose a smaller font" : "Enter asks the terminal to resize itself",
       leaving,
   };
   const int count = static_cast<int>(std::size(texts));

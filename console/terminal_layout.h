@@ -57,7 +57,9 @@ enum class NoteEscape {
   PressedOnce,  ///< unsaved changes and one Escape pressed: the next one leaves
 };
 
-/// What a terminal too small for the screen shows, and nothing else.
-std::vector<NoteLine> SizeNote(int lines, int columns, NoteEscape escape = NoteEscape::Leaves);
+/// What a terminal too small for the screen shows, and nothing else; `resizeRefused`:
+/// the terminal did not resize itself when asked, so the note says how to by hand.
+std::vector<NoteLine> SizeNote(int lines, int columns, NoteEscape escape = NoteEscape::Leaves,
+                               bool resizeRefused = false);
 
 }  // namespace kest

@@ -85,6 +85,12 @@ TEST(TerminalLayout, SizeNoteIsCentredAndSaysHowToGetOut) {
             "Escape twice leaves, writing unsaved changes to a copy");
   EXPECT_EQ(SizeNote(40, 72, NoteEscape::PressedOnce)[5].text,
             "Escape again leaves, writing unsaved changes to a copy");
+  // After a resize asked for did not come: how to resize by hand, in place of the two lines on asking.
+  const std::vector<NoteLine> refused = SizeNote(40, 72, NoteEscape::Leaves, true);
+  ASSERT_EQ(refused.size(), 6u);
+  EXPECT_EQ(refused[3], (NoteLine{.line = 20, .column = 12, .text = "this terminal did not resize itself when asked:"}));
+  EXPECT_EQ(refused[4].text, "enlarge its window by hand or choose a smaller font");
+  EXPECT_EQ(refused[5], note[5]);
   // Narrower than the text: it starts at the left edge and is cut by the terminal.
   EXPECT_EQ(SizeNote(2, 20)[0].column, 0);
   EXPECT_EQ(SizeNote(2, 20)[0].line, 0);

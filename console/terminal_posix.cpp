@@ -296,8 +296,8 @@ void PosixTerminal::Open() {
   sizeKnown = false;
   NewSize();
   sizeKnown = false;  // the frame takes it again as it starts
-  // Keys are read and decoded here: pasted text arrives marked.
-  WriteToTerminal(TakeOverSequence(size.lines) + std::string(kBracketedPasteOn));
+  // Keys are read and decoded here: pasted text arrives marked, the mouse as reports.
+  WriteToTerminal(TakeOverSequence(size.lines) + std::string(kBracketedPasteOn) + std::string(kMouseReportsOn));
   frame.Start(utf8);
 }
 
@@ -310,6 +310,7 @@ void PosixTerminal::Close() {
     ResetPen(codes, picture, bytes);
     bytes += GiveBackSequence(size.lines, colours != ColourMode::Monochrome);
     bytes += kBracketedPasteOff;
+    bytes += kMouseReportsOff;
     WriteToTerminal(bytes);
   }
   // Changes no output, so it is safe after a hangup too (where it simply fails).

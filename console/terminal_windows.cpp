@@ -79,6 +79,7 @@ struct WindowsConsole final : TerminalBackend::Platform {
   HANDLE buffer = INVALID_HANDLE_VALUE;      // the program's own
 
   DWORD savedInputMode = 0;
+  std::uint32_t mouseButtons = 0;  // the mouse buttons held, as the last mouse event left them
   DWORD savedOutputMode = 0;
   CONSOLE_SCREEN_BUFFER_INFO savedInfo{};
   CONSOLE_CURSOR_INFO savedCursor{};
@@ -204,7 +205,17 @@ void WindowsConsole::ReadWaitingInput(std::vector<Key>& keys) {
         FitBufferToWindow();
         continue;
       }
-      if (record.EventType != KEY_EVENT) continue;  // mouse, focus and menu events
+      if (record.EventType == MOUSE_EVENT) {
+        const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+        const std::optional<Key> event = PcKeyOfMouseEvent({.column = mouse.dwMousePosition.X,
+                                                            .line = mouse.dwMousePosition.Y,
+                                                            .buttons = mouse.dwButtonState,
+                                                            .flags = mouse.dwEventFlags},
+                                                           mouseButtons);
+        if (event) keys.push_back(*event);
+        continue;
+      }
+      if (record.EventType != KEY_EVENT) continue;  // focus and menu events
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
       const std::optional<Key> pc = PcKeyOfKeyEvent({.keyDown = key.bKeyDown != 0,
                                                      .repeatCount = key.wRepeatCount,
@@ -247,13 +258,16 @@ void WindowsConsole::Open() {
   if (buffer == INVALID_HANDLE_VALUE) throw std::runtime_error(cannot + "no screen buffer of its own");
 
   // Keys as key events: no line editing, no echo, and Ctrl+C not taken as an
-  // end (Ctrl+Break always is); resizes as events; the mouse neither selects nor freezes output.
+  // end (Ctrl+Break always is); resizes and the mouse as events (the buffer
+  // stands at the window's corner, so its cells are the window's); the mouse
+  // neither selects nor freezes output.
   if (!SetConsoleActiveScreenBuffer(buffer)) {
     CloseHandle(buffer);
     buffer = INVALID_HANDLE_VALUE;
     throw std::runtime_error(cannot + "its screen buffer cannot be shown");
   }
-  SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+  mouseButtons = 0;
   const CONSOLE_CURSOR_INFO hidden{.dwSize = savedCursor.dwSize ? savedCursor.dwSize : 25,
                                    .bVisible = FALSE};
   SetConsoleCursorInfo(buffer, &hidden);

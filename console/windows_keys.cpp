@@ -39,6 +39,24 @@ constexpr std::uint32_t kCtrl = control_keys::LeftCtrl | control_keys::RightCtrl
 
 std::span<const ConsoleKey> ConsoleKeys() { return kConsoleKeys; }
 
+std::optional<Key> PcKeyOfMouseEvent(const ConsoleMouseEvent& event, std::uint32_t& heldButtons) {
+  const int line = event.line + 1;
+  const int column = event.column + 1;
+  if ((event.flags & mouse_bits::Sideways) != 0) return std::nullopt;
+  if ((event.flags & mouse_bits::Wheeled) != 0) {
+    const auto turn = static_cast<std::int16_t>(event.buttons >> 16);
+    if (turn == 0) return std::nullopt;
+    return Key::Mouse(turn > 0 ? MouseAction::WheelUp : MouseAction::WheelDown, line, column);
+  }
+  const std::uint32_t before = heldButtons;
+  heldButtons = event.buttons;
+  if ((event.flags & mouse_bits::Moved) != 0) return std::nullopt;
+  const bool pressed = (event.buttons & mouse_bits::LeftButton) != 0 && (before & mouse_bits::LeftButton) == 0;
+  if (!pressed) return std::nullopt;
+  // The console marks the second press of a double click; the frame tells double clicks itself.
+  return Key::Mouse(MouseAction::Click, line, column);
+}
+
 std::optional<Key> PcKeyOfKeyEvent(const ConsoleKeyEvent& event) {
   if (!event.keyDown) return std::nullopt;
   const bool alt = (event.controlKeys & kAlt) != 0;

@@ -50,4 +50,27 @@ std::span<const ConsoleKey> ConsoleKeys();
 /// AltGr (Ctrl and Alt together) types its character.
 std::optional<Key> PcKeyOfKeyEvent(const ConsoleKeyEvent& event);
 
+/// The fields of one console mouse event (MOUSE_EVENT_RECORD) that decide the event.
+struct ConsoleMouseEvent {
+  std::int16_t column = 0;    ///< dwMousePosition.X, from 0
+  std::int16_t line = 0;      ///< dwMousePosition.Y, from 0
+  std::uint32_t buttons = 0;  ///< dwButtonState; when wheeled its high word is the signed turn
+  std::uint32_t flags = 0;    ///< dwEventFlags
+};
+
+/// The bits of ConsoleMouseEvent's buttons and flags, as the console sets them.
+namespace mouse_bits {
+inline constexpr std::uint32_t LeftButton = 0x0001;  ///< FROM_LEFT_1ST_BUTTON_PRESSED
+inline constexpr std::uint32_t Moved = 0x0001;       ///< MOUSE_MOVED
+inline constexpr std::uint32_t DoubleClick = 0x0002;
+inline constexpr std::uint32_t Wheeled = 0x0004;
+inline constexpr std::uint32_t Sideways = 0x0008;    ///< MOUSE_HWHEELED
+}  // namespace mouse_bits
+
+/// The mouse event of a console mouse event at the console's line and column
+/// counted from 1, as a terminal's reports give them, or nothing. A click is
+/// the left button going down (`heldButtons`: the buttons held before, which
+/// this updates); releases, motion, other buttons and the sideways wheel are none.
+std::optional<Key> PcKeyOfMouseEvent(const ConsoleMouseEvent& event, std::uint32_t& heldButtons);
+
 }  // namespace kest

@@ -102,5 +102,41 @@ TEST(WindowsKeys, EachVirtualKeyHasOneRowAndAnExtendedKey) {
   }
 }
 
+// Console mouse events: the left button going down is a click, the wheel's
+// turn a notch up or down, at the console's cell counted from 1; nothing else is an event.
+TEST(WindowsKeys, MouseEventsBecomeClicksAndTheWheel) {
+  using namespace mouse_bits;
+  struct Case {
+    const char* what;
+    ConsoleMouseEvent event;
+    std::uint32_t held;  // buttons held before
+    std::optional<Key> key;
+  };
+  constexpr std::uint32_t kRight = 0x0002;
+  const Case cases[] = {
+      {"left press", {.column = 4, .line = 2, .buttons = LeftButton}, 0, Key::Mouse(MouseAction::Click, 3, 5)},
+      {"left press at the first cell", {.buttons = LeftButton}, 0, Key::Mouse(MouseAction::Click, 1, 1)},
+      {"the second press of a double click", {.column = 4, .line = 2, .buttons = LeftButton, .flags = DoubleClick},
+       0, Key::Mouse(MouseAction::Click, 3, 5)},
+      {"release", {.column = 4, .line = 2, .buttons = 0}, LeftButton, std::nullopt},
+      {"left held, right pressed", {.buttons = LeftButton | kRight}, LeftButton, std::nullopt},
+      {"right press", {.buttons = kRight}, 0, std::nullopt},
+      {"dragged", {.column = 9, .buttons = LeftButton, .flags = Moved}, LeftButton, std::nullopt},
+      {"moved, no button", {.column = 9, .flags = Moved}, 0, std::nullopt},
+      {"wheel away", {.column = 1, .line = 1, .buttons = 120u << 16, .flags = Wheeled}, 0,
+       Key::Mouse(MouseAction::WheelUp, 2, 2)},
+      {"wheel towards", {.column = 1, .line = 1, .buttons = 0xFF88u << 16, .flags = Wheeled}, 0,
+       Key::Mouse(MouseAction::WheelDown, 2, 2)},
+      {"wheel sideways", {.buttons = 120u << 16, .flags = Sideways}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t held = c.held;
+    EXPECT_EQ(PcKeyOfMouseEvent(c.event, held), c.key) << c.what;
+    if ((c.event.flags & (Wheeled | Sideways)) == 0) {
+      EXPECT_EQ(held, c.event.buttons) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kest

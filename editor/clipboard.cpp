@@ -11,16 +11,17 @@ namespace {
 
 /// The popup: a blue box with the message, then a pause that a key ends early.
 /// The key is left waiting, so the caller reads it and acts on it.
-void ShowClipboardMessage(Console& console, std::string_view message) {
+void ShowClipboardMessage(Console& console, std::string_view message,
+                          const WindowSpec& popup = window_specs::ClipboardPopup) {
   TextScreen& screen = console.screen;
-  DrawWindow(screen, window_specs::ClipboardPopup);
+  DrawWindow(screen, popup);
   screen.SetColours(colours::Text, Blue);
-  screen.SetCursor(25, 35);
+  screen.SetCursor(25, popup.left + 3);
   screen.Print(message);
   // Text the caller prints next without setting a background shows on red.
   screen.SetBackground(Red);
   // The keys stay those of the screen below: the key that ends the pause is theirs.
-  PauseWithin(console, FocusOn(window_specs::ClipboardPopup, 25), kClipboardPauseMilliseconds);
+  PauseWithin(console, FocusOn(popup, 25), kClipboardPauseMilliseconds);
 }
 
 }  // namespace
@@ -28,16 +29,23 @@ void ShowClipboardMessage(Console& console, std::string_view message) {
 void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard) {
   Unit& copied = UnitAt(table, unit);
   PadNameWithNuls(copied.Name);
-  clipboard = {.Name = copied.Name, .Stats = copied.Stats};
+  clipboard = {.Name = copied.Name, .Stats = copied.Stats, .copied = true};
   ShowClipboardMessage(console, "Unit copied");
 }
 
-void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag) {
+bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, UnitHistory& history) {
+  if (!clipboard.copied) {
+    // An empty clipboard would give the unit a blank name and every value 0.
+    ShowClipboardMessage(console, "Nothing copied yet", window_specs::ClipboardNotePopup);
+    return false;
+  }
   Unit& pasted = UnitAt(table, unit);
+  const RawRecord before = BuildRecord(pasted);
   pasted.Name = clipboard.Name;
   pasted.Stats = clipboard.Stats;
-  modifiedFlag = true;  // whether or not anything differs
+  RecordChange(history, unit, before, BuildRecord(pasted));  // a step whether or not anything differs
   ShowClipboardMessage(console, "Unit pasted");
+  return true;
 }
 
 }  // namespace kest

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -13,14 +14,16 @@ namespace kest {
 struct Clipboard {
   std::string Name;  ///< empty until the first copy, then NUL-filled to 20
   UnitStats Stats;
+  bool copied = false;  ///< false until the first copy: a paste before it changes nothing
 };
 
 /// Copies unit `unit`'s name (padded with NULs to 20) and values into
 /// `clipboard`, then shows "Unit copied" for about a second.
 void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard);
-/// Gives unit `unit` the clipboard's name and values, sets `modifiedFlag`,
-/// then shows "Unit pasted" for about a second. Bytes 31, 40 and 41 stay the unit's own.
-void PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, bool& modifiedFlag);
+/// Gives unit `unit` the clipboard's name and values as one step of `history`, then shows
+/// "Unit pasted" for about a second; true. Bytes 31, 40 and 41 stay the unit's own. Before
+/// the first copy it changes nothing and shows "Nothing copied yet" in a wider popup; false.
+bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, UnitHistory& history);
 
 /// How long the popup stays when no key is pressed.
 inline constexpr int kClipboardPauseMilliseconds = 1000;

@@ -35,7 +35,7 @@ class UnitClipboard : public testing::Test {
   std::string fileName_;
   std::string original_;
   UnitTable table_;
-  bool modifiedFlag_ = false;
+  UnitHistory history_;
   Clipboard clipboard_;
   ConsoleRun run_;
   Console console_{run_.screen, run_.keyboard};
@@ -44,10 +44,10 @@ class UnitClipboard : public testing::Test {
 TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
   StripTrailingNuls(UnitAt(table_, 5).Name);  // as the editor leaves an open unit
   CopyUnit(console_, table_, 5, clipboard_);
-  EXPECT_FALSE(modifiedFlag_);
+  EXPECT_FALSE(history_.ModifiedFlag);
   EXPECT_EQ(UnitAt(table_, 5).Name.size(), 20u);
-  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
-  EXPECT_TRUE(modifiedFlag_);
+  PasteUnit(console_, clipboard_, table_, 9, history_);
+  EXPECT_TRUE(history_.ModifiedFlag);
   EXPECT_EQ(UnitAt(table_, 9).Name, UnitAt(table_, 5).Name);
   EXPECT_EQ(UnitAt(table_, 9).Stats, UnitAt(table_, 5).Stats);
 
@@ -59,25 +59,33 @@ TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
 
 TEST_F(UnitClipboard, PastingTwiceGivesBothTheSameContent) {
   CopyUnit(console_, table_, 5, clipboard_);
-  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
-  PasteUnit(console_, clipboard_, table_, 12, modifiedFlag_);
+  PasteUnit(console_, clipboard_, table_, 9, history_);
+  PasteUnit(console_, clipboard_, table_, 12, history_);
   EXPECT_EQ(UnitAt(table_, 12).Name, UnitAt(table_, 5).Name);
   EXPECT_EQ(UnitAt(table_, 12).Stats, UnitAt(table_, 9).Stats);
   EXPECT_EQ(clipboard_.Name, UnitAt(table_, 5).Name);
 }
 
-TEST_F(UnitClipboard, NeverFilledClipboardWritesNulsAndZerosButTheRawBytes) {
-  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
-  EXPECT_TRUE(modifiedFlag_);
-  std::string expected = original_;
-  expected.replace(Offset(9, 0), 50, std::string(50, '\0'));
-  for (int byte : kRawOffsets) expected[Offset(9, byte)] = original_[Offset(9, byte)];
-  EXPECT_EQ(Save(), expected);
+TEST_F(UnitClipboard, APasteBeforeAnyCopyChangesNothingAndSaysSo) {
+  EXPECT_FALSE(PasteUnit(console_, clipboard_, table_, 9, history_));
+  EXPECT_FALSE(history_.ModifiedFlag);
+  EXPECT_TRUE(history_.steps.empty());
+  EXPECT_EQ(Save(), original_);
+  // The popup of "Unit pasted", wide enough for its note, for as long.
+  EXPECT_EQ(run_.keyboard.PausedMilliseconds(), kClipboardPauseMilliseconds);
+  EXPECT_EQ(run_.Text(25, 30, 22), "  Nothing copied yet  ");
+  EXPECT_EQ(run_.screen.ForegroundAt(25, 32), 15);
+  EXPECT_EQ(run_.screen.BackgroundAt(25, 32), 1);
+  EXPECT_EQ(run_.screen.CodeAt(22, 29), 0xC9);
+  EXPECT_EQ(run_.screen.CodeAt(28, 52), 0xBC);
+  EXPECT_EQ(run_.screen.ForegroundAt(29, 53), 8);  // the shadow's corner
+  EXPECT_EQ(run_.screen.Background(), 4);
 }
 
 TEST_F(UnitClipboard, PopupStaysForASecondAndLeavesWhiteOnRed) {
-  PasteUnit(console_, clipboard_, table_, 9, modifiedFlag_);
-  EXPECT_EQ(run_.keyboard.PausedMilliseconds(), kClipboardPauseMilliseconds);
+  CopyUnit(console_, table_, 5, clipboard_);
+  PasteUnit(console_, clipboard_, table_, 9, history_);
+  EXPECT_EQ(run_.keyboard.PausedMilliseconds(), 2 * kClipboardPauseMilliseconds);  // the copy's and the paste's
   EXPECT_EQ(run_.Text(25, 35, 11), "Unit pasted");
   EXPECT_EQ(run_.screen.ForegroundAt(25, 35), 15);
   EXPECT_EQ(run_.screen.BackgroundAt(25, 35), 1);

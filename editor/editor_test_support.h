@@ -7,6 +7,7 @@
 #include "console/console_test_support.h"
 #include "editor/unit_editor.h"
 #include "screen/draw_window.h"
+#include "testing/history_support.h"
 #include "tools/demo_test_support.h"
 
 namespace kest {
@@ -22,13 +23,14 @@ struct EditorRun : ConsoleRun {
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {
     return ReturnsBeforeKeysRunOut(
-        [&](Console& console) { UnitEditor(console, table, unit, fieldCursor, modifiedFlag, clipboard); });
+        [&](Console& console) { closedOn = UnitEditor(console, table, unit, fieldCursor, history, clipboard); });
   }
 
   UnitTable table = NamedUnitTable(3);
   int unit = 2;                  ///< the unit the editor opens
   int fieldCursor = 1;           ///< kept between runs, as between openings
-  bool modifiedFlag = false;
+  UnitHistory history;           ///< kept between runs, as for the whole run
+  int closedOn = 0;              ///< the unit the editor was open on when it closed
   Clipboard clipboard;  ///< kept between runs, as for the whole run
 };
 

@@ -5,6 +5,7 @@
 #include "equipment/labels.h"
 #include "equipment/pictures.h"
 #include "screen/colour_roles.h"
+#include "screen/draw_window.h"
 
 namespace kest {
 namespace {
@@ -56,6 +57,17 @@ void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stat
 int DisplayColumn(const FormField& field, int valueColumn, int width) {
   if (field.number < kFirstRightField) return valueColumn;
   return std::min(valueColumn, kRightValueEndColumn + 1 - width);
+}
+
+int FieldAtCell(int row, int column) {
+  const WindowSpec& window = window_specs::EditorWindow;
+  if (column <= window.left || column >= window.right) return 0;
+  if (row == kNameRow) return 1;
+  const bool right = column >= FormFieldOf(kFirstRightField).labelColumn;
+  for (const FormField& field : kFormFields) {
+    if (field.row == row && (field.number >= kFirstRightField) == right) return field.number;
+  }
+  return 0;
 }
 
 int NameStartColumn(int length) {

@@ -26,6 +26,10 @@ inline constexpr int kNameRow = 19;
 inline constexpr int kNameAreaColumn = 31;
 inline constexpr int kNameAreaWidth = 20;
 
+/// The field (FieldCursor value, 1 the name) whose line of the form holds screen (row, column), or 0:
+/// a field's line runs from the window's edge to the other column, the name's across the window.
+int FieldAtCell(int row, int column);
+
 /// Column where a name of `length` characters starts: 41 - length / 2, rounded half to even.
 int NameStartColumn(int length);
 

@@ -153,6 +153,7 @@ TEST(Form, BracketedValuesCoverAWiderOneBefore) {
     run.Stats().*slot = 120;
     run.clipboard.Stats.Type = 6;
     run.clipboard.Stats.*slot = 5;
+    run.clipboard.copied = true;
     run.Type("p");
     run.Run();
     const int row = slot == &UnitStats::SoftAttack ? 21 : 22;

@@ -18,6 +18,14 @@ EditorRun& Editing(EditorRun& run, std::string name, std::initializer_list<Key> 
   return run;
 }
 
+TEST(NameEditing, TheMouseIsNoTyping) {
+  EditorRun run;
+  Editing(run, "Abc", {Key::Mouse(MouseAction::Click, 19, 40), Key::Mouse(MouseAction::WheelUp, 19, 40),
+                       Key::Mouse(MouseAction::DoubleClick, 21, 15), Key::Ordinary('d'), keys::Enter});
+  EXPECT_EQ(run.Name(), "Abcd");
+  EXPECT_EQ(run.fieldCursor, 1);
+}
+
 TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
   struct Case {
     std::string name;
@@ -65,7 +73,7 @@ TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   run.Press({keys::Enter, keys::Backspace}).Type("abcdefghijklmnopq\bQR").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Name(), "abcdefghijklmnoQ");
-  EXPECT_TRUE(run.modifiedFlag);
+  EXPECT_TRUE(run.history.ModifiedFlag);
 }
 
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
@@ -99,7 +107,7 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
     run.Press({close.key});
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.Name(), close.name);
-    EXPECT_EQ(run.modifiedFlag, close.flag);
+    EXPECT_EQ(run.history.ModifiedFlag, close.flag);
     EXPECT_EQ(run.fieldCursor, 1) << "arrows do not move the field cursor while the name is edited";
   }
 }
@@ -126,7 +134,7 @@ TEST(NameEditing, PastedTextIsAppendedAsTyped) {
     // Still editing (the "_" follows the name) and nothing committed yet.
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + "_") << c.what;
-    EXPECT_FALSE(run.modifiedFlag) << c.what;
+    EXPECT_FALSE(run.history.ModifiedFlag) << c.what;
   }
 }
 
@@ -154,11 +162,11 @@ TEST(NameEditing, EnterAndEscape) {
   for (const CloseCase& c : kCloseCases) {
     EditorRun run;
     run.Name() = "Tank";
-    run.modifiedFlag = c.flagBefore;
+    if (c.flagBefore) MakeUnsaved(run.history, run.table);
     run.Press({keys::Enter}).Type(c.typed).Press({c.closing});
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_EQ(run.Name(), c.name) << c.what;
-    EXPECT_EQ(run.modifiedFlag, c.flagAfter) << c.what;
+    EXPECT_EQ(run.history.ModifiedFlag, c.flagAfter) << c.what;
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + " ") << c.what;
     EXPECT_EQ(run.Colour(19, NameStartColumn(length), length), 12) << "the form shows the name selected: " << c.what;

@@ -15,7 +15,7 @@ namespace kest {
 namespace {
 
 /// What an editor command does.
-enum class EditorAction { Move, Edit, Copy, Paste, Close };
+enum class EditorAction { Move, Edit, Copy, Paste, Undo, Redo, Close, Point };
 
 constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Up, .action = EditorAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -26,7 +26,11 @@ constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Copy, .action = EditorAction::Copy, .hint = {.key = "c", .does = "copy"}},
     {.command = Command::Paste, .action = EditorAction::Paste, .hint = {.key = "p", .does = "paste"}},
     {.command = Command::Insert, .action = EditorAction::Paste},
+    {.command = Command::Undo, .action = EditorAction::Undo, .hint = {.key = "u", .does = "undo"}},
+    {.command = Command::Redo, .action = EditorAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
     {.command = Command::Escape, .action = EditorAction::Close, .hint = {.key = "Esc", .does = "close"}},
+    {.command = Command::Click, .action = EditorAction::Point},
+    {.command = Command::DoubleClick, .action = EditorAction::Point},
 });
 
 /// The open editor: the shared state it works on, and its own.
@@ -35,51 +39,93 @@ struct OpenEditor {
   UnitTable& table;
   int currentUnit;
   int& fieldCursor;
-  bool& modifiedFlag;
+  UnitHistory& history;
   Clipboard& clipboard;
-  std::string& name;
-  UnitStats& stats;
   EditorState state;
+
+  Unit& Open() { return UnitAt(table, currentUnit); }
 };
 
 enum class KeyResult { Ignored, Acted, Closed };
 
 /// Copy or paste from inside the editor: the popup goes under a blue cover, and the
 /// name loses the NULs the clipboard gave it.
-void CoverClipboardPopup(OpenEditor& editor) {
-  DrawWindow(editor.console.screen, window_specs::EditorClipCover);
-  StripTrailingNuls(editor.name);
+void CoverClipboardPopup(OpenEditor& editor, const WindowSpec& cover) {
+  DrawWindow(editor.console.screen, cover);
+  StripTrailingNuls(editor.Open().Name);
+}
+
+/// The old name may be longer than the new one: clears every cell a name can take.
+void ClearNameArea(TextScreen& screen) {
+  screen.SetCursor(kNameRow, kNameAreaColumn);
+  screen.PrintRepeated(' ', kNameAreaWidth);
+}
+
+/// After an undo or redo: the editor shows the unit it concerned, as it now is
+/// (the history gives back names NUL-filled, as the file holds them).
+void ShowUnitOfStep(OpenEditor& editor, int unit) {
+  PadNameWithNuls(editor.Open().Name);
+  editor.currentUnit = unit;
+  StripTrailingNuls(editor.Open().Name);
+  ClearNameArea(editor.console.screen);
+}
+
+/// Runs a field's editor; what it keeps becomes one step of the history.
+template <class FieldEditor>
+void EditAsOneStep(OpenEditor& editor, FieldEditor&& edit) {
+  const RawRecord before = BuildRecord(editor.Open());
+  bool kept = false;
+  edit(kept);
+  if (kept) RecordChange(editor.history, editor.currentUnit, before, BuildRecord(editor.Open()));
 }
 
 KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
   if (key == nullptr) return KeyResult::Ignored;
   TextScreen& screen = editor.console.screen;
   switch (key->action) {
+    case EditorAction::Point: {
+      // A click on a field selects it; the wheel is no key of the form, so it never steps a value.
+      const int field = FieldAtCell(editor.console.mouse.row, editor.console.mouse.column);
+      if (field == 0 || field == editor.fieldCursor) return KeyResult::Ignored;
+      editor.fieldCursor = field;
+      return KeyResult::Acted;
+    }
     case EditorAction::Move:
       return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
                                                                                              : KeyResult::Ignored;
     case EditorAction::Copy:
       CopyUnit(editor.console, editor.table, editor.currentUnit, editor.clipboard);
-      CoverClipboardPopup(editor);
+      CoverClipboardPopup(editor, window_specs::EditorClipCover);
       return KeyResult::Acted;
     case EditorAction::Paste:
-      PasteUnit(editor.console, editor.clipboard, editor.table, editor.currentUnit, editor.modifiedFlag);
-      CoverClipboardPopup(editor);
-      // The old name may be longer than the new one: clear every cell a name can take.
-      screen.SetCursor(kNameRow, kNameAreaColumn);
-      screen.PrintRepeated(' ', kNameAreaWidth);
+      if (!PasteUnit(editor.console, editor.clipboard, editor.table, editor.currentUnit, editor.history)) {
+        CoverClipboardPopup(editor, window_specs::EditorNoteCover);
+        return KeyResult::Acted;
+      }
+      CoverClipboardPopup(editor, window_specs::EditorClipCover);
+      ClearNameArea(screen);
       return KeyResult::Acted;
+    case EditorAction::Undo:
+    case EditorAction::Redo: {
+      const int unit = key->action == EditorAction::Undo ? UndoStep(editor.history, editor.table)
+                                                         : RedoStep(editor.history, editor.table);
+      if (unit == 0) return KeyResult::Ignored;
+      ShowUnitOfStep(editor, unit);
+      return KeyResult::Acted;
+    }
     case EditorAction::Edit:
       // Each field editor uses up its own closing key, so the next key is a fresh one.
       if (editor.fieldCursor == 1) {
-        EditName(editor.console, editor.name, editor.modifiedFlag);
+        EditAsOneStep(editor, [&](bool& kept) { EditName(editor.console, editor.Open().Name, kept); });
       } else {
-        ValueDialog(editor.console, editor.stats, FormFieldOf(editor.fieldCursor), editor.state.ReleaseDatePart,
-                    editor.modifiedFlag);
+        EditAsOneStep(editor, [&](bool& kept) {
+          ValueDialog(editor.console, editor.Open().Stats, FormFieldOf(editor.fieldCursor),
+                      editor.state.ReleaseDatePart, kept);
+        });
       }
       return KeyResult::Acted;
     case EditorAction::Close:
-      PadNameWithNuls(editor.name);
+      PadNameWithNuls(editor.Open().Name);
       DrawWindow(screen, window_specs::EditorCloseCover);  // the list does not redraw its red itself
       return KeyResult::Closed;
   }
@@ -88,22 +134,27 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
 
 }  // namespace
 
-void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
-                Clipboard& clipboard) {
-  Unit& unit = UnitAt(table, currentUnit);
+int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
+               Clipboard& clipboard) {
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .modifiedFlag = modifiedFlag, .clipboard = clipboard, .name = unit.Name, .stats = unit.Stats,
-                    .state = {}};
-  StripTrailingNuls(editor.name);
+                    .history = history, .clipboard = clipboard, .state = {}};
+  StripTrailingNuls(editor.Open().Name);
+  // The key line names the open unit, which an undo may change, and the list's again however the editor ends.
+  struct NamedUnit {
+    const int*& shown;
+    const int* const list;
+    ~NamedUnit() { shown = list; }
+  } namedUnit{.shown = console.notes.currentUnit, .list = console.notes.currentUnit};
+  if (namedUnit.list != nullptr) console.notes.currentUnit = &editor.currentUnit;
   DrawWindow(console.screen, window_specs::EditorWindow);
   for (;;) {
     WrapFieldCursor(fieldCursor);
-    DrawForm(console.screen, editor.name, editor.stats, fieldCursor);
+    DrawForm(console.screen, editor.Open().Name, editor.Open().Stats, fieldCursor);
     const FocusRows focus =
         FocusOn(window_specs::EditorWindow, fieldCursor == 1 ? kNameRow : FormFieldOf(fieldCursor).row);
     KeyResult result = KeyResult::Ignored;
     while (result == KeyResult::Ignored) result = ActOnKey(editor, ReadCommandKey(console, focus, kEditorKeys));
-    if (result == KeyResult::Closed) return;
+    if (result == KeyResult::Closed) return editor.currentUnit;
   }
 }
 

@@ -6,14 +6,16 @@
 
 #include "console/console.h"
 #include "editor/clipboard.h"
+#include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
 
 /// Opens the editor over the unit list on `currentUnit` and runs it until
 /// Escape, which pads the name again and covers the window with the list's red.
-/// `fieldCursor` is kept between openings; `modifiedFlag` is set when the unit changes.
-void UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, bool& modifiedFlag,
-                Clipboard& clipboard);
+/// `fieldCursor` is kept between openings; every kept change is a step of `history`,
+/// and an undo or redo opens the unit it concerns. Gives the unit open at the end.
+int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
+               Clipboard& clipboard);
 
 }  // namespace kest

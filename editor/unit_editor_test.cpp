@@ -68,7 +68,7 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   run.Type("c");
   run.Run();
   EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
-  EXPECT_FALSE(run.modifiedFlag);
+  EXPECT_FALSE(run.history.ModifiedFlag);
   EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
   EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
   EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
@@ -78,26 +78,26 @@ TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
   for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
     EditorRun run;
     run.Name() = "A Very Long Name 20c";
-    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats};
+    run.clipboard = {.Name = "Tank", .Stats = kClipboardStats, .copied = true};
     PadNameWithNuls(run.clipboard.Name);
     run.Press({paste});
     run.Run();
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
     EXPECT_EQ(run.Name(), "Tank");
     EXPECT_EQ(run.Stats(), kClipboardStats);
-    EXPECT_TRUE(run.modifiedFlag);
+    EXPECT_TRUE(run.history.ModifiedFlag);
   }
 }
 
 TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
   EditorRun run;
   run.Name() = "Rifle";
-  run.modifiedFlag = true;
+  MakeUnsaved(run.history, run.table);
   run.fieldCursor = 9;
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.Name(), std::string("Rifle") + std::string(15, '\0'));
-  EXPECT_TRUE(run.modifiedFlag);
+  EXPECT_TRUE(run.history.ModifiedFlag);
   EXPECT_EQ(run.fieldCursor, 9);
   for (int row = 17; row <= 35; ++row) {
     EXPECT_EQ(run.Text(row, 13, 57), std::string(57, ' ')) << row;
@@ -120,12 +120,36 @@ TEST(UnitEditor, IgnoredKeysDrawNothing) {
   run.fieldCursor = 5;
   run.Type("Chkmr1590x ");
   run.Press({keys::F1, keys::Home, keys::Backspace});
+  // The wheel is no key of the form, and a click where no field stands selects nothing.
+  run.Press({Key::Mouse(MouseAction::WheelUp, 24, 20), Key::Mouse(MouseAction::WheelDown, 24, 20),
+             Key::Mouse(MouseAction::Click, 20, 30), Key::Mouse(MouseAction::DoubleClick, 10, 10)});
   std::vector<std::uint64_t> writesAtWait;
   run.keyboard.onWait = [&run, &writesAtWait] { writesAtWait.push_back(run.screen.WriteCount()); };
   run.Run();
   ASSERT_GE(writesAtWait.size(), 2u);
   for (const std::uint64_t writes : writesAtWait) EXPECT_EQ(writes, writesAtWait.front());
   EXPECT_EQ(run.fieldCursor, 5);
+}
+
+// A click on a field of the form selects it: the name, and each field's line
+// from the window's edge to the other column.
+TEST(UnitEditor, AClickSelectsTheFieldUnderIt) {
+  struct Case {
+    int row, column;
+    int fieldCursor;  // after the click, from field 5
+  };
+  const Case cases[] = {
+      {21, 15, 2},  {21, 14, 2},  {21, 37, 2},  {32, 33, 13}, {21, 38, 14}, {22, 62, 15},
+      {32, 67, 25}, {27, 50, 20}, {19, 41, 1},  {19, 14, 1},  {20, 30, 5},  {18, 30, 5},
+      {33, 30, 5},  {21, 13, 5},  {21, 68, 5},  {24, 20, 5},  {10, 10, 5},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.fieldCursor = 5;
+    run.Press({Key::Mouse(MouseAction::Click, c.row, c.column)});
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.fieldCursor, c.fieldCursor) << c.row << "," << c.column;
+  }
 }
 
 }  // namespace

@@ -137,14 +137,35 @@ const CloseCase kCloseCases[] = {
 TEST(ValueDialog, EnterKeepsAndEscapeRestores) {
   for (const CloseCase& c : kCloseCases) {
     EditorRun run;
-    run.modifiedFlag = c.flagBefore;
+    if (c.flagBefore) MakeUnsaved(run.history, run.table);
     InPrompt(run, c.field, c.start, c.script);
     const FormField& field = FormFieldOf(c.field);
     EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
-    EXPECT_EQ(run.modifiedFlag, c.flagAfter) << c.what;
+    EXPECT_EQ(run.history.ModifiedFlag, c.flagAfter) << c.what;
     EXPECT_EQ(run.fieldCursor, c.field) << c.what;
     EXPECT_EQ(run.Colour(field.row, field.labelColumn, static_cast<int>(field.label.size())), 12)
         << "the form is drawn again with the field selected: " << c.what;
+  }
+}
+
+// The wheel never changes a value, nor does a click: in every kind of prompt,
+// notches of the wheel and clicks then Enter keep the value and the flag as they were.
+TEST(ValueDialog, TheMouseNeverChangesAValue) {
+  for (const int field : {2, 15, 17, 18, 20, 23}) {
+    EditorRun run;
+    run.fieldCursor = field;
+    const std::int32_t before = ReadSlot(run.Stats(), FormFieldOf(field).slot);
+    const UnitStats stats = run.Stats();
+    run.Press({keys::Enter});
+    for (const MouseAction action : {MouseAction::WheelUp, MouseAction::WheelDown, MouseAction::WheelUp,
+                                     MouseAction::Click, MouseAction::DoubleClick}) {
+      run.Press({Key::Mouse(action, FormFieldOf(field).row, FormFieldOf(field).valueColumn)});
+    }
+    run.Press({keys::Enter});
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(ReadSlot(run.Stats(), FormFieldOf(field).slot), before) << FormFieldOf(field).label;
+    EXPECT_EQ(run.Stats(), stats) << FormFieldOf(field).label;
+    EXPECT_FALSE(run.history.ModifiedFlag) << FormFieldOf(field).label;
   }
 }
 
@@ -276,7 +297,7 @@ TEST(ValueDialog, ReleaseDateFlagAndRestore) {
     InPrompt(run, 15, 5, c.script);
     EXPECT_EQ(run.Stats().ReleaseMonth, c.month) << c.script;
     EXPECT_EQ(run.Stats().ReleaseYear, c.year) << c.script;
-    EXPECT_EQ(run.modifiedFlag, c.flag) << c.script;
+    EXPECT_EQ(run.history.ModifiedFlag, c.flag) << c.script;
   }
 }
 

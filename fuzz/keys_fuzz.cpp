@@ -102,6 +102,11 @@ void PressCoded(CheckingKeyboard& keyboard, const std::uint8_t* data, std::size_
       keyboard.Press({Key::Extended(data[++i])});
     } else if (byte == 0xE1 && i + 1 < size) {
       keyboard.Press({Key::Pasted(data[++i])});
+    } else if (byte == 0xE2 && i + 2 < size) {
+      // A mouse event: its kind, then a screen row and column (0 off the screen).
+      const auto action = static_cast<kest::MouseAction>(1 + data[i + 1] % 4);
+      keyboard.Press({Key::Mouse(action, data[i + 1] / 4 % 51, data[i + 2] % 81)});
+      i += 2;
     } else {
       keyboard.Press({Key::Ordinary(byte)});
     }

@@ -9,6 +9,8 @@ namespace kest::colours {
 inline constexpr int Text = White;
 /// The highlighted unit of the list and the chosen answer of a prompt.
 inline constexpr int Highlight = Yellow;
+/// The mark beside a unit that differs from the file.
+inline constexpr int ChangeMark = LightCyan;
 /// The label of the selected form field, and the value being stepped.
 inline constexpr int Selected = LightRed;
 /// The name while it is edited, and the blinking block after it.

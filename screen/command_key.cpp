@@ -17,15 +17,44 @@ constexpr CommandCharacter kCommandCharacters[] = {
     {.character = 'p', .command = Command::Paste},
 };
 
+/// The keys that are commands of their own, matched whole before the reduction.
+struct NamedKey {
+  Key key;
+  Command command;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
+    {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
+    {.key = Key::Ordinary('='), .command = Command::Changes},
+};
+
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
+
+/// The command of each mouse event.
+struct MouseCommand {
+  MouseAction action;
+  Command command;
+};
+constexpr MouseCommand kMouseCommands[] = {
+    {.action = MouseAction::Click, .command = Command::Click},
+    {.action = MouseAction::DoubleClick, .command = Command::DoubleClick},
+    {.action = MouseAction::WheelUp, .command = Command::WheelUp},
+    {.action = MouseAction::WheelDown, .command = Command::WheelDown},
+};
 
 }  // namespace
 
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
+  for (const MouseCommand& mouse : kMouseCommands) {
+    if (mouse.action == key.mouse) return mouse.command;
+  }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Keys that are commands of their own (Home, End, F1) are to be matched here,
-  // whole, before the reduction: their scan codes must not read as letters.
+  // Whole, before the reduction: an extended key with one of their codes (F3 gives
+  // "=", Ctrl+End "u") must stay what it is.
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.key == key) return named.command;
+  }
   for (const CommandCharacter& known : kCommandCharacters) {
     if (known.character == key.code) return known.command;
   }
@@ -36,13 +65,17 @@ Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHin
   console.notes.Publish(focus, hints);
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
-    if (const auto command = CommandOfKey(console.keyboard.WaitKey())) return *command;
+    const Key key = console.keyboard.WaitKey();
+    if (key.IsMouse()) console.mouse = key;
+    if (const auto command = CommandOfKey(key)) return *command;
   }
 }
 
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
   console.notes.Publish(focus, hints);
-  return console.keyboard.WaitKey();
+  for (;;) {
+    if (const Key key = console.keyboard.WaitKey(); !key.IsMouse()) return key;
+  }
 }
 
 bool PauseWithin(Console& console, FocusRows focus, int milliseconds) {

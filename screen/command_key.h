@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -24,10 +25,18 @@ enum class Command : std::uint8_t {
   Escape,
   Copy,   ///< a typed c
   Paste,  ///< a typed p
+  Click,        ///< the mouse's left button on a cell (Console::mouse says which)
+  DoubleClick,  ///< a second click soon on the same cell
+  WheelUp,      ///< a notch of the mouse wheel
+  WheelDown,
+  Undo,     ///< a typed u, or Ctrl+Z
+  Redo,     ///< Ctrl+Y, or Ctrl+R (not R, which is Insert)
+  Changes,  ///< a typed =
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
+/// A mouse event gives its own command, never a key's.
 std::optional<Command> CommandOfKey(const Key& key);
 
 /// One key a screen takes: the command, what the screen does on it, and its hint
@@ -69,7 +78,8 @@ constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N]) {
   return KeyTable<Action, N>(std::to_array(rows));
 }
 
-/// Publishes `focus` and `hints`, waits for the next key that is not a dropped digit, and gives its command.
+/// Publishes `focus` and `hints`, waits for the next key that is not a dropped digit, and gives its command;
+/// a mouse event is kept in `console.mouse`.
 Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
 
 /// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
@@ -87,8 +97,13 @@ const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const K
   }
 }
 
+/// True when the mouse event `mouse` points at `text` printed from screen (row, column).
+constexpr bool PointsAt(const Key& mouse, int row, int column, std::string_view text) {
+  return mouse.row == row && mouse.column >= column && mouse.column < column + static_cast<int>(text.size());
+}
+
 /// Publishes `focus` and `hints` and waits for the next key, taken whole: digits are not
-/// dropped and nothing is reduced, for typing.
+/// dropped and nothing is reduced, for typing; the mouse is passed over.
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
 
 /// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`

@@ -39,7 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{Key::Extended('5'), Command::Other},  // only a typed digit is dropped
                     CommandCase{Key::Pasted('p'), std::nullopt},      // pasted text is never a command
                     CommandCase{Key::Pasted('P'), std::nullopt}, CommandCase{Key::Pasted(13), std::nullopt},
-                    CommandCase{Key::Pasted(27), std::nullopt}));
+                    CommandCase{Key::Pasted(27), std::nullopt},
+                    // Undo, redo and the changes are typed keys, matched whole: an extended key with
+                    // their code (F3 is 61, "=", Ctrl+End 117, "u") and a capital U are nothing.
+                    CommandCase{Key::Ordinary('u'), Command::Undo}, CommandCase{Key::Ordinary(26), Command::Undo},
+                    CommandCase{Key::Ordinary(25), Command::Redo}, CommandCase{Key::Ordinary(18), Command::Redo},
+                    CommandCase{Key::Ordinary('='), Command::Changes}, CommandCase{Key::Ordinary('U'), Command::Other},
+                    CommandCase{keys::F3, Command::Other}, CommandCase{Key::Extended('u'), Command::Other},
+                    CommandCase{Key::Extended(26), Command::Other}, CommandCase{Key::Extended(25), Command::Other},
+                    CommandCase{Key::Extended(18), Command::Other}, CommandCase{Key::Pasted('u'), std::nullopt},
+                    CommandCase{Key::Pasted('='), std::nullopt}, CommandCase{Key::Pasted(26), std::nullopt}));
 
 enum class Does { Move, Keep };
 

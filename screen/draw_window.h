@@ -50,6 +50,13 @@ inline constexpr WindowSpec EditorWindow      {.fill = ' ',    .shadow = true,  
 inline constexpr WindowSpec EditorClipCover   {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = Blue,   .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 32, .bottom = 29, .right = 49};
 inline constexpr WindowSpec EditorCloseCover  {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 17, .left = 13, .bottom = 35, .right = 69};
 inline constexpr WindowSpec ClipboardPopup    {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 32, .bottom = 28, .right = 48};
+// "Nothing copied yet" after a paste with nothing copied: as the clipboard's popup, wider, with covers to match.
+inline constexpr WindowSpec ClipboardNotePopup{.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 29, .bottom = 28, .right = 52};
+inline constexpr WindowSpec ListNoteCover     {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = Red,    .frameBackground = Red,       .insideBackground = Red,       .top = 22, .left = 29, .bottom = 29, .right = 53};
+inline constexpr WindowSpec EditorNoteCover   {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = Blue,   .frameBackground = Blue,      .insideBackground = Blue,      .top = 22, .left = 29, .bottom = 29, .right = 53};
+// The changes window, a line per row from row 7, over the list.
+inline constexpr WindowSpec ChangesWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Blue,      .insideBackground = Blue,      .top = 4,  .left = 6,  .bottom = 46, .right = 75};
+inline constexpr WindowSpec ChangesCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 4,  .left = 6,  .bottom = 47, .right = 76};
 // Messages and the question after another program changed the file: drawn like the prompts,
 // wide enough for a long file name.
 inline constexpr WindowSpec MessageWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 20, .left = 8,  .bottom = 30, .right = 73};

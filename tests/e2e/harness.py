@@ -199,6 +199,7 @@ def expect_file_bytes(path, expected):
 
 
 NOTE_LEAVES = "Escape leaves kestedit"
+ESCAPE_PAUSE = 0.1  # seconds: well past the program's Escape delay
 NOTE_ASKS_TWICE = "Escape twice leaves, writing unsaved changes to a copy"
 NOTE_PRESSED_ONCE = "Escape again leaves, writing unsaved changes to a copy"
 
@@ -413,7 +414,17 @@ class Session:
 
     # Input
     def send(self, *keys):
-        self._tmux("send-keys", "-t", "kest", *keys)
+        # Escape and a key's sequence in one burst is Alt with that key, as a
+        # terminal sends it: a person's Escape comes on its own, so the keys
+        # after one wait out the program's Escape delay.
+        start = 0
+        for at, key in enumerate(keys):
+            if key == "Escape" and at + 1 < len(keys):
+                self._tmux("send-keys", "-t", "kest", *keys[start:at + 1])
+                start = at + 1
+                time.sleep(ESCAPE_PAUSE)
+        if start < len(keys):
+            self._tmux("send-keys", "-t", "kest", *keys[start:])
 
     def type(self, text):
         self._tmux("send-keys", "-t", "kest", "-l", text)
@@ -448,6 +459,12 @@ class Session:
 
     def styled(self):
         return StyledScreen(self._capture("-e"), self.width)
+
+    def mouse_modes(self):
+        """The mouse modes the program has the pane in: (any reports, SGR form)."""
+        reports, sgr = self._tmux("display-message", "-p", "-t", "kest",
+                                  "#{mouse_any_flag} #{mouse_sgr_flag}").split()
+        return reports == "1", sgr == "1"
 
     def pane_flags(self):
         alternate, cursor = self._tmux("display-message", "-p", "-t", "kest",
@@ -518,6 +535,7 @@ class Session:
         alternate, cursor = self.pane_flags()
         self.expect(not alternate, "the alternate screen is still on after the end")
         self.expect(cursor, "the cursor is still hidden after the end")
+        self.expect(self.mouse_modes() == (False, False), "the mouse reports are still on after the end")
 
 
 class SharedServer:

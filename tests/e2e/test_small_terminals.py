@@ -9,8 +9,9 @@ import harness
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT = (14, 4)
 POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
-LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave"
-EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close"
+# At 80 columns the list's keys fill the line; the editor's leave room for the unsaved mark.
+LIST_KEYS = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  = changes  Esc leave"
+EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  Esc close"
 VALUE_KEYS = "Up/Down change  Enter keep  Esc undo"
 NAME_KEYS = "type letters  Backspace erase  Enter keep  Esc undo"
 PROMPT_KEYS = "Left/Right Yes or No  Enter answer  Esc back"
@@ -92,11 +93,11 @@ def test_everything_the_editor_does_at_80x24(args, server):
         wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and keys_and_status(v, "any key: continue", "DEMO.EQP"),
                    "the title in the band, with its key line")
         s.send("Space")
-        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and keys_and_status(v, LIST_KEYS, "DEMO.EQP  unit 1 of 420"),
+        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and v.key_line.rstrip() == LIST_KEYS,
                    "the list with unit 1 highlighted")
 
         s.send("Up")  # round to the last unit
-        wait_shown(s, lambda v: v.highlighted_unit_row(13) is not None and v.key_line.endswith("unit 420 of 420")
+        wait_shown(s, lambda v: v.highlighted_unit_row(13) is not None
                    and v.at(13, v.highlighted_unit_row(13), 17).rstrip() == last_name[:17].rstrip(),
                    "unit 420 highlighted in view")
 
@@ -108,7 +109,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         s.send("Enter")
         wait_shown(s, lambda v: v.key_line.startswith(VALUE_KEYS) and v.visible(21), "the value prompt in view")
         s.send("Up", "Enter")
-        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS, "DEMO.EQP *  unit 420 of 420"),
+        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS, " *"),
                    "the value kept and the unsaved mark")
 
         s.send("Up", "Enter")
@@ -122,7 +123,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         s.type("c")
         wait_shown(s, lambda v: v.screen.find("Unit copied"), "the copy popup in view")
         s.send("Down")  # round to unit 1
-        wait_shown(s, lambda v: v.key_line.endswith("unit 1 of 420") and v.colours(3, 3) == HIGHLIGHT, "unit 1")
+        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT, "unit 1")
         s.type("p")
         wait_shown(s, lambda v: v.screen.find("Unit pasted"), "the paste popup in view")
         wait_shown(s, lambda v: v.at(3, 3, 11) == "Renamed 420", "unit 420 pasted onto unit 1")
@@ -151,10 +152,9 @@ def test_band_position_and_key_line_by_size(args, server):
         # 28 rows: the title window (21 to 31 with its shadow) from the top, then the list's first unit.
         wait_shown(s, lambda v: v.band and (v.first, v.last) == (4, 31), "rows 4 to 31 around the title")
         s.send("Space")
-        status = "DEMO.EQP  unit 1 of 420"
         wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT
                    and v.screen.row(29).rstrip() == "rows 3–30 of 50"
-                   and v.key_line == LIST_KEYS.ljust(80 - len(status)) + status,
+                   and v.key_line.rstrip() == LIST_KEYS,
                    "rows 3 to 30 with unit 1, the band's position line and the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
@@ -167,7 +167,7 @@ def test_band_position_and_key_line_by_size(args, server):
                    and v.screen.row(60)[:10].strip() == "",
                    "the title centred, its key line under the screen")
         s.send("Space")
-        wait_shown(s, lambda v: keys_and_status(v, LIST_KEYS, "unit 1 of 420"), "the list's key line")
+        wait_shown(s, lambda v: v.key_line.rstrip() == LIST_KEYS, "the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
         s.send("Enter")
@@ -181,6 +181,10 @@ def test_size_note_and_its_way_out(args, server):
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=79, height=50) as s:
         note_shown(s, 79, 50)
         s.send("Down", "Space")  # not acted on
+        s.send("Enter")  # tmux does not resize itself when asked, and the note then says so
+        s.wait_for(lambda screen: screen.find("this terminal did not resize itself when asked:") and
+                   screen.find("enlarge its window by hand or choose a smaller font"),
+                   what="the note saying the terminal did not resize")
         s.send("Escape")  # nothing unsaved: leaves at once
         s.expect(s.exit_status() == 0, "Escape in the note did not end with status 0")
         s.expect_terminal_restored()

@@ -1,0 +1,59 @@
+// The history of changes to the units: every change is one step that can be
+// undone and redone, and the history knows which units differ from the file as
+// loaded or last saved. Knows nothing of the screen.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+/// One unit's record before and after a change. Records rather than units: 50 bytes
+/// each side hold the name, the values and the kept bytes, with nothing on the heap.
+struct UnitChange {
+  int unit = 0;  ///< 1 to UnitCount
+  RawRecord before{};
+  RawRecord after{};
+};
+
+/// One step: what one value, name, paste or merge changed, in unit order.
+using HistoryStep = std::vector<UnitChange>;
+
+/// Unit changes the history keeps at most; past them the oldest steps go (bench: about 4.5 MiB of steps).
+inline constexpr std::size_t kHistoryChangeLimit = 32768;
+
+/// Every step since loading, the undone ones after the done ones.
+struct UnitHistory {
+  std::deque<HistoryStep> steps;            ///< a deque: the oldest go from its front
+  std::size_t done = 0;                     ///< steps[0, done) are applied
+  std::ptrdiff_t savedAt = 0;               ///< `done` when the file was last loaded or saved; -1: no longer reachable
+  std::size_t changeCount = 0;              ///< unit changes held in `steps`
+  std::map<int, RawRecord> savedRecords;    ///< each unit that differs from the file, with the file's record
+  // Kept by the functions below, and read where a plain value is needed (the key line, a crash).
+  bool ModifiedFlag = false;  ///< true while `done` is not where the file was last loaded or saved
+  int ChangedUnits = 0;       ///< the size of `savedRecords`
+};
+
+/// Records a step that has been made on the table already; the undone steps go. An empty step is none.
+void RecordStep(UnitHistory& history, HistoryStep step);
+/// Records that unit `unit` changed from `before` to `after` as one step.
+void RecordChange(UnitHistory& history, int unit, const RawRecord& before, const RawRecord& after);
+
+/// Undoes the last done step on `table`; gives its first unit, or 0 when there is none.
+int UndoStep(UnitHistory& history, UnitTable& table);
+/// Redoes the first undone step on `table`; gives its first unit, or 0 when there is none.
+int RedoStep(UnitHistory& history, UnitTable& table);
+
+/// The table is now what the file holds: nothing differs and nothing is unsaved.
+void MarkSaved(UnitHistory& history);
+
+/// How many units differ from the file as loaded or last saved.
+inline int ChangedUnitCount(const UnitHistory& history) { return history.ChangedUnits; }
+/// The file's record of unit `unit` when the unit differs from it, else null.
+const RawRecord* SavedRecordOf(const UnitHistory& history, int unit);
+
+}  // namespace kest
