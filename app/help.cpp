@@ -3,55 +3,75 @@
 namespace kest {
 
 std::string_view HelpText() {
-  return R"(kestedit: a full-screen editor for the equipment file (.EQP) of the KESTRAN wargame.
+  return R"(kestedit: a full-screen editor for the equipment file (.EQP) of the KESTRAN
+wargame.
 
-Usage: kestedit [FILE]
-       kestedit -h | --help | --version
+Usage: kestedit [OPTION]... [FILE]
+  -h, --help      show this help and end
+  -V, --version   show the version and end
+  --              ends the options: a file name may then start with "-"
+Options may stand before or after the file name.
 
 The file name
-  Everything after the program name is one name, blanks included. A name without a
-  full stop gets ".EQP"; no name at all opens VEDODOZI.EQP. The name is tried in
-  capitals, then as typed, then as the one file of its folder that matches it in
-  any letter case. The file must start with the record named "RESERVED".
+  Everything after the program name but the options is one name, blanks
+  included. A name without a full stop gets ".EQP"; no name at all opens
+  VEDODOZI.EQP. The name is tried in capitals, then as typed, then as the one
+  file of its folder that matches it in any letter case. The file must start
+  with the record named "RESERVED".
 
-Keys
+Keys (F1 or ? shows the keys of the screen in front; any key closes it)
   title           any key continues
-  unit list       arrows move the highlight (Up on the first unit goes to the last)
-                  Enter opens the unit in the editor
+  unit list       arrows move the highlight (Up on the first unit goes to the
+                  last); Home and End go to the first and last unit; Page Up
+                  and Page Down move by a screen, 92 units (as four Left or
+                  Right); Enter opens the unit in the editor
+                  / finds a unit whose name holds the text typed, in any letter
+                  case: Enter goes to the next one after the highlight, round
+                  past the end, Escape closes; n and N find the next and the
+                  previous one again
                   c copies the unit, p or Insert pastes the copy onto it
-                  u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes it
-                  = lists the changed units, old and new; Enter goes to one
-                  Escape leaves: "Save changes" (when something changed), then "Really quit?"
-  editor          arrows move between fields, Enter edits the field
-                  c, p or Insert copy and paste, u, Ctrl+Z, Ctrl+Y and Ctrl+R undo
-                  and redo as in the list; Escape closes the editor
-  value           Up and Down change it (round at both ends), Left and Right choose the
-                  month or the year of a release date, Enter keeps it, Escape puts it back
-  name            type letters, digits, blank , . : - (up to 16), Backspace erases,
-                  Enter keeps the name, Escape puts the old one back
+                  u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes
+                  it; = lists the changed units, old and new; Enter goes to one
+                  Escape leaves: "Save changes" (when something changed), then
+                  "Really quit?"
+  editor          arrows move between fields, Enter edits the field; Page Up
+                  and Page Down open the previous and the next unit on the same
+                  field; c, p or Insert copy and paste, u, Ctrl+Z, Ctrl+Y and
+                  Ctrl+R undo and redo as in the list; Escape closes the editor
+  value           Up and Down change it (round at both ends), Left and Right
+                  choose the month or the year of a release date, Enter keeps
+                  it, Escape puts it back
+  name            type letters, digits, blank , . : - (up to 16),
+                  Backspace erases, Enter keeps the name, Escape puts the old
+                  one back
   Save changes,   Left or Right switches between Yes and No, Enter answers,
   Really quit?    Escape goes back to the list
+  Wherever keys are commands (not while a name is typed), the capital letters
+  H, P, K, M and R act as Up, Down, Left, Right and Insert, and
+  Ctrl+J and Ctrl+M as Enter.
 
 The terminal
-  80 x 50 shows the whole screen, with a key line below it when there is a line to
-  spare. 80 x 20 to 80 x 49 shows a band of the screen that follows what you work
-  on. Anything smaller shows how to enlarge it; Escape leaves from there. Without
-  colours, or with NO_COLOR set, highlights are shown in reverse, bold and underline.
+  80 x 50 shows the whole screen, with a key line below it when there is a
+  line to spare. 80 x 20 to 80 x 49 shows a band of the screen that follows
+  what you work on. Anything smaller shows how to enlarge it; Escape leaves
+  from there. Without colours, or with NO_COLOR set, highlights are shown in
+  reverse, bold and underline.
 
 Unsaved changes
-  A mark beside a name in the list shows a unit that differs from FILE as loaded
-  or last saved; undoing back to it leaves nothing to save.
-  Changes are written to FILE only when you answer Yes to "Save changes". When the
-  program is ended early (a signal, the terminal closed, or Escape in the size note)
-  with changes unsaved, they are written to a new FILE.unsaved (or FILE.unsaved.1,
-  ...; in ~/.local/state/kestedit/ when its folder is read-only) and FILE is left
-  as it was last saved. A save is all or nothing, and when another program changed
-  FILE meanwhile you choose Merge, Overwrite or Cancel.
+  A mark beside a name in the list shows a unit that differs from FILE as
+  loaded or last saved; undoing back to it leaves nothing to save.
+  Changes are written to FILE only when you answer Yes to "Save changes".
+  When the program is ended early (a signal, the terminal closed, or Escape in
+  the size note) with changes unsaved, they are written to a new FILE.unsaved
+  (or FILE.unsaved.1, ...; in ~/.local/state/kestedit/ when its folder is
+  read-only) and FILE is left as it was last saved. A save is all or nothing,
+  and when another program changed FILE meanwhile you choose Merge, Overwrite
+  or Cancel.
 
 eqptool
-  exports an equipment file to CSV or JSON and imports it back, lists what differs
-  between two files, shows and changes single units, and merges two versions of a
-  file in git: see eqptool --help.
+  exports an equipment file to CSV or JSON and imports it back, lists what
+  differs between two files, shows and changes single units, and merges two
+  versions of a file in git: see eqptool --help.
 )";
 }
 

@@ -7,6 +7,7 @@
 
 #include "editor/clipboard.h"
 #include "app/changes_window.h"
+#include "app/find_prompt.h"
 #include "app/leave_prompts.h"
 #include "editor/unit_editor.h"
 #include "screen/command_key.h"
@@ -47,7 +48,7 @@ constexpr int kShownNameLength = 17;
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
 /// What a list command does.
-enum class ListAction { Move, Edit, Copy, Paste, Undo, Redo, Changes, Leave, Point, Wheel };
+enum class ListAction { Move, Edit, Copy, Paste, Undo, Redo, Changes, Find, FindAgain, Leave, Point, Wheel };
 
 constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -61,6 +62,17 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Undo, .action = ListAction::Undo, .hint = {.key = "u", .does = "undo"}},
     {.command = Command::Redo, .action = ListAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
     {.command = Command::Changes, .action = ListAction::Changes, .hint = {.key = "=", .does = "changes"}},
+    // The key line has no room for these: the help names them.
+    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name"}, .helpOnly = true},
+    {.command = Command::FindNext, .action = ListAction::FindAgain,
+     .hint = {.key = "n/N", .does = "find the next/previous"}, .helpOnly = true},
+    {.command = Command::FindPrevious, .action = ListAction::FindAgain},
+    {.command = Command::Home, .action = ListAction::Move, .hint = {.key = "Home/End", .does = "first/last unit"},
+     .helpOnly = true},
+    {.command = Command::End, .action = ListAction::Move},
+    {.command = Command::PageUp, .action = ListAction::Move,
+     .hint = {.key = "PgUp/PgDn", .does = "92 units back/on (a screen)"}, .helpOnly = true},
+    {.command = Command::PageDown, .action = ListAction::Move},
     {.command = Command::Escape, .action = ListAction::Leave, .hint = {.key = "Esc", .does = "leave"}},
     {.command = Command::Click, .action = ListAction::Point},
     {.command = Command::DoubleClick, .action = ListAction::Point},
@@ -112,6 +124,17 @@ void NormalisePosition(ListPosition& position, const ListLayout& layout) {
   }
 }
 
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit) {
+  const int column = (unit - 1) / kListRows + 1;
+  // Walking there by Up or Down scrolls a column at a time, only while the unit is off the screen.
+  int& first = position.FirstVisibleColumn;
+  if (column < first) first = column;
+  if (column > first + kListPositions - 1) first = std::min(column - (kListPositions - 1), layout.lastPage);
+  position.CurrentUnit = unit;
+  position.ColumnSlot = column - first + 1;
+  position.RowSlot = (unit - 1) % kListRows + 1;
+}
+
 bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column) {
   if (row < ScreenRowOfSlot(1) || row > ScreenRowOfSlot(kListRows) || (row - ScreenRowOfSlot(1)) % 2 != 0) return false;
   for (int slot = 1; slot <= kListPositions; ++slot) {
@@ -139,6 +162,18 @@ void TurnWheel(ListPosition& position, const ListLayout& layout, Command command
 
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command) {
   switch (command) {
+    case Command::Home:
+      GoToUnit(position, layout, 1);
+      break;
+    case Command::End:
+      GoToUnit(position, layout, layout.unitCount);
+      break;
+    case Command::PageUp:
+      GoToUnit(position, layout, std::max(position.CurrentUnit - kListPageUnits, 1));
+      break;
+    case Command::PageDown:
+      GoToUnit(position, layout, std::min(position.CurrentUnit + kListPageUnits, layout.unitCount));
+      break;
     case Command::Down:
       if (position.CurrentUnit < layout.unitCount) {
         ++position.CurrentUnit;
@@ -193,15 +228,6 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
   }
 }
 
-void GoToUnit(ListPosition& position, const ListLayout& layout, int unit) {
-  const int column = (unit - 1) / kListRows + 1;
-  if (column < position.FirstVisibleColumn || column >= position.FirstVisibleColumn + kListPositions) {
-    position.FirstVisibleColumn = std::min(column, layout.lastPage);
-  }
-  position.CurrentUnit = unit;
-  position.ColumnSlot = column - position.FirstVisibleColumn + 1;
-  position.RowSlot = unit - kListRows * (column - 1);
-}
 
 void DrawChangeMarks(TextScreen& screen, const UnitHistory& history, const ListPosition& position,
                      const ListLayout& layout) {
@@ -226,9 +252,10 @@ namespace {
 
 /// The editor on the highlighted unit; back in the list, the unit it ended on is highlighted.
 void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
-  const int unit = UnitEditor(console, session.units, session.position.CurrentUnit, session.FieldCursor,
-                              session.history, session.ClipboardSlot);
-  if (unit != session.position.CurrentUnit) GoToUnit(session.position, layout, unit);
+  // Page turns and undos there open other units: the list follows at once, so the
+  // highlight is whole at every key.
+  UnitEditor(console, session.units, session.position.CurrentUnit, session.FieldCursor, session.history,
+             session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); });
 }
 
 }  // namespace
@@ -236,6 +263,7 @@ void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
+  std::string findText;  // what the last find looked for, for n and N
   for (;;) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
@@ -282,6 +310,21 @@ void ListBrowser(Console& console, Session& session) {
       case ListAction::Move:
         MoveInList(position, layout, command.command);
         break;
+      case ListAction::Find:
+      case ListAction::FindAgain: {
+        std::optional<int> found;
+        if (command.action == ListAction::FindAgain && !findText.empty()) {
+          found = FindUnit(session.units, findText, position.CurrentUnit,
+                           command.command == Command::FindPrevious ? -1 : 1);
+        }
+        // The prompt opens on "/", on n or N before anything was looked for, and to say nothing matched.
+        if (!found) {
+          const bool noMatch = command.action == ListAction::FindAgain && !findText.empty();
+          found = FindPrompt(console, session.units, position.CurrentUnit, findText, noMatch);
+        }
+        if (found) GoToUnit(position, layout, *found);
+        break;
+      }
       case ListAction::Leave:
         if (LeaveSequence(console, session) == LeaveResult::Quit) return;
         break;

@@ -31,6 +31,12 @@ ListLayout LayoutOf(int unitCount);
 /// off the top, bottom or either side of the screen.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
+/// Units a Page Up or Page Down moves by: the four list columns of a screen, as four Left or Right.
+inline constexpr int kListPageUnits = kListPositions * kListRows;
+
+/// Highlights `unit` as the arrows would have reached it: the list scrolls only as far as needed.
+void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
+
 /// Highlights the unit whose name stands at screen (row, column), in the list
 /// columns on screen; false, changing nothing, when no unit stands there.
 bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
@@ -39,16 +45,13 @@ bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int 
 /// arrows' rules, and stops at the first and the last unit.
 void TurnWheel(ListPosition& position, const ListLayout& layout, Command command);
 
-/// The moves of the list, by the arrow command that asks for them.
+/// The moves of the list, by the command that asks for them: the arrows, Home, End, Page Up and Page Down.
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command);
 
 /// Draws every visible name, the highlighted one in yellow, and on the last
 /// page blanks what an earlier page left below the last unit.
 void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition& position,
                   const ListLayout& layout);
-
-/// Makes `unit` the highlighted unit, scrolling the list only when it is not on the page shown.
-void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
 
 /// Marks each visible unit that differs from the file as loaded or last saved, in the blank
 /// beside its name (columns 2, 37, 39 and 59: before the name, after it in position 2, whose

@@ -17,12 +17,15 @@ std::string Line(std::string_view keys, std::string_view status) {
   return line + std::string(status);
 }
 
-// At 80 columns the list's and the editor's keys leave room for little else.
-constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  = changes  Esc leave";
-constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  Esc close";
-constexpr std::string_view kChanges = "Up/Down scroll  Enter go to  Esc close";
-constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo";
-constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back";
+// At 80 columns the hints the help lists give way, whole and from the end, before the status.
+constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help";
+constexpr std::string_view kListChanged = "arrows move  Enter edit  c copy  Esc leave  F1 help";
+constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help";
+constexpr std::string_view kEditorChanged = "arrows move  Enter edit  c copy  Esc close  F1 help";
+constexpr std::string_view kChanges = "Up/Down scroll  Enter go to  Esc close  F1 help";
+constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help";
+constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back  F1 help";
+constexpr std::string_view kChangedUnit = "* 1 changed  unit 2 of 420";
 constexpr std::string_view kAnyKey = "any key: continue";
 
 /// The 420 named units, with a rescue copy of an earlier run found at start.
@@ -74,43 +77,50 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
   };
   const Case cases[] = {
       {"title", "", {.top = 21, .bottom = 31, .row = 24}, Line("any key: continue", "UNITS.EQP")},
-      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "")},
+      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "unit 1 of 420")},
       {"list, Up to the last unit", " ^", {.top = 13, .bottom = 13, .row = 13},
-       Line(kList, "")},
-      {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "")},
-      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "")},
+       Line(kList, "unit 420 of 420")},
+      {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kListChanged, kChangedUnit)},
+      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "unit 2 of 420")},
       {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
-       Line(kEditor, "")},
-      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
+       Line(kEditor, "unit 2 of 420")},
+      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "...S.EQP  unit 2 of 420")},
       {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
-       Line(kEditor, "*")},
+       Line(kEditorChanged, kChangedUnit)},
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
-       Line("Up/Down change  Left/Right month/year  Enter keep  Esc undo", "unit 2 of 420")},
+       Line("Up/Down change  Left/Right month/year  Esc undo  F1 help", "....EQP  unit 2 of 420")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
-       Line("type letters  Backspace erase  Enter keep  Esc undo", "UNITS.EQP  unit 2 of 420")},
+       Line("type letters  Backspace erase  Enter keep  Esc undo  F1 help", "unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
-       Line(kList, "")},
+       Line(kList, "unit 2 of 420")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
-      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "....EQP * 1 changed  unit 2 of 420")},
+      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line("Left/Right Yes or No  Esc back  F1 help", "UNITS.EQP * 1 changed  unit 2 of 420")},
+      {"find prompt", " v/ti", {.top = 22, .bottom = 29, .row = 24},
+       Line("type part of a name  Backspace erase  Esc close  F1 help", "....EQP  unit 2 of 420")},
+      {"back in the list from the find prompt", " v/tiX", {.top = 5, .bottom = 5, .row = 5},
+       Line(kList, "unit 2 of 420")},
+      {"help window over the list", " v?", {.top = 16, .bottom = 36, .row = 18},
+       Line(kAnyKey, "UNITS.EQP  unit 2 of 420")},
+      {"back in the list from the help", " v?x", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "unit 2 of 420")},
       {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
-       Line(kList, "")},
+       Line(kList, "unit 1 of 420")},
       // The popup keeps the keys of the screen below: the key that ends its pause is theirs.
-      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, ""), nullptr,
+      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "unit 1 of 420"), nullptr,
        true},
       {"pasted in the editor", " cvEp", {.top = 22, .bottom = 29, .row = 25},
-       Line(kEditor, "*"), nullptr, true},
+       Line(kEditorChanged, kChangedUnit), nullptr, true},
       {"message window", " ", {.top = 20, .bottom = 31, .row = 28}, Line(kAnyKey, "UNITS.EQP  unit 1 of 420"),
        WithRescueFound},
       {"changes window", " cvp=", {.top = 4, .bottom = 47, .row = 7},
-       Line(kChanges, "UNITS.EQP * 1 changed  unit 2 of 420")},
+       Line(kChanges, kChangedUnit)},
       {"changes window, the last line selected", " cvp=vvv", {.top = 4, .bottom = 47, .row = 8},
-       Line(kChanges, "UNITS.EQP * 1 changed  unit 2 of 420")},
+       Line(kChanges, kChangedUnit)},
       {"changes window, nothing changed", " =", {.top = 4, .bottom = 47, .row = 7}, Line(kChanges, "UNITS.EQP  unit 1 of 420")},
-      {"list after an undo", " cvpu", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "")},
-      {"editor after an undo into another unit", " cvpEu", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "")},
-      {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, ""), nullptr, true},
+      {"list after an undo", " cvpu", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "unit 2 of 420")},
+      {"editor after an undo into another unit", " cvpEu", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "unit 2 of 420")},
+      {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "unit 1 of 420"), nullptr, true},
       {"changed on disk", " cvpXE", {.top = 20, .bottom = 31, .row = 28},
-       Line("Left/Right choose  Enter answer  Esc cancel", "...S.EQP * 1 changed  unit 2 of 420"), ChangedOnDisk},
+       Line("Left/Right choose  Enter answer  Esc cancel  F1 help", kChangedUnit), ChangedOnDisk},
   };
   for (const Case& c : cases) {
     SessionRun run(c.start != nullptr ? c.start() : NamedUnits(420));

@@ -73,6 +73,28 @@ std::string JoinArguments(std::span<const std::string> arguments) {
   return first == std::string::npos ? std::string() : joined.substr(first);
 }
 
+CommandLine ParseCommandLine(std::span<const std::string> arguments) {
+  CommandLine line;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    // A lone "-" is a name, as it is to other programs.
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      words.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
+      return {.ask = CommandLine::Ask::Help};
+    } else if (argument == "-V" || argument == "--version") {
+      return {.ask = CommandLine::Ask::Version};
+    } else {
+      return {.ask = CommandLine::Ask::UnknownOption, .option = argument};
+    }
+  }
+  line.fileName = JoinArguments(words);
+  return line;
+}
+
 NameCandidates CandidateNames(std::string_view typed) {
   std::string name(typed.empty() ? kDefaultFileName : typed);
   // A full stop anywhere, also in a folder name, counts as an extension.
@@ -100,16 +122,22 @@ ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed)
 
 StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err) {
-  // No equipment file is named like an option, so these are safe to take.
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << HelpText();
-    return {.run = false, .exitStatus = 0};
+  const CommandLine line = ParseCommandLine(arguments);
+  switch (line.ask) {
+    case CommandLine::Ask::Help:
+      out << HelpText();
+      return {.run = false, .exitStatus = 0};
+    case CommandLine::Ask::Version:
+      out << "kestedit " << ProgramVersion() << '\n' << KESTEDIT_LICENCE << '\n';
+      return {.run = false, .exitStatus = 0};
+    case CommandLine::Ask::UnknownOption:
+      // Never taken for a file name: a name that starts with "-" follows "--".
+      err << "kestedit: unknown option \"" << line.option << "\" (see \"kestedit --help\")\n";
+      return {.run = false, .exitStatus = 2};
+    case CommandLine::Ask::Edit:
+      break;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    out << "kestedit " << ProgramVersion() << '\n' << KESTEDIT_LICENCE << '\n';
-    return {.run = false, .exitStatus = 0};
-  }
-  const ResolvedName resolved = ResolveEquipmentFileName(*session.files, JoinArguments(arguments));
+  const ResolvedName resolved = ResolveEquipmentFileName(*session.files, line.fileName);
   if (!resolved.problem.empty()) {
     err << "kestedit: " << EscapedText(resolved.name + ": " + resolved.problem) << '\n';
     return {.run = false, .exitStatus = 1};

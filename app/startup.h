@@ -27,6 +27,18 @@ std::string_view ProgramVersion();
 /// The arguments after the program name as one name: joined with single blanks, leading blanks skipped.
 std::string JoinArguments(std::span<const std::string> arguments);
 
+/// What the command line asks for.
+struct CommandLine {
+  enum class Ask { Edit, Help, Version, UnknownOption };
+  Ask ask = Ask::Edit;
+  std::string fileName;  ///< Edit: the words that are no options, as JoinArguments joins them
+  std::string option;    ///< UnknownOption: the option as written
+};
+
+/// Takes the arguments after the program name apart: -h/--help and -V/--version anywhere (the first
+/// option decides), "--" ends the options, any other word starting with "-" is an unknown option.
+CommandLine ParseCommandLine(std::span<const std::string> arguments);
+
 /// The two spellings of a typed name that are tried first.
 struct NameCandidates {
   std::string capitals;  ///< letters a to z in capitals
@@ -54,7 +66,8 @@ struct StartupOutcome {
 };
 
 /// Reads the arguments, resolves, checks and loads the file into `session`;
-/// usage lines and -h/--help/--version go to `out`, the reason for any refusal to `err`.
+/// usage lines and -h/--help/-V/--version go to `out`, the reason for any refusal to `err`;
+/// an unknown option is one line on `err` and status 2.
 StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
 

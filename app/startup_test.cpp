@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/help.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
 #include "testing/memory_files.h"
@@ -34,6 +35,73 @@ TEST(JoinArguments, SingleBlanksAndNoLeadingBlanks) {
       {.arguments = {" "}, .joined = ""},
   };
   for (const JoinCase& c : cases) EXPECT_EQ(JoinArguments(c.arguments), c.joined) << c.joined;
+}
+
+TEST(ParseCommandLine, OptionsAnywhereTheFirstDecidesAndDoubleDashEndsThem) {
+  using Ask = CommandLine::Ask;
+  const struct {
+    std::vector<std::string> arguments;
+    Ask ask;
+    std::string fileName;
+    std::string option;
+  } cases[] = {
+      {{}, Ask::Edit, "", ""},
+      {{"my", "units"}, Ask::Edit, "my units", ""},
+      {{"-h"}, Ask::Help, "", ""},
+      {{"--help"}, Ask::Help, "", ""},
+      {{"units", "--help"}, Ask::Help, "", ""},
+      {{"-V"}, Ask::Version, "", ""},
+      {{"--version", "units"}, Ask::Version, "", ""},
+      {{"-V", "--help"}, Ask::Version, "", ""},
+      {{"--bogus"}, Ask::UnknownOption, "", "--bogus"},
+      {{"units", "-x"}, Ask::UnknownOption, "", "-x"},
+      {{"--Help"}, Ask::UnknownOption, "", "--Help"},
+      {{"--help=yes"}, Ask::UnknownOption, "", "--help=yes"},
+      {{"-hV"}, Ask::UnknownOption, "", "-hV"},
+      {{"--bogus", "--help"}, Ask::UnknownOption, "", "--bogus"},
+      {{"--", "--bogus"}, Ask::Edit, "--bogus", ""},
+      {{"--", "-h", "units"}, Ask::Edit, "-h units", ""},
+      {{"units", "--", "--"}, Ask::Edit, "units --", ""},
+      {{"-"}, Ask::Edit, "-", ""},
+      {{"--"}, Ask::Edit, "", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments);
+    std::string words;
+    for (const std::string& argument : c.arguments) words += "[" + argument + "]";
+    EXPECT_EQ(line.ask, c.ask) << words;
+    EXPECT_EQ(line.fileName, c.fileName) << words;
+    EXPECT_EQ(line.option, c.option) << words;
+  }
+}
+
+TEST(StartUp, AnUnknownOptionIsOneLineAndStatusTwoAndNoFileIsLookedFor) {
+  Session session;
+  auto disk = std::make_shared<MemoryFileSystem>();
+  session.files = disk;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"units.eqp", "-q"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(StartUp(arguments, session, out, err).exitStatus, 2);
+    EXPECT_EQ(err.str(), "kestedit: unknown option \"" + arguments.back() + "\" (see \"kestedit --help\")\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  // After "--" it is a name: the file test refuses it with the usage lines as ever.
+  disk->Put("--BOGUS.EQP", "not an equipment file at all, far too short");
+  std::ostringstream out, err;
+  EXPECT_EQ(StartUp(std::vector<std::string>{"--", "--bogus"}, session, out, err).exitStatus, 1);
+  EXPECT_NE(err.str().find("--BOGUS.EQP"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), kUsageLines);
+}
+
+TEST(HelpText, FitsEightyColumnsAndNamesTheNewKeys) {
+  std::istringstream lines{std::string(HelpText())};
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
+  for (const char* part : {"-V, --version", "--  ", "F1 or ?", "Home and End", "Page Up", "92 units", "/ finds",
+                           "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M"}) {
+    EXPECT_NE(HelpText().find(part), std::string_view::npos) << part;
+  }
 }
 
 TEST(CandidateNames, CapitalsThenAsTypedWithExtensionOnlyWithoutFullStop) {
@@ -223,7 +291,7 @@ TEST_F(InTempFolder, HelpAndVersionEndAtOnceWithStatusZero) {
   EXPECT_EQ(StartUp(std::vector<std::string>{"-h"}, session, shortOut, helpErr).exitStatus, 0);
   EXPECT_EQ(shortOut.str(), helpOut.str());
   // What a new user needs: how to start it, each screen's keys, the name rules, the rescue copy, the companion.
-  for (const char* part : {"Usage: kestedit [FILE]", "unit list", "editor", "Enter keeps", "Backspace erases",
+  for (const char* part : {"Usage: kestedit [OPTION]... [FILE]", "unit list", "editor", "Enter keeps", "Backspace erases",
                            "Really quit?", "\".EQP\"", "FILE.unsaved", "eqptool --help", "NO_COLOR"}) {
     EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
   }

@@ -11,8 +11,9 @@ namespace kest {
 /// The key line in exactly `width` characters of printable ASCII: the keys on
 /// the left; the file name, "*" while changes are unsaved (with "N changed" when
 /// units differ from the file) and "unit N of M" on the right. When it does not fit,
-/// the file name gives way first (keeping its end, or going when little of it
-/// would be left), then the unit, then the count, then the status.
+/// hints give way, whole and from the end (never the first, Escape's or F1's), until
+/// the mark and the unit fit; then the file name gives way (keeping its end, or going
+/// when little of it would be left), then the unit, then the count, then the status.
 std::string KeyLineText(const ScreenNotes& notes, int width);
 
 }  // namespace kest

@@ -23,7 +23,10 @@ struct EditorRun : ConsoleRun {
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {
     return ReturnsBeforeKeysRunOut(
-        [&](Console& console) { closedOn = UnitEditor(console, table, unit, fieldCursor, history, clipboard); });
+        [&](Console& console) {
+          closedOn = UnitEditor(console, table, unit, fieldCursor, history, clipboard,
+                                [this](int turned) { unit = turned; });
+        });
   }
 
   UnitTable table = NamedUnitTable(3);

@@ -10,7 +10,7 @@ namespace kest {
 namespace {
 
 constexpr KeyHint kNameKeys[] = {{.key = "type", .does = "letters"}, {.key = "Backspace", .does = "erase"},
-                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}};
+                                 {.key = "Enter", .does = "keep"}, {.key = "Esc", .does = "undo"}, kHelpHint};
 
 void ShowName(TextScreen& screen, const std::string& name) {
   screen.SetForeground(colours::EditedName);
@@ -33,6 +33,7 @@ void EditName(Console& console, std::string& name, bool& modifiedFlag) {
   for (;;) {
     ShowName(console.screen, name);
     const Key key = ReadWholeKey(console, focus, kNameKeys);
+    if (key == keys::F1) ShowKeyHelp(console, kNameKeys, false);  // a typed ? is text, refused like others
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
     // Pasted text is appended as if typed: a pasted Enter, Escape or Backspace is
     // not equal to the typed key (Key::pasted), so it is refused like any other.

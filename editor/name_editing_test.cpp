@@ -87,7 +87,8 @@ TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
 TEST(NameEditing, RefusedKeysChangeNothing) {
   const std::initializer_list<Key> refused = {
       Key::Ordinary('!'), Key::Ordinary('/'), Key::Ordinary('('), Key::Ordinary(0x82), Key::Ordinary('\t'),
-      Key::Ordinary(0),   keys::Up,           keys::Insert,       keys::Left,         keys::F1};
+      Key::Ordinary(0),   keys::Up,           keys::Insert,       keys::Left,         keys::F2,
+      Key::Ordinary('?')};  // not F1: it opens the help
   EditorRun shown;
   Editing(shown, "Tank", refused);
   EXPECT_EQ(shown.Name(), "Tank");

@@ -1,5 +1,6 @@
 #include "editor/unit_editor.h"
 
+#include <functional>
 #include <string>
 
 #include "editor/clipboard.h"
@@ -15,7 +16,7 @@ namespace kest {
 namespace {
 
 /// What an editor command does.
-enum class EditorAction { Move, Edit, Copy, Paste, Undo, Redo, Close, Point };
+enum class EditorAction { Move, Edit, Copy, Paste, Undo, Redo, Turn, Close, Point };
 
 constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Up, .action = EditorAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -28,6 +29,9 @@ constexpr auto kEditorKeys = KeysOf<EditorAction>({
     {.command = Command::Insert, .action = EditorAction::Paste},
     {.command = Command::Undo, .action = EditorAction::Undo, .hint = {.key = "u", .does = "undo"}},
     {.command = Command::Redo, .action = EditorAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
+    {.command = Command::PageUp, .action = EditorAction::Turn,
+     .hint = {.key = "PgUp/PgDn", .does = "previous/next unit"}, .helpOnly = true},
+    {.command = Command::PageDown, .action = EditorAction::Turn},
     {.command = Command::Escape, .action = EditorAction::Close, .hint = {.key = "Esc", .does = "close"}},
     {.command = Command::Click, .action = EditorAction::Point},
     {.command = Command::DoubleClick, .action = EditorAction::Point},
@@ -41,6 +45,7 @@ struct OpenEditor {
   int& fieldCursor;
   UnitHistory& history;
   Clipboard& clipboard;
+  const std::function<void(int)>& turnedTo;  ///< told each unit the editor turns to
   EditorState state;
 
   Unit& Open() { return UnitAt(table, currentUnit); }
@@ -61,13 +66,14 @@ void ClearNameArea(TextScreen& screen) {
   screen.PrintRepeated(' ', kNameAreaWidth);
 }
 
-/// After an undo or redo: the editor shows the unit it concerned, as it now is
-/// (the history gives back names NUL-filled, as the file holds them).
-void ShowUnitOfStep(OpenEditor& editor, int unit) {
+/// Turns the editor to `unit` (a page turn, or the unit an undo or redo concerned),
+/// as it now is: the unit left keeps its name NUL-filled, as the list and the file hold names.
+void TurnTo(OpenEditor& editor, int unit) {
   PadNameWithNuls(editor.Open().Name);
   editor.currentUnit = unit;
   StripTrailingNuls(editor.Open().Name);
   ClearNameArea(editor.console.screen);
+  if (editor.turnedTo) editor.turnedTo(unit);
 }
 
 /// Runs a field's editor; what it keeps becomes one step of the history.
@@ -110,7 +116,13 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
       const int unit = key->action == EditorAction::Undo ? UndoStep(editor.history, editor.table)
                                                          : RedoStep(editor.history, editor.table);
       if (unit == 0) return KeyResult::Ignored;
-      ShowUnitOfStep(editor, unit);
+      TurnTo(editor, unit);
+      return KeyResult::Acted;
+    }
+    case EditorAction::Turn: {
+      const int count = UnitCount(editor.table);
+      TurnTo(editor, key->command == Command::PageUp ? (editor.currentUnit + count - 2) % count + 1
+                                                     : editor.currentUnit % count + 1);
       return KeyResult::Acted;
     }
     case EditorAction::Edit:
@@ -135,9 +147,9 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
 }  // namespace
 
 int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
-               Clipboard& clipboard) {
+               Clipboard& clipboard, const std::function<void(int)>& turnedTo) {
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .history = history, .clipboard = clipboard, .state = {}};
+                    .history = history, .clipboard = clipboard, .turnedTo = turnedTo, .state = {}};
   StripTrailingNuls(editor.Open().Name);
   // The key line names the open unit, which an undo may change, and the list's again however the editor ends.
   struct NamedUnit {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "console/console.h"
 #include "editor/clipboard.h"
@@ -14,8 +15,10 @@ namespace kest {
 /// Opens the editor over the unit list on `currentUnit` and runs it until
 /// Escape, which pads the name again and covers the window with the list's red.
 /// `fieldCursor` is kept between openings; every kept change is a step of `history`,
-/// and an undo or redo opens the unit it concerns. Gives the unit open at the end.
+/// and an undo or redo opens the unit it concerns; Page Up and Page Down turn to the
+/// previous and next unit (round at both ends). Each unit turned to is told to
+/// `turnedTo` at once. Gives the unit open at the end.
 int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
-               Clipboard& clipboard);
+               Clipboard& clipboard, const std::function<void(int)>& turnedTo = {});
 
 }  // namespace kest

@@ -115,11 +115,49 @@ TEST(UnitEditor, ATwentyCharacterNameIsStoredUnchanged) {
   EXPECT_EQ(run.Name(), "Twenty Characters!!!");
 }
 
+TEST(UnitEditor, PageUpAndPageDownTurnToTheNeighboursOnTheSameField) {
+  struct Case {
+    const char* what;
+    int from;
+    Key key;
+    int to;
+  };
+  const Case cases[] = {
+      {"Page Down", 2, keys::PageDown, 3},
+      {"Page Up", 2, keys::PageUp, 1},
+      {"Page Down on the last goes round to the first", 3, keys::PageDown, 1},
+      {"Page Up on the first goes round to the last", 1, keys::PageUp, 3},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.unit = c.from;
+    UnitAt(run.table, 1).Name = "A much longer name";  // a shorter name turned to must not leave it behind
+    UnitAt(run.table, 3).Stats = kClipboardStats;
+    run.fieldCursor = 5;
+    run.Press({keys::Right, keys::Left, c.key});  // on field 5 again, the way there remembered
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(run.unit, c.to) << c.what;
+    EXPECT_EQ(run.fieldCursor, 5) << c.what;
+    // The unit left is stored as closing stores it: padded with NULs again.
+    EXPECT_EQ(UnitAt(run.table, c.from).Name.size(), 20u) << c.what;
+    const UnitStats stats = UnitAt(run.table, c.to).Stats;
+    std::string name = UnitAt(run.table, c.to).Name;
+    StripTrailingNuls(name);
+    EXPECT_EQ(ImageOf(run), FreshImage(name, stats, 5)) << c.what;
+    EXPECT_FALSE(run.history.ModifiedFlag) << c.what;
+  }
+  // Escape after turning closes the editor on the unit turned to.
+  EditorRun closed;
+  closed.Press({keys::PageDown, keys::Escape});
+  EXPECT_TRUE(closed.Run());
+  EXPECT_EQ(closed.unit, 3);
+}
+
 TEST(UnitEditor, IgnoredKeysDrawNothing) {
   EditorRun run;
   run.fieldCursor = 5;
   run.Type("Chkmr1590x ");
-  run.Press({keys::F1, keys::Home, keys::Backspace});
+  run.Press({keys::F2, keys::Home, keys::End, keys::Backspace});
   // The wheel is no key of the form, and a click where no field stands selects nothing.
   run.Press({Key::Mouse(MouseAction::WheelUp, 24, 20), Key::Mouse(MouseAction::WheelDown, 24, 20),
              Key::Mouse(MouseAction::Click, 20, 30), Key::Mouse(MouseAction::DoubleClick, 10, 10)});

@@ -1,5 +1,6 @@
-// The value prompt: opened in place on a form field by Enter, Up and Down step
-// the value (stored at once), Enter keeps it, Escape puts the opening value back.
+// The value prompt: opened in place on a form field by Enter. Up and Down step the value
+// (stored at once), Page Up and Down by more, Home and End go to its ends, digits type a
+// value and letters pick a label; Enter keeps it, Escape puts the opening value back.
 #pragma once
 
 #include <cstdint>

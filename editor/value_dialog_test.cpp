@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor/editor_test_support.h"
 #include "editor/form.h"
+#include "screen/colour_roles.h"
 
 namespace kest {
 namespace {
@@ -31,7 +34,7 @@ const StepCase kStepCases[] = {
     {.field = 5, .start = 0, .script = "v", .expected = 255, .column = 33, .cells = "255"},
     {.field = 5, .start = 255, .script = "^", .expected = 0, .column = 33, .cells = "  0"},
     {.field = 13, .start = 254, .script = "^", .expected = 255, .column = 33, .cells = "255"},
-    {.field = 9, .start = 7, .script = "<>5c0pRhpx", .expected = 7, .column = 33, .cells = "  7"},
+    {.field = 9, .start = 7, .script = "<>c.pRhpx", .expected = 7, .column = 33, .cells = "  7"},
     {.field = 9, .start = 7, .script = "HHP", .expected = 8, .column = 33, .cells = "  8"},
     {.field = 21, .start = 0, .script = "v", .expected = 255, .column = 64, .cells = "255"},
     {.field = 21, .start = 255, .script = "^", .expected = 0, .column = 64, .cells = "  0"},
@@ -383,6 +386,259 @@ TEST(ValueDialog, OpensOnTheCellsTheFormDrew) {
       EXPECT_EQ(prompt.Text(field.row, 0, 80), form.Text(field.row, 0, 80)) << field.label << " holding " << value;
     }
   }
+}
+
+// What a typed value shows: the cells from `column` on its row (the text, "_" its cursor, or the value
+// again), what is stored, whether the prompt is still open, and the note under the fields.
+struct TypedCase {
+  const char* what;
+  int field;
+  std::int32_t start;
+  std::string_view script;  // digits, "." and "\b" typed; E Enter, X Escape, ^ v < > arrows
+  std::int32_t expected;
+  bool open;                // the prompt is still open: the cells are the prompt's
+  int column;
+  std::string_view cells;
+  std::string_view note = {};  // row 33 from column 15; empty: blank
+  std::int32_t expectedYear = 0;  // the release date's year, starting at 40
+};
+
+constexpr std::string_view kByteNote = "Allowed: 0 to 255";
+constexpr std::string_view kCostNote = "Allowed: a multiple of 12 from 0 to 3060";
+constexpr std::string_view kWideNote = "Allowed: 0 to 65535";
+constexpr std::string_view kDateNote = "Allowed: month.year from 1.35 to 12.46";
+
+const TypedCase kTypedCases[] = {
+    // A byte: typed in place, ending where "255" would, the cursor after it.
+    {"typed, not kept yet", 5, 7, "42", 7, true, 32, " 42_ "},
+    {"one digit", 5, 7, "4", 7, true, 32, "  4_ "},
+    {"kept", 5, 7, "42E", 42, false, 32, "  42 "},
+    {"kept with a leading 0", 5, 7, "042E", 42, false, 32, "  42 "},
+    {"0 kept", 5, 7, "0E", 0, false, 32, "   0 "},
+    {"255 kept", 5, 7, "255E", 255, false, 32, " 255 "},
+    {"256 refused, the text stays", 5, 7, "256E", 7, true, 32, "256_ ", kByteNote},
+    {"a fourth digit refused at once", 5, 7, "2555", 7, true, 32, "255_ ", kByteNote},
+    {"the note goes at the next key", 5, 7, "2555\b", 7, true, 32, " 25_ "},
+    {"corrected after the note", 5, 7, "300E\b\b5E", 35, false, 32, "  35 "},
+    {"Backspace erases a digit", 5, 7, "42\b", 7, true, 32, "  4_ "},
+    {"Backspace over the last digit shows the value", 5, 7, "4\b", 7, true, 32, "   7 "},
+    {"Backspace with nothing typed", 5, 7, "\b", 7, true, 32, "   7 "},
+    {"Escape puts the opening value back", 5, 7, "^42X", 7, false, 32, "   7 "},
+    {"Up leaves the typed text and steps", 5, 7, "42^", 8, true, 32, "   8 "},
+    {"a point is no digit here", 5, 7, "4.2E", 42, false, 32, "  42 "},
+    {"Movement, one column to the right", 21, 7, "200", 7, true, 63, "200_"},
+    {"Last Year kept", 14, 40, "44E", 44, false, 63, "  44"},
+    {"Last Year below its range", 14, 40, "35E", 40, true, 63, " 35_", "Allowed: 36 to 46"},
+    {"Last Year of three digits", 14, 40, "100", 40, true, 63, " 10_", "Allowed: 36 to 46"},
+    // Cost is typed as the form shows it, in twelves.
+    {"Cost kept", 17, 0, "120E", 10, false, 62, "  120"},
+    {"Cost 3060", 17, 0, "3060E", 255, false, 62, "3,060"},
+    {"Cost not a multiple of 12", 17, 5, "100E", 5, true, 62, " 100_", kCostNote},
+    {"Cost above 3060", 17, 5, "3072E", 5, true, 62, "3072_", kCostNote},
+    // Image and Animation Number take all their two bytes hold.
+    {"Image Number 10000", 23, 616, "10000E", 10000, false, 61, "10,000"},
+    {"Animation Number 65535", 24, 616, "65535E", 65535, false, 61, "65,535"},
+    {"Image Number 300 in the prompt", 23, 616, "300", 616, true, 61, "  300_"},
+    {"Image Number 65536", 23, 616, "65536E", 616, true, 61, "65536_", kWideNote},
+    {"Image Number of six digits", 23, 616, "655360", 616, true, 61, "65536_", kWideNote},
+    // The release date is typed as month.year.
+    {"date kept", 15, 5, "6.41E", 6, false, 62, " 6.41", {}, 41},
+    {"date with a two-digit month", 15, 5, "12.46E", 12, false, 62, "12.46", {}, 46},
+    {"date in the prompt", 15, 5, "6.4", 5, true, 61, "  6.4_", {}, 40},
+    {"a second point is ignored", 15, 5, "6..41E", 6, false, 62, " 6.41", {}, 41},
+    {"month 13", 15, 5, "13.41E", 5, true, 61, "13.41_", kDateNote, 40},
+    {"year 47", 15, 5, "1.47E", 5, true, 61, " 1.47_", kDateNote, 40},
+    {"no year", 15, 5, "6E", 5, true, 61, "    6_", kDateNote, 40},
+    {"Escape after a typed date", 15, 5, ">^6.41X", 5, false, 62, " 5.40", {}, 40},
+};
+
+TEST(ValueDialog, TypedValuesAreKeptOnlyWhenAllowed) {
+  for (const TypedCase& c : kTypedCases) {
+    EditorRun run;
+    run.Stats().ReleaseYear = 40;
+    const FormField& field = FormFieldOf(c.field);
+    run.fieldCursor = c.field;
+    WriteSlot(run.Stats(), field.slot, c.start);
+    run.Press({keys::Enter}).Keys(c.script);
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
+    if (c.field == 15) {
+      EXPECT_EQ(run.Stats().ReleaseYear, c.expectedYear) << c.what;
+    }
+    EXPECT_EQ(run.Colour(field.row, field.labelColumn, static_cast<int>(field.label.size())), c.open ? 15 : 12)
+        << "the prompt's label is plain while it is open: " << c.what;
+    EXPECT_EQ(run.history.ModifiedFlag, !c.open && c.expected != c.start) << c.what;
+    const int length = static_cast<int>(c.cells.size());
+    EXPECT_EQ(run.Text(field.row, c.column, length), c.cells) << c.what;
+    const std::size_t cursor = c.cells.find('_');
+    if (c.open && cursor != std::string_view::npos) {
+      const int column = c.column + static_cast<int>(cursor);
+      const std::size_t first = c.cells.find_first_not_of(' ');
+      EXPECT_EQ(run.Colour(field.row, c.column + static_cast<int>(first), static_cast<int>(cursor - first)), 12)
+          << c.what;
+      EXPECT_EQ(run.screen.ForegroundAt(field.row, column), colours::NameCursor) << c.what;
+    }
+    const std::string note = std::string(c.note) + std::string(52 - c.note.size(), ' ');
+    EXPECT_EQ(run.Text(33, 15, 52), note) << c.what;
+    if (!c.note.empty()) {
+      EXPECT_EQ(run.Colour(33, 15, static_cast<int>(c.note.size())), 12) << c.what;
+    }
+  }
+}
+
+TEST(ValueDialog, TypingOverABracketedAttackLeavesNothingBehind) {
+  struct Case {
+    std::string_view script;
+    std::string_view cells;  // columns 32 to 36
+  };
+  for (const Case c : {Case{"5", "   5_"}, Case{"5\b", "[100]"}, Case{"5X", "[100]"}, Case{"5E", "  [5]"},
+                       Case{"5^", "[101]"}}) {
+    EditorRun run;
+    run.Stats().Type = 6;
+    InPrompt(run, 2, 100, c.script);
+    EXPECT_EQ(run.Text(21, 32, 5), c.cells) << c.script;
+  }
+}
+
+TEST(ValueDialog, PastedDigitsAreNotTyped) {
+  EditorRun run;
+  run.fieldCursor = 5;
+  run.Stats().NavalAttack = 7;
+  run.Press({keys::Enter, Key::Pasted('4'), Key::Pasted('2'), keys::Enter});
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(run.Stats().NavalAttack, 7);
+  EXPECT_FALSE(run.history.ModifiedFlag);
+}
+
+// Page Up and Down stop at the ends rather than wrap: a big step past an end is a slip.
+struct PageCase {
+  const char* what;
+  int field;
+  std::int32_t start;
+  std::vector<Key> keys;
+  std::int32_t expected;
+  std::int32_t expectedYear = 40;  // the release date's, starting at 40
+};
+
+const PageCase kPageCases[] = {
+    {"byte up by 10", 5, 7, {keys::PageUp}, 17},
+    {"byte down stops at 0", 5, 7, {keys::PageDown}, 0},
+    {"byte up stops at 255", 5, 250, {keys::PageUp}, 255},
+    {"byte at 255 stays", 5, 255, {keys::PageUp}, 255},
+    {"byte Home", 5, 70, {keys::Home}, 0},
+    {"byte End", 5, 70, {keys::End}, 255},
+    {"Cost up by 10 in stored units", 17, 10, {keys::PageUp}, 20},
+    {"Cost End", 17, 10, {keys::End}, 255},
+    {"Movement Page Down", 21, 25, {keys::PageDown}, 15},
+    {"Last Year stops at 46", 14, 40, {keys::PageUp}, 46},
+    {"Last Year stops at 36", 14, 40, {keys::PageDown}, 36},
+    {"Last Year Home", 14, 40, {keys::Home}, 36},
+    {"a damaged Last Year is not taken further out", 14, 100, {keys::PageUp}, 100},
+    {"a damaged Last Year comes down by 10", 14, 100, {keys::PageDown}, 90},
+    {"wide up by 100", 23, 616, {keys::PageUp}, 716},
+    {"wide down stops at 0", 24, 50, {keys::PageDown}, 0},
+    {"wide up stops at 65535", 23, 65500, {keys::PageUp}, 65535},
+    {"wide End", 24, 5, {keys::End}, 65535},
+    {"wide Home", 23, 40000, {keys::Home}, 0},
+    {"date a year on", 15, 5, {keys::PageUp}, 5, 41},
+    {"date a year back", 15, 5, {keys::PageDown}, 5, 39},
+    {"date on the year part", 15, 5, {keys::Right, keys::PageUp, keys::PageUp}, 5, 42},
+    {"date stops at 46", 15, 5, {keys::End, keys::PageUp}, 12, 46},
+    {"date stops at 35", 15, 5, {keys::Home, keys::PageDown}, 1, 35},
+    {"labels Home", 18, 4, {keys::Home}, 0},
+    {"labels End", 18, 4, {keys::End}, 17},
+    {"labels take no Page keys", 18, 4, {keys::PageUp, keys::PageDown}, 4},
+    {"Air Stat End", 20, 1, {keys::End}, 40},
+    {"Air Stat Home", 20, 20, {keys::Home}, 0},
+    {"Standard Location End", 16, 0, {keys::End}, 1},
+    {"typed capitals of the named keys' codes do nothing", 5, 7,
+     {Key::Ordinary('G'), Key::Ordinary('I'), Key::Ordinary('O'), Key::Ordinary('Q')}, 7},
+    {"Page Up leaves a typed value", 5, 7, {Key::Ordinary('4'), keys::PageUp}, 17},
+};
+
+TEST(ValueDialog, PageHomeAndEndStopAtTheEnds) {
+  for (const PageCase& c : kPageCases) {
+    EditorRun run;
+    run.Stats().ReleaseYear = 40;
+    const FormField& field = FormFieldOf(c.field);
+    run.fieldCursor = c.field;
+    WriteSlot(run.Stats(), field.slot, c.start);
+    run.Press({keys::Enter});
+    for (const Key& key : c.keys) run.Press({key});
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
+    EXPECT_EQ(run.Stats().ReleaseYear, c.expectedYear) << c.what;
+    // Shown as stepping there would show it.
+    EditorRun shown;
+    shown.Stats() = run.Stats();
+    InPrompt(shown, c.field, c.expected, c.field == 15 && c.keys.front() == keys::Right ? ">" : "");
+    EXPECT_EQ(run.Text(field.row, 13, 56), shown.Text(field.row, 13, 56)) << c.what;
+    EXPECT_EQ(run.Colour(field.row, 13, 56), shown.Colour(field.row, 13, 56)) << c.what;
+  }
+}
+
+// A letter goes to the next label starting with it, in any case, wrapping round.
+struct LabelCase {
+  int field;
+  std::int32_t start;
+  std::string_view letters;  // typed as they are: H, P, K, M and R are still the arrows and Insert
+  std::int32_t expected;
+  std::string_view cells;
+};
+
+const LabelCase kLabelCases[] = {
+    {.field = 18, .start = 0, .letters = "t", .expected = 1, .cells = "           Tank"},
+    {.field = 18, .start = 1, .letters = "t", .expected = 9, .cells = "Tactical Bomber"},
+    {.field = 18, .start = 9, .letters = "t", .expected = 1, .cells = "           Tank"},
+    {.field = 18, .start = 0, .letters = "T", .expected = 1, .cells = "           Tank"},
+    {.field = 18, .start = 0, .letters = "i", .expected = 0, .cells = "       Infantry"},
+    {.field = 18, .start = 0, .letters = "ll", .expected = 15, .cells = " Land Transport"},
+    {.field = 18, .start = 0, .letters = "c", .expected = 13, .cells = "   Capital Ship"},
+    {.field = 18, .start = 0, .letters = "a", .expected = 3, .cells = "      Anti-Tank"},
+    {.field = 18, .start = 0, .letters = "z", .expected = 0, .cells = "       Infantry"},
+    {.field = 18, .start = 0, .letters = "7", .expected = 0, .cells = "       Infantry"},
+    {.field = 18, .start = 200, .letters = "t", .expected = 1, .cells = "           Tank"},
+    {.field = 18, .start = 0, .letters = "H", .expected = 1, .cells = "           Tank"},
+    {.field = 18, .start = 5, .letters = "P", .expected = 4, .cells = "      Artillery"},
+    {.field = 18, .start = 0, .letters = "KMR", .expected = 0, .cells = "       Infantry"},
+    {.field = 18, .start = 4, .letters = "u", .expected = 4, .cells = "      Artillery"},  // no undo in a prompt
+    {.field = 19, .start = 1, .letters = "s", .expected = 3, .cells = " sea target"},
+    {.field = 19, .start = 3, .letters = "S", .expected = 0, .cells = "soft target"},
+    {.field = 20, .start = 0, .letters = "h", .expected = 40, .cells = " heavy level bomber"},
+    {.field = 20, .start = 40, .letters = "n", .expected = 0, .cells = "non air, firing air"},
+    {.field = 22, .start = 0, .letters = "a", .expected = 5, .cells = "         air"},
+    {.field = 22, .start = 5, .letters = "a", .expected = 7, .cells = " All Terrain"},
+    {.field = 22, .start = 7, .letters = "A", .expected = 5, .cells = "         air"},
+    {.field = 25, .start = 0, .letters = "p", .expected = 3, .cells = "     para"},
+    {.field = 25, .start = 0, .letters = "n", .expected = 1, .cells = "      n/a"},
+    {.field = 16, .start = 0, .letters = "a", .expected = 1, .cells = "   Air"},
+    {.field = 16, .start = 1, .letters = "G", .expected = 0, .cells = "Ground"},
+};
+
+TEST(ValueDialog, ALetterGoesToTheNextLabelStartingWithIt) {
+  for (const LabelCase& c : kLabelCases) {
+    EditorRun run;
+    const FormField& field = FormFieldOf(c.field);
+    run.fieldCursor = c.field;
+    WriteSlot(run.Stats(), field.slot, c.start);
+    run.Press({keys::Enter}).Type(c.letters);
+    EXPECT_FALSE(run.Run());
+    const std::string what = std::string(field.label) + " from " + std::to_string(c.start) + " by " +
+                             std::string(c.letters);
+    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << what;
+    const int length = static_cast<int>(c.cells.size());
+    EXPECT_EQ(run.Text(field.row, field.valueColumn, length), c.cells) << what;
+    EXPECT_EQ(run.Colour(field.row, field.valueColumn, length), 12) << what;
+  }
+}
+
+TEST(ValueDialog, AJumpToALabelIsKeptWithEnter) {
+  EditorRun run;
+  run.fieldCursor = 18;
+  run.Press({keys::Enter}).Type("t").Keys("E");
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(run.Stats().Type, 1);
+  EXPECT_TRUE(run.history.ModifiedFlag);
 }
 
 TEST(SteppedValue, HoldsValuesWithinTheirBytes) {

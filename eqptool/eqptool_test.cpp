@@ -372,6 +372,23 @@ TEST_F(EqptoolTest, ExportRefusesToWriteOverTheEquipmentFile) {
   }
 }
 
+TEST_F(EqptoolTest, EveryHelpFitsEightyColumns) {
+  ASSERT_EQ(Run({"--help"}), kExitOk);
+  const std::string main = out_.str();
+  std::vector<std::vector<std::string>> helps = {{"--help"}};
+  std::istringstream lines(main);
+  for (std::string line; std::getline(lines, line);) {
+    // "  eqptool NAME ...": each command the main help lists.
+    if (line.rfind("  eqptool ", 0) == 0) helps.push_back({line.substr(10, line.find(' ', 10) - 10), "--help"});
+  }
+  ASSERT_GT(helps.size(), 5u);
+  for (const std::vector<std::string>& args : helps) {
+    EXPECT_EQ(Run(args), kExitOk) << args[0];
+    std::istringstream text(out_.str());
+    for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), 79u) << args[0] << ": " << line;
+  }
+}
+
 TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   const struct {
     std::vector<std::string> args;

@@ -1,5 +1,11 @@
 #include "screen/command_key.h"
 
+#include <algorithm>
+#include <string>
+
+#include "screen/colour_roles.h"
+#include "screen/draw_window.h"
+
 namespace kest {
 namespace {
 
@@ -23,12 +29,29 @@ struct NamedKey {
   Command command;
 };
 constexpr NamedKey kNamedKeys[] = {
+    {.key = keys::Home, .command = Command::Home},            {.key = keys::End, .command = Command::End},
+    {.key = keys::PageUp, .command = Command::PageUp},        {.key = keys::PageDown, .command = Command::PageDown},
     {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
     {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
     {.key = Key::Ordinary('='), .command = Command::Changes},
+    {.key = keys::Home, .command = Command::Home},
+    {.key = keys::End, .command = Command::End},
+    {.key = keys::PageUp, .command = Command::PageUp},
+    {.key = keys::PageDown, .command = Command::PageDown},
+    {.key = Key::Ordinary('/'), .command = Command::Find},
+    {.key = Key::Ordinary('n'), .command = Command::FindNext},
+    {.key = Key::Ordinary('N'), .command = Command::FindPrevious},
 };
 
 constexpr KeyHint kAnyKeyHints[] = {{.key = "any key:", .does = "continue"}};
+
+/// What the help window says below the keys of a screen that reads commands: the keys the command
+/// reduction takes besides the named ones.
+constexpr std::string_view kCommandLetterLines[] = {
+    "H P K M R act as the arrows and Insert,",
+    "Ctrl+J and Ctrl+M as Enter.",
+};
+constexpr std::string_view kCloseLine = "Any key closes this window.";
 
 /// The command of each mouse event.
 struct MouseCommand {
@@ -44,14 +67,16 @@ constexpr MouseCommand kMouseCommands[] = {
 
 }  // namespace
 
+bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
+
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   for (const MouseCommand& mouse : kMouseCommands) {
     if (mouse.action == key.mouse) return mouse.command;
   }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Whole, before the reduction: an extended key with one of their codes (F3 gives
-  // "=", Ctrl+End "u") must stay what it is.
+  // Named keys first, whole, before the reduction: an extended key with one of their
+  // codes (Home gives "G", F3 "=", Ctrl+End "u") must stay what it is.
   for (const NamedKey& named : kNamedKeys) {
     if (named.key == key) return named.command;
   }
@@ -61,14 +86,59 @@ std::optional<Command> CommandOfKey(const Key& key) {
   return Command::Other;
 }
 
-Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {
-  console.notes.Publish(focus, hints);
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints) {
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
+    console.notes.Publish(focus, hints.keyLine);
     const Key key = console.keyboard.WaitKey();
     if (key.IsMouse()) console.mouse = key;
-    if (const auto command = CommandOfKey(key)) return *command;
+    if (IsHelpKey(key)) {
+      ShowKeyHelp(console, hints.help, true);
+    } else if (const auto command = CommandOfKey(key)) {
+      return *command;
+    }
   }
+}
+
+void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLetters) {
+  TextScreen& screen = console.screen;
+  const TextScreen saved = screen;
+  std::size_t keyWidth = 0;
+  std::size_t width = 0;
+  for (const KeyHint& hint : help) keyWidth = std::max(keyWidth, hint.key.size());
+  for (const KeyHint& hint : help) width = std::max(width, keyWidth + 2 + hint.does.size());
+  const std::span<const std::string_view> letters =
+      commandLetters ? std::span<const std::string_view>(kCommandLetterLines) : std::span<const std::string_view>();
+  for (const std::string_view line : letters) width = std::max(width, line.size());
+  width = std::max(width, kCloseLine.size());
+  // A blank column and the frame on either side, a blank row and the frame above and below.
+  const int columns = static_cast<int>(width) + 4;
+  const int rows = static_cast<int>(help.size() + 1 + letters.size() + 1) + 4;
+  WindowSpec window = window_specs::PromptWindow;
+  window.left = (TextScreen::kColumns - columns) / 2 + 1;
+  window.right = window.left + columns - 1;
+  window.top = (TextScreen::kRows - rows) / 2 + 1;
+  window.bottom = window.top + rows - 1;
+  DrawWindow(screen, window);
+  int row = window.top + 2;
+  for (const KeyHint& hint : help) {
+    screen.SetCursor(row++, window.left + 2);
+    screen.SetColours(colours::Highlight, window.insideBackground);
+    screen.Print(hint.key);
+    screen.SetForeground(colours::Text);
+    screen.PrintRepeated(' ', static_cast<int>(keyWidth - hint.key.size()) + 2);
+    screen.Print(hint.does);
+  }
+  ++row;
+  screen.SetColours(colours::Text, window.insideBackground);
+  for (const std::string_view line : letters) {
+    screen.SetCursor(row++, window.left + 2);
+    screen.Print(line);
+  }
+  screen.SetCursor(row, window.left + 2);
+  screen.Print(kCloseLine);
+  WaitForAnyKey(console, FocusOn(window, window.top + 2));
+  RestoreScreen(screen, saved);
 }
 
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints) {

@@ -25,6 +25,14 @@ enum class Command : std::uint8_t {
   Escape,
   Copy,   ///< a typed c
   Paste,  ///< a typed p
+  // Named keys, matched whole before the reduction: a typed "G" is no Home.
+  Home,          ///< Home
+  End,           ///< End
+  PageUp,        ///< Page Up
+  PageDown,      ///< Page Down
+  Find,          ///< a typed /
+  FindNext,      ///< a typed n
+  FindPrevious,  ///< a typed N
   Click,        ///< the mouse's left button on a cell (Console::mouse says which)
   DoubleClick,  ///< a second click soon on the same cell
   WheelUp,      ///< a notch of the mouse wheel
@@ -46,23 +54,34 @@ struct ScreenKey {
   Command command;
   Action action;
   KeyHint hint{};
+  bool helpOnly = false;  ///< the hint is in the F1 help only, where the key line has no room for it
 };
 
-/// A screen's keys, and their hints gathered for the key line once, when the program is built.
+/// The hint every key line ends with: the help window is open on every screen that reads commands.
+inline constexpr KeyHint kHelpHint{.key = "F1", .does = "help"};
+
+/// A screen's keys, and their hints gathered for the key line and the help once, when the program is built.
 template <class Action, std::size_t N>
 struct KeyTable {
   std::array<ScreenKey<Action>, N> rows;
-  std::array<KeyHint, N> hints{};
+  std::array<KeyHint, N + 1> hints{};
   std::size_t hintCount = 0;
+  std::array<KeyHint, N> helpHints{};
+  std::size_t helpCount = 0;
 
-  /// The table of `keys`, the hints in the order of their rows.
+  /// The table of `keys`, the hints in the order of their rows, the key line ending in the help hint.
   constexpr explicit KeyTable(const std::array<ScreenKey<Action>, N>& keys) : rows(keys) {
     for (const ScreenKey<Action>& row : rows) {
-      if (!row.hint.key.empty()) hints[hintCount++] = row.hint;
+      if (row.hint.key.empty()) continue;
+      helpHints[helpCount++] = row.hint;
+      if (!row.helpOnly) hints[hintCount++] = row.hint;
     }
+    hints[hintCount++] = kHelpHint;
   }
   /// The key line of the screen.
   constexpr std::span<const KeyHint> KeyLine() const { return {hints.data(), hintCount}; }
+  /// Every hint of the screen, as its help window lists them.
+  constexpr std::span<const KeyHint> Help() const { return {helpHints.data(), helpCount}; }
   /// The row of `command`, or null when the screen does not take it.
   constexpr const ScreenKey<Action>* Find(Command command) const {
     for (const ScreenKey<Action>& row : rows) {
@@ -78,15 +97,30 @@ constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N]) {
   return KeyTable<Action, N>(std::to_array(rows));
 }
 
-/// Publishes `focus` and `hints`, waits for the next key that is not a dropped digit, and gives its command;
-/// a mouse event is kept in `console.mouse`.
-Command ReadCommandKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
+/// The keys a screen tells of: on the key line, and in its help window.
+struct ScreenHints {
+  std::span<const KeyHint> keyLine;
+  std::span<const KeyHint> help;
+};
+
+/// Publishes `focus` and the key line, waits for the next key that is not a dropped digit, and gives
+/// its command;
+/// a mouse event is kept in `console.mouse`. F1 or a typed ? opens the help window on `hints.help`
+/// in between; any key closes it.
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints);
+
+/// Shows the help window on `help` over the screen until a key is pressed, then puts the screen back
+/// cell for cell. `commandLetters`: the screen reads commands, so the letters that act as keys are told.
+void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLetters);
+
+/// True for the keys that open the help window: F1, and a typed (not pasted) "?".
+bool IsHelpKey(const Key& key);
 
 /// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
 /// row; null for a key the screen does not take.
 template <class Action, std::size_t N>
 const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table) {
-  return table.Find(ReadCommandKey(console, focus, table.KeyLine()));
+  return table.Find(ReadCommandKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}));
 }
 
 /// As ReadCommandKey, but passes over the keys the screen does not take: they redraw nothing.

@@ -33,8 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{Key::Ordinary('r'), Command::Other}, CommandCase{Key::Ordinary('C'), Command::Other},
                     CommandCase{Key::Ordinary('1'), std::nullopt}, CommandCase{Key::Ordinary('5'), std::nullopt},
                     CommandCase{Key::Ordinary('9'), std::nullopt}, CommandCase{Key::Ordinary('0'), Command::Other},
-                    // An extended key is its scan code's character: F1 is no command, scan code 99 copies.
-                    CommandCase{keys::F1, Command::Other}, CommandCase{keys::Home, Command::Other},
+                    // An extended key is its scan code's character: F1 is no command (the wait takes it
+                    // for help), scan code 99 copies.
+                    CommandCase{keys::F1, Command::Other},
+                    // Named keys are matched whole: their scan codes' letters, typed, stay no command.
+                    CommandCase{keys::Home, Command::Home}, CommandCase{keys::End, Command::End},
+                    CommandCase{keys::PageUp, Command::PageUp}, CommandCase{keys::PageDown, Command::PageDown},
+                    CommandCase{Key::Ordinary('G'), Command::Other}, CommandCase{Key::Ordinary('O'), Command::Other},
+                    CommandCase{Key::Ordinary('I'), Command::Other}, CommandCase{Key::Ordinary('Q'), Command::Other},
+                    CommandCase{Key::Ordinary('/'), Command::Find}, CommandCase{Key::Ordinary('n'), Command::FindNext},
+                    CommandCase{Key::Ordinary('N'), Command::FindPrevious},
+                    CommandCase{Key::Extended('/'), Command::Other}, CommandCase{Key::Extended('n'), Command::Other},
+                    CommandCase{Key::Pasted('/'), std::nullopt}, CommandCase{Key::Pasted('n'), std::nullopt},
                     CommandCase{Key::Extended('c'), Command::Copy}, CommandCase{Key::Extended(13), Command::Enter},
                     CommandCase{Key::Extended('5'), Command::Other},  // only a typed digit is dropped
                     CommandCase{Key::Pasted('p'), std::nullopt},      // pasted text is never a command
@@ -70,9 +80,10 @@ TEST(ReadCommandKey, PublishesTheScreensKeysAndGivesTheRowOfTheNextCommand) {
   EXPECT_EQ(ReadCommandKey(console, focus, kKeys), &kKeys.rows[1]);
   EXPECT_EQ(ReadCommandKey(console, focus, kKeys)->action, Does::Keep);
   EXPECT_EQ(console.notes.focus, focus);
-  ASSERT_EQ(console.notes.keys.size(), 2u);
+  ASSERT_EQ(console.notes.keys.size(), 3u);
   EXPECT_EQ(console.notes.keys[0].key, "Up/Down");
   EXPECT_EQ(console.notes.keys[1].does, "keep");
+  EXPECT_EQ(console.notes.keys[2].key, kHelpHint.key);
   EXPECT_THROW(ReadCommandKey(console, focus, kKeys), KeyboardClosed);
 }
 

@@ -63,4 +63,19 @@ void DrawWindow(TextScreen& screen, const WindowSpec& w) {
   screen.SetCursor(1, 1);
 }
 
+void RestoreScreen(TextScreen& screen, const TextScreen& saved) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = saved.At(row, column);
+      if (screen.At(row, column) == cell) continue;
+      screen.SetCursor(row, column);
+      screen.SetColours(cell.foreground, cell.background);
+      const char code = static_cast<char>(cell.code);
+      screen.Print(std::string_view(&code, 1));
+    }
+  }
+  screen.SetCursor(saved.CursorRow(), saved.CursorColumn());
+  screen.SetColours(saved.Foreground(), saved.Background());
+}
+
 }  // namespace kest

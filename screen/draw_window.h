@@ -32,6 +32,10 @@ struct WindowSpec {
 /// then the frame. Leaves foreground on inside background and the cursor at (1, 1).
 void DrawWindow(TextScreen& screen, const WindowSpec& window);
 
+/// Puts back every cell of `saved` that differs on `screen`, then its cursor and colours:
+/// what a popup over any screen leaves when it closes.
+void RestoreScreen(TextScreen& screen, const TextScreen& saved);
+
 /// The rows `window` covers with its shadow, as a focus whose most important row is `row`.
 constexpr FocusRows FocusOn(const WindowSpec& window, int row) {
   return {.top = window.top, .bottom = window.bottom + (window.shadow ? 1 : 0), .row = row};
@@ -61,6 +65,8 @@ inline constexpr WindowSpec ChangesCover      {.fill = ' ',    .shadow = false, 
 // wide enough for a long file name.
 inline constexpr WindowSpec MessageWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 20, .left = 8,  .bottom = 30, .right = 73};
 inline constexpr WindowSpec MessageCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 20, .left = 8,  .bottom = 31, .right = 74};
+// The find prompt of the list: drawn like the prompts, wide enough for a name and a note.
+inline constexpr WindowSpec FindWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 24, .bottom = 28, .right = 57};
 // clang-format on
 /// The cover under the last list column of the last page: rows `top` to 48,
 /// columns `left` to `right`, in the list's red.

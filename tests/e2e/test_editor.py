@@ -111,6 +111,52 @@ def test_edits_reach_the_file(args):
     expected[2 + 50 * costed + 41] = cost + 2
     harness.expect_file_bytes(demo, expected)
 
+def test_typed_values_reach_the_file(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=5)
+    original = demo.read_bytes()
+    unit = 3
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        open_list(s)
+        move_down(s, unit - 1, unit)
+        open_editor(s, harness.record_name(demo, unit))
+
+        # Image Number typed past all that stepping reaches in a few keys; 65536 is refused first.
+        s.send("Down", "Right", *["Down"] * 9, "Enter")
+        s.type("65536")
+        s.send("Enter")
+        s.wait_for(lambda screen: screen.at(30, 61, 6) == "65536_" and screen.at(33, 15, 19) == "Allowed: 0 to 65535",
+                   what="65536 refused, the typed text kept and the note under the fields")
+        s.send("BSpace", "BSpace", "BSpace", "BSpace")
+        s.wait_for(lambda screen: screen.at(30, 61, 6) == "    6_", what="four digits erased")
+        s.type("0000")
+        s.wait_for(lambda screen: screen.at(30, 61, 6) == "60000_", what="60000 typed")
+        s.send("BSpace")
+        s.type("1")
+        s.send("Enter")
+        s.wait_for(lambda screen: screen.at(30, 61, 6) == "60,001" and screen.at(33, 15, 19) == " " * 19,
+                   what="Image Number 60,001 kept and the note gone")
+
+        # The release date typed as month.year, then Soft Attack to its highest value with End.
+        s.send(*["Up"] * 8, "Enter")
+        s.type("6.41")
+        s.send("Enter")
+        s.wait_for(lambda screen: screen.at(22, 62, 5) == " 6.41", what="the release date 6.41")
+        s.send("Left", "Enter", "End", "Enter")
+        s.wait_for(lambda screen: screen.at(22, 33, 3) == "255", what="Hard Attack at 255")
+        s.send("Escape")
+        s.wait_for(lambda screen: not screen.find("Air capability:"), what="the editor to close")
+
+        s.save_and_quit()
+
+    expected = bytearray(original)
+    start = 2 + 50 * unit
+    expected[start + 42:start + 44] = (60001).to_bytes(2, "little")
+    expected[start + 46] = 6
+    expected[start + 47] = 41
+    expected[start + 22] = 255
+    harness.expect_file_bytes(demo, expected)
+
 
 if __name__ == "__main__":
-    harness.main([test_form_of_a_generated_unit, test_edits_reach_the_file])
+    harness.main([test_form_of_a_generated_unit, test_edits_reach_the_file, test_typed_values_reach_the_file])

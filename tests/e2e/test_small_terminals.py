@@ -9,12 +9,11 @@ import harness
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT = (14, 4)
 POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
-# At 80 columns the list's keys fill the line; the editor's leave room for the unsaved mark.
-LIST_KEYS = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  = changes  Esc leave"
-EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  u undo  ^Y redo  Esc close"
-VALUE_KEYS = "Up/Down change  Enter keep  Esc undo"
-NAME_KEYS = "type letters  Backspace erase  Enter keep  Esc undo"
-PROMPT_KEYS = "Left/Right Yes or No  Enter answer  Esc back"
+# At 80 columns the hints the help lists give way, whole and from the end, before the status.
+LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help"
+EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help"
+EDITOR_KEYS_CHANGED = "arrows move  Enter edit  Esc close  F1 help"  # room for "* 1 changed  unit 420 of 420"
+VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help"
 LIST_COLUMNS = (3, 20, 40, 60)
 
 
@@ -93,7 +92,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and keys_and_status(v, "any key: continue", "DEMO.EQP"),
                    "the title in the band, with its key line")
         s.send("Space")
-        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and v.key_line.rstrip() == LIST_KEYS,
+        wait_shown(s, lambda v: v.colours(3, 3) == HIGHLIGHT and keys_and_status(v, LIST_KEYS, "unit 1 of 420"),
                    "the list with unit 1 highlighted")
 
         s.send("Up")  # round to the last unit
@@ -109,16 +108,17 @@ def test_everything_the_editor_does_at_80x24(args, server):
         s.send("Enter")
         wait_shown(s, lambda v: v.key_line.startswith(VALUE_KEYS) and v.visible(21), "the value prompt in view")
         s.send("Up", "Enter")
-        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS, " *"),
+        wait_shown(s, lambda v: keys_and_status(v, EDITOR_KEYS_CHANGED, "* 1 changed  unit 420 of 420"),
                    "the value kept and the unsaved mark")
 
         s.send("Up", "Enter")
-        wait_shown(s, lambda v: v.key_line.startswith(NAME_KEYS) and v.visible(19), "name editing in view")
+        wait_shown(s, lambda v: v.key_line.startswith("type letters  Backspace erase") and v.visible(19), "name editing in view")
         s.send(*["BSpace"] * 20)
         s.type("Renamed 420")
         wait_shown(s, lambda v: v.screen.find("Renamed 420_"), "the new name being typed")
         s.send("Enter", "Escape")
-        wait_shown(s, lambda v: v.key_line.startswith(LIST_KEYS), "back in the list")
+        wait_shown(s, lambda v: v.key_line.startswith("arrows move  Enter edit") and "Esc leave  F1 help" in v.key_line,
+                   "back in the list")
 
         s.type("c")
         wait_shown(s, lambda v: v.screen.find("Unit copied"), "the copy popup in view")
@@ -129,7 +129,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         wait_shown(s, lambda v: v.at(3, 3, 11) == "Renamed 420", "unit 420 pasted onto unit 1")
 
         s.send("Escape")
-        wait_shown(s, lambda v: v.screen.find("Save changes") and v.key_line.startswith(PROMPT_KEYS), "Save changes")
+        wait_shown(s, lambda v: v.screen.find("Save changes") and v.key_line.startswith("Left/Right Yes or No"), "Save changes")
         s.send("Enter")
         wait_shown(s, lambda v: v.screen.find("Really quit?"), "Really quit?")
         s.send("Enter")
@@ -152,9 +152,10 @@ def test_band_position_and_key_line_by_size(args, server):
         # 28 rows: the title window (21 to 31 with its shadow) from the top, then the list's first unit.
         wait_shown(s, lambda v: v.band and (v.first, v.last) == (4, 31), "rows 4 to 31 around the title")
         s.send("Space")
+        status = "unit 1 of 420"  # the file name gives way to the keys at 80 columns
         wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT
                    and v.screen.row(29).rstrip() == "rows 3–30 of 50"
-                   and v.key_line.rstrip() == LIST_KEYS,
+                   and v.key_line == LIST_KEYS.ljust(80 - len(status)) + status,
                    "rows 3 to 30 with unit 1, the band's position line and the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
@@ -167,7 +168,7 @@ def test_band_position_and_key_line_by_size(args, server):
                    and v.screen.row(60)[:10].strip() == "",
                    "the title centred, its key line under the screen")
         s.send("Space")
-        wait_shown(s, lambda v: v.key_line.rstrip() == LIST_KEYS, "the list's key line")
+        wait_shown(s, lambda v: keys_and_status(v, LIST_KEYS, "unit 1 of 420"), "the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
         s.send("Enter")
@@ -229,7 +230,8 @@ def test_resizing_loses_nothing(args, server):
         s.wait_for(lambda screen: screen.find(TITLE), what="the title")
         s.send("Space", "Down", "Enter", "Down", "Enter")  # unit 2, the Soft Attack prompt open
         s.wait_quiet()
-        for stage, keys in (("the value prompt", VALUE_KEYS), ("name editing", NAME_KEYS)):
+        # The first hints: at 80 columns the later ones give way to the count of changed units.
+        for stage, keys in (("the value prompt", "Up/Down change"), ("name editing", "type letters  Backspace erase")):
             s.wait_quiet()
             before = visible(s.styled())
             for width, height in sizes:

@@ -1,0 +1,99 @@
+// F1 and ? on every screen that reads commands: a window of the screen's keys
+// over it, and the screen put back cell for cell by any key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_test_support.h"
+#include "app/run.h"
+#include "console/key_line.h"
+
+namespace kest {
+namespace {
+
+/// The screen after `script` and then `then`, run on 420 named units until the keys run out.
+struct HelpRun : SessionRun {
+  HelpRun(std::string_view script, std::initializer_list<Key> then) : SessionRun(NamedUnits(420)) {
+    session.EquipmentFileName = "UNITS.EQP";
+    Keys(script);
+    Press(then);
+    Console console{screen, keyboard};
+    EXPECT_THROW(RunProgram(console, session), ScriptedKeyboard::ScriptEnded) << script;
+    keyLine = KeyLineText(console.notes, 80);
+  }
+  /// The row holding `key` and, further right, `does`; 0 when none does.
+  int RowOf(std::string_view key, std::string_view does) const {
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      const std::string text = screen.RowText(row);
+      const std::size_t at = text.find(std::string(key) + "  ");
+      if (at != std::string::npos && text.find(does, at + key.size()) != std::string::npos) return row;
+    }
+    return 0;
+  }
+  std::string keyLine;
+};
+
+bool SameCells(const TextScreen& a, const TextScreen& b) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      if (!(a.At(row, column) == b.At(row, column))) return false;
+    }
+  }
+  return true;
+}
+
+TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
+  struct Case {
+    const char* what;
+    std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed
+    std::string_view key, does;
+    bool commandLetters = true;
+    bool question = true;  // ? opens it as F1 does
+  };
+  const Case cases[] = {
+      {"list", " ", "PgUp/PgDn", "92 units back/on (a screen)"},
+      {"list, the keys the key line has no room for", " ", "/", "find a name"},
+      {"list after a find", " /tigerX", "n/N", "find the next/previous"},
+      {"editor", " vE", "PgUp/PgDn", "previous/next unit"},
+      {"value prompt", " vEvE", "Up/Down", "change"},
+      {"release date prompt", " vEv>vE", "Left/Right", "month/year"},
+      {"Really quit?", " X", "Left/Right", "Yes or No"},
+      {"Save changes", " cvpX", "Enter", "answer"},
+      {"find prompt", " /ti", "Backspace", "erase", false, false},
+      {"name editing", " vEE", "Backspace", "erase", false, false},
+  };
+  for (const Case& c : cases) {
+    const HelpRun before(c.script, {});
+    const HelpRun open(c.script, {keys::F1});
+    EXPECT_NE(open.RowOf(c.key, c.does), 0) << c.what << "\n" << open.screen.Dump();
+    EXPECT_NE(open.RowOf("Esc", ""), 0) << c.what;
+    EXPECT_EQ(open.screen.Dump().find("H P K M R act as the arrows and Insert,") != std::string::npos,
+              c.commandLetters)
+        << c.what;
+    EXPECT_NE(open.screen.Dump().find("Any key closes this window."), std::string::npos) << c.what;
+    EXPECT_EQ(open.keyLine.substr(0, 17), "any key: continue") << c.what;
+    const HelpRun closed(c.script, {keys::F1, Key::Ordinary('x')});
+    EXPECT_TRUE(SameCells(closed.screen, before.screen)) << c.what << "\n" << closed.screen.Dump();
+    EXPECT_EQ(closed.keyLine, before.keyLine) << c.what;
+    EXPECT_EQ(closed.session.position, before.session.position) << c.what;
+    if (c.question) {
+      const HelpRun asked(c.script, {Key::Ordinary('?')});
+      EXPECT_TRUE(SameCells(asked.screen, open.screen)) << c.what;
+    }
+  }
+}
+
+TEST(HelpWindow, QuestionMarksTypedInANameAndPastedOpenNothing) {
+  const HelpRun before(" vEE", {});
+  const HelpRun typed(" vEE", {Key::Ordinary('?')});  // keys are taken whole while a name is typed
+  EXPECT_TRUE(SameCells(typed.screen, before.screen)) << typed.screen.Dump();
+  HelpRun pasted(" ", {});
+  const HelpRun list(" ", {});
+  pasted.keyboard.Paste("?");
+  Console console{pasted.screen, pasted.keyboard};
+  EXPECT_THROW(RunProgram(console, pasted.session), ScriptedKeyboard::ScriptEnded);
+  EXPECT_EQ(pasted.screen.Dump().find("Any key closes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,249 @@
+// Home, End, Page Up and Page Down, and finding a unit by part of its name:
+// each lands where the arrows would, and the list is drawn as the arrows leave it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "app/find_prompt.h"
+#include "app/list_browser.h"
+#include "screen/draw_window.h"
+
+namespace kest {
+namespace {
+
+constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
+  return {.CurrentUnit = unit, .FirstVisibleColumn = firstColumn, .ColumnSlot = columnSlot, .RowSlot = rowSlot};
+}
+
+/// The list over its background on `n` named units, some renamed, from `start`.
+struct FindRun : SessionRun {
+  explicit FindRun(int n, ListPosition start = {}) : SessionRun(NamedUnits(n)) {
+    session.position = start;
+    Rename(5, "Panzer IV");
+    if (n >= 300) Rename(300, "panzerjaeger  ");  // trailing blanks, as some files have them
+    if (n >= 100) Rename(100, "Tiger");
+    DrawWindow(screen, window_specs::ListBackground);
+    // The position is whole at every key, in the editor and the find prompt too.
+    keyboard.onWait = [this] {
+      const ListPosition& p = session.position;
+      ASSERT_EQ(p.CurrentUnit, kListRows * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot);
+    };
+  }
+  void Rename(int unit, std::string name) {
+    if (unit > UnitCount(session.units)) return;
+    name.resize(20, '\0');
+    UnitAt(session.units, unit).Name = name;
+  }
+  /// Runs the list until the keys run out inside it.
+  void Run() { ASSERT_FALSE(SessionRun::Run(ListBrowser)); }
+};
+
+std::vector<Key> Repeated(Key key, int count) { return std::vector<Key>(static_cast<std::size_t>(count), key); }
+
+/// Every cell the same, characters and colours.
+void ExpectSameCells(const TextScreen& a, const TextScreen& b, const std::string& what) {
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      if (!(a.At(row, column) == b.At(row, column))) {
+        ADD_FAILURE() << what << ": cell (" << row << ", " << column << ") differs\n" << a.Dump() << "\n" << b.Dump();
+        return;
+      }
+    }
+  }
+}
+
+/// Runs `keys` and `arrows` from the same start and checks both end on `expected`, drawn alike.
+void ExpectAsArrows(const std::string& what, int n, ListPosition start, const std::vector<Key>& keys,
+                    const std::vector<Key>& arrows, ListPosition expected) {
+  FindRun jumped(n, start);
+  for (const Key& key : keys) jumped.Press({key});
+  jumped.Run();
+  FindRun walked(n, start);
+  for (const Key& key : arrows) walked.Press({key});
+  walked.Run();
+  EXPECT_EQ(jumped.session.position, expected) << what;
+  EXPECT_EQ(walked.session.position, expected) << what << " (by the arrows)";
+  ExpectSameCells(jumped.screen, walked.screen, what);
+}
+
+TEST(ListJumps, HomeEndAndPagesLandWhereTheArrowsWouldAndDrawAlike) {
+  struct Case {
+    const char* what;
+    int n;
+    ListPosition start;
+    Key key;
+    std::vector<Key> arrows;
+    ListPosition expected;
+  };
+  const Case cases[] = {
+      {"Home from the middle", 420, At(200, 7, 3, 16), keys::Home, Repeated(keys::Up, 199), At(1, 1, 1, 1)},
+      {"Home on the first unit", 420, At(1, 1, 1, 1), keys::Home, {}, At(1, 1, 1, 1)},
+      {"End from the first unit", 420, At(1, 1, 1, 1), keys::End, Repeated(keys::Down, 419), At(420, 16, 4, 6)},
+      {"End from the last page", 420, At(350, 16, 1, 5), keys::End, Repeated(keys::Down, 70), At(420, 16, 4, 6)},
+      {"End on the last unit", 420, At(420, 16, 4, 6), keys::End, {}, At(420, 16, 4, 6)},
+      {"Page Down from the first unit", 420, At(1, 1, 1, 1), keys::PageDown, Repeated(keys::Right, 4),
+       At(93, 2, 4, 1)},
+      {"Page Down from position 2", 420, At(30, 1, 2, 7), keys::PageDown, Repeated(keys::Right, 4),
+       At(122, 3, 4, 7)},
+      {"Page Down near the end stops on the last unit", 420, At(400, 15, 4, 9), keys::PageDown,
+       Repeated(keys::Right, 4), At(420, 16, 4, 6)},
+      {"Page Up from the last unit", 420, At(420, 16, 4, 6), keys::PageUp, Repeated(keys::Left, 4),
+       At(328, 15, 1, 6)},
+      {"Page Up near the start stops on the first unit", 420, At(50, 1, 3, 4), keys::PageUp,
+       Repeated(keys::Left, 4), At(1, 1, 1, 1)},
+      {"30 units: Page Down", 30, At(1, 1, 1, 1), keys::PageDown, Repeated(keys::Right, 4), At(30, 1, 2, 7)},
+      {"30 units: End", 30, At(3, 1, 1, 3), keys::End, Repeated(keys::Down, 27), At(30, 1, 2, 7)},
+      {"one unit: Page Up", 1, At(1, 1, 1, 1), keys::PageUp, {}, At(1, 1, 1, 1)},
+      {"one unit: End", 1, At(1, 1, 1, 1), keys::End, {}, At(1, 1, 1, 1)},
+      {"32766 units: End", 32766, At(1, 1, 1, 1), keys::End, {keys::Up}, At(32766, 1422, 4, 14)},
+      {"32766 units: Home from the end", 32766, At(32766, 1422, 4, 14), keys::Home, {keys::Down},
+       At(1, 1, 1, 1)},
+  };
+  for (const Case& c : cases) ExpectAsArrows(c.what, c.n, c.start, {c.key}, c.arrows, c.expected);
+}
+
+TEST(ListJumps, PagesFromEveryColumnOfTheLastScreen) {
+  // 420 units: list columns 16 to 19 on the last screen, the last holding 6 units.
+  for (int slot = 1; slot <= kListPositions; ++slot) {
+    const int unit = kListRows * (16 + slot - 2) + 5;
+    const ListPosition start = At(unit, 16, slot, 5);
+    ExpectAsArrows("Page Down from position " + std::to_string(slot), 420, start, {keys::PageDown},
+                   Repeated(keys::Right, 4), At(420, 16, 4, 6));
+    const int back = unit - kListPageUnits;
+    ExpectAsArrows("Page Up from position " + std::to_string(slot), 420, start, {keys::PageUp},
+                   Repeated(keys::Left, 4), At(back, 16 + slot - 5, 1, 5));
+  }
+}
+
+TEST(ListJumps, TheEditorTurnedToAnotherUnitLeavesTheListOnItAsTheArrowsWould) {
+  ExpectAsArrows("Page Down in the editor", 420, At(92, 1, 4, 23), {keys::Enter, keys::PageDown, keys::Escape},
+                 {keys::Down}, At(93, 2, 4, 1));
+  ExpectAsArrows("Page Up in the editor on the first unit", 420, At(1, 1, 1, 1),
+                 {keys::Enter, keys::PageUp, keys::PageUp, keys::Escape}, Repeated(keys::Up, 2), At(419, 16, 4, 5));
+}
+
+TEST(FindUnit, AnyLetterCaseTrailingBlanksAndNulsLeftOutRoundPastEitherEnd) {
+  const FindRun run(420);
+  const UnitTable& units = run.session.units;
+  struct Case {
+    const char* text;
+    int from, step;
+    std::optional<int> found;
+  };
+  const Case cases[] = {
+      {"tiger", 1, 1, 100},        {"TIGER", 100, 1, 100},   // round to itself
+      {"panzer", 1, 1, 5},         {"panzer", 5, 1, 300},     {"panzer", 300, 1, 5},
+      {"panzer", 5, -1, 300},      {"panzer", 300, -1, 5},    {"Unit 42", 1, 1, 42},
+      {"jaeger ", 1, 1, std::nullopt},  // the blanks after the name are no part of it
+      {"unit 420", 419, 1, 420},   {"unit 1", 420, 1, 1},     {"zzz", 7, 1, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindUnit(units, c.text, c.from, c.step), c.found) << c.text << " from " << c.from;
+}
+
+TEST(FindPrompt, EnterGoesToTheNextMatchAsTheArrowsWouldAndClosesTheWindow) {
+  struct Case {
+    const char* what;
+    ListPosition start;
+    std::string typed;
+    std::vector<Key> arrows;
+    ListPosition expected;
+  };
+  const Case cases[] = {
+      {"first match", At(1, 1, 1, 1), "tiger", Repeated(keys::Down, 99), At(100, 2, 4, 8)},
+      {"next after the highlight", At(5, 1, 1, 5), "PANZER", Repeated(keys::Down, 295), At(300, 11, 4, 1)},
+      {"round past the end", At(300, 11, 4, 1), "panzer", Repeated(keys::Up, 295), At(5, 1, 1, 5)},
+      {"the last unit", At(1, 1, 1, 1), "unit 420", {keys::Up}, At(420, 16, 4, 6)},
+  };
+  for (const Case& c : cases) {
+    std::vector<Key> keys;
+    for (const char ch : "/" + c.typed) keys.push_back(Key::Ordinary(static_cast<std::uint8_t>(ch)));
+    keys.push_back(keys::Enter);
+    ExpectAsArrows(c.what, 420, c.start, keys, c.arrows, c.expected);
+  }
+}
+
+TEST(FindPrompt, NextAndPreviousAgainWithNAndCapitalN) {
+  struct Case {
+    const char* what;
+    std::string script;  // typed, E Enter
+    int unit;
+  };
+  const Case cases[] = {
+      {"n finds the next", "/panzerEn", 300},
+      {"n goes round", "/panzerEnn", 5},
+      {"N finds the one before, round", "/panzerEN", 300},
+      {"N after n", "/panzerEnN", 5},
+      {"n keeps the text of the last find", "/tigerEn", 100},
+  };
+  for (const Case& c : cases) {
+    FindRun run(420);
+    run.Keys(c.script);
+    run.Run();
+    EXPECT_EQ(run.session.position.CurrentUnit, c.unit) << c.what;
+  }
+}
+
+TEST(FindPrompt, TheWindowTheNoteAndEscape) {
+  FindRun quiet(420, At(30, 1, 2, 7));
+  quiet.Run();
+  // Open: the window of the prompts, the label and the typed text with its cursor.
+  FindRun open(420, At(30, 1, 2, 7));
+  open.Keys("/pan");
+  open.Run();
+  EXPECT_EQ(open.Text(22, 24, 34), "╔" + [] { std::string s; for (int i = 0; i < 32; ++i) s += "═"; return s; }() + "╗");
+  EXPECT_EQ(open.Text(24, 27, 10), "Find: pan_");
+  EXPECT_EQ(open.screen.BackgroundAt(24, 30), LightRed & 7);
+  EXPECT_EQ(open.screen.ForegroundAt(24, 33), 14);
+  EXPECT_EQ(open.Text(26, 27, 24), std::string(24, ' '));
+  // No match: the note, the text kept for correction, the highlight unchanged.
+  FindRun none(420, At(30, 1, 2, 7));
+  none.Keys("/zzzE");
+  none.Run();
+  EXPECT_EQ(none.Text(26, 27, 24), "No unit name holds that.");
+  EXPECT_EQ(none.Text(24, 27, 10), "Find: zzz_");
+  EXPECT_EQ(none.session.position, At(30, 1, 2, 7));
+  // Typing again clears the note; Backspace erases.
+  FindRun corrected(420, At(30, 1, 2, 7));
+  corrected.Keys("/zzzE\b\b\btigE");
+  corrected.Run();
+  EXPECT_EQ(corrected.session.position.CurrentUnit, 100);
+  // Escape, and Enter on nothing typed, close it leaving the list exactly as it was.
+  for (const char* script : {"/tigX", "/E", "/zzzEX"}) {
+    FindRun closed(420, At(30, 1, 2, 7));
+    closed.Keys(script);
+    closed.Run();
+    EXPECT_EQ(closed.session.position, At(30, 1, 2, 7)) << script;
+    ExpectSameCells(closed.screen, quiet.screen, script);
+  }
+  // n with no match (the found name pasted over) opens the window with the note; N before any
+  // find opens it empty.
+  FindRun again(420, At(30, 1, 2, 7));
+  again.Keys("/tigerE^cvpn");
+  again.Run();
+  EXPECT_EQ(again.Text(26, 27, 24), "No unit name holds that.");
+  EXPECT_EQ(again.Text(24, 27, 12), "Find: tiger_");
+  FindRun first(420, At(30, 1, 2, 7));
+  first.Keys("N");
+  first.Run();
+  EXPECT_EQ(first.Text(24, 27, 7), "Find: _");
+  // Escape puts back the text the prompt opened with: n still finds the last text.
+  FindRun kept(420);
+  kept.Keys("/panzerE/xyzXn");
+  kept.Run();
+  EXPECT_EQ(kept.session.position.CurrentUnit, 300);
+}
+
+TEST(FindPrompt, PastedTextIsTypedAndCommandLettersAreText) {
+  FindRun run(420);
+  run.Keys("/");
+  run.keyboard.Paste("Ti\r");
+  run.Type("GER");
+  run.Press({keys::Home, keys::Enter});
+  run.Run();
+  EXPECT_EQ(run.session.position.CurrentUnit, 100);
+}
+
+}  // namespace
+}  // namespace kest
