@@ -455,7 +455,10 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
     if (error == EEXIST) inTheWay.push_back(name);
     problems += (problems.empty() ? "" : "; ") + name + (error == EEXIST ? " is in the way" : ": " + SystemReason(error));
     // Only a name that cannot take the copy sends it on; a full or failing disk ends the save.
-    if (error != EEXIST && error != EACCES && error != EPERM && error != ELOOP && error != EISDIR) break;
+    if (error != EEXIST && error != EACCES && error != EPERM && error != ELOOP && error != EISDIR &&
+        error != ENAMETOOLONG) {
+      break;
+    }
   }
   if (rollback.empty()) {
     // What was found in the way, and what to do about it, was said by the finishing above.

@@ -234,13 +234,17 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   const RescuePlaces places = {.home = "/home/ann"};
   const std::string copy = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.rollback";
   EXPECT_EQ(RollbackNames(kFile, places), (std::vector<std::string>{std::string(kFile) + ".rollback", copy}));
-  SaveFixture clean;
-  FaultyFileSystem refusing(clean.disk);
-  refusing.refusedPrefix = "/games/";
-  WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
-  EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved);
-  EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile});
-  EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end());
+  // A folder that refuses new files, and one whose file system takes shorter names than ours.
+  for (const int refusal : {EACCES, ENAMETOOLONG}) {
+    SaveFixture clean;
+    FaultyFileSystem refusing(clean.disk);
+    refusing.refusedPrefix = "/games/";
+    refusing.refusedError = refusal;
+    WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
+    EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved) << refusal;
+    EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile}) << refusal;
+    EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end()) << refusal;
+  }
 
   // Killed while writing the file: the next open finds the copy there and puts the file back.
   SaveFixture killed;

@@ -313,7 +313,7 @@ bool FaultyFileSystem::Fails(const char* name, int handle) {
 
 int FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
   if (Fails("Open", path)) return error;
-  if (mode == OpenMode::CreateNew && !refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
+  if (mode == OpenMode::CreateNew && !refusedPrefix.empty() && path.starts_with(refusedPrefix)) return refusedError;
   const int opened = inner_.Open(path, mode, permissions, handle);
   if (opened == 0) opened_[handle] = path;
   return opened;
@@ -388,7 +388,7 @@ int FaultyFileSystem::Link(const std::string& existing, const std::string& added
 }
 int FaultyFileSystem::MakeFolder(const std::string& path, std::uint32_t permissions) {
   if (Fails("MakeFolder", path)) return error;
-  if (!refusedPrefix.empty() && path.starts_with(refusedPrefix)) return EACCES;
+  if (!refusedPrefix.empty() && path.starts_with(refusedPrefix)) return refusedError;
   return inner_.MakeFolder(path, permissions);
 }
 int FaultyFileSystem::SyncFolderOf(const std::string& path) {

@@ -111,7 +111,8 @@ class FaultyFileSystem final : public FileSystem {
   int crashCall = -1;         ///< the call that throws SimulatedCrash instead of running
   std::int64_t writeBudget = -1;  ///< bytes WriteAt may still write; beyond, it writes what fits and fails
   bool crashOnBudget = false; ///< when the budget runs out: throw SimulatedCrash instead of failing
-  std::string refusedPrefix;  ///< creating a file or folder under this prefix fails with EACCES
+  std::string refusedPrefix;  ///< creating a file or folder under this prefix fails with `refusedError`
+  int refusedError = EACCES;  ///< EACCES, or ENAMETOOLONG for a file system with shorter names
   int error = ENOSPC;
   int calls = 0;              ///< calls made so far
   std::vector<std::string> log;  ///< each call's name, in order
