@@ -15,6 +15,9 @@
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
 #endif
+#ifndef KESTEDIT_LICENCE
+#error "KESTEDIT_LICENCE comes from the project's licence line in CMake"
+#endif
 
 namespace kest {
 namespace {
@@ -125,7 +128,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
       out << HelpText();
       return {.run = false, .exitStatus = 0};
     case CommandLine::Ask::Version:
-      out << "kestedit " << ProgramVersion() << '\n';
+      out << "kestedit " << ProgramVersion() << '\n' << KESTEDIT_LICENCE << '\n';
       return {.run = false, .exitStatus = 0};
     case CommandLine::Ask::UnknownOption:
       // Never taken for a file name: a name that starts with "-" follows "--".

@@ -297,7 +297,9 @@ TEST_F(InTempFolder, HelpAndVersionEndAtOnceWithStatusZero) {
   }
   EXPECT_FALSE(fs::exists("-H.EQP"));
   EXPECT_EQ(StartUp(std::vector<std::string>{"--version"}, session, versionOut, versionErr).exitStatus, 0);
-  EXPECT_EQ(versionOut.str(), "kestedit " + std::string(ProgramVersion()) + "\n");
+  // The version, and the licence that lets people pass the program on.
+  EXPECT_EQ(versionOut.str(),
+            "kestedit " + std::string(ProgramVersion()) + "\nMIT licence <https://opensource.org/licenses/MIT>\n");
   EXPECT_EQ(helpErr.str() + versionErr.str(), "");
   EXPECT_NE(ProgramVersion().find('.'), std::string_view::npos);
 }

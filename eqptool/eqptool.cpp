@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "eqptool/eqptool_commands.h"
+#include "equipment/shown_values.h"
 #include "text/escaped_text.h"
 
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
+#endif
+#ifndef KESTEDIT_LICENCE
+#error "KESTEDIT_LICENCE comes from the project's licence line in CMake"
 #endif
 
 namespace kest {
@@ -307,6 +311,19 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
   return true;
 }
 
+/// For the bash completion: the texts a coded column of export --shown takes, one a
+/// line (none for a number); a name that is no such column is a usage error.
+int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
+  for (const ShownField& field : kShownFields) {
+    if (field.name != column) continue;
+    if (field.kind != ShownKind::Label) return kExitOk;
+    for (const CodeLabel& label : field.labels->labels) out << TrimBlanks(label.text) << '\n';
+    if (!field.labels->otherCodes.empty()) out << TrimBlanks(field.labels->otherCodes) << '\n';
+    return kExitOk;
+  }
+  return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
+}
+
 }  // namespace
 
 std::string_view EqptoolVersion() { return KESTEDIT_VERSION; }
@@ -318,8 +335,11 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
     return kExitOk;
   }
   if (args[0] == "--version" || args[0] == "-V") {
-    out << "eqptool " << EqptoolVersion() << '\n';
+    out << "eqptool " << EqptoolVersion() << '\n' << KESTEDIT_LICENCE << '\n';
     return kExitOk;
+  }
+  if (args[0] == "--list-labels") {
+    return args.size() == 2 ? ListLabels(args[1], out, err) : UsageError(err, "", "usage: eqptool --list-labels COLUMN");
   }
   const Command* command = nullptr;
   for (const Command& candidate : kCommands) {

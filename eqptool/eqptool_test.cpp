@@ -441,6 +441,9 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
       EXPECT_EQ(out_.str(), "");
     }
   }
+  // The version names the licence on a line of its own.
+  ASSERT_EQ(Run({"--version"}), kExitOk);
+  EXPECT_EQ(out_.str(), "eqptool " + std::string(EqptoolVersion()) + "\nMIT licence <https://opensource.org/licenses/MIT>\n");
   // Help lists each option of the command in both forms.
   ASSERT_EQ(Run({"export", "-h"}), kExitOk);
   for (const char* form : {"-o, --output FILE", "-s, --shown", "-f, --format FORMAT", "-u, --units LIST", "--name TEXT"}) {
@@ -488,6 +491,48 @@ TEST_F(EqptoolTest, OptionFormsAndDashes) {
             "standard input:2: column index: unit 9 does not exist: the file has units 1 to 6");
   // After "--" an option is a name like any other.
   EXPECT_EQ(Run({"export", "--", Path("A.EQP"), "--shown"}), kExitError);
+}
+
+TEST_F(EqptoolTest, ListLabelsGivesTheTextsACodedColumnTakes) {
+  // What the bash completion offers after FIELD=: every text that set --shown takes, as it takes it.
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"--list-labels", "TargetType"}, kExitOk, "soft target\nhard target\nair target\nsea target\n"},
+      {{"--list-labels", "AirStat"}, kExitOk,
+       "non air, firing air\ntactical bomber\nlight level bomber\nheavy level bomber\n"},
+      {{"--list-labels", "StandardLocation"}, kExitOk, "Air\nGround\n"},
+      {{"--list-labels", "Cost"}, kExitOk, ""},
+      {{"--list-labels", "ReleaseDate"}, kExitOk, ""},
+      {{"--list-labels", "type"}, kExitError, ""},
+      {{"--list-labels", "RawByte31"}, kExitError, ""},
+      {{"--list-labels"}, kExitError, ""},
+      {{"--list-labels", "Type", "Cost"}, kExitError, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status) << c.args.back();
+    EXPECT_EQ(out_.str(), c.out) << c.args.back();
+    EXPECT_EQ(err_.str().empty(), c.status == kExitOk) << c.args.back() << err_.str();
+  }
+  // Each coded column's every text, set through --shown, shows as that text again.
+  WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 3}));
+  for (const ShownField& field : kShownFields) {
+    ASSERT_EQ(Run({"--list-labels", std::string(field.name)}), kExitOk);
+    std::istringstream texts(out_.str());
+    for (std::string text; std::getline(texts, text);) {
+      ASSERT_EQ(Run({"set", Path("A.EQP"), "2", std::string(field.name) + "=" + text, "--shown"}), kExitOk)
+          << text << err_.str();
+      ASSERT_EQ(Run({"show", Path("A.EQP"), "2"}), kExitOk);
+      const std::string shown = out_.str();
+      const std::size_t line = shown.find("\n  " + std::string(field.label) + ":");
+      ASSERT_NE(line, std::string::npos) << field.label << "\n" << shown;
+      const std::size_t end = shown.find('\n', line + 1);
+      EXPECT_EQ(TrimBlanks(std::string_view(shown).substr(line + 4 + field.label.size(), end - line - 4 - field.label.size())), text)
+          << field.name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # bash completion for eqptool: its commands, each command's options, option
-# values, and equipment, CSV or JSON files where each command takes them.
+# values, equipment, CSV or JSON files where each command takes them, the units
+# of the file for show and set, and after FIELD= the texts of a coded field.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -22,6 +23,55 @@ _eqptool_fields() {
   COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
 }
 
+# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed (in quotes or with
+# backslashes), begins; quoted for the command line unless WORD opened a quote.
+_eqptool_offer() {
+  local word=$1 typed="" quote="" text i
+  shift
+  if [[ $word == [\"\']* ]]; then
+    quote=1 typed=${word:1}
+  else
+    for ((i = 0; i < ${#word}; i++)); do
+      [[ ${word:i:1} == \\ ]] && ((i++))
+      typed+=${word:i:1}
+    done
+  fi
+  COMPREPLY=()
+  for text; do
+    [[ $text == "$typed"* ]] || continue
+    if [[ -n $quote ]]; then
+      COMPREPLY+=("$text")
+    else
+      printf -v "COMPREPLY[${#COMPREPLY[@]}]" %q "$text"
+    fi
+  done
+}
+
+# _eqptool_units PROGRAM FILE: the names of FILE's units, from the name column of
+# its export, without the trailing blanks a name is found without.
+_eqptool_units() {
+  local line name
+  local -a names=()
+  while IFS= read -r line; do
+    [[ $line =~ ^[0-9]+,(\"([^\"]|\"\")*\"|[^,]*) ]] || continue
+    name=${BASH_REMATCH[1]}
+    if [[ $name == \"* ]]; then
+      name=${name:1:${#name}-2}
+      name=${name//\"\"/\"}
+    fi
+    while [[ $name == *" " ]]; do name=${name% }; done
+    [[ -n $name ]] && names+=("$name")
+  done < <("$1" export "$2" 2>/dev/null)
+  _eqptool_offer "$cur" "${names[@]}"
+}
+
+# _eqptool_labels PROGRAM FIELD: the texts FIELD's codes show as; none for a number.
+_eqptool_labels() {
+  local -a labels
+  mapfile -t labels < <("$1" --list-labels "$2" 2>/dev/null)
+  _eqptool_offer "$cur" "${labels[@]}"
+}
+
 _eqptool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   # "--output=FILE" arrives as three words: --output, = and FILE.
@@ -32,11 +82,16 @@ _eqptool() {
   fi
   local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
 
-  # The command, the arguments before the cursor without the options, and --shown.
-  local command="" shown="" options_end="" i word
+  # The command, the arguments before the cursor without the options, --shown, --all,
+  # and whether set has a selection of units (then it takes no UNIT).
+  local command="" shown="" all="" selected="" options_end="" i word
   local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
+    if [[ $word == = ]]; then
+      ((i++))  # "FIELD=VALUE" arrives as three words too: the value goes with its field
+      continue
+    fi
     if [[ -z $command ]]; then
       [[ $word == -* ]] || command=$word
     elif [[ -n $options_end || $word != -?* ]]; then
@@ -45,7 +100,9 @@ _eqptool() {
       case $word in
         --) options_end=1 ;;
         -s | --shown) shown=--shown ;;
-        -o | --output | -f | --format | -u | --units | --name | -w | --where)
+        -a | --all) all=1 ;;
+        -u | --units | --name | -w | --where) selected=1 ;&
+        -o | --output | -f | --format)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -78,17 +135,27 @@ _eqptool() {
         COMPREPLY=($(compgen -W "csv json jsonl" -- "$cur"))
         return
         ;;
-      -u | --units | --name | -w | --where) return ;;
+      -u | --units | --name) return ;;
+      -w | --where)
+        [[ $command == set && -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
+        return
+        ;;
     esac
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$options -h --help" -- "$cur"))
       return
     fi
   fi
+  if [[ $command == set && (${COMP_WORDS[COMP_CWORD]} == = || ${COMP_WORDS[COMP_CWORD - 1]} == =) ]]; then
+    # After FIELD=, of an assignment or of --where: the texts of a coded field; numbers have no list.
+    [[ -n $shown ]] && _eqptool_labels "${COMP_WORDS[0]}" "$prev"
+    return
+  fi
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
     import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
-    set:1) ;;  # the unit: an index or a name
+    show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
+    set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;
     set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
   esac
 }

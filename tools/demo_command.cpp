@@ -14,6 +14,9 @@
 #ifndef KESTEDIT_VERSION
 #error "KESTEDIT_VERSION comes from the project version in CMake"
 #endif
+#ifndef KESTEDIT_LICENCE
+#error "KESTEDIT_LICENCE comes from the project's licence line in CMake"
+#endif
 
 namespace kest {
 namespace {
@@ -61,7 +64,7 @@ int RunMakeDemo(FileSystem& files, std::span<const std::string> args, std::ostre
                "  -V, --version  the version\n";
         return kExitOk;
       case 'V':
-        out << "make_demo " << KESTEDIT_VERSION << '\n';
+        out << "make_demo " << KESTEDIT_VERSION << '\n' << KESTEDIT_LICENCE << '\n';
         return kExitOk;
       default: {
         // A short option is named by its letter (it may sit in a cluster); a long one by its word.

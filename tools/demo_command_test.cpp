@@ -46,6 +46,11 @@ TEST(MakeDemo, TakesItsOptionsAsEveryProgramHereDoes) {
     }
     EXPECT_EQ(files.Names(), std::vector<std::string>{}) << c.firstLine << ": no file written";
   }
+  // The version names the licence on a line of its own.
+  MemoryFileSystem files;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunMakeDemo(files, std::vector<std::string>{"--version"}, out, err), 0);
+  EXPECT_EQ(out.str(), "make_demo " KESTEDIT_VERSION "\nMIT licence <https://opensource.org/licenses/MIT>\n");
 }
 
 TEST(MakeDemo, WritesTheDemoFileOfItsUnitsAndSeed) {

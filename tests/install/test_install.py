@@ -1,6 +1,6 @@
 """Installs the build into a temporary prefix and tries everything from there:
 the files and where they go, both programs, an export and import round trip,
-the manual pages through both linters, and the bash completion of eqptool."""
+the manual pages through both linters, and the bash completion of both programs."""
 
 import argparse
 import gzip
@@ -23,9 +23,12 @@ EXPECTED_FILES = {
     "share/man/man1/kestedit.1.gz",
     "share/man/man1/eqptool.1.gz",
     "share/doc/kestedit/README.md",
+    "share/doc/kestedit/LICENSE",
     "share/bash-completion/completions/eqptool",
+    "share/bash-completion/completions/kestedit",
 }
-COMPLETION = "share/bash-completion/completions/eqptool"
+COMPLETIONS_FOLDER = "share/bash-completion/completions"
+LICENCE = "MIT licence <https://opensource.org/licenses/MIT>"
 
 
 class Failure(AssertionError):
@@ -76,6 +79,9 @@ def test_install_layout(inst):
           f"installed files differ: missing {sorted(EXPECTED_FILES - found)}, extra {sorted(found - EXPECTED_FILES)}")
     for program in ("kestedit", "eqptool"):
         check(os.access(inst.bin(program), os.X_OK), f"bin/{program} is not executable")
+    licence = (inst.prefix / "share/doc/kestedit/LICENSE").read_text()
+    check(licence.startswith("MIT License\n") and "the kestedit developers" in licence,
+          f"LICENSE is not the MIT licence of the kestedit developers:\n{licence[:200]}")
 
 
 @dataclass(frozen=True)
@@ -87,11 +93,12 @@ class Run:
 
 def test_installed_programs_run(inst):
     version = re.escape(inst.args.version)
+    licence = re.escape(LICENCE)
     rows = (
-        Run(("kestedit", "--version"), 0, rf"kestedit {version}\n"),
-        Run(("eqptool", "--version"), 0, rf"eqptool {version}\n"),
-        Run(("eqptool", "-V"), 0, rf"eqptool {version}\n"),
-        Run(("kestedit", "-V"), 0, rf"kestedit {version}\n"),
+        Run(("kestedit", "--version"), 0, rf"kestedit {version}\n{licence}\n"),
+        Run(("eqptool", "--version"), 0, rf"eqptool {version}\n{licence}\n"),
+        Run(("eqptool", "-V"), 0, rf"eqptool {version}\n{licence}\n"),
+        Run(("kestedit", "-V"), 0, rf"kestedit {version}\n{licence}\n"),
         Run(("kestedit", "--help"), 0, r"kestedit: .*\nUsage: kestedit \[OPTION\]\.\.\. \[FILE\]\n.*\nKeys .*"),
         Run(("kestedit", "-h"), 0, r"kestedit: .*\nUsage: kestedit \[OPTION\]\.\.\. \[FILE\]\n.*\nKeys .*"),
         Run(("kestedit", "--bogus"), 2, r""),
@@ -222,31 +229,64 @@ class Completion:
     offered: tuple  # what the completion offers, sorted
 
 
-# Files in the folder: A.EQP, b.eqp, units.csv, units.json, units.jsonl, NOTES.txt and the folder maps/;
-# A.EQP is a real equipment file, so set can offer its columns.
+# Files in the folder: A.EQP, b.eqp, NAMES.EQP, units.csv, units.json, units.jsonl, NOTES.txt and the folder
+# maps/; A.EQP is a real equipment file, so set can offer its columns, and so is NAMES.EQP, whose units are named
+# NAMED_UNITS. Words are split at blanks, but not at a blank after a backslash or inside double quotes; as in
+# bash, "FIELD=VALUE" comes as three words (FIELD, = and VALUE), and "=" is the word being completed after "FIELD=".
+NAMED_UNITS = ("Palo Tank Mk4", "Palo Tank Mk5 ", 'Orlen "AA", Gun', "Recon")
+EQP_FILES = ("A.EQP", "NAMES.EQP", "b.eqp", "maps/")
+TYPES = ("Air-Defense", "Air\\ Transport", "Anti-Aircraft", "Anti-Tank", "Artillery", "Capital\\ Ship", "Carrier",
+         "Destroyer", "Fighter", "Fortification", "Infantry", "Land\\ Transport", "Level\\ Bomber", "Recon",
+         "Sea\\ Transport", "Submarine", "Tactical\\ Bomber", "Tank")
 # fmt: off
 COMPLETIONS = (
     Completion("eqptool ",                          ("--help", "--version", "diff", "export", "import", "merge",
                                                      "set", "show")),
     Completion("eqptool ex",                        ("export",)),
-    Completion("eqptool export ",                   ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export ",                   EQP_FILES),
     Completion("eqptool export A.EQP --f",          ("--format",)),
     Completion("eqptool export A.EQP --",           ("--format", "--help", "--name", "--output", "--shown",
                                                      "--units")),
     Completion("eqptool export A.EQP -o ",          ("maps/", "units.csv", "units.json", "units.jsonl")),
     Completion("eqptool export A.EQP --output = ",  ("maps/", "units.csv", "units.json", "units.jsonl")),
     Completion("eqptool export A.EQP --format ",    ("csv", "json", "jsonl")),
-    Completion("eqptool export -f json ",           ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export -f json ",           EQP_FILES),
     Completion("eqptool export -u 3 --name ",       ()),
-    Completion("eqptool export --units 3-5 ",       ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool import ",                   ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool export --units 3-5 ",       EQP_FILES),
+    Completion("eqptool import ",                   EQP_FILES),
     Completion("eqptool import -n A.EQP ",          ("maps/", "units.csv", "units.json", "units.jsonl")),
     Completion("eqptool import A.EQP units.j",      ("units.json", "units.jsonl")),
-    Completion("eqptool diff A.EQP ",               ("A.EQP", "b.eqp", "maps/")),
+    Completion("eqptool diff A.EQP ",               EQP_FILES),
     Completion("eqptool diff A.EQP b.eqp ",         ()),
-    Completion("eqptool diff -- -x ",               ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool show ",                     ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool show A.EQP ",               ()),
+    Completion("eqptool diff -- -x ",               EQP_FILES),
+    Completion("eqptool show ",                     EQP_FILES),
+    # Unit names from the file named, trailing blanks dropped, quoted for the shell unless a quote is open.
+    Completion("eqptool show NAMES.EQP ",           ('Orlen\\ \\"AA\\"\\,\\ Gun', "Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5",
+                                                     "Recon")),
+    Completion("eqptool show NAMES.EQP Pa",         ("Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5")),
+    Completion("eqptool show NAMES.EQP Palo\\ Tank\\ Mk5", ("Palo\\ Tank\\ Mk5",)),
+    Completion('eqptool show NAMES.EQP "Palo Tank M', ("Palo Tank Mk4", "Palo Tank Mk5")),
+    Completion("eqptool show NAMES.EQP 'Or",        ('Orlen "AA", Gun',)),
+    Completion("eqptool show NAMES.EQP 2 Re",       ("Recon",)),
+    Completion("eqptool show NAMES.EQP pa",         ()),
+    Completion("eqptool show b.eqp ",               ()),
+    Completion("eqptool set NAMES.EQP ",            ('Orlen\\ \\"AA\\"\\,\\ Gun', "Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5",
+                                                     "Recon")),
+    Completion("eqptool set -s NAMES.EQP R",        ("Recon",)),
+    Completion("eqptool set NAMES.EQP Recon Ty",    ("Type=",)),
+    Completion('eqptool set NAMES.EQP "Palo Tank Mk4" Ty', ("Type=",)),
+    Completion("eqptool show NAMES.EQP --raw R",    ("Recon",)),
+    Completion("eqptool show NAMES.EQP --all ",     ()),
+    Completion("eqptool show -a NAMES.EQP R",       ()),
+    # A selection of units takes the place of UNIT; --where takes a field and its value.
+    Completion("eqptool set NAMES.EQP --units 1-2 Ty", ("Type=",)),
+    Completion("eqptool set -s --name Palo NAMES.EQP Ty", ("Type=",)),
+    Completion("eqptool set NAMES.EQP -w Type = 1 Cos", ("Cost=",)),
+    Completion("eqptool set A.EQP --where Ty",      ("Type=",)),
+    Completion("eqptool set A.EQP --where = Rel",   ("ReleaseMonth=", "ReleaseYear=")),
+    Completion("eqptool set -s A.EQP --where Type = Ta", ("Tactical\\ Bomber", "Tank")),
+    Completion("eqptool set -s --where Type = Ta",  ("Tactical\\ Bomber", "Tank")),
+    Completion("eqptool set --where Ty",            ()),
     Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
     Completion("eqptool set A.EQP 3 ",              ("AirAttack=", "AirCapability=", "AirDefense=", "AirStat=",
                                                      "AnimationNumber=", "CloseDefense=", "Cost=",
@@ -259,21 +299,67 @@ COMPLETIONS = (
     Completion("eqptool set A.EQP 3 Cost=20 Rel",   ("ReleaseMonth=", "ReleaseYear=")),
     Completion("eqptool set --shown A.EQP 3 Rel",   ("ReleaseDate=",)),
     Completion("eqptool set b.eqp 3 ",              ()),
-    Completion("eqptool merge A.EQP b.eqp ",        ("A.EQP", "b.eqp", "maps/")),
-    Completion("eqptool merge A.EQP b.eqp A.EQP -o ", ("A.EQP", "b.eqp", "maps/")),
+    # After FIELD= the texts of a coded field with --shown, quoted unless a quote is open; no numbers.
+    Completion("eqptool set -s A.EQP 3 Type =",     TYPES),
+    Completion("eqptool set -s A.EQP 3 Type = ",    TYPES),
+    Completion("eqptool set A.EQP 3 Type =",        ()),
+    Completion("eqptool set -s A.EQP 3 Type = Ta",  ("Tactical\\ Bomber", "Tank")),
+    Completion('eqptool set -s A.EQP 3 Type = "Ta', ("Tactical Bomber", "Tank")),
+    Completion("eqptool set -s A.EQP 3 Type = Level\\ B", ("Level\\ Bomber",)),
+    Completion("eqptool set A.EQP 3 --shown AirStat =", ("heavy\\ level\\ bomber", "light\\ level\\ bomber",
+                                                     "non\\ air\\,\\ firing\\ air", "tactical\\ bomber")),
+    Completion("eqptool set -s A.EQP 3 StandardLocation =", ("Air", "Ground")),
+    Completion("eqptool set -s A.EQP 3 MovementType = h", ("half-tracked",)),
+    Completion("eqptool set -s A.EQP 3 Cost =",     ()),
+    Completion("eqptool set -s A.EQP 3 ReleaseDate = 5", ()),
+    Completion("eqptool set -s A.EQP 3 Type = Tank Cost = 2 Mov", ("Movement=", "MovementType=")),
+    Completion("eqptool merge A.EQP b.eqp ",        EQP_FILES),
+    Completion("eqptool merge A.EQP b.eqp A.EQP -o ", EQP_FILES),
     Completion("eqptool nonsense ",                 ()),
+    # kestedit: its options first, else one equipment file; after "--" a file even if it begins with "-".
+    Completion("kestedit ",                         EQP_FILES),
+    Completion("kestedit N",                        ("NAMES.EQP",)),
+    Completion("kestedit -",                        ("--", "--help", "--version", "-V", "-h")),
+    Completion("kestedit --v",                      ("--version",)),
+    Completion("kestedit -- ",                      EQP_FILES),
+    Completion("kestedit -- -",                     ()),
+    Completion("kestedit -- A.EQP ",                ()),
+    Completion("kestedit A.EQP ",                   ()),
+    Completion("kestedit --help ",                  ()),
 )
 # fmt: on
 
 
+def command_words(line):
+    """`line` split into words as bash hands them to a completion: at blanks outside quotes and not after a
+    backslash, each word as typed."""
+    words, word, quote, escaped = [], "", "", False
+    for c in line:
+        if escaped:
+            escaped = False
+        elif c == "\\" and quote != "'":
+            escaped = True
+        elif quote:
+            quote = "" if c == quote else quote
+        elif c in "\"'":
+            quote = c
+        elif c == " ":
+            words.append(word)
+            word = ""
+            continue
+        word += c
+    return [*words, word]
+
+
 def complete(inst, line):
     """What the installed completion offers at the end of `line`, in a bash without bash-completion."""
-    words = line.split(" ")
+    words = command_words(line)
+    program = words[0]
     script = (
-        f"source {shlex.quote(str(inst.prefix / COMPLETION))}\n"
+        f"source {shlex.quote(str(inst.prefix / COMPLETIONS_FOLDER / program))}\n"
         f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words)}); COMP_CWORD={len(words) - 1}\n"
         f"COMP_LINE={shlex.quote(line)}; COMP_POINT={len(line)}\n"
-        "$(complete -p eqptool | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p') eqptool "
+        f"$(complete -p {program} | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p') {program} "
         '"${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"\n'
         'printf "%s\\n" "${COMPREPLY[@]}"\n'
     )
@@ -293,6 +379,9 @@ def test_bash_completion(inst):
     for name in ("b.eqp", "units.csv", "units.json", "units.jsonl", "NOTES.txt"):
         (folder / name).write_bytes(b"")
     inst.demo(folder / "A.EQP", units=5)
+    names = inst.demo(folder / "NAMES.EQP", units=len(NAMED_UNITS))
+    for unit, name in enumerate(NAMED_UNITS, start=1):
+        run([inst.bin("eqptool"), "set", names, str(unit), f"name={name}"])
     problems = [f"{row.line!r}: offered {complete(inst, row.line)}, wanted {row.offered}"
                 for row in COMPLETIONS if complete(inst, row.line) != row.offered]
     check(not problems, "\n".join(problems))
