@@ -17,7 +17,7 @@ void RunProgram(Console& console, Session& session) {
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.history.ModifiedFlag,
-                   .changedUnits = &session.history.ChangedUnits};
+                   .changedUnits = &session.history.ChangedUnits, .readOnly = session.fileReadOnly};
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
@@ -26,6 +26,13 @@ void RunProgram(Console& console, Session& session) {
   session.FieldCursor = 1;
   session.position = ListPosition{};
   DrawWindow(screen, window_specs::ListBackground);
+  if (session.fileReadOnly) {
+    // Said before any edit, so that no work is done in the belief that it can be saved.
+    ShowMessage(console, {.heading = "This file cannot be written",
+                          .fileName = session.EquipmentFileName,
+                          .detail = "Units can be looked at and changed, but saving them here will fail.",
+                          .closing = "Press any key."});
+  }
   if (!session.rescuesFound.empty()) {
     // Work kept from a run that ended early would be easy to forget: say where it is.
     const std::size_t more = session.rescuesFound.size() - 1;

@@ -82,6 +82,31 @@ TEST(RunProgram, ARescueCopyFromAnEarlierRunIsNamedBeforeTheList) {
   EXPECT_EQ(list.Text(25, 20, 7), "Unit 35");
 }
 
+TEST(RunProgram, AFileThatCannotBeWrittenIsSaidBeforeTheList) {
+  ProgramRun run;
+  run.session.EquipmentFileName = "/games/UNITS.EQP";
+  run.session.fileReadOnly = true;
+  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved"};
+  run.Type(" ");
+  ASSERT_FALSE(run.Run());
+  EXPECT_EQ(run.Text(22, 11, 27), "This file cannot be written");
+  EXPECT_EQ(run.Text(24, 11, 16), "/games/UNITS.EQP");
+  EXPECT_EQ(run.screen.ForegroundAt(24, 11), 14);
+  EXPECT_EQ(run.Text(26, 11, 60), "Units can be looked at and changed, but saving them here    ");
+  EXPECT_EQ(run.Text(27, 11, 11), "will fail. ");
+  EXPECT_EQ(run.Text(28, 11, 14), "Press any key.");
+  // The next key goes on to the rescue copy's note.
+  ProgramRun next;
+  next.session = run.session;
+  next.Type("  ");
+  ASSERT_FALSE(next.Run());
+  EXPECT_EQ(next.Text(22, 11, 46), "Unsaved changes of an earlier run were kept in");
+  ProgramRun writable;
+  writable.Type(" ");
+  ASSERT_FALSE(writable.Run());
+  EXPECT_EQ(writable.Text(22, 2, 78), std::string(78, ' '));
+}
+
 TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   TempFolder folder;
   const std::string file = folder.File("UNITS.EQP");

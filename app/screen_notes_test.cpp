@@ -35,6 +35,13 @@ Session WithRescueFound() {
   return session;
 }
 
+/// The 420 named units in a file that would not open for writing.
+Session ReadOnlyFile() {
+  Session session = NamedUnits(420);
+  session.fileReadOnly = true;
+  return session;
+}
+
 /// A file of 420 units in memory, loaded and then changed by another program in place.
 Session ChangedOnDisk() {
   auto disk = std::make_shared<MemoryFileSystem>();
@@ -121,6 +128,10 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "unit 1 of 420"), nullptr, true},
       {"changed on disk", " cvpXE", {.top = 20, .bottom = 31, .row = 28},
        Line("Left/Right choose  Enter answer  Esc cancel  F1 help", kChangedUnit), ChangedOnDisk},
+      {"read-only, its note", " ", {.top = 20, .bottom = 31, .row = 28},
+       Line(kAnyKey, "UNITS.EQP read-only  unit 1 of 420"), ReadOnlyFile},
+      {"read-only, changed", "  cvp", {.top = 5, .bottom = 5, .row = 5},
+       Line("arrows move  Esc leave  F1 help", "UNITS.EQP read-only * 1 changed  unit 2 of 420"), ReadOnlyFile},
   };
   for (const Case& c : cases) {
     SessionRun run(c.start != nullptr ? c.start() : NamedUnits(420));

@@ -46,6 +46,7 @@ struct Session {
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
   std::vector<std::string> notes; ///< for standard error once the terminal is given back
   std::vector<std::string> rescuesFound;  ///< rescue copies of the file that existed at start
+  bool fileReadOnly = false;      ///< the file would not open for writing at start
 };
 
 }  // namespace kest

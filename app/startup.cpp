@@ -59,6 +59,14 @@ bool ExactlyThere(FileSystem& files, const std::string& name) {
   return Exists(files, name) && MatchesInFolder(files, name).exact;
 }
 
+/// True when `name` opens for writing (the seam asks nothing cheaper); nothing is written.
+bool OpensForWriting(FileSystem& files, const std::string& name) {
+  int handle = -1;
+  if (files.Open(name, OpenMode::ReadWrite, 0, handle) != 0) return false;
+  files.Close(handle);
+  return true;
+}
+
 }  // namespace
 
 std::string_view ProgramVersion() { return KESTEDIT_VERSION; }
@@ -173,6 +181,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     err << "kestedit: " << EscapedText(error.what()) << '\n';
     return {.run = false, .exitStatus = 1};
   }
+  session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);
   session.rescuesFound = ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces);
   for (const std::string& rescue : session.rescuesFound) {
     session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + EscapedText(session.EquipmentFileName) +

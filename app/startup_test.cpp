@@ -395,6 +395,50 @@ TEST(TitleScreen, CellsAndColours) {
   EXPECT_EQ(screen.TextAt(27, 23, static_cast<int>(version.size()) + 1), version + " ");
 }
 
+TEST(StartUp, AFileThatWouldNotOpenForWritingIsReadOnlyAndUntouched) {
+  struct Case {
+    const char* what;
+    std::uint32_t owner;  // 0: this user
+    std::uint32_t permissions;
+    bool readOnly;
+  };
+  static constexpr Case kCases[] = {
+      {.what = "own, writable", .owner = 0, .permissions = 0644, .readOnly = false},
+      {.what = "own, 0444", .owner = 0, .permissions = 0444, .readOnly = true},
+      {.what = "another user's, 0444", .owner = 4242, .permissions = 0444, .readOnly = true},
+      {.what = "another user's, 0644", .owner = 4242, .permissions = 0644, .readOnly = true},
+      {.what = "another user's, 0666", .owner = 4242, .permissions = 0666, .readOnly = false},
+  };
+  for (const Case& c : kCases) {
+    auto disk = std::make_shared<MemoryFileSystem>();
+    const std::string bytes = MakeEquipmentFile({.unitCount = 3});
+    disk->PutOwnedBy(c.owner == 0 ? disk->user : c.owner, "UNITS.EQP", bytes, c.permissions);
+    Session session;
+    session.files = disk;
+    std::ostringstream out, err;
+    ASSERT_TRUE(StartUp(std::vector<std::string>{"UNITS.EQP"}, session, out, err).run) << c.what;
+    EXPECT_EQ(session.fileReadOnly, c.readOnly) << c.what;
+    EXPECT_EQ(disk->Bytes("UNITS.EQP"), bytes) << c.what;
+  }
+  // A read-only mount refuses the open for writing with EROFS, whatever the bits say: the last open of the file.
+  MemoryFileSystem disk;
+  disk.Put("UNITS.EQP", MakeEquipmentFile({.unitCount = 3}));
+  int probe = -1;
+  for (const bool refused : {false, true}) {
+    auto mount = std::make_shared<FaultyFileSystem>(disk);
+    mount->error = EROFS;
+    if (refused) mount->failCall = probe;
+    Session session;
+    session.files = mount;
+    std::ostringstream out, err;
+    ASSERT_TRUE(StartUp(std::vector<std::string>{"UNITS.EQP"}, session, out, err).run);
+    EXPECT_EQ(session.fileReadOnly, refused);
+    for (std::size_t call = 0; !refused && call < mount->log.size(); ++call) {
+      if (mount->log[call] == "Open" && mount->paths[call] == "UNITS.EQP") probe = static_cast<int>(call);
+    }
+  }
+}
+
 TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
   struct Case {
     std::string_view name;

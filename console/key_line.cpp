@@ -50,7 +50,7 @@ std::string StatusText(const std::string& name, const std::string& mark, const s
 std::string KeyLineText(const ScreenNotes& notes, int width) {
   width = std::max(width, 0);
   std::string name = Printable(notes.fileName);
-  const std::string unsaved = notes.Unsaved() ? "*" : "";
+  const std::string unsaved = StatusText(notes.readOnly ? "read-only" : "", notes.Unsaved() ? "*" : "", "");
   const int changed = notes.changedUnits != nullptr ? *notes.changedUnits : 0;
   const std::string counted = changed > 0 ? unsaved + " " + std::to_string(changed) + " changed" : unsaved;
   std::string unit;

@@ -9,7 +9,7 @@
 namespace kest {
 
 /// The key line in exactly `width` characters of printable ASCII: the keys on
-/// the left; the file name, "*" while changes are unsaved (with "N changed" when
+/// the left; the file name, "read-only" when the file cannot be written, "*" while changes are unsaved (with "N changed" when
 /// units differ from the file) and "unit N of M" on the right. When it does not fit,
 /// hints give way, whole and from the end (never the first, Escape's or F1's), until
 /// the mark and the unit fit; then the file name gives way (keeping its end, or going

@@ -22,6 +22,7 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
     int width;
     std::string line;
     const int* changedUnits = nullptr;
+    bool readOnly = false;
   };
   const Case cases[] = {
       {"everything fits", "DEMO.EQP", &clean, &unit, 60,
@@ -46,11 +47,17 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
        "arrows move  Enter edit  Esc leave    * 3 changed", &threeChanged},
       {"and before the mark", "UNITS.EQP", &modified, &unit, 42, "arrows move  Enter edit  Esc leave       *",
        &threeChanged},
+      {"a file that cannot be written", "DEMO.EQP", &clean, &unit, 70,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP read-only  unit 7 of 420", nullptr, true},
+      {"read-only and changed", "DEMO.EQP", &modified, &unit, 82,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP read-only * 3 changed  unit 7 of 420", &threeChanged, true},
+      {"the read-only mark stays with the unsaved one", "UNITS.EQP", &modified, &unit, 50,
+       "arrows move  Enter edit  Esc leave     read-only *", &threeChanged, true},
       {"a name beyond ASCII", "\xc3\x84\n.EQP", &clean, nullptr, 44, "arrows move  Enter edit  Esc leave   ???.EQP"},
   };
   for (const Case& c : cases) {
     const ScreenNotes notes{.fileName = c.fileName, .unitCount = 420, .currentUnit = c.currentUnit,
-                            .modifiedFlag = c.modifiedFlag, .changedUnits = c.changedUnits, .focus = {},
+                            .modifiedFlag = c.modifiedFlag, .changedUnits = c.changedUnits, .readOnly = c.readOnly, .focus = {},
                             .keys = kKeys};
     const std::string line = KeyLineText(notes, c.width);
     EXPECT_EQ(line, c.line) << c.what;

@@ -33,6 +33,7 @@ struct ScreenNotes {
   const int* currentUnit = nullptr;            ///< the N of "unit N of M"; null while no unit is chosen
   const bool* modifiedFlag = nullptr;          ///< true while there are unsaved changes; null: none
   const int* changedUnits = nullptr;           ///< how many units differ from the file; null: not counted
+  bool readOnly = false;                       ///< the file cannot be written
   FocusRows focus;
   std::span<const KeyHint> keys;
 

@@ -79,6 +79,9 @@ int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t
     if (folders_.count(path) != 0) return EISDIR;
     data = Find(path, true);
     if (!data) return ENOENT;
+    // As for anyone but root: writing needs the owner's write bit, or for another user the others' one.
+    const bool writing = mode == OpenMode::ReadWrite || mode == OpenMode::WriteStream;
+    if (writing && (data->permissions & (data->owner == user ? 0200u : 0002u)) == 0) return EACCES;
   }
   handle = nextHandle_++;
   handles_[handle] = {.data = data,

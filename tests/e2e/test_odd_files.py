@@ -210,6 +210,9 @@ def shown_name(data, unit):
 def run_opening(s, row, original):
     s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
     s.send("Space")
+    if row.read_only:
+        s.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written", what="the read-only note")
+        s.send("Space")
     name = shown_name(original, 1)
     s.wait_for(lambda screen: screen.at(3, 3, len(name)) == name and highlighted(s, 1), what="the list")
     if row.ending is not Ending.QUIT:

@@ -28,11 +28,14 @@ def demo(args, units=60):
     return tmp, path
 
 
-def to_list(s, path, earlier_rescue=False):
-    """Past the title, and past the note of an earlier rescue when there is one."""
+def to_list(s, path, earlier_rescue=False, read_only=False):
+    """Past the title, past the note of a file that cannot be written, and past that of an earlier rescue."""
     first = harness.record_name(path, 1)[:17]
     s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
     s.send("Space")
+    if read_only:
+        s.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written", what="the read-only note")
+        s.send("Space")
     if earlier_rescue:
         s.wait_for(lambda screen: screen.find(RESCUE_NOTE), what="the note of the earlier rescue")
         s.send("Space")
@@ -250,7 +253,7 @@ def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
         subprocess.run(["mount", "-o", "remount,ro", str(disk)], check=True)
         state = tmp / "state"
         with server.session(args, ["DEMO.EQP"], cwd=disk, env={"XDG_STATE_HOME": str(state)}) as s:
-            to_list(s, path)
+            to_list(s, path, read_only=True)
             paste_second_onto_first(s, path)
             ask_save(s)
             s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("Read-only file system"),
