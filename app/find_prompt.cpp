@@ -63,11 +63,7 @@ std::optional<int> FindPrompt(Console& console, const UnitTable& units, int curr
   std::optional<int> found;
   for (;;) {
     ShowText(screen, text, noMatch);
-    const Key key = ReadWholeKey(console, focus, kFindKeys);
-    if (key == keys::F1) {
-      ShowKeyHelp(console, kFindKeys, false);
-      continue;
-    }
+    const Key key = ReadWholeKey(console, focus, {.keyLine = kFindKeys, .help = kFindKeys}, TypedHelp::F1);
     if (key.extended) continue;
     if (key == keys::Escape) {
       text = before;

@@ -32,8 +32,8 @@ void EditName(Console& console, std::string& name, bool& modifiedFlag) {
   const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
     ShowName(console.screen, name);
-    const Key key = ReadWholeKey(console, focus, kNameKeys);
-    if (key == keys::F1) ShowKeyHelp(console, kNameKeys, false);  // a typed ? is text, refused like others
+    // A typed ? is text here, refused like others; only F1 opens the help.
+    const Key key = ReadWholeKey(console, focus, {.keyLine = kNameKeys, .help = kNameKeys}, TypedHelp::F1);
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
     // Pasted text is appended as if typed: a pasted Enter, Escape or Backspace is
     // not equal to the typed key (Key::pasted), so it is refused like any other.

@@ -440,12 +440,11 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
   open.Print(colours::Text, std::string(field.label) + ":");
   for (;;) {
     open.Show();
-    const Key whole = ReadWholeKey(console, focus, WithKeysOf(kind, [](const auto& keys) { return keys.KeyLine(); }));
+    const ScreenHints hints = WithKeysOf(kind, [](const auto& keys) {
+      return ScreenHints{.keyLine = keys.KeyLine(), .help = keys.Help()};
+    });
+    const Key whole = ReadWholeKey(console, focus, hints, TypedHelp::F1OrQuestion);
     if (whole.pasted) continue;  // pasted text is never a value
-    if (IsHelpKey(whole)) {
-      ShowKeyHelp(console, WithKeysOf(kind, [](const auto& keys) { return keys.Help(); }), true);
-      continue;
-    }
     const Command command = CommandOfKey(whole).value_or(Command::Other);  // a dropped digit is typed here
     const ScreenKey<PromptAction>* key = WithKeysOf(kind, [command](const auto& keys) { return keys.Find(command); });
     open.ClearNote();

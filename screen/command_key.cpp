@@ -53,6 +53,9 @@ constexpr std::string_view kCommandLetterLines[] = {
 };
 constexpr std::string_view kCloseLine = "Any key closes this window.";
 
+/// F1, and a typed (not pasted) "?": the keys that open the help window.
+bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
+
 /// The command of each mouse event.
 struct MouseCommand {
   MouseAction action;
@@ -66,8 +69,6 @@ constexpr MouseCommand kMouseCommands[] = {
 };
 
 }  // namespace
-
-bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
 
 std::optional<Command> CommandOfKey(const Key& key) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
@@ -145,6 +146,15 @@ Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hin
   console.notes.Publish(focus, hints);
   for (;;) {
     if (const Key key = console.keyboard.WaitKey(); !key.IsMouse()) return key;
+  }
+}
+
+Key ReadWholeKey(Console& console, FocusRows focus, ScreenHints hints, TypedHelp help) {
+  for (;;) {
+    const Key key = ReadWholeKey(console, focus, hints.keyLine);
+    const bool opensHelp = help == TypedHelp::F1 ? key == keys::F1 : IsHelpKey(key);
+    if (!opensHelp) return key;
+    ShowKeyHelp(console, hints.help, help == TypedHelp::F1OrQuestion);
   }
 }
 

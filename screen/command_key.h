@@ -113,9 +113,6 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints);
 /// cell for cell. `commandLetters`: the screen reads commands, so the letters that act as keys are told.
 void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLetters);
 
-/// True for the keys that open the help window: F1, and a typed (not pasted) "?".
-bool IsHelpKey(const Key& key);
-
 /// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
 /// row; null for a key the screen does not take.
 template <class Action, std::size_t N>
@@ -139,6 +136,16 @@ constexpr bool PointsAt(const Key& mouse, int row, int column, std::string_view 
 /// Publishes `focus` and `hints` and waits for the next key, taken whole: digits are not
 /// dropped and nothing is reduced, for typing; the mouse is passed over.
 Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hints);
+
+/// Which keys open the help window while keys are read whole.
+enum class TypedHelp {
+  F1,            ///< F1 only: a typed "?" is text (names, the find prompt)
+  F1OrQuestion,  ///< F1 or a typed "?", as on the command screens (the value prompt)
+};
+
+/// As ReadWholeKey, but the help keys open the help window on `hints.help` (with the
+/// command-letter lines where "?" opens it too) and the wait goes on when it closes.
+Key ReadWholeKey(Console& console, FocusRows focus, ScreenHints hints, TypedHelp help);
 
 /// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`
 /// for a key without taking it: true when one is waiting.
