@@ -31,9 +31,11 @@ int main(int argc, char** argv) {
   }
 
   // A crash writes the rescue copy from the crash handler; the session lives until main returns.
-  const CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
-                                                     session.history.ModifiedFlag, session.EquipmentFileName,
-                                                     session.rescuePlaces);
+  CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
+                                               session.history.ModifiedFlag, session.EquipmentFileName,
+                                               session.rescuePlaces);
+  crashRescue.journalPath = &session.journal.path;
+  crashRescue.journalRecordPath = &session.journal.recordPath;
   SetCrashHook([](const void* rescue) { return WriteRescueAfterCrash(*static_cast<const CrashRescue*>(rescue)); },
                &crashRescue);
 

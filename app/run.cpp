@@ -18,6 +18,7 @@ void RunProgram(Console& console, Session& session) {
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.history.ModifiedFlag,
                    .changedUnits = &session.history.ChangedUnits, .readOnly = session.fileReadOnly};
+  console.notes.beforeWait = [&session] { SyncSessionJournal(session); };
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
@@ -44,9 +45,22 @@ void RunProgram(Console& console, Session& session) {
                           .closing = "Press any key."});
   }
   ListBrowser(console, session);
+  // "Really quit?" answered Yes: what was not saved is left behind on purpose. A refused save
+  // keeps it until the rescue copy holds it.
+  if (!session.saveRefused) RemoveJournal(session.journal, *session.files);
 
   screen.SetColours(colours::EndForeground, colours::EndBackground);
   screen.Clear();
+}
+
+void SyncSessionJournal(Session& session) {
+  SyncJournal(session.journal, *session.files, session.history, session.units, session.EquipmentFileName,
+              session.loaded, session.rescuePlaces);
+  if (!session.journal.problem.empty() && !session.journalTroubleNoted) {
+    session.journalTroubleNoted = true;
+    session.notes.push_back("kestedit: the journal of unsaved changes could not be written (" +
+                            EscapedText(session.journal.problem) + ")");
+  }
 }
 
 std::string KeepUnsavedChanges(const Session& session) {
@@ -55,6 +69,7 @@ std::string KeepUnsavedChanges(const Session& session) {
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
   if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
+  RemoveJournalFiles(*session.files, session.journal);  // the copy holds the same work: offered once
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
   if (rescue.trailingLeftOut > 0) {
     note += " (without the " + std::to_string(rescue.trailingLeftOut) +

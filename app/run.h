@@ -14,10 +14,14 @@ namespace kest {
 /// `session` must hold the loaded file. KeyboardClosed passes through.
 void RunProgram(Console& console, Session& session);
 
+/// Writes the steps made since the last call to the journal and makes them last; the first
+/// failure of a run is kept as a note for the end.
+void SyncSessionJournal(Session& session);
+
 /// When input ended early with changes unsaved, writes them from memory to a
 /// new rescue copy (beside the file as FILE.unsaved, .unsaved.1, ..., else in
 /// the state or temporary folder) and says where, or why that failed; says
-/// nothing when there were no unsaved changes.
+/// nothing when there were no unsaved changes. A copy written takes the journal's place.
 std::string KeepUnsavedChanges(const Session& session);
 
 /// The note printed after the terminal is given back when input ended early:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "app/app_test_support.h"
 
 namespace kest {
@@ -107,6 +110,38 @@ TEST(RunProgram, AFileThatCannotBeWrittenIsSaidBeforeTheList) {
   EXPECT_EQ(writable.Text(22, 2, 78), std::string(78, ' '));
 }
 
+TEST(RunProgram, TheJournalHoldsWhatTheScreenShowsAndGoesWhenTheUserLeaves) {
+  struct Case {
+    const char* what;
+    std::initializer_list<Key> leave;
+    bool saved;
+  };
+  const Case cases[] = {
+      {.what = "quit without saving", .leave = {keys::Escape, keys::Right, keys::Enter, keys::Enter}, .saved = false},
+      {.what = "saved", .leave = {keys::Escape, keys::Enter, keys::Enter}, .saved = true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string file = folder.File("UNITS.EQP");
+    SessionRun run(LoadedSession(file, 5));
+    const std::string original = ReadFileBytes(file);
+    run.Type(" c").Press({keys::Down}).Type("p").Press(c.leave);  // unit 1 pasted onto unit 2
+    bool journalBeforeLeaving = false;
+    const bool quit = run.Run([&](Console& console, Session& session) {
+      // The frame calls the hook before each blocking wait; the scripted keyboard does it here.
+      run.keyboard.onWait = [&] {
+        if (console.notes.beforeWait) console.notes.beforeWait();
+        if (run.keyboard.Remaining() == c.leave.size()) journalBeforeLeaving = std::filesystem::exists(file + ".journal");
+      };
+      RunProgram(console, session);
+    });
+    ASSERT_TRUE(quit) << c.what;
+    EXPECT_TRUE(journalBeforeLeaving) << c.what;
+    EXPECT_EQ(ReadFileBytes(file) == original, !c.saved) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << c.what << ": only the file";
+  }
+}
+
 TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   TempFolder folder;
   const std::string file = folder.File("UNITS.EQP");
@@ -128,6 +163,12 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.1");
   EXPECT_EQ(ReadFileBytes(file + ".unsaved.1"), expected);
   EXPECT_EQ(ReadFileBytes(file + ".unsaved"), expected);
+
+  // The copy holds the journal's work: the journal goes, so the work is not offered twice.
+  SyncSessionJournal(session);
+  ASSERT_TRUE(std::filesystem::exists(file + ".journal"));
+  KeepUnsavedChanges(session);
+  EXPECT_FALSE(std::filesystem::exists(file + ".journal"));
 }
 
 TEST(EndedEarly, NoteAndStatus) {

@@ -11,6 +11,7 @@
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/disk_file_system.h"
+#include "equipment/journal.h"
 #include "equipment/rescue.h"
 #include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
@@ -47,6 +48,8 @@ struct Session {
   std::vector<std::string> notes; ///< for standard error once the terminal is given back
   std::vector<std::string> rescuesFound;  ///< rescue copies of the file that existed at start
   bool fileReadOnly = false;      ///< the file would not open for writing at start
+  Journal journal;                ///< the unsaved steps on disk, synced before each wait for a key
+  bool journalTroubleNoted = false;  ///< a note says the journal could not be written
 };
 
 }  // namespace kest

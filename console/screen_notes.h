@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ struct ScreenNotes {
   bool readOnly = false;                       ///< the file cannot be written
   FocusRows focus;
   std::span<const KeyHint> keys;
+  /// Run each time the screen has been shown and the wait for a key is about to block (the journal's sync).
+  std::function<void()> beforeWait;
 
   /// Sets the focus and the keys of the screen now in front.
   void Publish(FocusRows rows, std::span<const KeyHint> hints) {

@@ -206,6 +206,8 @@ std::optional<Key> TerminalFrame::NextKey(int milliseconds) {
     // Woken when a resize asked for is due, to say so if it did not come.
     if (untilRefused > 0) wait = wait < 0 ? untilRefused : std::min(wait, untilRefused);
     lookedOnce = true;
+    // What the screen now shows is made to last before the program waits on the user.
+    if (notes_ != nullptr && notes_->beforeWait) notes_->beforeWait();
     incoming_.clear();
     platform_.WaitForKeys(wait, incoming_);
     Take(incoming_);

@@ -194,6 +194,23 @@ TEST(TerminalFrame, KeysComeInTheOrderTypedAndOneFoundWaitingIsKept) {
   EXPECT_THROW(run.frame.NextKey(-1), KeyboardClosed);
 }
 
+TEST(TerminalFrame, TheHookBeforeAWaitRunsOnceTheScreenIsShownAndNotForAKeyAlreadyRead) {
+  FrameRun run({.lines = 50, .columns = 80});
+  std::vector<std::string> order;  // what the platform had been asked to do when the hook ran
+  run.notes.beforeWait = [&] {
+    order.push_back(std::to_string(run.platform.updates) + " updates, " + std::to_string(run.platform.waits.size()) +
+                    " waits");
+  };
+  run.platform.Type({keys::Down, keys::Up});
+  EXPECT_EQ(run.frame.NextKey(-1), keys::Down);
+  EXPECT_EQ(run.frame.NextKey(-1), keys::Up);  // read with the first: no wait, no hook
+  EXPECT_EQ(order, (std::vector<std::string>{"1 updates, 0 waits"}));
+  run.screen.SetCursor(5, 5);
+  run.screen.Print("changed");
+  EXPECT_EQ(run.frame.NextKey(0), std::nullopt);
+  EXPECT_EQ(order, (std::vector<std::string>{"1 updates, 0 waits", "2 updates, 1 waits"}));
+}
+
 // The size note's keys: Escape leaves (twice with unsaved changes, and any
 // key between takes the first Escape back); Enter asks for room; the
 // screens never see a key typed while the note is up.

@@ -23,6 +23,7 @@ class DiskFileSystem final : public FileSystem {
   int SetPermissions(int handle, std::uint32_t permissions) override;
   int SetGroup(int handle, std::uint32_t group) override;
   int Sync(int handle) override;
+  int SyncData(int handle) override;
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
   std::uint32_t UserId() override;

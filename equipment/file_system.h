@@ -71,6 +71,8 @@ class FileSystem {
   virtual int SetGroup(int handle, std::uint32_t group) = 0;
   /// Writes the file's data through to the disk.
   virtual int Sync(int handle) = 0;
+  /// Writes the file's data (and its length) through to the disk, not necessarily its times: for a journal.
+  virtual int SyncData(int handle) { return Sync(handle); }
   /// Takes an exclusive lock on an open file without waiting, held until the handle
   /// is closed: EWOULDBLOCK while another handle holds it; 0 where locks are not kept.
   virtual int Lock(int handle) = 0;

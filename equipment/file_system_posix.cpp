@@ -171,6 +171,15 @@ int DiskFileSystem::Sync(int handle) {
   return errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
+int DiskFileSystem::SyncData(int handle) {
+#ifdef __linux__
+  if (::fdatasync(handle) == 0) return 0;
+  return errno == EINVAL || errno == EROFS ? 0 : errno;
+#else
+  return Sync(handle);
+#endif
+}
+
 int DiskFileSystem::Lock(int handle) {
   while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;

@@ -271,6 +271,9 @@ int DiskFileSystem::Sync(int handle) {
   return GetLastError() == ERROR_ACCESS_DENIED ? 0 : LastError();
 }
 
+// The system has no lighter flush than the whole one.
+int DiskFileSystem::SyncData(int handle) { return Sync(handle); }
+
 // An exclusive lock of the whole file that another program's lock attempt sees at once.
 int DiskFileSystem::Lock(int handle) {
   OVERLAPPED whole{};

@@ -22,7 +22,6 @@ constexpr std::size_t kLongestPath = 4095;
 constexpr std::size_t kShortNameDigits = 16;
 /// The ending of a rescue copy's name, and the longest numbered form of it.
 constexpr std::string_view kRescueSuffix = ".unsaved";
-constexpr std::size_t kLongestRescueSuffix = kRescueSuffix.size() + 3;  // ".unsaved.99"
 /// What a short copy name's record of the file's path adds to the copy's name.
 constexpr std::string_view kRecordSuffix = ".path";
 
@@ -121,9 +120,11 @@ std::vector<std::string> FolderAndParents(const std::string& folder) {
   return parts;
 }
 
-RescueFolder FolderFor(const std::string& fileName, const std::string& folder, const std::string& name) {
+RescueFolder FolderFor(const std::string& fileName, const std::string& folder, const std::string& name,
+                       std::string_view suffix) {
   RescueFolder place{.folder = folder};
-  const std::string base = CopyName(folder, name, fileName, std::string(kRescueSuffix), kLongestRescueSuffix);
+  // Room for the longest numbered form: ".unsaved.99".
+  const std::string base = CopyName(folder, name, fileName, std::string(suffix), suffix.size() + 3);
   place.writing = WritingName(folder);
   for (int i = 0; i < kNamesPerFolder; ++i) place.names.push_back(i == 0 ? base : base + "." + std::to_string(i));
   if (IsShortCopyName(base)) {
@@ -149,15 +150,21 @@ void MakeFolders(FileSystem& files, const std::string& folder) {
   for (const std::string& part : FolderAndParents(folder)) files.MakeFolder(part, 0700);
 }
 
-std::vector<RescueFolder> RescueFolders(const std::string& fileName, const RescuePlaces& places) {
-  std::vector<RescueFolder> folders = {FolderFor(fileName, FolderAsNamed(fileName), LastPartOf(fileName))};
+std::vector<RescueFolder> CopyFolders(const std::string& fileName, const RescuePlaces& places,
+                                      std::string_view suffix) {
+  std::vector<RescueFolder> folders = {FolderFor(fileName, FolderAsNamed(fileName), LastPartOf(fileName), suffix)};
   const std::string spelled = PathAsFileName(fileName);
   if (const std::string state = StateFolder(places); !state.empty()) {
-    folders.push_back(FolderFor(fileName, state, spelled));
+    folders.push_back(FolderFor(fileName, state, spelled, suffix));
     folders.back().madeFirst = FolderAndParents(state);
   }
-  folders.push_back(FolderFor(fileName, places.temporary.empty() ? std::string("/tmp") : places.temporary, spelled));
+  folders.push_back(
+      FolderFor(fileName, places.temporary.empty() ? std::string("/tmp") : places.temporary, spelled, suffix));
   return folders;
+}
+
+std::vector<RescueFolder> RescueFolders(const std::string& fileName, const RescuePlaces& places) {
+  return CopyFolders(fileName, places, kRescueSuffix);
 }
 
 std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places) {
@@ -185,14 +192,28 @@ int KeepToTheFilesGroup(FileSystem& files, int handle, const FileStatus& of) {
   return files.SetPermissions(handle, copy.permissions & ~std::uint32_t{070});
 }
 
+}  // namespace
+
+int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle) {
+  if (const int error = files.Open(name, OpenMode::CreateNew, CopyPermissions(of), handle); error != 0) return error;
+  const int error = KeepToTheFilesGroup(files, handle, of);
+  if (error != 0) {
+    files.Close(handle);
+    handle = -1;
+    files.Remove(name);
+  }
+  return error;
+}
+
+namespace {
+
 /// Writes a whole new file at `name`: its group settled before any byte goes in,
 /// then `writeBody`, then synced. A file that is not whole is removed.
 template <typename WriteBody>
 int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of, WriteBody&& writeBody) {
   int handle = -1;
-  if (const int error = files.Open(name, OpenMode::CreateNew, CopyPermissions(of), handle); error != 0) return error;
-  int error = KeepToTheFilesGroup(files, handle, of);
-  if (error == 0) error = writeBody(handle);
+  if (const int error = CreateCopyFile(files, name, of, handle); error != 0) return error;
+  int error = writeBody(handle);
   if (error == 0) error = files.Sync(handle);
   if (const int closed = files.Close(handle); error == 0) error = closed;
   if (error != 0) files.Remove(name);
@@ -314,10 +335,6 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
   return result;
 }
 
-namespace {
-
-/// True when `name` is a copy of the user's own (whole, as it was linked there), not a link, and when its
-/// name is short, its record names `record`.
 bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
                FileStatus& status) {
   if (files.Status(name, false, status) != 0 || status.type != FileType::Regular ||
@@ -337,8 +354,6 @@ bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& re
   return files.ReadAt(file.handle, recorded.data(), recorded.size(), 0, got) == 0 && got == record.size() &&
          recorded == record;
 }
-
-}  // namespace
 
 std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
   struct Found {
@@ -403,6 +418,10 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
   for (std::size_t n = 0; n < rescue.folders.size(); ++n) {
     std::size_t placed = 0;
     if (PlaceCopy(files, rescue.folders[n], rescue.loaded->status, writeBody, placed) == 0) {
+      // The same work twice would be offered twice at the next start.
+      for (const std::string* journal : {rescue.journalPath, rescue.journalRecordPath}) {
+        if (journal != nullptr && !journal->empty()) files.Remove(*journal);
+      }
       return rescue.notes[n][placed].c_str();
     }
   }

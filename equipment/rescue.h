@@ -75,6 +75,11 @@ struct RescueFolder {
   std::vector<std::string> recordNames;
 };
 
+/// The folders a copy of `fileName` whose name ends in `suffix` (".unsaved", ".journal") may go to,
+/// in the order they are tried, as RescueFolders gives them.
+std::vector<RescueFolder> CopyFolders(const std::string& fileName, const RescuePlaces& places,
+                                      std::string_view suffix);
+
 /// The folders a rescue copy of `fileName` may go to, in the order they are tried:
 /// beside the file, the state folder, then the temporary folder, the last two under
 /// a name that spells out the file's whole path.
@@ -89,6 +94,15 @@ std::vector<std::string> RescueNames(const std::string& fileName, const RescuePl
 /// bounded memory; the holes of a sparse file are skipped and runs of zeros are left as
 /// holes, so a huge sparse tail costs neither memory nor much time. Sets `to`'s length to `end`.
 int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end);
+
+/// Creates the new copy `name` (never following a link) with the permissions of the file `of`, never
+/// readable by more users or groups than it; its group is settled before any byte goes in.
+int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle);
+
+/// True when `name` is a file of the user's own, not a link, and when `recordName` is not empty,
+/// that record beside it is too and holds exactly `record` (the file's whole path).
+bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
+               FileStatus& status);
 
 /// How a rescue went.
 struct RescueResult {
@@ -118,6 +132,9 @@ struct CrashRescue {
   const bool* modifiedFlag = nullptr;
   std::vector<RescueFolder> folders;            ///< tried in order
   std::vector<std::vector<std::string>> notes;  ///< the note for each name of each folder, ending in a newline
+  /// The run's journal and its `.path` record (empty while there is none): removed once the copy is whole.
+  const std::string* journalPath = nullptr;
+  const std::string* journalRecordPath = nullptr;
 };
 
 /// Prepares a CrashRescue for the session's tables.
@@ -126,7 +143,7 @@ CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const 
 
 /// Writes the rescue copy from a crash handler when there are unsaved changes,
 /// without allocating: count word, record 0 and records, no trailing bytes, in
-/// the places and with the permissions of WriteRescue.
+/// the places and with the permissions of WriteRescue. The journal then goes: the copy holds its work.
 /// Returns the note naming the copy, or nullptr.
 const char* WriteRescueAfterCrash(const CrashRescue& rescue);
 

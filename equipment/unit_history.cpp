@@ -32,6 +32,28 @@ void DropOldestSteps(UnitHistory& history) {
                         : -1;
 }
 
+/// Keeps a step for the journal, as long as the journal keeps taking them.
+void NoteForJournal(UnitHistory& history, HistoryStep step) {
+  if (history.unjournaledLost) return;
+  history.unjournaledChanges += step.size();
+  history.unjournaled.push_back(std::move(step));
+  if (history.unjournaledChanges > kUnjournaledLimit) {
+    history.unjournaled.clear();
+    history.unjournaledChanges = 0;
+    history.unjournaledLost = true;
+  }
+}
+
+/// The step that takes back `step`.
+HistoryStep Reversed(const HistoryStep& step) {
+  HistoryStep reversed;
+  reversed.reserve(step.size());
+  for (const UnitChange& change : step) {
+    reversed.push_back({.unit = change.unit, .before = change.after, .after = change.before});
+  }
+  return reversed;
+}
+
 }  // namespace
 
 void RecordStep(UnitHistory& history, HistoryStep step) {
@@ -44,6 +66,7 @@ void RecordStep(UnitHistory& history, HistoryStep step) {
   if (history.savedAt > static_cast<std::ptrdiff_t>(history.done)) history.savedAt = -1;
   for (const UnitChange& change : step) NoteChange(history, change.unit, change.before, change.after);
   history.changeCount += step.size();
+  NoteForJournal(history, step);
   history.steps.push_back(std::move(step));
   ++history.done;
   DropOldestSteps(history);
@@ -57,6 +80,7 @@ void RecordChange(UnitHistory& history, int unit, const RawRecord& before, const
 int UndoStep(UnitHistory& history, UnitTable& table) {
   if (history.done == 0) return 0;
   const HistoryStep& step = history.steps[--history.done];
+  NoteForJournal(history, Reversed(step));
   for (const UnitChange& change : step) {
     NoteChange(history, change.unit, change.after, change.before);
     UnitAt(table, change.unit) = SplitRecord(change.before);
@@ -68,6 +92,7 @@ int UndoStep(UnitHistory& history, UnitTable& table) {
 int RedoStep(UnitHistory& history, UnitTable& table) {
   if (history.done == history.steps.size()) return 0;
   const HistoryStep& step = history.steps[history.done++];
+  NoteForJournal(history, step);
   for (const UnitChange& change : step) {
     NoteChange(history, change.unit, change.before, change.after);
     UnitAt(table, change.unit) = SplitRecord(change.after);
@@ -80,7 +105,17 @@ void MarkSaved(UnitHistory& history) {
   history.savedAt = static_cast<std::ptrdiff_t>(history.done);
   history.savedRecords.clear();
   history.ChangedUnits = 0;
+  // The file holds every step made so far: the journal has nothing left to take.
+  history.unjournaled.clear();
+  history.unjournaledChanges = 0;
+  history.unjournaledLost = false;
+  ++history.saves;
   UpdateModifiedFlag(history);
+}
+
+std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history) {
+  history.unjournaledChanges = 0;
+  return std::exchange(history.unjournaled, {});
 }
 
 const RawRecord* SavedRecordOf(const UnitHistory& history, int unit) {

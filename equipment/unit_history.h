@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
@@ -26,6 +27,10 @@ using HistoryStep = std::vector<UnitChange>;
 /// Unit changes the history keeps at most; past them the oldest steps go (bench: about 4.5 MiB of steps).
 inline constexpr std::size_t kHistoryChangeLimit = 32768;
 
+/// Unit changes kept for the journal between two of its syncs at most; past them the journal
+/// starts afresh from what differs from the file, so a run without a journal holds little.
+inline constexpr std::size_t kUnjournaledLimit = 4096;
+
 /// Every step since loading, the undone ones after the done ones.
 struct UnitHistory {
   std::deque<HistoryStep> steps;            ///< a deque: the oldest go from its front
@@ -36,6 +41,12 @@ struct UnitHistory {
   // Kept by the functions below, and read where a plain value is needed (the key line, a crash).
   bool ModifiedFlag = false;  ///< true while `done` is not where the file was last loaded or saved
   int ChangedUnits = 0;       ///< the size of `savedRecords`
+  // What the journal has not yet taken: each step as it was made (an undo as its changes
+  // reversed), cleared when the journal takes them or the file is saved.
+  std::vector<HistoryStep> unjournaled;
+  std::size_t unjournaledChanges = 0;  ///< unit changes held in `unjournaled`
+  bool unjournaledLost = false;  ///< past kUnjournaledLimit they went: the journal starts afresh from `savedRecords`
+  std::uint64_t saves = 0;       ///< how often MarkSaved was called: the journal starts afresh after each
 };
 
 /// Records a step that has been made on the table already; the undone steps go. An empty step is none.
@@ -50,6 +61,9 @@ int RedoStep(UnitHistory& history, UnitTable& table);
 
 /// The table is now what the file holds: nothing differs and nothing is unsaved.
 void MarkSaved(UnitHistory& history);
+
+/// Takes the steps the journal has not yet written, leaving none.
+std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history);
 
 /// How many units differ from the file as loaded or last saved.
 inline int ChangedUnitCount(const UnitHistory& history) { return history.ChangedUnits; }
