@@ -313,7 +313,9 @@ TEST(Journal, GoesToTheStateFolderWhereTheFilesFolderRefusesUnderAShortNameWhere
     EXPECT_EQ(f.journal.problem, "") << c.what;
     EXPECT_TRUE(f.journal.path.starts_with(c.folder)) << c.what << ": " << f.journal.path;
     EXPECT_EQ(IsShortCopyName(f.journal.path), c.shortName) << f.journal.path;
-    if (c.shortName) EXPECT_EQ(f.disk.Bytes(f.journal.recordPath), WholePath(c.fileName));
+    if (c.shortName) {
+      EXPECT_EQ(f.disk.Bytes(f.journal.recordPath), WholePath(c.fileName));
+    }
     f.Kill();
     const std::vector<KeptCopy> copies = f.Offered();
     ASSERT_EQ(copies.size(), 1u) << c.what;

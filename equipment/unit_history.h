@@ -29,7 +29,7 @@ inline constexpr std::size_t kHistoryChangeLimit = 32768;
 
 /// Unit changes kept for the journal between two of its syncs at most; past them the journal
 /// starts afresh from what differs from the file, so a run without a journal holds little.
-inline constexpr std::size_t kUnjournaledLimit = 4096;
+inline constexpr std::size_t kUnjournaledLimit = 1024;
 
 /// Every step since loading, the undone ones after the done ones.
 struct UnitHistory {

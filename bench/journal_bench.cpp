@@ -1,0 +1,83 @@
+// The journal's cost per change on a real disk: each step appended and synced, and the
+// first step after a save, which creates the journal (and the save that removes it).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "equipment/disk_file_system.h"
+#include "equipment/equipment_file.h"
+#include "equipment/journal.h"
+#include "equipment/unit_tables.h"
+#include "tools/demo_file.h"
+
+namespace {
+
+/// A 420-unit file, loaded, in $KEST_BENCH_FOLDER (else /tmp): the disk under test.
+struct JournalBench {
+  kest::DiskFileSystem disk;
+  std::string path;
+  kest::UnitTable table = kest::CreateUnitTable(421);
+  kest::LoadedFile loaded;
+  kest::UnitHistory history;
+  kest::Journal journal;
+  const kest::RescuePlaces places{.temporary = "/tmp"};
+
+  JournalBench() {
+    const char* folder = std::getenv("KEST_BENCH_FOLDER");
+    path = std::string(folder != nullptr ? folder : "/tmp") + "/kest_journal_bench_" + std::to_string(::getpid()) +
+           ".EQP";
+    kest::WriteFileBytes(path, kest::MakeEquipmentFile({.unitCount = 420}));
+    kest::LoadUnits(disk, table, path, loaded);
+  }
+  ~JournalBench() {
+    kest::RemoveJournal(journal, disk);
+    ::unlink(path.c_str());
+  }
+  /// One value kept with Enter on unit `unit`, as a step.
+  void Step(int unit) {
+    kest::Unit& changed = kest::UnitAt(table, unit);
+    const kest::RawRecord old = kest::BuildRecord(changed);
+    changed.Stats.Cost = static_cast<std::int16_t>((changed.Stats.Cost + 1) % 256);
+    kest::RecordChange(history, unit, old, kest::BuildRecord(changed));
+  }
+  void Sync() { kest::SyncJournal(journal, disk, history, table, path, loaded, places); }
+};
+
+/// A value step on the next unit, appended to the journal and synced (fdatasync), as after each key.
+void BM_JournalStepSynced(benchmark::State& state) {
+  JournalBench bench;
+  bench.Step(1);
+  bench.Sync();  // the journal made once, before the timing
+  const std::int64_t start = bench.journal.end;
+  int unit = 1;
+  for (auto _ : state) {
+    bench.Step(unit % 420 + 1);
+    bench.Sync();
+    ++unit;
+  }
+  state.counters["bytes_per_step"] = static_cast<double>(bench.journal.end - start) /
+                                     static_cast<double>(state.iterations());
+  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+}
+
+/// The first step after a save: the journal created (its name, header and first record synced, the folder
+/// synced), then removed by the next save.
+void BM_JournalCreatedAndRemoved(benchmark::State& state) {
+  JournalBench bench;
+  int unit = 1;
+  for (auto _ : state) {
+    bench.Step(unit % 420 + 1);
+    bench.Sync();
+    kest::MarkSaved(bench.history);  // the file itself is not written: only the journal is timed
+    bench.Sync();
+    ++unit;
+  }
+  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+}
+
+BENCHMARK(BM_JournalStepSynced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalCreatedAndRemoved)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
