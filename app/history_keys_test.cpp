@@ -98,6 +98,31 @@ TEST(History, UndoInTheEditorOpensTheUnitItConcerns) {
   EXPECT_EQ(redone.screen.ForegroundAt(7, 3), 14);
 }
 
+TEST(History, UndoAndRedoInTheEditorSelectTheFieldThatChanged) {
+  // Each change made on unit 3; then, two fields further down unit 6's form, undone, and redone after
+  // moving off the field again.
+  struct Case {
+    const char* what;
+    std::string_view change;
+    int field;
+  };
+  const Case cases[] = {
+      {"a value", "vvEvE^EX", 2},
+      {"a name", "vvEEQEX", 1},
+      {"a paste", "cvvp", 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string_view key : {"u", "uvv\x19"}) {
+      HistoryRun run;
+      ASSERT_FALSE(run.Run(std::string(c.change).append("vvvEvv").append(key)));
+      if (key == "u") {
+        EXPECT_EQ(run.Text(19, 38, 6), "Unit 3") << c.what;  // the form is on unit 3
+      }
+      EXPECT_EQ(run.session.FieldCursor, c.field) << c.what << ", " << key;
+    }
+  }
+}
+
 TEST(History, UndoScrollsTheListToAUnitOffThePage) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("cvvp"));  // unit 3

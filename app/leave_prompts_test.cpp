@@ -201,6 +201,47 @@ TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
   }
 }
 
+TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
+  // Another program put a new file in its place: every save is refused, other files can be written.
+  WriteFileBytes(fileName_ + ".new", original_);
+  std::filesystem::rename(fileName_ + ".new", fileName_);
+  DiskFileSystem disk;
+  auto faulty = std::make_shared<FaultyFileSystem>(disk);
+  session_.files = faulty;
+  Change();
+  ASSERT_EQ(Leave({keys::Enter}), std::nullopt);
+  EXPECT_EQ(run_.Text(22, 11, 23), "Could not save the file");
+  EXPECT_EQ(run_.Text(28, 11, 51), "Your changes are kept. W writes them to a new copy.");
+
+  // Help first: the window waits on, and nothing is written.
+  ASSERT_EQ(Leave({keys::Enter, keys::F1}), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved"));
+  // Each case of the letter writes a copy of what the editor holds; the file stays as it was.
+  for (const char w : {'w', 'W'}) {
+    ASSERT_EQ(Leave({keys::Enter, Key::Ordinary(w)}), std::nullopt);
+    const std::string copy = fileName_ + (w == 'w' ? ".unsaved" : ".unsaved.1");
+    EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
+    const std::string shown = copy.size() <= 60 ? copy : "..." + copy.substr(copy.size() - 57);
+    EXPECT_EQ(run_.Text(24, 11, static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(ReadFileBytes(copy), Saved());
+    EXPECT_EQ(ReadFileBytes(fileName_), original_);
+  }
+  // A key after the copy, or any other key than W, goes back with the changes still pending.
+  EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), Key::Ordinary('7')}), LeaveResult::BackToList);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('x')}), LeaveResult::BackToList);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+
+  // A copy that cannot be written either says why, and the changes stay.
+  faulty->refusedPrefix = "/";
+  ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
+  EXPECT_EQ(run_.Text(22, 11, 29), "Could not write a copy either");
+  EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
+  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+}
+
 TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   // A file in a folder whose long name must be cut from the left to fit the window.
   const std::string folder = folder_.File("a folder whose name is long enough to need cutting");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "equipment/rescue.h"
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
@@ -14,6 +15,10 @@ namespace {
 /// Characters of text that fit on one line of the message window.
 constexpr int kMessageWidth = 60;
 constexpr int kTextColumn = 11;
+
+/// The keys of the failure window.
+constexpr KeyHint kFailureHints[] = {{.key = "w", .does = "write a copy"}, {.key = "other keys:", .does = "back"},
+                                     kHelpHint};
 
 /// `text` in lines of at most kMessageWidth, broken at blanks where it can be. When it
 /// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
@@ -65,15 +70,34 @@ void ShowMessage(Console& console, const MessageLines& message) {
   DrawWindow(console.screen, window_specs::MessageCover);
 }
 
-void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure) {
+void ShowSaveFailure(Console& console, const Session& session, std::string_view failure) {
+  const std::string& fileName = session.EquipmentFileName;
   // The failure names the file first; the window shows the name on its own line.
   std::string_view reason = failure;
-  const std::string prefix = std::string(fileName) + ": ";
+  const std::string prefix = fileName + ": ";
   if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
-  ShowMessage(console, {.heading = "Could not save the file",
-                        .fileName = std::string(fileName),
-                        .detail = std::string(reason),
-                        .closing = "Your changes are kept. Press any key."});
+  DrawMessage(console.screen, {.heading = "Could not save the file",
+                               .fileName = fileName,
+                               .detail = std::string(reason),
+                               .closing = "Your changes are kept. W writes them to a new copy."});
+  // Whatever stops the save, the work can still leave the editor: W is read whole, as typed.
+  const Key key = ReadWholeKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow),
+                               {.keyLine = kFailureHints, .help = std::span(kFailureHints).first(2)}, TypedHelp::F1);
+  if (key.pasted || (key != Key::Ordinary('w') && key != Key::Ordinary('W'))) {
+    DrawWindow(console.screen, window_specs::MessageCover);
+    return;
+  }
+  const RescueResult copy =
+      WriteRescue(*session.files, session.units, session.loaded, fileName, session.rescuePlaces);
+  ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
+                                                   .fileName = copy.path,
+                                                   .detail = "The file was left as it was; the copy is offered "
+                                                             "when the file is next opened.",
+                                                   .closing = "Press any key."}
+                                    : MessageLines{.heading = "Could not write a copy either",
+                                                   .fileName = fileName,
+                                                   .detail = copy.problem,
+                                                   .closing = "Your changes are kept. Press any key."});
 }
 
 }  // namespace kest

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/session.h"
 #include "console/console.h"
 
 namespace kest {
@@ -28,8 +29,9 @@ void DrawMessage(TextScreen& screen, const MessageLines& message);
 /// Shows a message window over the list, waits for any key and covers it with the list's red.
 void ShowMessage(Console& console, const MessageLines& lines);
 
-/// Shows why saving `fileName` failed (`failure` is "FILE: reason"), waits for
-/// any key and covers the message with the list's red.
-void ShowSaveFailure(Console& console, std::string_view fileName, std::string_view failure);
+/// Shows why saving the session's file failed (`failure` is "FILE: reason") and waits:
+/// W writes the changes to a new rescue copy and says where, any other key goes back
+/// to the list with the changes still pending. Covered with the list's red.
+void ShowSaveFailure(Console& console, const Session& session, std::string_view failure);
 
 }  // namespace kest

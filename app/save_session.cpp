@@ -70,7 +70,7 @@ bool SaveAsChecked(Console& console, Session& session) {
     case DiskChange::Unusable:
       session.saveRefused = true;
       CoverPrompt(console);
-      ShowSaveFailure(console, fileName, check.reason);
+      ShowSaveFailure(console, session, check.reason);
       return false;
     case DiskChange::UnitsChanged:
       break;
@@ -88,7 +88,7 @@ bool SaveAsChecked(Console& console, Session& session) {
   const UnitTable base = LoadedUnits(session.loaded, RecordCount(session.units));
   MergeResult merge = MergeUnits(base, session.units, check.onDisk);
   if (!merge.merged) {
-    ShowSaveFailure(console, fileName, merge.problem);
+    ShowSaveFailure(console, session, merge.problem);
     return false;
   }
   // The units become what is written, so the screen shows the file as it now is.
@@ -122,7 +122,7 @@ bool SaveSession(Console& console, Session& session) {
     }
   } catch (const FileError& failure) {
     CoverPrompt(console);
-    ShowSaveFailure(console, session.EquipmentFileName, failure.what());
+    ShowSaveFailure(console, session, failure.what());
     return false;
   }
 }

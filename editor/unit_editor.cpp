@@ -6,6 +6,7 @@
 #include "editor/clipboard.h"
 #include "editor/editor_state.h"
 #include "editor/form.h"
+#include "editor/form_fields.h"
 #include "editor/name_editing.h"
 #include "editor/navigation.h"
 #include "editor/value_dialog.h"
@@ -76,6 +77,20 @@ void TurnTo(OpenEditor& editor, int unit) {
   if (editor.turnedTo) editor.turnedTo(unit);
 }
 
+/// The field that shows what `change` changed first: 1 for the name, else the first value in the
+/// form's order; 0 when only bytes the form does not show changed.
+int ChangedField(const UnitChange& change) {
+  const Unit before = SplitRecord(change.before);
+  const Unit after = SplitRecord(change.after);
+  if (before.Name != after.Name) return 1;
+  for (const FormField& field : kFormFields) {
+    const bool year = field.display == FieldDisplay::ReleaseDate &&
+                      ReadSlot(before.Stats, field.secondSlot) != ReadSlot(after.Stats, field.secondSlot);
+    if (year || ReadSlot(before.Stats, field.slot) != ReadSlot(after.Stats, field.slot)) return field.number;
+  }
+  return 0;
+}
+
 /// Runs a field's editor; what it keeps becomes one step of the history.
 template <class FieldEditor>
 void EditAsOneStep(OpenEditor& editor, FieldEditor&& edit) {
@@ -117,6 +132,9 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
                                                          : RedoStep(editor.history, editor.table);
       if (unit == 0) return KeyResult::Ignored;
       TurnTo(editor, unit);
+      // The form opens on what changed back, so the user sees it without looking for it.
+      const std::size_t step = key->action == EditorAction::Undo ? editor.history.done : editor.history.done - 1;
+      if (const int field = ChangedField(editor.history.steps[step].front())) editor.fieldCursor = field;
       return KeyResult::Acted;
     }
     case EditorAction::Turn: {

@@ -225,9 +225,13 @@ def run_opening(s, row, original):
         wait_prompt(s, "Save changes")
         s.send("Enter")
         message = {22: "Could not save the file", 24: row.file_name, 26: "Permission denied",
-                   28: "Your changes are kept. Press any key."}
+                   28: "Your changes are kept. W writes them to a new copy."}
         s.wait_for(lambda screen: all(screen.at(r, 11, len(t)) == t for r, t in message.items()),
                    what="the save failure message")
+        # The work is not trapped: W writes it to a new copy, named on screen.
+        s.send("w")
+        s.wait_for(lambda screen: screen.at(22, 11, 39) == "Your changes were written to a new copy",
+                   what="the copy written")
         s.send("Space")
         pasted = shown_name(original, 2)
         s.wait_for(lambda screen: not screen.find("Could not save") and screen.at(3, 3, len(pasted)) == pasted,
@@ -270,11 +274,25 @@ def test_files_that_open(args):
                     continue
             original = target.read_bytes()
             before = snapshot(tmp.path)
-            with server.session(run_args, file_args, cwd=tmp) as s:
+            # The copy of a refused save goes beside the file, or to the state folder where the folder is not
+            # the user's: a private one of the user who runs the program.
+            state = harness.TempDir()
+            os.chmod(state.path, 0o700)
+            if row.read_only and os.geteuid() == 0:
+                os.chown(state.path, NOBODY, NOBODY)
+            with server.session(run_args, file_args, cwd=tmp, env={"XDG_STATE_HOME": str(state.path)}) as s:
                 run_opening(s, row, original)
             saved = target.read_bytes()
             if saved != expected_after(row, original, saved):
                 problems.append(f"{row.case}: the file's bytes are not what they should be")
+            if row.ending is Ending.SAVE_REFUSED:
+                copies = [p for p in list(tmp.path.iterdir()) + list(state.path.rglob("*"))
+                          if p.is_file() and ".unsaved" in p.name and not p.name.endswith(".path")]
+                pasted = original[:52] + harness.pasted_record(original, 2, 1) + original[102:]
+                if [c.read_bytes() for c in copies] != [pasted]:
+                    problems.append(f"{row.case}: not one copy with the edit: {copies}")
+                for copy in copies:
+                    copy.unlink()
             after = snapshot(tmp.path)
             if after.keys() != before.keys():
                 problems.append(f"{row.case}: the folder's entries changed: {sorted(before)} -> {sorted(after)}")
