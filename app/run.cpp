@@ -63,13 +63,13 @@ void SyncSessionJournal(Session& session) {
   }
 }
 
-std::string KeepUnsavedChanges(const Session& session) {
+std::string KeepUnsavedChanges(Session& session) {
   if (!session.history.ModifiedFlag) return "";
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
   if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
-  RemoveJournalFiles(*session.files, session.journal);  // the copy holds the same work: offered once
+  RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
   if (rescue.trailingLeftOut > 0) {
     note += " (without the " + std::to_string(rescue.trailingLeftOut) +

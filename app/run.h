@@ -22,7 +22,7 @@ void SyncSessionJournal(Session& session);
 /// new rescue copy (beside the file as FILE.unsaved, .unsaved.1, ..., else in
 /// the state or temporary folder) and says where, or why that failed; says
 /// nothing when there were no unsaved changes. A copy written takes the journal's place.
-std::string KeepUnsavedChanges(const Session& session);
+std::string KeepUnsavedChanges(Session& session);
 
 /// The note printed after the terminal is given back when input ended early:
 /// by `signal` (0 when the terminal went away), followed by what became of unsaved changes.

@@ -127,7 +127,7 @@ bool SaveSession(Console& console, Session& session) {
   }
 }
 
-std::string LeaveAfterRefusedSave(const Session& session) {
+std::string LeaveAfterRefusedSave(Session& session) {
   if (!session.saveRefused || !session.history.ModifiedFlag) return "";
   return "kestedit: " + EscapedText(session.EquipmentFileName) + " could not be saved" + KeepUnsavedChanges(session);
 }

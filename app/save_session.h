@@ -19,6 +19,6 @@ bool SaveSession(Console& console, Session& session);
 
 /// When a save was refused and the changes are still unsaved at the end, writes them to a
 /// rescue copy and gives the line that says so (or why that failed); empty otherwise.
-std::string LeaveAfterRefusedSave(const Session& session);
+std::string LeaveAfterRefusedSave(Session& session);
 
 }  // namespace kest

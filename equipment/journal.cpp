@@ -207,12 +207,6 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
 
 }  // namespace
 
-void RemoveJournalFiles(FileSystem& files, const Journal& journal) {
-  if (journal.path.empty()) return;
-  files.Remove(journal.path);
-  if (!journal.recordPath.empty()) files.Remove(journal.recordPath);
-}
-
 namespace {
 
 /// Removes `path`, or keeps it to be tried again: a journal of a state the file has moved past must not stay.
@@ -239,6 +233,7 @@ void RemoveJournal(Journal& journal, FileSystem& files) {
   journal.handle = -1;
   journal.end = 0;
   journal.touched.clear();
+  journal.behind = true;  // a journal made after this starts from all that differs, unless a save says otherwise
 }
 
 void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, const UnitTable& table,

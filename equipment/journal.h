@@ -78,12 +78,9 @@ struct Journal {
 void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, const UnitTable& table,
                  const std::string& fileName, const LoadedFile& loaded, const RescuePlaces& places);
 
-/// Closes and removes the journal, so it is not offered at the next start.
+/// Closes and removes the journal, so it is not offered at the next start; one made after it
+/// starts with everything that differs from the file.
 void RemoveJournal(Journal& journal, FileSystem& files);
-
-/// Removes the journal's names without closing it or allocating: for a crash handler and
-/// for the end of a run, once a rescue copy holds the same work.
-void RemoveJournalFiles(FileSystem& files, const Journal& journal);
 
 /// The journals of `fileName` kept from earlier runs that are the user's own, are not links,
 /// name this file and are not held by a running editor, newest first: each with what its

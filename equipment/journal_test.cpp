@@ -152,6 +152,11 @@ TEST(Journal, GoesOnASaveOnUndoingToTheFileAndComesBackAtTheNextChange) {
   EXPECT_TRUE(f.Restored() == f.Held());
   RemoveJournal(f.journal, f.disk);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
+  // Removed with changes still unsaved: the next journal starts from all that differs from the file.
+  f.SetCost(6, 6);
+  f.Sync();
+  f.Kill();
+  EXPECT_TRUE(f.Restored() == f.Held());
 }
 
 TEST(Journal, ATornLastRecordRestoresEveryWholeRecordBeforeIt) {
