@@ -234,7 +234,9 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 
   // A copy that cannot be written either says why, and the changes stay.
-  faulty->refusedPrefix = "/";
+  // Every place a copy may go is under the test's folder, so one prefix refuses them all, on Windows too.
+  session_.rescuePlaces.temporary = folder_.File("tmp");
+  faulty->refusedPrefix = folder_.Path().string();
   ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
   EXPECT_EQ(run_.Text(22, 11, 29), "Could not write a copy either");
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
