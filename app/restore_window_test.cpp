@@ -130,6 +130,14 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   EXPECT_TRUE(disk_->Has(copy));
   EXPECT_EQ(screen_.BackgroundAt(25, 20), 4);  // covered with the list's red
   EXPECT_EQ(screen_.TextAt(29, 20, 7), "       ");
+  // The changes window shows both units, and the key line counts them.
+  Load();
+  FindCopies();
+  ASSERT_FALSE(Program({Typed(' '), Typed('r'), Typed('=')}));
+  const std::string changes = screen_.Dump();
+  EXPECT_NE(changes.find("Unit 5 "), std::string::npos) << changes;
+  EXPECT_NE(changes.find("RESTORED"), std::string::npos) << changes;
+  EXPECT_NE(keyLine_.find("* 2 changed"), std::string::npos) << keyLine_;
   // One undo brings the file's state back, with nothing unsaved.
   EXPECT_EQ(UndoStep(session_.history, session_.units), 5);
   EXPECT_TRUE(RecordBytes(session_.units) == RecordBytes(loaded_));
