@@ -23,8 +23,6 @@ constexpr PromptAnswer kPromptAnswers[] = {
     {.text = "No", .row = 27, .column = 43},
 };
 
-enum class Answer { Yes, No, Escape };
-
 /// What a key of the prompts does.
 enum class PromptAction { Switch, Answer, Back, Point };
 
@@ -45,8 +43,8 @@ int AnswerAt(const Key& mouse) {
   return -1;
 }
 
-/// Prints `question` in the prompt window and lets the user pick an answer;
-/// `choice` keeps the highlighted answer however the prompt is left.
+}  // namespace
+
 Answer AskPrompt(Console& console, std::string_view question, int& choice) {
   TextScreen& screen = console.screen;
   const FocusRows focus = FocusOn(window_specs::PromptWindow, kPromptAnswers[0].row);
@@ -82,8 +80,6 @@ Answer AskPrompt(Console& console, std::string_view question, int& choice) {
     }
   }
 }
-
-}  // namespace
 
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/restore_window.h"
 #include "app/run.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
   // Every refusal is printed here, while the user's shell still owns the terminal.
   session.rescuePlaces = RescuePlacesFromEnvironment();
   const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
-  // Notes of the start (a save finished, a rescue copy found) are printed once the terminal is given back.
+  // Notes of the run (a save finished, a rescue copy still kept) are printed once the terminal is given back.
   const auto printNotes = [&session] {
     for (const std::string& note : session.notes) std::cerr << note << '\n';
+    for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
   };
   if (!start.run) {
     printNotes();

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/list_browser.h"
+#include "app/restore_window.h"
 #include "app/save_failure.h"
 #include "app/startup.h"
 #include "equipment/equipment_file.h"
@@ -34,16 +35,8 @@ void RunProgram(Console& console, Session& session) {
                           .detail = "Units can be looked at and changed, but saving them here will fail.",
                           .closing = "Press any key."});
   }
-  if (!session.rescuesFound.empty()) {
-    // Work kept from a run that ended early would be easy to forget: say where it is.
-    const std::size_t more = session.rescuesFound.size() - 1;
-    ShowMessage(console, {.heading = "Unsaved changes of an earlier run were kept in",
-                          .fileName = session.rescuesFound.front(),
-                          .detail = (more == 0 ? std::string()
-                                               : "and " + std::to_string(more) + (more == 1 ? " older copy. " : " older copies. ")) +
-                                    "Open the copy in the editor to get them back.",
-                          .closing = "Press any key."});
-  }
+  // Work kept from a run that ended early would be easy to forget: each copy is offered in turn.
+  OfferKeptCopies(console, session);
   ListBrowser(console, session);
   // "Really quit?" answered Yes: what was not saved is left behind on purpose. A refused save
   // keeps it until the rescue copy holds it.

@@ -64,32 +64,32 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
 }
 
-TEST(RunProgram, ARescueCopyFromAnEarlierRunIsNamedBeforeTheList) {
+TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {
   ProgramRun run;
-  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved.1", "/games/UNITS.EQP.unsaved"};  // newest first
+  run.session.foundCopies = {{.copy = {.path = "/games/UNITS.EQP.unsaved.1"}},
+                             {.copy = {.path = "/games/UNITS.EQP.unsaved"}}};  // newest first
   run.Type(" ");
   ASSERT_FALSE(run.Run());
-  EXPECT_EQ(run.Text(22, 11, 46), "Unsaved changes of an earlier run were kept in");
-  EXPECT_EQ(run.Text(24, 11, 26), "/games/UNITS.EQP.unsaved.1");
-  EXPECT_EQ(run.screen.ForegroundAt(24, 11), 14);
-  EXPECT_EQ(run.Text(26, 11, 58), "and 1 older copy. Open the copy in the editor to get them ");
-  EXPECT_EQ(run.Text(27, 11, 6), "back. ");
-  // Any key goes on to the list, which draws its names over the cover.
+  EXPECT_EQ(run.Text(20, 11, 46), "Unsaved changes of an earlier run were kept in");
+  EXPECT_EQ(run.Text(22, 11, 26), "/games/UNITS.EQP.unsaved.1");
+  // Each is answered in turn, then the list draws its names over the cover.
   ProgramRun list;
-  list.session.rescuesFound = {"/games/UNITS.EQP.unsaved"};
-  list.Type("  ");
+  list.session.foundCopies = run.session.foundCopies;
+  list.Type(" kk");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.Text(22, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.Text(20, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.Text(32, 2, 78), std::string(78, ' '));
   EXPECT_EQ(list.screen.ForegroundAt(3, 3), 14);
   EXPECT_EQ(list.Text(23, 3, 7), "Unit 11");
   EXPECT_EQ(list.Text(25, 20, 7), "Unit 35");
+  EXPECT_EQ(list.session.foundCopies.size(), 2u);
 }
 
 TEST(RunProgram, AFileThatCannotBeWrittenIsSaidBeforeTheList) {
   ProgramRun run;
   run.session.EquipmentFileName = "/games/UNITS.EQP";
   run.session.fileReadOnly = true;
-  run.session.rescuesFound = {"/games/UNITS.EQP.unsaved"};
+  run.session.foundCopies = {{.copy = {.path = "/games/UNITS.EQP.unsaved"}}};
   run.Type(" ");
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.Text(22, 11, 27), "This file cannot be written");
@@ -98,12 +98,12 @@ TEST(RunProgram, AFileThatCannotBeWrittenIsSaidBeforeTheList) {
   EXPECT_EQ(run.Text(26, 11, 60), "Units can be looked at and changed, but saving them here    ");
   EXPECT_EQ(run.Text(27, 11, 11), "will fail. ");
   EXPECT_EQ(run.Text(28, 11, 14), "Press any key.");
-  // The next key goes on to the rescue copy's note.
+  // The next key goes on to the kept copy's window.
   ProgramRun next;
   next.session = run.session;
   next.Type("  ");
   ASSERT_FALSE(next.Run());
-  EXPECT_EQ(next.Text(22, 11, 46), "Unsaved changes of an earlier run were kept in");
+  EXPECT_EQ(next.Text(20, 11, 46), "Unsaved changes of an earlier run were kept in");
   ProgramRun writable;
   writable.Type(" ");
   ASSERT_FALSE(writable.Run());

@@ -10,19 +10,16 @@
 #include "text/fit_text.h"
 
 namespace kest {
-namespace {
 
-/// Characters of text that fit on one line of the message window.
-constexpr int kMessageWidth = 60;
-constexpr int kTextColumn = 11;
+namespace {
 
 /// The keys of the failure window.
 constexpr KeyHint kFailureHints[] = {{.key = "w", .does = "write a copy"}, {.key = "other keys:", .does = "back"},
                                      kHelpHint};
 
-/// `text` in lines of at most kMessageWidth, broken at blanks where it can be. When it
-/// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
-std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
+}  // namespace
+
+std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount) {
   std::vector<std::string> lines;
   while (!text.empty() && lines.size() + 1 < lineCount && text.size() > kMessageWidth) {
     std::size_t cut = text.rfind(' ', kMessageWidth);
@@ -34,8 +31,6 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t lineCount) {
   lines.push_back(FitKeepingEnd(text, kMessageWidth));
   return lines;
 }
-
-}  // namespace
 
 void DrawMessage(TextScreen& screen, const MessageLines& message) {
   struct Line {
@@ -53,13 +48,13 @@ void DrawMessage(TextScreen& screen, const MessageLines& message) {
   };
   // The detail may take rows 26 and 27: reasons can be long.
   int row = 26;
-  for (const std::string& part : Wrapped(ScreenTextOf(EscapedText(message.detail)), 2)) {
+  for (const std::string& part : WrappedMessage(ScreenTextOf(EscapedText(message.detail)), 2)) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
   DrawWindow(screen, window_specs::MessageWindow);
   for (const auto& line : lines) {
     screen.SetForeground(line.colour);
-    screen.SetCursor(line.row, kTextColumn);
+    screen.SetCursor(line.row, kMessageTextColumn);
     screen.Print(line.text);
   }
 }

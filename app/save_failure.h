@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/session.h"
 #include "console/console.h"
@@ -22,6 +23,14 @@ struct MessageLines {
 
 /// The row of a message window's closing line, where its keys are.
 inline constexpr int kMessageClosingRow = 28;
+
+/// Where a message window's lines start, and how many characters fit on one.
+inline constexpr int kMessageTextColumn = 11;
+inline constexpr int kMessageWidth = 60;
+
+/// `text` in lines of at most kMessageWidth, broken at blanks where it can be. When it
+/// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
+std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount);
 
 /// Draws a message window with its lines over the list; the keys are the caller's.
 void DrawMessage(TextScreen& screen, const MessageLines& message);

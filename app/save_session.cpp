@@ -1,6 +1,7 @@
 #include "app/save_session.h"
 
 #include "app/disk_prompt.h"
+#include "app/restore_window.h"
 #include "app/run.h"
 #include "app/save_failure.h"
 #include "equipment/disk_check.h"
@@ -114,7 +115,10 @@ bool SaveSession(Console& console, Session& session) {
   try {
     for (int attempt = 1;; ++attempt) {
       try {
-        return SaveAsChecked(console, session);
+        if (!SaveAsChecked(console, session)) return false;
+        // The file now holds what was restored from an earlier run's copies, which can go.
+        RemoveSavedRestores(session);
+        return true;
       } catch (const FileChanged&) {
         // Changed again since it was checked (or while the question waited): check and ask afresh.
         if (attempt == kSaveAttempts) throw;

@@ -31,7 +31,7 @@ constexpr std::string_view kAnyKey = "any key: continue";
 /// The 420 named units, with a rescue copy of an earlier run found at start.
 Session WithRescueFound() {
   Session session = NamedUnits(420);
-  session.rescuesFound = {"/home/user/UNITS.EQP.kestedit-unsaved"};
+  session.foundCopies = {{.copy = {.path = "/home/user/UNITS.EQP.unsaved"}}};
   return session;
 }
 
@@ -116,7 +116,9 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
        true},
       {"pasted in the editor", " cvEp", {.top = 22, .bottom = 29, .row = 25},
        Line(kEditorChanged, kChangedUnit), nullptr, true},
-      {"message window", " ", {.top = 20, .bottom = 31, .row = 28}, Line(kAnyKey, "UNITS.EQP  unit 1 of 420"),
+      {"kept copy window", " ", {.top = 18, .bottom = 32, .row = 29},
+       Line("r/k/d restore/keep/delete  Left/Right choose  Esc keep  F1 help", "unit 1 of 420"), WithRescueFound},
+      {"deleting a kept copy", " d", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420"),
        WithRescueFound},
       {"changes window", " cvp=", {.top = 4, .bottom = 47, .row = 7},
        Line(kChanges, kChangedUnit)},

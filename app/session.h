@@ -12,6 +12,7 @@
 #include "equipment/file_system.h"
 #include "equipment/disk_file_system.h"
 #include "equipment/journal.h"
+#include "equipment/kept_copy.h"
 #include "equipment/rescue.h"
 #include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
@@ -26,6 +27,13 @@ struct ListPosition {
   int ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
   int RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
   friend bool operator==(const ListPosition&, const ListPosition&) = default;
+};
+
+/// A kept copy of an earlier run's work found at start, and whether its units were restored.
+struct FoundCopy {
+  KeptCopy copy;
+  bool restored = false;  ///< its units were made pending changes; it goes once a save has written them
+  HistoryStep restoredStep;  ///< what the restore changed, on the table as it was then
 };
 
 /// Everything the program's screens share, passed by reference. The shared
@@ -46,7 +54,7 @@ struct Session {
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
   std::vector<std::string> notes; ///< for standard error once the terminal is given back
-  std::vector<std::string> rescuesFound;  ///< rescue copies of the file that existed at start
+  std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start
   Journal journal;                ///< the unsaved steps on disk, synced before each wait for a key
   bool journalTroubleNoted = false;  ///< a note says the journal could not be written

@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/kept_copies.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
@@ -182,10 +183,9 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     return {.run = false, .exitStatus = 1};
   }
   session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);
-  session.rescuesFound = ExistingRescues(*session.files, session.EquipmentFileName, session.rescuePlaces);
-  for (const std::string& rescue : session.rescuesFound) {
-    session.notes.push_back("kestedit: a rescue copy of unsaved changes to " + EscapedText(session.EquipmentFileName) +
-                            " from an earlier run is kept in " + EscapedText(rescue));
+  for (KeptCopy& copy : KeptCopiesOf(*session.files, session.EquipmentFileName, session.units, session.loaded,
+                                           session.rescuePlaces)) {
+    session.foundCopies.push_back({.copy = std::move(copy)});
   }
   return {.run = true, .exitStatus = 0};
 }

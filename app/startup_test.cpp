@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/restore_window.h"
 #include "app/help.h"
 #include "equipment/safe_save.h"
 #include "screen/draw_window.h"
@@ -346,11 +347,15 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
   EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
   EXPECT_EQ(UnitAt(session.units, 7).Name, bytes.substr(RecordOffset(7), 20));
-  EXPECT_EQ(session.notes, (std::vector<std::string>{
-                               "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save",
-                               "kestedit: a rescue copy of unsaved changes to UNITS.EQP from an earlier run is kept in "
-                               "UNITS.EQP.unsaved"}));
-  EXPECT_EQ(session.rescuesFound, std::vector<std::string>{"UNITS.EQP.unsaved"});
+  EXPECT_EQ(session.notes, std::vector<std::string>{
+                               "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save"});
+  // The copy is found (a copy of nothing it can restore) and named at the end while it is kept.
+  ASSERT_EQ(session.foundCopies.size(), 1u);
+  EXPECT_EQ(session.foundCopies[0].copy.path, "UNITS.EQP.unsaved");
+  EXPECT_NE(session.foundCopies[0].copy.problem, "");
+  EXPECT_EQ(FoundCopyNotes(session), std::vector<std::string>{
+                                         "kestedit: a rescue copy of unsaved changes to UNITS.EQP from an earlier run "
+                                         "is kept in UNITS.EQP.unsaved"});
 }
 
 TEST_F(InTempFolder, ASaveCutShortThatCannotBeFinishedRefusesTheFileAndTouchesNothing) {
@@ -469,14 +474,15 @@ TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
     const std::string refusal = err.str();
     ASSERT_TRUE(refusal.ends_with('\n')) << refusal;
     expectEscaped(refusal.substr(0, refusal.size() - 1), c.shown);
-    // A rescue copy of an earlier run: the start's note.
+    // A rescue copy of an earlier run: the note at the end that names it.
     disk->Put(file, MakeEquipmentFile({.unitCount = 3}));
     disk->Put(file + ".unsaved", MakeEquipmentFile({.unitCount = 3}));
     Session found;
     found.files = disk;
     EXPECT_TRUE(StartUp(std::vector<std::string>{file}, found, out, err).run) << file;
-    ASSERT_EQ(found.notes.size(), 1u) << file;
-    expectEscaped(found.notes.front(), c.shown);
+    const std::vector<std::string> notes = FoundCopyNotes(found);
+    ASSERT_EQ(notes.size(), 1u) << file;
+    expectEscaped(notes.front(), c.shown);
   }
 }
 

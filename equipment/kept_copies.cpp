@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "equipment/equipment_file.h"
+#include "equipment/journal.h"
 
 namespace kest {
 namespace {
@@ -48,8 +49,8 @@ KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTabl
 }
 
 std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                   const RescuePlaces& places) {
-  std::vector<KeptCopy> copies;
+                                   const LoadedFile& loadedNow, const RescuePlaces& places) {
+  std::vector<KeptCopy> copies = JournalCopies(files, fileName, now, loadedNow, places);
   for (const std::string& path : ExistingRescues(files, fileName, places)) {
     copies.push_back(RescueCopyAt(files, path, now));
   }

@@ -87,14 +87,18 @@ std::optional<Command> CommandOfKey(const Key& key) {
   return Command::Other;
 }
 
-Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints) {
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own) {
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
     console.notes.Publish(focus, hints.keyLine);
     const Key key = console.keyboard.WaitKey();
     if (key.IsMouse()) console.mouse = key;
+    const auto mine = std::ranges::find(own, key, &OwnKey::key);
     if (IsHelpKey(key)) {
-      ShowKeyHelp(console, hints.help, true);
+      // The reduction's letters are not told where a screen's own letters would belie them.
+      ShowKeyHelp(console, hints.help, own.empty());
+    } else if (mine != own.end()) {
+      return mine->command;
     } else if (const auto command = CommandOfKey(key)) {
       return *command;
     }

@@ -40,6 +40,10 @@ enum class Command : std::uint8_t {
   Undo,     ///< a typed u, or Ctrl+Z
   Redo,     ///< Ctrl+Y, or Ctrl+R (not R, which is Insert)
   Changes,  ///< a typed =
+  // A screen's own letters (OwnKey), matched whole before the reduction there only.
+  RestoreCopy,  ///< r or R where a kept copy is offered
+  KeepCopy,     ///< k or K there
+  DeleteCopy,   ///< d or D there
 };
 
 /// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
@@ -103,21 +107,29 @@ struct ScreenHints {
   std::span<const KeyHint> help;
 };
 
+/// A key that one screen takes as a command of its own, matched whole before the reduction:
+/// there a typed "R" is that command, not Insert.
+struct OwnKey {
+  Key key;
+  Command command;
+};
+
 /// Publishes `focus` and the key line, waits for the next key that is not a dropped digit, and gives
-/// its command;
+/// its command (`own` keys first, whole);
 /// a mouse event is kept in `console.mouse`. F1 or a typed ? opens the help window on `hints.help`
 /// in between; any key closes it.
-Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints);
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own = {});
 
 /// Shows the help window on `help` over the screen until a key is pressed, then puts the screen back
 /// cell for cell. `commandLetters`: the screen reads commands, so the letters that act as keys are told.
 void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLetters);
 
-/// Publishes `focus` and the keys of `table`, waits for the next command, and gives its
-/// row; null for a key the screen does not take.
+/// Publishes `focus` and the keys of `table`, waits for the next command (`own` keys first), and
+/// gives its row; null for a key the screen does not take.
 template <class Action, std::size_t N>
-const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table) {
-  return table.Find(ReadCommandKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}));
+const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table,
+                                        std::span<const OwnKey> own = {}) {
+  return table.Find(ReadCommandKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}, own));
 }
 
 /// As ReadCommandKey, but passes over the keys the screen does not take: they redraw nothing.

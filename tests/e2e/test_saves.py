@@ -28,17 +28,18 @@ def demo(args, units=60):
     return tmp, path
 
 
-def to_list(s, path, earlier_rescue=False, read_only=False):
-    """Past the title, past the note of a file that cannot be written, and past that of an earlier rescue."""
+def to_list(s, path, earlier_rescues=0, read_only=False):
+    """Past the title, past the note of a file that cannot be written, and keeping each earlier rescue."""
     first = harness.record_name(path, 1)[:17]
     s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
     s.send("Space")
     if read_only:
         s.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written", what="the read-only note")
         s.send("Space")
-    if earlier_rescue:
-        s.wait_for(lambda screen: screen.find(RESCUE_NOTE), what="the note of the earlier rescue")
-        s.send("Space")
+    for number in range(1, earlier_rescues + 1):
+        turn = f"({number} of {earlier_rescues})" if earlier_rescues > 1 else ""
+        s.wait_for(lambda screen: screen.find(RESCUE_NOTE) and screen.find(turn), what=f"earlier rescue {number}")
+        s.type("k")
     s.wait_for(lambda sc: sc.at(3, 3, len(first)) == first and s.styled().console_colours(3, 3) == HIGHLIGHT,
                what="the list with unit 1 highlighted")
 
@@ -94,7 +95,7 @@ def test_every_end_signal_restores_the_terminal_and_rescues(args, server):
     os.chmod(path, 0o600)
     for number, sig in enumerate(END_SIGNALS, 1):
         with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            to_list(s, path, earlier_rescue=number > 1)
+            to_list(s, path, earlier_rescues=number - 1)
             # A closed pipe is not an end: the program goes on.
             os.kill(s.pid(), signal.SIGPIPE)
             paste_second_onto_first(s, path)
@@ -114,6 +115,34 @@ def test_every_end_signal_restores_the_terminal_and_rescues(args, server):
             raise harness.Failure(f"{sig.name}: the copy is readable by others, the file was not")
     if victim.read_bytes() != b"keep me":
         raise harness.Failure("the planted link was followed")
+
+
+def test_a_rescue_is_restored_in_one_key_and_goes_with_the_save(args, server):
+    tmp, path = demo(args)
+    data = path.read_bytes()
+    with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        to_list(s, path)
+        paste_second_onto_first(s, path)
+        s.kill(signal.SIGHUP)
+        s.exit_status()
+    rescue = tmp / "DEMO.EQP.unsaved"
+    harness.expect_file_bytes(rescue, pasted(data))
+    second = harness.record_name(path, 2)[:17]
+    with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+        s.send("Space")
+        s.wait_for(lambda screen: screen.find(RESCUE_NOTE) and screen.find("DEMO.EQP.unsaved")
+                   and screen.find("1 unit differs from the file as it is now.") and screen.find("Restore"),
+                   what="the window offering the copy")
+        s.type("R")  # Restore here, never Insert's paste
+        s.wait_for(lambda screen: screen.at(3, 3, len(second)) == second, what="the copy's unit 1 in the list")
+        harness.expect_file_bytes(path, data)
+        ask_save(s)
+        quit_after_save(s)
+        s.expect("kept in" not in shell_text(s), "a saved restore is still named")
+    harness.expect_file_bytes(path, pasted(data))
+    if rescue.exists():
+        raise harness.Failure("the restored copy was left after the save")
 
 
 def test_a_file_changed_by_eqptool_is_merged(args, server):
@@ -321,6 +350,7 @@ def test_killed_during_a_save_the_file_is_old_or_new(args):
 if __name__ == "__main__":
     with harness.SharedServer() as shared:
         harness.main(harness.sharing(shared, (test_every_end_signal_restores_the_terminal_and_rescues,
+                                              test_a_rescue_is_restored_in_one_key_and_goes_with_the_save,
                                               test_a_file_changed_by_eqptool_is_merged,
                                               test_replaced_and_deleted_files,
                                               test_a_full_disk_refuses_the_save_before_touching_the_file,

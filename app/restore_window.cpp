@@ -1,0 +1,252 @@
+#include "app/restore_window.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "app/leave_prompts.h"
+#include "app/save_failure.h"
+#include "equipment/kept_copies.h"
+#include "screen/colour_roles.h"
+#include "screen/command_key.h"
+#include "screen/draw_window.h"
+#include "text/escaped_text.h"
+#include "text/fit_text.h"
+
+namespace kest {
+namespace {
+
+constexpr const WindowSpec& kWindow = window_specs::RestoreWindow;
+constexpr int kHeadingRow = 20;
+constexpr int kPathRow = 22;
+constexpr int kWrittenRow = 24;  ///< when, then up to three rows: how much differs, or why it cannot be restored
+constexpr int kAnswerRow = 29;
+
+/// An answer as the window shows it.
+struct CopyChoice {
+  CopyAnswer answer;
+  std::string_view text;
+  int column;
+};
+constexpr CopyChoice kAllChoices[] = {
+    {.answer = CopyAnswer::Restore, .text = "Restore", .column = 20},
+    {.answer = CopyAnswer::Keep, .text = "Keep", .column = 36},
+    {.answer = CopyAnswer::Delete, .text = "Delete", .column = 51},
+};
+/// For a copy that cannot be restored.
+constexpr CopyChoice kKeepOrDelete[] = {
+    {.answer = CopyAnswer::Keep, .text = "Keep", .column = 28},
+    {.answer = CopyAnswer::Delete, .text = "Delete", .column = 44},
+};
+
+/// What a key of the window does.
+enum class CopyAction { Previous, Next, Answer, Restore, Keep, Delete, Point };
+
+/// The window's keys. The letters come first, since a narrow key line keeps its first hint; where a copy
+/// cannot be restored, r is no key at all and that hint names k and d only.
+constexpr auto CopyKeysOf(bool restorable) {
+  const ScreenKey<CopyAction> letters =
+      restorable ? ScreenKey<CopyAction>{.command = Command::RestoreCopy, .action = CopyAction::Restore,
+                                         .hint = {.key = "r/k/d", .does = "restore/keep/delete"}}
+                 : ScreenKey<CopyAction>{.command = Command::KeepCopy, .action = CopyAction::Keep,
+                                         .hint = {.key = "k/d", .does = "keep/delete"}};
+  return KeysOf<CopyAction>({
+      letters,
+      {.command = Command::KeepCopy, .action = CopyAction::Keep},
+      {.command = Command::DeleteCopy, .action = CopyAction::Delete},
+      {.command = Command::Left, .action = CopyAction::Previous, .hint = {.key = "Left/Right", .does = "choose"}},
+      {.command = Command::Right, .action = CopyAction::Next},
+      {.command = Command::Enter, .action = CopyAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
+      {.command = Command::Escape, .action = CopyAction::Keep, .hint = {.key = "Esc", .does = "keep"}},
+      {.command = Command::Click, .action = CopyAction::Point},
+      {.command = Command::DoubleClick, .action = CopyAction::Point},
+  });
+}
+constexpr auto kCopyKeys = CopyKeysOf(true);
+constexpr auto kBrokenCopyKeys = CopyKeysOf(false);
+
+/// The letters of the answers, either case: here a typed "R" is Restore and "K" Keep, not Insert and Left.
+constexpr OwnKey kCopyLetters[] = {
+    {.key = Key::Ordinary('r'), .command = Command::RestoreCopy}, {.key = Key::Ordinary('R'), .command = Command::RestoreCopy},
+    {.key = Key::Ordinary('k'), .command = Command::KeepCopy},    {.key = Key::Ordinary('K'), .command = Command::KeepCopy},
+    {.key = Key::Ordinary('d'), .command = Command::DeleteCopy},  {.key = Key::Ordinary('D'), .command = Command::DeleteCopy},
+};
+
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+/// The window's lines of text below the path: when, how much, and why not.
+std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
+  std::vector<std::string> lines;
+  std::string written = "Written " + LocalDateTime(copy.writtenNanoseconds);
+  if (count > 1) written += " (" + std::to_string(number) + " of " + std::to_string(count) + ")";
+  lines.push_back(written + ".");
+  std::string detail;
+  if (!copy.problem.empty()) {
+    detail = "It cannot be restored: " + copy.problem + ".";
+  } else {
+    detail = copy.changes.empty() ? std::string("No unit differs from the file as it is now.")
+                                  : Counted(copy.changes.size(), "unit differs", "units differ") +
+                                        " from the file as it is now.";
+    if (copy.bothChanged > 0) {
+      detail += " " + Counted(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
+                " changed by another program too; the " +
+                (copy.kind == KeptCopy::Kind::Journal ? "journal's" : "copy's") + " values were taken.";
+    }
+  }
+  for (std::string& line : WrappedMessage(ScreenTextOf(EscapedText(detail)), 3)) lines.push_back(std::move(line));
+  return lines;
+}
+
+void DrawCopy(TextScreen& screen, const KeptCopy& copy, int number, int count) {
+  DrawWindow(screen, kWindow);
+  screen.SetForeground(colours::MessageText);
+  screen.SetCursor(kHeadingRow, kMessageTextColumn);
+  screen.Print(copy.kind == KeptCopy::Kind::Journal ? "Unsaved changes of an earlier run were journalled in"
+                                                    : "Unsaved changes of an earlier run were kept in");
+  // A long path keeps its end, where the file's own name is.
+  screen.SetForeground(colours::MessageFileName);
+  screen.SetCursor(kPathRow, kMessageTextColumn);
+  screen.Print(FitKeepingEnd(ScreenTextOf(EscapedText(copy.path)), kMessageWidth));
+  screen.SetForeground(colours::MessageText);
+  int row = kWrittenRow;
+  for (const std::string& line : DetailOf(copy, number, count)) {
+    screen.SetCursor(row++, kMessageTextColumn);
+    screen.Print(FitKeepingStart(line, kMessageWidth));
+  }
+}
+
+/// Lets the user pick an answer about `copy`; one with a problem cannot be restored.
+CopyAnswer Choose(Console& console, const KeptCopy& copy) {
+  TextScreen& screen = console.screen;
+  const bool restorable = copy.problem.empty();
+  const std::span<const CopyChoice> choices = restorable ? std::span<const CopyChoice>(kAllChoices) : kKeepOrDelete;
+  const auto& keys = restorable ? kCopyKeys : kBrokenCopyKeys;
+  const FocusRows focus = FocusOn(kWindow, kAnswerRow);
+  const int choiceCount = static_cast<int>(choices.size());
+  // The first answer first: Restore writes nothing until a save, and one undo takes it back.
+  int choice = 0;
+  for (;;) {
+    for (int i = 0; i < choiceCount; ++i) {
+      screen.SetForeground(i == choice ? colours::Highlight : colours::Text);
+      screen.SetCursor(kAnswerRow, choices[i].column);
+      screen.Print(choices[i].text);
+    }
+    const auto* key = ReadCommandKey(console, focus, keys, kCopyLetters);
+    if (key == nullptr) continue;
+    switch (key->action) {
+      case CopyAction::Previous:
+        choice = (choice + choiceCount - 1) % choiceCount;
+        break;
+      case CopyAction::Next:
+        choice = (choice + 1) % choiceCount;
+        break;
+      case CopyAction::Point: {
+        // A click on an answer takes it, as if it were highlighted and Enter pressed.
+        const auto on = [&](const CopyChoice& c) { return PointsAt(console.mouse, kAnswerRow, c.column, c.text); };
+        if (const auto clicked = std::ranges::find_if(choices, on); clicked != choices.end()) return clicked->answer;
+        break;
+      }
+      case CopyAction::Answer:
+        return choices[static_cast<std::size_t>(choice)].answer;
+      case CopyAction::Restore:
+        return CopyAnswer::Restore;
+      case CopyAction::Keep:
+        return CopyAnswer::Keep;
+      case CopyAction::Delete:
+        return CopyAnswer::Delete;
+    }
+  }
+}
+
+/// Asks whether to delete the copy, in the prompt window over it; No is highlighted first.
+bool ReallyDelete(Console& console) {
+  DrawWindow(console.screen, window_specs::PromptWindow);
+  int choice = 1;
+  return AskPrompt(console, "Delete copy?", choice) == Answer::Yes;
+}
+
+/// True when the restored units are no longer all as they were before the restore: it was not undone.
+bool RestoreHeld(const Session& session, const FoundCopy& found) {
+  return std::ranges::none_of(found.restoredStep, [&](const UnitChange& change) {
+    return BuildRecord(UnitAt(session.units, change.unit)) == change.before;
+  });
+}
+
+}  // namespace
+
+CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count) {
+  DrawCopy(console.screen, copy, number, count);
+  return Choose(console, copy);
+}
+
+void RestoreFoundCopy(Session& session, FoundCopy& found) {
+  // On the table as it is now, so that a second restore goes on top of the first.
+  HistoryStep step;
+  for (const UnitChange& change : found.copy.changes) {
+    const RawRecord now = BuildRecord(UnitAt(session.units, change.unit));
+    if (now == change.after) continue;
+    step.push_back({.unit = change.unit, .before = now, .after = change.after});
+    UnitAt(session.units, change.unit) = SplitRecord(change.after);
+  }
+  found.restored = true;
+  found.restoredStep = step;
+  RecordStep(session.history, std::move(step));
+}
+
+void OfferKeptCopies(Console& console, Session& session) {
+  if (session.foundCopies.empty()) return;
+  const int count = static_cast<int>(session.foundCopies.size());
+  std::size_t at = 0;
+  for (int number = 1; number <= count; ++number) {
+    FoundCopy& found = session.foundCopies[at];
+    CopyAnswer answer = CopyAnswer::Keep;
+    // No to "Delete copy?" asks about the same copy again.
+    for (;;) {
+      answer = AskAboutCopy(console, found.copy, number, count);
+      if (answer != CopyAnswer::Delete || ReallyDelete(console)) break;
+    }
+    bool gone = false;
+    if (answer == CopyAnswer::Restore && found.copy.changes.empty()) {
+      // Nothing in it differs from the file, which holds all it has: nothing to save first.
+      gone = RemoveKeptCopy(*session.files, found.copy);
+    } else if (answer == CopyAnswer::Restore) {
+      RestoreFoundCopy(session, found);
+    } else if (answer == CopyAnswer::Delete) {
+      gone = RemoveKeptCopy(*session.files, found.copy);
+      if (!gone) {
+        DrawWindow(console.screen, window_specs::RestoreCover);
+        ShowMessage(console, {.heading = "The copy could not be deleted",
+                              .fileName = found.copy.path,
+                              .detail = "It is offered again at the next start.",
+                              .closing = "Press any key."});
+      }
+    }
+    if (gone) {
+      session.foundCopies.erase(session.foundCopies.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      ++at;
+    }
+  }
+  DrawWindow(console.screen, window_specs::RestoreCover);
+}
+
+void RemoveSavedRestores(Session& session) {
+  std::erase_if(session.foundCopies, [&](const FoundCopy& found) {
+    return found.restored && RestoreHeld(session, found) && RemoveKeptCopy(*session.files, found.copy);
+  });
+}
+
+std::vector<std::string> FoundCopyNotes(const Session& session) {
+  std::vector<std::string> notes;
+  for (const FoundCopy& found : session.foundCopies) {
+    notes.push_back(std::string("kestedit: ") +
+                    (found.copy.kind == KeptCopy::Kind::Journal ? "a journal" : "a rescue copy") +
+                    " of unsaved changes to " + EscapedText(session.EquipmentFileName) +
+                    " from an earlier run is kept in " + EscapedText(found.copy.path));
+  }
+  return notes;
+}
+
+}  // namespace kest

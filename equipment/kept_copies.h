@@ -1,0 +1,28 @@
+// The work earlier runs left behind for this file, gathered at start for the
+// window that offers each copy: read, compared with the file as it is now, and
+// put in the order the window asks about them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "equipment/equipment_file.h"
+#include "equipment/file_system.h"
+#include "equipment/kept_copy.h"
+#include "equipment/rescue.h"
+#include "equipment/unit_tables.h"
+
+namespace kest {
+
+/// Every kept copy of `fileName` (the user's own rescue copies and journals), each compared with the
+/// units `now` (read as `loadedNow` says), newest first. A copy that cannot be restored onto `now` says why in `problem`.
+std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
+                                   const LoadedFile& loadedNow, const RescuePlaces& places);
+
+/// The rescue copy at `path` as it would restore onto the units `now`.
+KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTable& now);
+
+/// Removes the copy and the files that go with it; true when none of them is left.
+bool RemoveKeptCopy(FileSystem& files, const KeptCopy& copy);
+
+}  // namespace kest
