@@ -1,7 +1,7 @@
 """The journal in a real terminal: a seeded random run of pastes, undos and redos, the program
 killed with SIGKILL at a random moment, and what the journal then holds is exactly every step the
-screen had shown before the last key was read (and at most the one whose keys were on their way).
-A save removes the journal."""
+screen had shown before the last key was read (and at most the one whose keys were on their way);
+Restore at the next start and a save write exactly those units. A save removes the journal."""
 
 import random
 import signal
@@ -11,6 +11,7 @@ import harness
 
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
+JOURNALLED = "Unsaved changes of an earlier run were journalled in"
 UNITS_IN_VIEW = 10   # units 1 to 10, column 1 of the list: row 1 + 2 * unit
 RUNS = 3
 
@@ -170,6 +171,21 @@ def test_a_kill_loses_no_step_the_screen_showed(args):
         restored = replayed(original, read_journal(journals[0].read_bytes())) if journals else original
         check(restored in kept, f"run {run}: the journal holds a state other than the last shown")
         check(bool(journals) == (restored != original), f"run {run}: a journal only while a change is unsaved")
+        if not journals:
+            continue
+        # The next start offers it; Restore and a save give exactly those units, and leave nothing beside.
+        with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+            s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+            s.send("Space")
+            s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("DEMO.EQP.journal")
+                       and screen.find("Restore"), what=f"run {run}: the window offering the journal")
+            s.type("r")
+            s.wait_for(lambda screen: not screen.find(JOURNALLED) and screen.at(3, 3, 1) != " ",
+                       what=f"run {run}: the list after Restore")
+            s.save_and_quit()
+        harness.expect_file_bytes(demo, restored)
+        leftovers = sorted(p.name for p in tmp.path.iterdir() if p.name != "DEMO.EQP")
+        check(not leftovers, f"run {run}: left beside the file after the restore was saved: {leftovers}")
 
 
 def test_a_save_removes_the_journal(args):
