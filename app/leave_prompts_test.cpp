@@ -234,7 +234,9 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 
   // A copy that cannot be written either says why, and the changes stay.
-  faulty->refusedPrefix = "/";
+  // Its folder refuses new files, and so does the temporary folder (here the same one).
+  faulty->refusedPrefix = std::filesystem::path(fileName_).parent_path().string();
+  session_.rescuePlaces.temporary = faulty->refusedPrefix;
   ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
   EXPECT_EQ(run_.Text(22, 11, 29), "Could not write a copy either");
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
