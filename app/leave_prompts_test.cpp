@@ -244,6 +244,39 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 }
 
+TEST_F(LeavePrompts, ACopyWrittenAfterAFailedSaveGoesOnceASaveWritesTheSameUnits) {
+  for (const bool changedSince : {false, true}) {
+    TempFolder folder;
+    fileName_ = folder.File("UNITS.EQP");
+    session_ = LoadedSession(fileName_, 420);
+    DiskFileSystem disk;
+    auto faulty = std::make_shared<FaultyFileSystem>(disk);
+    faulty->error = EIO;
+    faulty->writeBudget = 76 + 2 * 420 * 50;  // the records fail; then the disk works again for the copy
+    session_.files = faulty;
+    Change();
+    run_.keyboard.Restart();
+    run_.Press({keys::Enter, Key::Ordinary('w'), keys::Enter});
+    run_.keyboard.onWait = [&] {
+      if (run_.keyboard.Remaining() == 2) faulty->writeBudget = -1;  // the failure window waits for W
+    };
+    std::optional<LeaveResult> result;
+    ASSERT_TRUE(run_.ReturnsBeforeKeysRunOut([&](Console& console) { result = LeaveSequence(console, session_); }));
+    ASSERT_EQ(result, LeaveResult::BackToList);
+    const std::string copy = fileName_ + ".unsaved";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    if (changedSince) {
+      UnitAt(session_.units, 3).Stats.SoftAttack = 7;
+      MakeUnsaved(session_.history, session_.units);
+    }
+    EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
+    EXPECT_FALSE(session_.history.ModifiedFlag);
+    // The copy holds what the file now holds, or it keeps work the file does not.
+    EXPECT_EQ(std::filesystem::exists(copy), changedSince);
+  }
+}
+
 TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   // A file in a folder whose long name must be cut from the left to fit the window.
   const std::string folder = folder_.File("a folder whose name is long enough to need cutting");
