@@ -234,14 +234,47 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 
   // A copy that cannot be written either says why, and the changes stay.
-  // Every place a copy may go is under the test's folder, so one prefix refuses them all, on Windows too.
-  session_.rescuePlaces.temporary = folder_.File("tmp");
-  faulty->refusedPrefix = folder_.Path().string();
+  // Its folder refuses new files, and so does the temporary folder (here the same one).
+  faulty->refusedPrefix = std::filesystem::path(fileName_).parent_path().string();
+  session_.rescuePlaces.temporary = faulty->refusedPrefix;
   ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
   EXPECT_EQ(run_.Text(22, 11, 29), "Could not write a copy either");
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
   EXPECT_TRUE(session_.history.ModifiedFlag);
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+}
+
+TEST_F(LeavePrompts, ACopyWrittenAfterAFailedSaveGoesOnceASaveWritesTheSameUnits) {
+  for (const bool changedSince : {false, true}) {
+    TempFolder folder;
+    fileName_ = folder.File("UNITS.EQP");
+    session_ = LoadedSession(fileName_, 420);
+    DiskFileSystem disk;
+    auto faulty = std::make_shared<FaultyFileSystem>(disk);
+    faulty->error = EIO;
+    faulty->writeBudget = 76 + 2 * 420 * 50;  // the records fail; then the disk works again for the copy
+    session_.files = faulty;
+    Change();
+    run_.keyboard.Restart();
+    run_.Press({keys::Enter, Key::Ordinary('w'), keys::Enter});
+    run_.keyboard.onWait = [&] {
+      if (run_.keyboard.Remaining() == 2) faulty->writeBudget = -1;  // the failure window waits for W
+    };
+    std::optional<LeaveResult> result;
+    ASSERT_TRUE(run_.ReturnsBeforeKeysRunOut([&](Console& console) { result = LeaveSequence(console, session_); }));
+    ASSERT_EQ(result, LeaveResult::BackToList);
+    const std::string copy = fileName_ + ".unsaved";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    if (changedSince) {
+      UnitAt(session_.units, 3).Stats.SoftAttack = 7;
+      MakeUnsaved(session_.history, session_.units);
+    }
+    EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
+    EXPECT_FALSE(session_.history.ModifiedFlag);
+    // The copy holds what the file now holds, or it keeps work the file does not.
+    EXPECT_EQ(std::filesystem::exists(copy), changedSince);
+  }
 }
 
 TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {

@@ -236,6 +236,11 @@ void RemoveSavedRestores(Session& session) {
   std::erase_if(session.foundCopies, [&](const FoundCopy& found) {
     return found.restored && RestoreHeld(session, found) && RemoveKeptCopy(*session.files, found.copy);
   });
+  // A copy written after a failed save has served once the file holds the same units.
+  std::erase_if(session.copiesWritten, [&](const std::string& path) {
+    const KeptCopy copy = RescueCopyAt(*session.files, path, session.units);
+    return copy.problem.empty() && copy.changes.empty() && RemoveKeptCopy(*session.files, copy);
+  });
 }
 
 std::vector<std::string> FoundCopyNotes(const Session& session) {

@@ -28,7 +28,8 @@ void OfferKeptCopies(Console& console, Session& session);
 /// Makes the copy's units pending changes on the table as it is now, as one step.
 void RestoreFoundCopy(Session& session, FoundCopy& found);
 
-/// After a save: removes each restored copy whose restore the saved units hold (one that was undone stays).
+/// After a save: removes each restored copy whose restore the saved units hold (one that was undone stays),
+/// and each copy written after a failed save that holds exactly the saved units.
 void RemoveSavedRestores(Session& session);
 
 /// The notes for standard error at the end: each copy that still exists, by name.

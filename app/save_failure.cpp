@@ -65,7 +65,7 @@ void ShowMessage(Console& console, const MessageLines& message) {
   DrawWindow(console.screen, window_specs::MessageCover);
 }
 
-void ShowSaveFailure(Console& console, const Session& session, std::string_view failure) {
+void ShowSaveFailure(Console& console, Session& session, std::string_view failure) {
   const std::string& fileName = session.EquipmentFileName;
   // The failure names the file first; the window shows the name on its own line.
   std::string_view reason = failure;
@@ -84,6 +84,7 @@ void ShowSaveFailure(Console& console, const Session& session, std::string_view 
   }
   const RescueResult copy =
       WriteRescue(*session.files, session.units, session.loaded, fileName, session.rescuePlaces);
+  if (copy.written) session.copiesWritten.push_back(copy.path);
   ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
                                                    .fileName = copy.path,
                                                    .detail = "The file was left as it was; the copy is offered "

@@ -41,6 +41,6 @@ void ShowMessage(Console& console, const MessageLines& lines);
 /// Shows why saving the session's file failed (`failure` is "FILE: reason") and waits:
 /// W writes the changes to a new rescue copy and says where, any other key goes back
 /// to the list with the changes still pending. Covered with the list's red.
-void ShowSaveFailure(Console& console, const Session& session, std::string_view failure);
+void ShowSaveFailure(Console& console, Session& session, std::string_view failure);
 
 }  // namespace kest

@@ -54,6 +54,7 @@ struct Session {
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
   std::vector<std::string> notes; ///< for standard error once the terminal is given back
+  std::vector<std::string> copiesWritten;  ///< rescue copies written after a failed save; a save of the same units removes them
   std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start
   Journal journal;                ///< the unsaved steps on disk, synced before each wait for a key
