@@ -159,6 +159,23 @@ TEST(Journal, GoesOnASaveOnUndoingToTheFileAndComesBackAtTheNextChange) {
   EXPECT_TRUE(f.Restored() == f.Held());
 }
 
+TEST(Journal, StepsPastWhatTheHistoryKeepsForItAreCaughtUpInOneStep) {
+  JournalFixture f;
+  const int original = UnitAt(f.table, 2).Stats.Cost;
+  f.SetCost(2, original + 1);
+  f.Sync();
+  // Unit 2 back as the file has it, then more steps than are kept between two syncs.
+  f.SetCost(2, original);
+  for (std::size_t i = 0; i <= kUnjournaledLimit; ++i) f.SetCost(3 + static_cast<int>(i % 2), static_cast<int>(i % 200));
+  EXPECT_TRUE(f.history.unjournaledLost);
+  EXPECT_TRUE(f.history.unjournaled.empty());
+  const std::int64_t before = f.journal.end;
+  f.Sync();
+  EXPECT_LT(f.journal.end - before, 1000) << "one step of what differs, not every step";
+  f.Kill();
+  EXPECT_TRUE(f.Restored() == f.Held());
+}
+
 TEST(Journal, ATornLastRecordRestoresEveryWholeRecordBeforeIt) {
   JournalFixture f;
   f.SetCost(2, 11);
