@@ -64,10 +64,13 @@ Unsaved changes
   When the program is ended early (a signal, the terminal closed, or Escape in
   the size note) with changes unsaved, they are written to a new FILE.unsaved
   (or FILE.unsaved.1, ...; in ~/.local/state/kestedit/ when its folder is
-  read-only) and FILE is left as it was last saved. The next start offers
-  each such copy: r restores it as changes to save, k keeps it, d deletes it.
+  read-only) and FILE is left as it was last saved. Each change is also
+  kept in FILE.journal as soon as it is shown, so a kill or a power cut loses
+  none. The next start offers each such copy or journal: r restores it as
+  changes to save, k keeps it, d deletes it.
   A save is all or nothing, and when another program changed FILE meanwhile
-  you choose Merge, Overwrite or Cancel.
+  you choose Merge, Overwrite or Cancel. When a save fails, w writes the
+  changes to a new copy.
 
 eqptool
   exports an equipment file to CSV or JSON and imports it back, lists what

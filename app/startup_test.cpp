@@ -100,7 +100,7 @@ TEST(HelpText, FitsEightyColumnsAndNamesTheNewKeys) {
   std::string line;
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
   for (const char* part : {"-V, --version", "--  ", "F1 or ?", "Home and End", "Page Up", "92 units", "/ finds",
-                           "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M"}) {
+                           "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M", "FILE.journal", "w writes"}) {
     EXPECT_NE(HelpText().find(part), std::string_view::npos) << part;
   }
 }
