@@ -152,24 +152,13 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
 
 /// Creates the journal and its `.path` record under the first free name of `place`.
 int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, const FileStatus& of) {
-  if (!place.madeFirst.empty()) {
-    for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
-    if (!PrivateFolder(files, place.folder)) return EACCES;
-  }
+  if (!ReadyFolder(files, place)) return EACCES;
   const bool recorded = !place.recordNames.empty();
   for (std::size_t i = 0; i < place.names.size(); ++i) {
     if (recorded) {
-      int record = -1;
-      const int error = CreateCopyFile(files, place.recordNames[i], of, record);
+      const int error = WriteNewFile(files, place.recordNames[i], of, place.record);
       if (error == EEXIST) continue;
       if (error != 0) return error;
-      int written = files.WriteAt(record, place.record.data(), place.record.size(), 0);
-      if (written == 0) written = files.SyncData(record);
-      if (const int closed = files.Close(record); written == 0) written = closed;
-      if (written != 0) {
-        files.Remove(place.recordNames[i]);
-        return written;
-      }
     }
     const int error = CreateCopyFile(files, place.names[i], of, journal.handle);
     if (error == 0) {
@@ -335,26 +324,17 @@ std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileNa
                                     const LoadedFile& loadedNow, const RescuePlaces& places) {
   const std::string whole = WholePath(fileName);
   std::vector<KeptCopy> copies;
-  for (const RescueFolder& place : CopyFolders(fileName, places, kJournalSuffix)) {
-    // Another user's state folder may hold anything under our names.
-    if (!place.madeFirst.empty() && !PrivateFolder(files, place.folder)) continue;
-    for (std::size_t i = 0; i < place.names.size(); ++i) {
-      const std::string recordName = place.recordNames.empty() ? std::string() : place.recordNames[i];
-      FileStatus status;
-      std::string bytes;
-      if (!IsOwnCopy(files, place.names[i], recordName, place.record, status) ||
-          !ReadWholeJournal(files, place.names[i], status.size, bytes)) {
-        continue;
-      }
-      const JournalContents contents = ReadJournalBytes(bytes);
-      if (!contents.headerWhole || contents.path != whole) continue;  // not this file's journal
-      KeptCopy& copy = copies.emplace_back();
-      copy.kind = KeptCopy::Kind::Journal;
-      copy.path = place.names[i];
-      if (!recordName.empty()) copy.alsoRemoved.push_back(recordName);
-      copy.writtenNanoseconds = status.modifiedNanoseconds;
-      Replay(contents, now, loadedNow, copy);
-    }
+  for (const CopyOnDisk& found : OwnCopiesIn(files, CopyFolders(fileName, places, kJournalSuffix))) {
+    std::string bytes;
+    if (!ReadWholeJournal(files, found.name, found.status.size, bytes)) continue;
+    const JournalContents contents = ReadJournalBytes(bytes);
+    if (!contents.headerWhole || contents.path != whole) continue;  // not this file's journal
+    KeptCopy& copy = copies.emplace_back();
+    copy.kind = KeptCopy::Kind::Journal;
+    copy.path = found.name;
+    if (!found.recordName.empty()) copy.alsoRemoved.push_back(found.recordName);
+    copy.writtenNanoseconds = found.status.modifiedNanoseconds;
+    Replay(contents, now, loadedNow, copy);
   }
   std::stable_sort(copies.begin(), copies.end(),
                    [](const KeptCopy& a, const KeptCopy& b) { return a.writtenNanoseconds > b.writtenNanoseconds; });

@@ -220,6 +220,20 @@ int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of,
   return error;
 }
 
+}  // namespace
+
+bool ReadyFolder(FileSystem& files, const RescueFolder& place) {
+  if (place.madeFirst.empty()) return true;
+  for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
+  return PrivateFolder(files, place.folder);
+}
+
+int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes) {
+  return WriteWhole(files, name, of, [&](int handle) { return files.WriteAt(handle, bytes.data(), bytes.size(), 0); });
+}
+
+namespace {
+
 /// Gives the whole file `from` the name `to` without replacing anything there: EEXIST when taken.
 int PlaceAt(FileSystem& files, const std::string& from, const std::string& to) {
   const int linked = files.Link(from, to);
@@ -235,16 +249,10 @@ int PlaceAt(FileSystem& files, const std::string& from, const std::string& to) {
 template <typename WriteBody>
 int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of, WriteBody&& writeBody,
               std::size_t& placed) {
-  if (!place.madeFirst.empty()) {
-    for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
-    if (!PrivateFolder(files, place.folder)) return EACCES;
-  }
+  if (!ReadyFolder(files, place)) return EACCES;
   if (const int error = WriteWhole(files, place.writing, of, writeBody); error != 0) return error;
   const bool recorded = !place.recordNames.empty();
-  int error = recorded ? WriteWhole(files, place.recordWriting, of, [&](int handle) {
-    return files.WriteAt(handle, place.record.data(), place.record.size(), 0);
-  })
-                       : 0;
+  int error = recorded ? WriteNewFile(files, place.recordWriting, of, place.record) : 0;
   if (error == 0) error = EEXIST;
   for (std::size_t i = 0; error == EEXIST && i < place.names.size(); ++i) {
     error = recorded ? PlaceAt(files, place.recordWriting, place.recordNames[i]) : 0;
@@ -355,27 +363,25 @@ bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& re
          recorded == record;
 }
 
-std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
-  struct Found {
-    std::int64_t modified;
-    std::string name;
-  };
-  std::vector<Found> found;
-  for (const RescueFolder& place : RescueFolders(fileName, places)) {
-    // Another user's state folder may hold anything under our names.
+std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders) {
+  std::vector<CopyOnDisk> found;
+  for (const RescueFolder& place : folders) {
     if (!place.madeFirst.empty() && !PrivateFolder(files, place.folder)) continue;
     for (std::size_t i = 0; i < place.names.size(); ++i) {
-      FileStatus status;
-      const std::string noRecord;
-      if (IsOwnCopy(files, place.names[i], place.recordNames.empty() ? noRecord : place.recordNames[i], place.record,
-                    status)) {
-        found.push_back({.modified = status.modifiedNanoseconds, .name = place.names[i]});
-      }
+      CopyOnDisk copy{.name = place.names[i], .recordName = place.recordNames.empty() ? "" : place.recordNames[i]};
+      if (IsOwnCopy(files, copy.name, copy.recordName, place.record, copy.status)) found.push_back(std::move(copy));
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.modified > b.modified; });
+  return found;
+}
+
+std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  std::vector<CopyOnDisk> found = OwnCopiesIn(files, RescueFolders(fileName, places));
+  std::stable_sort(found.begin(), found.end(), [](const CopyOnDisk& a, const CopyOnDisk& b) {
+    return a.status.modifiedNanoseconds > b.status.modifiedNanoseconds;
+  });
   std::vector<std::string> names;
-  for (Found& copy : found) names.push_back(std::move(copy.name));
+  for (CopyOnDisk& copy : found) names.push_back(std::move(copy.name));
   return names;
 }
 

@@ -120,6 +120,23 @@ struct RescueResult {
 RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
                          const std::string& fileName, const RescuePlaces& places);
 
+/// A copy found in one of the folders copies go to.
+struct CopyOnDisk {
+  std::string name;        ///< the copy
+  std::string recordName;  ///< its `.path` record beside a short name, or empty
+  FileStatus status;       ///< the copy's own
+};
+
+/// The copies under the names of `folders` that are the user's own (IsOwnCopy), folder by folder;
+/// a state folder that is not private is passed over, since another user's may hold anything.
+std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders);
+
+/// Makes `place`'s folder where it is one to be made first (the state folder); false when it is not private then.
+bool ReadyFolder(FileSystem& files, const RescueFolder& place);
+
+/// Writes the new file `name` holding `bytes` as CreateCopyFile creates it, synced; removed unless whole.
+int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes);
+
 /// The rescue copies of `fileName` that exist now and are the user's own, newest first.
 std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
