@@ -1,22 +1,10 @@
 #include "equipment/disk_check.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "equipment/safe_save.h"
 
 namespace kest {
-
-UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
-  UnitTable table = CreateUnitTable(recordCount);
-  for (std::size_t i = 0; i < table.Units.size(); ++i) {
-    RawRecord record{};
-    const std::size_t at = i * kRecordSize;
-    if (at + kRecordSize <= loaded.records.size()) std::memcpy(record.data(), loaded.records.data() + at, kRecordSize);
-    table.Units[i] = SplitRecord(record);
-  }
-  return table;
-}
 
 DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded) {
   DiskCheck check;

@@ -31,7 +31,4 @@ struct DiskCheck {
 /// under the save lock shared, so that no save of ours is seen half done.
 DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded);
 
-/// The units as `loaded` holds them, split into a table of `recordCount` records.
-UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
-
 }  // namespace kest

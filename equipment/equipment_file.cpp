@@ -86,13 +86,20 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int re
   return loaded;
 }
 
-void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
-  loaded = ReadLoadedFile(files, fileName, RecordCount(table));
+UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
+  UnitTable table = CreateUnitTable(recordCount);
   for (std::size_t i = 0; i < table.Units.size(); ++i) {
-    RawRecord record;
-    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
+    RawRecord record{};
+    const std::size_t at = i * kRecordSize;
+    if (at + kRecordSize <= loaded.records.size()) std::memcpy(record.data(), loaded.records.data() + at, kRecordSize);
     table.Units[i] = SplitRecord(record);
   }
+  return table;
+}
+
+void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
+  loaded = ReadLoadedFile(files, fileName, RecordCount(table));
+  table = LoadedUnits(loaded, RecordCount(table));
 }
 
 }  // namespace kest

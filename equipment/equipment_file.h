@@ -53,6 +53,9 @@ struct LoadedFile {
 /// `fileName` with what identifies the file. Throws FileError.
 LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
 
+/// The units as `loaded` holds them, split into a table of `recordCount` records.
+UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
+
 /// Reads records 1 to UnitCount of `fileName` into the table's units, remembering in `loaded`
 /// what was read. Throws FileError.
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);

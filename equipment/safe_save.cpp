@@ -530,11 +530,7 @@ void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& load
   const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
   if (at + recovery.putBack.size() > loaded.records.size()) return;
   loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
-  for (std::size_t i = 0; i < table.Units.size(); ++i) {
-    RawRecord record;
-    std::memcpy(record.data(), loaded.records.data() + i * kRecordSize, kRecordSize);
-    table.Units[i] = SplitRecord(record);
-  }
+  table = LoadedUnits(loaded, RecordCount(table));
 }
 
 int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held) {
