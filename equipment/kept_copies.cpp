@@ -19,7 +19,7 @@ std::string WithoutPath(const std::string& message, const std::string& path) {
 KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTable& now) {
   KeptCopy copy{.kind = KeptCopy::Kind::Rescue, .path = path};
   // A short name does not spell the file's path; its record of the path goes with it.
-  if (IsShortCopyName(path)) copy.alsoRemoved.push_back(path + ".path");
+  if (const std::string record = CopyRecordName(path); !record.empty()) copy.alsoRemoved.push_back(record);
   FileStatus status;
   if (files.Status(path, false, status) == 0) copy.writtenNanoseconds = status.modifiedNanoseconds;
   const FileCheck check = CheckEquipmentFile(files, path);

@@ -101,6 +101,10 @@ bool IsShortCopyName(const std::string& copyName) {
   return dot == kShortNameDigits && last.find_first_not_of("0123456789abcdef") == dot;
 }
 
+std::string CopyRecordName(const std::string& copyName) {
+  return IsShortCopyName(copyName) ? copyName + std::string(kRecordSuffix) : std::string();
+}
+
 std::string StateFolder(const RescuePlaces& places) {
   // Absolute as the platform counts it: "/..." here, "C:\..." on Windows.
   if (!places.stateHome.empty() && PathOf(places.stateHome).is_absolute()) return places.stateHome + "/kestedit";
@@ -130,7 +134,7 @@ RescueFolder FolderFor(const std::string& fileName, const std::string& folder, c
   if (IsShortCopyName(base)) {
     place.record = WholePath(fileName);
     place.recordWriting = WritingName(folder);
-    for (const std::string& copy : place.names) place.recordNames.push_back(copy + std::string(kRecordSuffix));
+    for (const std::string& copy : place.names) place.recordNames.push_back(CopyRecordName(copy));
   }
   return place;
 }

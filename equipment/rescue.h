@@ -52,6 +52,9 @@ std::string CopyNameBeside(const std::string& fileName, const std::string& suffi
 /// True when a copy's name is CopyName's short form: the copy does not spell the file's path.
 bool IsShortCopyName(const std::string& copyName);
 
+/// The record of the file's path that goes with the copy `copyName` ("NAME.path"): empty unless its name is short.
+std::string CopyRecordName(const std::string& copyName);
+
 /// The file's whole path as copies record it: absolute, with "." and ".." resolved.
 std::string WholePath(const std::string& fileName);
 
