@@ -36,6 +36,13 @@ TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk);
   EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
   EXPECT_EQ(Run(memory, {"diff", "/games/BASE.EQP", kFile}), kExitDifferent);
+  // What a killed run left beside the output does not stop the next one, and is left alone.
+  memory.Remove("/games/OUT.EQP");
+  memory.Put("/games/OUT.EQP.eqptool-new", "left by a killed run");
+  ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk)
+      << err_.str();
+  EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
+  EXPECT_EQ(memory.Bytes("/games/OUT.EQP.eqptool-new"), "left by a killed run");
 
   // The same file under another name is refused as the output; through a symlink the file it names is written.
   ASSERT_EQ(memory.Link(kFile, "/games/hard.csv"), 0);

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "eqptool/message_text.h"
 #include "equipment/equipment_file.h"
@@ -142,9 +143,15 @@ bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std:
   if (error != 0) return Failed(err, sourceName, error);
   FileStatus old;
   const bool replacing = files.Status(fileName, true, old) == 0;
-  const std::string written = CopyNameBeside(fileName, ".eqptool-new", 12);
+  // A killed run may have left its new file behind: the first free name is taken, and that one left alone.
+  std::string written;
   FileHandle out(files);
-  if (error = files.Open(written, OpenMode::CreateNew, 0666, out.handle); error != 0) return Failed(err, written, error);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string suffix = ".eqptool-new" + (attempt == 0 ? std::string() : "." + std::to_string(attempt));
+    written = CopyNameBeside(fileName, suffix, std::string_view(".eqptool-new.99").size());
+    if (error = files.Open(written, OpenMode::CreateNew, 0666, out.handle); error != EEXIST) break;
+  }
+  if (error != 0) return Failed(err, written, error);
   const std::int64_t recordsEnd = recordsAt + static_cast<std::int64_t>(records.size());
   error = CopyFileBytes(files, source.handle, out.handle, 0, recordsAt);
   if (error == 0) error = files.WriteAt(out.handle, records.data(), records.size(), recordsAt);
