@@ -32,8 +32,8 @@ constexpr auto kDiskKeys = KeysOf<DiskKey>({
 DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits) {
   DrawMessage(console.screen, {.heading = "Another program changed the file since it was loaded",
                                .fileName = std::string(fileName),
-                               .detail = std::to_string(differingUnits) +
-                                         (differingUnits == 1 ? " unit differs" : " units differ") +
+                               .detail = CountedText(static_cast<std::size_t>(differingUnits), "unit differs",
+                                                     "units differ") +
                                          " on disk from what was loaded.",
                                .closing = ""});
   const DiskAnswer answer = ChooseAnswer(console, FocusOn(window_specs::MessageWindow, kChoiceRow),

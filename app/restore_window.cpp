@@ -67,10 +67,6 @@ constexpr OwnKey kCopyLetters[] = {
     {.key = Key::Ordinary('d'), .command = Command::DeleteCopy},  {.key = Key::Ordinary('D'), .command = Command::DeleteCopy},
 };
 
-std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 /// The window's lines of text below the path: when, how much, and why not.
 std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
   std::vector<std::string> lines;
@@ -82,10 +78,10 @@ std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
     detail = "It cannot be restored: " + copy.problem + ".";
   } else {
     detail = copy.changes.empty() ? std::string("No unit differs from the file as it is now.")
-                                  : Counted(copy.changes.size(), "unit differs", "units differ") +
+                                  : CountedText(copy.changes.size(), "unit differs", "units differ") +
                                         " from the file as it is now.";
     if (copy.bothChanged > 0) {
-      detail += " " + Counted(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
+      detail += " " + CountedText(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
                 " changed by another program too; the " +
                 (copy.kind == KeptCopy::Kind::Journal ? "journal's" : "copy's") + " values were taken.";
     }
