@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/save_failure.h"
 #include "editor/form_fields.h"
 #include "equipment/shown_values.h"
 #include "screen/colour_roles.h"
@@ -111,7 +112,7 @@ void DrawChanges(TextScreen& screen, const Session& session, const std::vector<C
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(kHeadingRow, kTextColumn);
   screen.Print(Fitted(changed == 0 ? "No unit differs from the file as loaded or last saved."
-                                   : std::to_string(changed) + (changed == 1 ? " unit differs" : " units differ") +
+                                   : CountedText(static_cast<std::size_t>(changed), "unit differs", "units differ") +
                                          " from the file as loaded or last saved:"));
   for (int row = 0; row < kShownLines; ++row) {
     const int index = first + row;
