@@ -37,11 +37,6 @@ Unit AsRecorded(const Unit& unit) { return SplitRecord(BuildRecord(unit)); }
 
 Unit SavedUnit(const UnitHistory& history, int unit) { return SplitRecord(*SavedRecordOf(history, unit)); }
 
-bool SameValue(const ShownField& field, const UnitStats& a, const UnitStats& b) {
-  if (ReadSlot(a, field.slot) != ReadSlot(b, field.slot)) return false;
-  return field.kind != ShownKind::ReleaseDate || a.ReleaseYear == b.ReleaseYear;
-}
-
 /// The name as the form shows it: without its NULs.
 std::string ShownName(std::string name) {
   StripTrailingNuls(name);
@@ -70,7 +65,7 @@ std::vector<ChangeLine> ChangeLines(const UnitHistory& history, const UnitTable&
     lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit});
     if (saved.Name != now.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name});
     for (int i = 0; i < std::ssize(kShownFields); ++i) {
-      if (!SameValue(kShownFields[i], saved.Stats, now.Stats)) {
+      if (!SameShownValue(kShownFields[i], saved.Stats, now.Stats)) {
         lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i});
       }
     }
