@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/save_failure.h"
 #include "editor/form_fields.h"
 #include "equipment/shown_values.h"
 #include "screen/colour_roles.h"
@@ -36,11 +37,6 @@ Unit AsRecorded(const Unit& unit) { return SplitRecord(BuildRecord(unit)); }
 
 Unit SavedUnit(const UnitHistory& history, int unit) { return SplitRecord(*SavedRecordOf(history, unit)); }
 
-bool SameValue(const ShownField& field, const UnitStats& a, const UnitStats& b) {
-  if (ReadSlot(a, field.slot) != ReadSlot(b, field.slot)) return false;
-  return field.kind != ShownKind::ReleaseDate || a.ReleaseYear == b.ReleaseYear;
-}
-
 /// The name as the form shows it: without its NULs.
 std::string ShownName(std::string name) {
   StripTrailingNuls(name);
@@ -69,7 +65,7 @@ std::vector<ChangeLine> ChangeLines(const UnitHistory& history, const UnitTable&
     lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit});
     if (saved.Name != now.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name});
     for (int i = 0; i < std::ssize(kShownFields); ++i) {
-      if (!SameValue(kShownFields[i], saved.Stats, now.Stats)) {
+      if (!SameShownValue(kShownFields[i], saved.Stats, now.Stats)) {
         lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i});
       }
     }
@@ -111,7 +107,7 @@ void DrawChanges(TextScreen& screen, const Session& session, const std::vector<C
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(kHeadingRow, kTextColumn);
   screen.Print(Fitted(changed == 0 ? "No unit differs from the file as loaded or last saved."
-                                   : std::to_string(changed) + (changed == 1 ? " unit differs" : " units differ") +
+                                   : CountedText(static_cast<std::size_t>(changed), "unit differs", "units differ") +
                                          " from the file as loaded or last saved:"));
   for (int row = 0; row < kShownLines; ++row) {
     const int index = first + row;

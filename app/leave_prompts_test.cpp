@@ -151,7 +151,7 @@ TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
   }
 }
 
-// A click on an answer takes it; a click beside the answers and the wheel do nothing.
+// A click on an answer takes it.
 TEST_F(LeavePrompts, AClickOnAnAnswerTakesIt) {
   const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
   EXPECT_EQ(Leave({click(27, 44)}), LeaveResult::BackToList) << "No on the quit prompt";
@@ -165,39 +165,39 @@ TEST_F(LeavePrompts, AClickOnAnAnswerTakesIt) {
   EXPECT_EQ(ReadFileBytes(fileName_), original_) << "nothing saved";
   EXPECT_EQ(Leave({click(27, 37), click(27, 43)}), LeaveResult::BackToList) << "Yes on save, No on quit";
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
-
-  for (bool modified : {true, false}) {
-    session_.history.ModifiedFlag = modified;
-    session_.SaveChoice = session_.QuitChoice = 0;
-    Leave({});
-    const std::uint64_t first = screen_.WriteCount();
-    Leave({});
-    const std::uint64_t oneDrawing = screen_.WriteCount() - first;
-    const std::string shown = screen_.Dump();
-    Leave({click(27, 40), click(27, 36), click(27, 45), click(26, 38), click(24, 36),
-           Key::Mouse(MouseAction::WheelUp, 27, 37), Key::Mouse(MouseAction::WheelDown, 27, 43)});
-    EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing) << "nothing drawn again";
-    EXPECT_EQ(screen_.Dump(), shown);
-    EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
-  }
 }
 
-TEST_F(LeavePrompts, OtherKeysDoNothingInEitherPrompt) {
-  for (bool modified : {true, false}) {
-    session_.history = {};
-    if (modified) MakeUnsaved(session_.history, session_.units);
-    Leave({});
-    const std::uint64_t first = screen_.WriteCount();
-    Leave({});
-    const std::uint64_t oneDrawing = screen_.WriteCount() - first;
-    const std::string shown = screen_.Dump();
-    Leave({keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('y'),
-           Key::Ordinary('5'), Key::Ordinary('0'), Key::Ordinary('u'), Key::Ordinary('='), Key::Ordinary(26),
-           Key::Ordinary(25), Key::Ordinary(18)});
-    EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing);
-    EXPECT_EQ(screen_.Dump(), shown);
-    EXPECT_EQ(session_.history.ModifiedFlag, modified);
-    EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0);
+// Keys the prompts do not take, and clicks that miss both answers, change nothing and draw nothing again.
+TEST_F(LeavePrompts, KeysThePromptsDoNotTakeDoNothingInEither) {
+  const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
+  const struct {
+    const char* what;
+    std::initializer_list<Key> keys;
+  } cases[] = {
+      {"other keys",
+       {keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('y'),
+        Key::Ordinary('5'), Key::Ordinary('0'), Key::Ordinary('u'), Key::Ordinary('='), Key::Ordinary(26),
+        Key::Ordinary(25), Key::Ordinary(18)}},
+      {"clicks beside the answers and the wheel",
+       {click(27, 40), click(27, 36), click(27, 45), click(26, 38), click(24, 36),
+        Key::Mouse(MouseAction::WheelUp, 27, 37), Key::Mouse(MouseAction::WheelDown, 27, 43)}},
+  };
+  for (const auto& c : cases) {
+    for (bool modified : {true, false}) {
+      session_.history = {};
+      if (modified) MakeUnsaved(session_.history, session_.units);
+      session_.SaveChoice = session_.QuitChoice = 0;
+      Leave({});
+      const std::uint64_t first = screen_.WriteCount();
+      Leave({});
+      const std::uint64_t oneDrawing = screen_.WriteCount() - first;
+      const std::string shown = screen_.Dump();
+      Leave(c.keys);
+      EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing) << c.what << ": nothing drawn again";
+      EXPECT_EQ(screen_.Dump(), shown) << c.what;
+      EXPECT_EQ(session_.history.ModifiedFlag, modified) << c.what;
+      EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0) << c.what;
+    }
   }
 }
 

@@ -1,9 +1,9 @@
 #include "app/restore_window.h"
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 
+#include "app/answer_row.h"
 #include "app/leave_prompts.h"
 #include "app/save_failure.h"
 #include "equipment/kept_copies.h"
@@ -22,44 +22,39 @@ constexpr int kPathRow = 22;
 constexpr int kWrittenRow = 24;  ///< when, then up to three rows: how much differs, or why it cannot be restored
 constexpr int kAnswerRow = 29;
 
-/// An answer as the window shows it.
-struct CopyChoice {
-  CopyAnswer answer;
-  std::string_view text;
-  int column;
-};
-constexpr CopyChoice kAllChoices[] = {
+using CopyKey = AnswerKey<CopyAnswer>;
+
+constexpr AnswerChoice<CopyAnswer> kAllChoices[] = {
     {.answer = CopyAnswer::Restore, .text = "Restore", .column = 20},
     {.answer = CopyAnswer::Keep, .text = "Keep", .column = 36},
     {.answer = CopyAnswer::Delete, .text = "Delete", .column = 51},
 };
 /// For a copy that cannot be restored.
-constexpr CopyChoice kKeepOrDelete[] = {
+constexpr AnswerChoice<CopyAnswer> kKeepOrDelete[] = {
     {.answer = CopyAnswer::Keep, .text = "Keep", .column = 28},
     {.answer = CopyAnswer::Delete, .text = "Delete", .column = 44},
 };
 
-/// What a key of the window does.
-enum class CopyAction { Previous, Next, Answer, Restore, Keep, Delete, Point };
-
 /// The window's keys. The letters come first, since a narrow key line keeps its first hint; where a copy
 /// cannot be restored, r is no key at all and that hint names k and d only.
 constexpr auto CopyKeysOf(bool restorable) {
-  const ScreenKey<CopyAction> letters =
-      restorable ? ScreenKey<CopyAction>{.command = Command::RestoreCopy, .action = CopyAction::Restore,
-                                         .hint = {.key = "r/k/d", .does = "restore/keep/delete"}}
-                 : ScreenKey<CopyAction>{.command = Command::KeepCopy, .action = CopyAction::Keep,
-                                         .hint = {.key = "k/d", .does = "keep/delete"}};
-  return KeysOf<CopyAction>({
+  constexpr CopyKey kKeep{.step = AnswerStep::Take, .answer = CopyAnswer::Keep};
+  const ScreenKey<CopyKey> letters =
+      restorable ? ScreenKey<CopyKey>{.command = Command::RestoreCopy,
+                                      .action = {.step = AnswerStep::Take, .answer = CopyAnswer::Restore},
+                                      .hint = {.key = "r/k/d", .does = "restore/keep/delete"}}
+                 : ScreenKey<CopyKey>{.command = Command::KeepCopy, .action = kKeep,
+                                      .hint = {.key = "k/d", .does = "keep/delete"}};
+  return KeysOf<CopyKey>({
       letters,
-      {.command = Command::KeepCopy, .action = CopyAction::Keep},
-      {.command = Command::DeleteCopy, .action = CopyAction::Delete},
-      {.command = Command::Left, .action = CopyAction::Previous, .hint = {.key = "Left/Right", .does = "choose"}},
-      {.command = Command::Right, .action = CopyAction::Next},
-      {.command = Command::Enter, .action = CopyAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
-      {.command = Command::Escape, .action = CopyAction::Keep, .hint = {.key = "Esc", .does = "keep"}},
-      {.command = Command::Click, .action = CopyAction::Point},
-      {.command = Command::DoubleClick, .action = CopyAction::Point},
+      {.command = Command::KeepCopy, .action = kKeep},
+      {.command = Command::DeleteCopy, .action = {.step = AnswerStep::Take, .answer = CopyAnswer::Delete}},
+      {.command = Command::Left, .action = {.step = AnswerStep::Previous}, .hint = {.key = "Left/Right", .does = "choose"}},
+      {.command = Command::Right, .action = {.step = AnswerStep::Next}},
+      {.command = Command::Enter, .action = {.step = AnswerStep::Enter}, .hint = {.key = "Enter", .does = "answer"}},
+      {.command = Command::Escape, .action = kKeep, .hint = {.key = "Esc", .does = "keep"}},
+      {.command = Command::Click, .action = {.step = AnswerStep::Point}},
+      {.command = Command::DoubleClick, .action = {.step = AnswerStep::Point}},
   });
 }
 constexpr auto kCopyKeys = CopyKeysOf(true);
@@ -72,10 +67,6 @@ constexpr OwnKey kCopyLetters[] = {
     {.key = Key::Ordinary('d'), .command = Command::DeleteCopy},  {.key = Key::Ordinary('D'), .command = Command::DeleteCopy},
 };
 
-std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 /// The window's lines of text below the path: when, how much, and why not.
 std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
   std::vector<std::string> lines;
@@ -87,10 +78,10 @@ std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
     detail = "It cannot be restored: " + copy.problem + ".";
   } else {
     detail = copy.changes.empty() ? std::string("No unit differs from the file as it is now.")
-                                  : Counted(copy.changes.size(), "unit differs", "units differ") +
+                                  : CountedText(copy.changes.size(), "unit differs", "units differ") +
                                         " from the file as it is now.";
     if (copy.bothChanged > 0) {
-      detail += " " + Counted(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
+      detail += " " + CountedText(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
                 " changed by another program too; the " +
                 (copy.kind == KeptCopy::Kind::Journal ? "journal's" : "copy's") + " values were taken.";
     }
@@ -117,49 +108,6 @@ void DrawCopy(TextScreen& screen, const KeptCopy& copy, int number, int count) {
   }
 }
 
-/// Lets the user pick an answer about `copy`; one with a problem cannot be restored.
-CopyAnswer Choose(Console& console, const KeptCopy& copy) {
-  TextScreen& screen = console.screen;
-  const bool restorable = copy.problem.empty();
-  const std::span<const CopyChoice> choices = restorable ? std::span<const CopyChoice>(kAllChoices) : kKeepOrDelete;
-  const auto& keys = restorable ? kCopyKeys : kBrokenCopyKeys;
-  const FocusRows focus = FocusOn(kWindow, kAnswerRow);
-  const int choiceCount = static_cast<int>(choices.size());
-  // The first answer first: Restore writes nothing until a save, and one undo takes it back.
-  int choice = 0;
-  for (;;) {
-    for (int i = 0; i < choiceCount; ++i) {
-      screen.SetForeground(i == choice ? colours::Highlight : colours::Text);
-      screen.SetCursor(kAnswerRow, choices[i].column);
-      screen.Print(choices[i].text);
-    }
-    const auto* key = ReadCommandKey(console, focus, keys, kCopyLetters);
-    if (key == nullptr) continue;
-    switch (key->action) {
-      case CopyAction::Previous:
-        choice = (choice + choiceCount - 1) % choiceCount;
-        break;
-      case CopyAction::Next:
-        choice = (choice + 1) % choiceCount;
-        break;
-      case CopyAction::Point: {
-        // A click on an answer takes it, as if it were highlighted and Enter pressed.
-        const auto on = [&](const CopyChoice& c) { return PointsAt(console.mouse, kAnswerRow, c.column, c.text); };
-        if (const auto clicked = std::ranges::find_if(choices, on); clicked != choices.end()) return clicked->answer;
-        break;
-      }
-      case CopyAction::Answer:
-        return choices[static_cast<std::size_t>(choice)].answer;
-      case CopyAction::Restore:
-        return CopyAnswer::Restore;
-      case CopyAction::Keep:
-        return CopyAnswer::Keep;
-      case CopyAction::Delete:
-        return CopyAnswer::Delete;
-    }
-  }
-}
-
 /// Asks whether to delete the copy, in the prompt window over it; No is highlighted first.
 bool ReallyDelete(Console& console) {
   DrawWindow(console.screen, window_specs::PromptWindow);
@@ -178,7 +126,12 @@ bool RestoreHeld(const Session& session, const FoundCopy& found) {
 
 CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count) {
   DrawCopy(console.screen, copy, number, count);
-  return Choose(console, copy);
+  // The first answer is highlighted first: Restore writes nothing until a save, and one undo takes it back.
+  const FocusRows focus = FocusOn(kWindow, kAnswerRow);
+  if (!copy.problem.empty()) {
+    return ChooseAnswer(console, focus, kAnswerRow, kKeepOrDelete, kBrokenCopyKeys, kCopyLetters);
+  }
+  return ChooseAnswer(console, focus, kAnswerRow, kAllChoices, kCopyKeys, kCopyLetters);
 }
 
 void RestoreFoundCopy(Session& session, FoundCopy& found) {

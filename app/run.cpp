@@ -5,6 +5,7 @@
 #include "app/save_failure.h"
 #include "app/startup.h"
 #include "equipment/equipment_file.h"
+#include "equipment/kept_copies.h"
 #include "equipment/rescue.h"
 #include "screen/colour_roles.h"
 #include "screen/command_key.h"
@@ -58,6 +59,14 @@ void SyncSessionJournal(Session& session) {
 
 std::string KeepUnsavedChanges(Session& session) {
   if (!session.history.ModifiedFlag) return "";
+  // W in the failure window may have written these very units already: one copy is offered, not two.
+  for (const std::string& path : session.copiesWritten) {
+    const KeptCopy copy = RescueCopyAt(*session.files, path, session.units);
+    if (copy.problem.empty() && copy.changes.empty()) {
+      RemoveJournal(session.journal, *session.files);
+      return "; unsaved changes are in " + EscapedText(path);
+    }
+  }
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);

@@ -171,6 +171,24 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   EXPECT_FALSE(std::filesystem::exists(file + ".journal"));
 }
 
+TEST(EndedEarly, ACopyWrittenAfterAFailedSaveIsNotWrittenAgain) {
+  TempFolder folder;
+  const std::string file = folder.File("UNITS.EQP");
+  Session session = LoadedSession(file, 5);
+  UnitAt(session.units, 5).Stats.Range = 9;
+  MakeUnsaved(session.history, session.units);
+  ASSERT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved");
+  session.copiesWritten = {file + ".unsaved"};  // as W after a refused save leaves it
+
+  // The same units: named again, nothing written.
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes are in " + file + ".unsaved");
+  EXPECT_FALSE(std::filesystem::exists(file + ".unsaved.1"));
+  // Changed since: a new copy.
+  UnitAt(session.units, 4).Stats.Range = 8;
+  MakeUnsaved(session.history, session.units);
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.1");
+}
+
 TEST(EndedEarly, NoteAndStatus) {
   EXPECT_EQ(EndedEarlyNote(15, "; unsaved changes were written to X.unsaved"),
             "kestedit: ended by " + EndSignalName(15) + "; unsaved changes were written to X.unsaved");

@@ -32,6 +32,10 @@ std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineC
   return lines;
 }
 
+std::string CountedText(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 void DrawMessage(TextScreen& screen, const MessageLines& message) {
   struct Line {
     int row;

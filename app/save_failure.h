@@ -32,6 +32,9 @@ inline constexpr int kMessageWidth = 60;
 /// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
 std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount);
 
+/// `count` and the words for that many: "1 unit differs", "3 units differ".
+std::string CountedText(std::size_t count, std::string_view one, std::string_view many);
+
 /// Draws a message window with its lines over the list; the keys are the caller's.
 void DrawMessage(TextScreen& screen, const MessageLines& message);
 

@@ -102,8 +102,7 @@ bool SaveAsChecked(Console& console, Session& session) {
   ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
                         .fileName = fileName,
                         .detail = conflicts == 0 ? "No value was changed by both."
-                                  : std::to_string(conflicts) +
-                                        (conflicts == 1 ? " value was" : " values were") +
+                                  : CountedText(conflicts, "value was", "values were") +
                                         " changed by both; the editor's were kept.",
                         .closing = "Press any key."});
   return true;

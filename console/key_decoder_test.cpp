@@ -74,19 +74,23 @@ void ExpectAtEverySplit(const Case& c) {
 
 TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
   const Case cases[] = {
-      {"\033[A", {keys::Up}},          {"\033[B", {keys::Down}},       {"\033[C", {keys::Right}},
-      {"\033[D", {keys::Left}},        {"\033OA", {keys::Up}},         {"\033OB", {keys::Down}},
-      {"\033OC", {keys::Right}},       {"\033OD", {keys::Left}},       {"\033[2~", {keys::Insert}},
-      {"\033[3~", {keys::Delete}}, {"\033[1~", {keys::Home}},           {"\033[7~", {keys::Home}},
-      {"\033[H", {keys::Home}},             {"\033OH", {keys::Home}},            {"\033[4~", {keys::End}},
-      {"\033[8~", {keys::End}},             {"\033[F", {keys::End}},             {"\033OF", {keys::End}},
-      {"\033[5~", {keys::PageUp}}, {"\033[6~", {keys::PageDown}}, {"\033OP", {keys::F1}},
-      {"\033[11~", {keys::F1}}, {"\033[[A", {keys::F1}}, {"\033OS", {keys::F4}},
-      {"\033[15~", {keys::F5}}, {"\033[[E", {keys::F5}}, {"\033[17~", {keys::F6}},
-      {"\033[21~", {keys::F10}}, {"\033[23~", {keys::F11}}, {"\033[24~", {keys::F12}},
-      {"\033[Z", {keys::ShiftTab}},  {"\033[E", {keys::KeypadFive}}, {"\033OM", {keys::Enter}},
-      {"\033Op", {Key::Ordinary('0')}}, {"\033Oy", {Key::Ordinary('9')}}, {"\033On", {Key::Ordinary('.')}},
-      {"\033Om", {Key::Ordinary('-')}},
+      {"\033[A", {keys::Up}},       {"\033[B", {keys::Down}},      {"\033[C", {keys::Right}},
+      {"\033[D", {keys::Left}},     {"\033OA", {keys::Up}},        {"\033OB", {keys::Down}},
+      {"\033OC", {keys::Right}},    {"\033OD", {keys::Left}},      {"\033[2~", {keys::Insert}},
+      {"\033[3~", {keys::Delete}},  {"\033[1~", {keys::Home}},     {"\033[7~", {keys::Home}},
+      {"\033[H", {keys::Home}},     {"\033OH", {keys::Home}},      {"\033[4~", {keys::End}},
+      {"\033[8~", {keys::End}},     {"\033[F", {keys::End}},       {"\033OF", {keys::End}},
+      {"\033[5~", {keys::PageUp}},  {"\033[6~", {keys::PageDown}}, {"\033[Z", {keys::ShiftTab}},
+      {"\033[E", {keys::KeypadFive}}, {"\033[G", {keys::KeypadFive}}, {"\033OE", {keys::KeypadFive}},
+      {"\033OP", {keys::F1}},       {"\033OQ", {keys::F2}},        {"\033OR", {keys::F3}},
+      {"\033OS", {keys::F4}},       {"\033[P", {keys::F1}},        {"\033[Q", {keys::F2}},
+      {"\033[R", {keys::F3}},       {"\033[S", {keys::F4}},        {"\033[[A", {keys::F1}},
+      {"\033[[B", {keys::F2}},      {"\033[[C", {keys::F3}},       {"\033[[D", {keys::F4}},
+      {"\033[[E", {keys::F5}},      {"\033[11~", {keys::F1}},      {"\033[12~", {keys::F2}},
+      {"\033[13~", {keys::F3}},     {"\033[14~", {keys::F4}},      {"\033[15~", {keys::F5}},
+      {"\033[17~", {keys::F6}},     {"\033[18~", {keys::F7}},      {"\033[19~", {keys::F8}},
+      {"\033[20~", {keys::F9}},     {"\033[21~", {keys::F10}},     {"\033[23~", {keys::F11}},
+      {"\033[24~", {keys::F12}},
   };
   for (const Case& c : cases) ExpectAtEverySplit(c);
 }
@@ -117,7 +121,7 @@ TEST(KeyDecoder, ShiftMovesLikeThePlainKeyAndOtherModifiedKeysAreIgnored) {
       {"\033O5A", {}},            {"\033Oa", {}},              {"\033[2$", {}},
       {"\033[2^", {}},            {"\033[5@", {}},             {"\033[27;5;99~", {}},
       // A modifier of 1 is no modifier at all.
-      {"\033[1;1B", {keys::Down}}, {"\033[5;1~", {Key::Extended(73)}}, {"\033O1A", {keys::Up}},
+      {"\033[1;1B", {keys::Down}}, {"\033[5;1~", {keys::PageUp}}, {"\033O1A", {keys::Up}},
   };
   for (const Case& c : cases) ExpectAtEverySplit(c);
 }

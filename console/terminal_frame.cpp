@@ -16,11 +16,11 @@ constexpr auto kResizeWait = std::chrono::milliseconds(500);
 // A second click on the same cell within this is a double click.
 constexpr auto kDoubleClickWait = std::chrono::milliseconds(500);
 
+}  // namespace
+
 int MillisecondsUntil(Clock::time_point when) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
 }
-
-}  // namespace
 
 void TerminalFrame::Start(bool unicode) {
   unicode_ = unicode;

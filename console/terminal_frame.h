@@ -27,6 +27,9 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+/// Whole milliseconds from now until `when`, rounded up: 0 or less once it has come.
+int MillisecondsUntil(std::chrono::steady_clock::time_point when);
+
 /// How a line outside the screen is drawn.
 enum class LineStyle {
   Note,      ///< the size note: the terminal's plain colours

@@ -41,10 +41,6 @@ constexpr int kPasteGapMilliseconds = 2000;
 
 using Clock = std::chrono::steady_clock;
 
-int MillisecondsUntil(Clock::time_point when) {
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count());
-}
-
 // Bytes for the terminal go straight out.
 void WriteToTerminal(std::string_view bytes) {
   while (!bytes.empty()) {

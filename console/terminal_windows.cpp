@@ -24,6 +24,9 @@ namespace {
 static_assert(control_keys::RightAlt == RIGHT_ALT_PRESSED && control_keys::LeftAlt == LEFT_ALT_PRESSED &&
               control_keys::RightCtrl == RIGHT_CTRL_PRESSED && control_keys::LeftCtrl == LEFT_CTRL_PRESSED &&
               control_keys::Shift == SHIFT_PRESSED && control_keys::Enhanced == ENHANCED_KEY);
+static_assert(mouse_bits::LeftButton == FROM_LEFT_1ST_BUTTON_PRESSED && mouse_bits::Moved == MOUSE_MOVED &&
+              mouse_bits::DoubleClick == DOUBLE_CLICK && mouse_bits::Wheeled == MOUSE_WHEELED &&
+              mouse_bits::Sideways == MOUSE_HWHEELED);
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 // UTF-8 text (the notes, the key line) as the console's UTF-16; a malformed byte shows as "?".

@@ -60,11 +60,11 @@ struct ConsoleMouseEvent {
 
 /// The bits of ConsoleMouseEvent's buttons and flags, as the console sets them.
 namespace mouse_bits {
-inline constexpr std::uint32_t LeftButton = 0x0001;  ///< FROM_LEFT_1ST_BUTTON_PRESSED
-inline constexpr std::uint32_t Moved = 0x0001;       ///< MOUSE_MOVED
-inline constexpr std::uint32_t DoubleClick = 0x0002;
-inline constexpr std::uint32_t Wheeled = 0x0004;
-inline constexpr std::uint32_t Sideways = 0x0008;    ///< MOUSE_HWHEELED
+inline constexpr std::uint32_t LeftButton = 0x0001;   ///< FROM_LEFT_1ST_BUTTON_PRESSED
+inline constexpr std::uint32_t Moved = 0x0001;        ///< MOUSE_MOVED
+inline constexpr std::uint32_t DoubleClick = 0x0002;  ///< DOUBLE_CLICK
+inline constexpr std::uint32_t Wheeled = 0x0004;      ///< MOUSE_WHEELED
+inline constexpr std::uint32_t Sideways = 0x0008;     ///< MOUSE_HWHEELED
 }  // namespace mouse_bits
 
 /// The mouse event of a console mouse event at the console's line and column

@@ -10,6 +10,7 @@
 #include "editor/name_editing.h"
 #include "editor/navigation.h"
 #include "editor/value_dialog.h"
+#include "equipment/shown_values.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
 
@@ -84,9 +85,7 @@ int ChangedField(const UnitChange& change) {
   const Unit after = SplitRecord(change.after);
   if (before.Name != after.Name) return 1;
   for (const FormField& field : kFormFields) {
-    const bool year = field.display == FieldDisplay::ReleaseDate &&
-                      ReadSlot(before.Stats, field.secondSlot) != ReadSlot(after.Stats, field.secondSlot);
-    if (year || ReadSlot(before.Stats, field.slot) != ReadSlot(after.Stats, field.slot)) return field.number;
+    if (!SameShownValue(*ShownFieldOf(field.slot), before.Stats, after.Stats)) return field.number;
   }
   return 0;
 }

@@ -68,6 +68,12 @@ constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow 
 /// The shown field of `slot` (ReleaseYear belongs to the date), or nullptr.
 const ShownField* ShownFieldOf(ValueSlot slot);
 
+/// True when `field` shows the same in `a` and `b`: the date's year counts with its month.
+inline bool SameShownValue(const ShownField& field, const UnitStats& a, const UnitStats& b) {
+  if (ReadSlot(a, field.slot) != ReadSlot(b, field.slot)) return false;
+  return field.kind != ShownKind::ReleaseDate || a.ReleaseYear == b.ReleaseYear;
+}
+
 /// `value` times `scale` as the screen shows it: a 16-bit slot multiplies in 16-bit arithmetic.
 inline std::int32_t ScaledValue(ValueSlot slot, std::int32_t value, int scale) {
   const std::int32_t product = value * scale;

@@ -1,6 +1,7 @@
 #include "screen/command_key.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "screen/colour_roles.h"
@@ -23,21 +24,13 @@ constexpr CommandCharacter kCommandCharacters[] = {
     {.character = 'p', .command = Command::Paste},
 };
 
-/// The keys that are commands of their own, matched whole before the reduction.
-struct NamedKey {
-  Key key;
-  Command command;
-};
-constexpr NamedKey kNamedKeys[] = {
+/// The keys that are commands of their own on every screen, matched whole before the reduction.
+constexpr OwnKey kNamedKeys[] = {
     {.key = keys::Home, .command = Command::Home},            {.key = keys::End, .command = Command::End},
     {.key = keys::PageUp, .command = Command::PageUp},        {.key = keys::PageDown, .command = Command::PageDown},
     {.key = Key::Ordinary('u'), .command = Command::Undo},    {.key = Key::Ordinary(26), .command = Command::Undo},
     {.key = Key::Ordinary(25), .command = Command::Redo},     {.key = Key::Ordinary(18), .command = Command::Redo},
     {.key = Key::Ordinary('='), .command = Command::Changes},
-    {.key = keys::Home, .command = Command::Home},
-    {.key = keys::End, .command = Command::End},
-    {.key = keys::PageUp, .command = Command::PageUp},
-    {.key = keys::PageDown, .command = Command::PageDown},
     {.key = Key::Ordinary('/'), .command = Command::Find},
     {.key = Key::Ordinary('n'), .command = Command::FindNext},
     {.key = Key::Ordinary('N'), .command = Command::FindPrevious},
@@ -70,16 +63,16 @@ constexpr MouseCommand kMouseCommands[] = {
 
 }  // namespace
 
-std::optional<Command> CommandOfKey(const Key& key) {
+std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   for (const MouseCommand& mouse : kMouseCommands) {
     if (mouse.action == key.mouse) return mouse.command;
   }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
-  // Named keys first, whole, before the reduction: an extended key with one of their
-  // codes (Home gives "G", F3 "=", Ctrl+End "u") must stay what it is.
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.key == key) return named.command;
+  // The screen's own keys and the named ones first, whole, before the reduction: an extended
+  // key with one of their codes (Home gives "G", F3 "=", Ctrl+End "u") must stay what it is.
+  for (const std::span<const OwnKey> whole : {own, std::span<const OwnKey>(kNamedKeys)}) {
+    if (const auto found = std::ranges::find(whole, key, &OwnKey::key); found != whole.end()) return found->command;
   }
   for (const CommandCharacter& known : kCommandCharacters) {
     if (known.character == key.code) return known.command;
@@ -93,13 +86,10 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std
     console.notes.Publish(focus, hints.keyLine);
     const Key key = console.keyboard.WaitKey();
     if (key.IsMouse()) console.mouse = key;
-    const auto mine = std::ranges::find(own, key, &OwnKey::key);
     if (IsHelpKey(key)) {
       // The reduction's letters are not told where a screen's own letters would belie them.
       ShowKeyHelp(console, hints.help, own.empty());
-    } else if (mine != own.end()) {
-      return mine->command;
-    } else if (const auto command = CommandOfKey(key)) {
+    } else if (const auto command = CommandOfKey(key, own)) {
       return *command;
     }
   }

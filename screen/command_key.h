@@ -46,10 +46,17 @@ enum class Command : std::uint8_t {
   DeleteCopy,   ///< d or D there
 };
 
-/// The command of a key, or nothing for the dropped digits 1 to 9 and pasted text.
+/// A key taken whole as a command, before the reduction: a named key, or one that a screen
+/// takes as a command of its own (there a typed "R" is that command, not Insert).
+struct OwnKey {
+  Key key;
+  Command command;
+};
+
+/// The command of a key (`own` keys first, whole), or nothing for the dropped digits 1 to 9 and pasted text.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
 /// A mouse event gives its own command, never a key's.
-std::optional<Command> CommandOfKey(const Key& key);
+std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own = {});
 
 /// One key a screen takes: the command, what the screen does on it, and its hint
 /// on the key line (none when another row's hint names it too, or the line leaves it out).
@@ -105,13 +112,6 @@ constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N]) {
 struct ScreenHints {
   std::span<const KeyHint> keyLine;
   std::span<const KeyHint> help;
-};
-
-/// A key that one screen takes as a command of its own, matched whole before the reduction:
-/// there a typed "R" is that command, not Insert.
-struct OwnKey {
-  Key key;
-  Command command;
 };
 
 /// Publishes `focus` and the key line, waits for the next key that is not a dropped digit, and gives

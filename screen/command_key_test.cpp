@@ -60,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{Key::Extended(18), Command::Other}, CommandCase{Key::Pasted('u'), std::nullopt},
                     CommandCase{Key::Pasted('='), std::nullopt}, CommandCase{Key::Pasted(26), std::nullopt}));
 
+// A screen's own keys are matched whole before the named keys and the reduction: there a typed
+// "R" is its own command, while Insert (whose scan code is "R"), a pasted "R" and the keys it
+// does not claim stay what they are everywhere.
+TEST(CommandOfKey, AScreensOwnKeysComeFirstAndWhole) {
+  constexpr OwnKey kOwn[] = {{.key = Key::Ordinary('R'), .command = Command::RestoreCopy},
+                             {.key = Key::Ordinary('u'), .command = Command::KeepCopy}};
+  const CommandCase cases[] = {
+      {Key::Ordinary('R'), Command::RestoreCopy}, {Key::Ordinary('u'), Command::KeepCopy},
+      {keys::Insert, Command::Insert},            {Key::Extended('u'), Command::Other},
+      {Key::Pasted('R'), std::nullopt},           {Key::Ordinary('r'), Command::Other},
+      {Key::Ordinary('H'), Command::Up},          {keys::Home, Command::Home},
+      {Key::Ordinary('5'), std::nullopt},
+  };
+  for (const CommandCase& c : cases) EXPECT_EQ(CommandOfKey(c.key, kOwn), c.command) << static_cast<int>(c.key.code);
+}
+
 enum class Does { Move, Keep };
 
 constexpr auto kKeys = KeysOf<Does>({

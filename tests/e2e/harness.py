@@ -22,6 +22,7 @@ API
   main(tests)               parses the arguments, runs each test(args), reports, exits 0 or 1, or
                             SKIPPED (77, CTest's skip status) when nothing failed but a test could not run here
   Skip(reason)              raised by a test that cannot run here, after whatever of it could
+  TITLE, HIGHLIGHT          the title screen's text; the highlighted name's console colours
   TempDir()                 a fresh folder, removed at exit; `tmp / "name"` gives a path in it
   make_demo(args, path, units=420, seed=1)
                             writes a synthetic equipment file; returns its path
@@ -42,6 +43,14 @@ API
     s.send_bytes(data)      raw ASCII bytes (escape sequences too) in one write
     s.paste(text)           text pasted as the terminal pastes it (bracketed when the program asks for it)
     s.record_output(path)   appends from now on everything the program writes to the terminal to `path`
+    s.past_title(read_only=False)
+                            waits for the title and presses Space (and Space on the read-only note)
+    s.wait_list(first_name) waits for the list with unit 1, named `first_name`, highlighted
+    s.to_list(path, read_only=False)
+                            past_title, then wait_list with unit 1 of the file at `path`
+    s.highlighted(unit)     unit 1-24 highlighted in the list of an 80 x 50 screen
+    s.paste_unit_2_onto_1(second_name)
+                            from unit 1 in the list: copies unit 2, pastes it onto unit 1, waits for it shown
     s.save_and_quit()       Escape, "Yes" on "Save changes" and "Really quit?", status 0
     s.screen()              a Screen (see below) of what the pane shows now
     s.text()                the rows as a list of strings (row 1 first)
@@ -198,6 +207,8 @@ def expect_file_bytes(path, expected):
         raise Failure(f"the saved file differs from what was expected at offsets {differing[:20]}")
 
 
+TITLE = "KESTRAN EQUIPMENT EDITOR"
+HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
 NOTE_LEAVES = "Escape leaves kestedit"
 ESCAPE_PAUSE = 0.1  # seconds: well past the program's Escape delay
 NOTE_ASKS_TWICE = "Escape twice leaves, writing unsaved changes to a copy"
@@ -526,6 +537,44 @@ class Session:
                 raise Failure(f"the pane did not show the end of the program within {timeout} s\n{self.screen()}")
             time.sleep(0.02)
         return status
+
+    def past_title(self, read_only=False):
+        """Waits for the title and presses Space; past the note of a file that cannot be written too."""
+        self.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
+        self.send("Space")
+        if read_only:
+            self.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written",
+                          what="the read-only note")
+            self.send("Space")
+
+    def highlighted(self, unit):
+        """Unit `unit` (1 to 24) is highlighted in the list of an 80 x 50 screen."""
+        return self.styled().console_colours(2 * unit + 1, 3) == HIGHLIGHT
+
+    def wait_list(self, first_name):
+        """Waits for the list showing `first_name` (cut to the list's column) highlighted on unit 1."""
+        first = first_name[:17]
+        self.wait_for(lambda screen: screen.at(3, 3, len(first)) == first and self.highlighted(1),
+                      what="the list with unit 1 highlighted")
+
+    def to_list(self, path, read_only=False):
+        """Past the title (and the read-only note) to the list of the file at `path`."""
+        self.past_title(read_only)
+        self.wait_list(record_name(path, 1))
+
+    def paste_unit_2_onto_1(self, second_name):
+        """From the list on unit 1: copies unit 2 and pastes it onto unit 1, an unsaved change."""
+        second = second_name[:17]
+        self.send("Down")
+        self.wait_for(lambda _: self.highlighted(2), what="unit 2 highlighted")
+        self.type("c")
+        self.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
+        self.send("Up")  # also ends the popup's pause
+        self.wait_for(lambda _: self.highlighted(1), what="unit 1 highlighted")
+        self.type("p")
+        self.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+        self.wait_for(lambda screen: not screen.find("Unit pasted") and screen.at(3, 3, len(second)) == second,
+                      what="unit 2 pasted onto unit 1")
 
     def save_and_quit(self):
         """Escape from the list, "Yes" on "Save changes" and on "Really quit?"; expects status 0."""

@@ -2,8 +2,6 @@
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
-
 
 def name_start(length):
     # Python's round() goes half to even, as the editor's centring does.
@@ -11,15 +9,14 @@ def name_start(length):
 
 
 def open_list(s):
-    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-    s.send("Space")
+    s.past_title()
     s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
 
 
 def move_down(s, steps, unit):
     for _ in range(steps):
         s.send("Down")
-    s.wait_for(lambda screen: s.styled().console_colours(2 * unit + 1, 3) == (14, 4), what=f"unit {unit} highlighted")
+    s.wait_for(lambda screen: s.highlighted(unit), what=f"unit {unit} highlighted")
 
 
 def open_editor(s, name):

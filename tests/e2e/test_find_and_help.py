@@ -3,8 +3,6 @@ the highlight lands where the arrows would have put it, and quitting leaves the 
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
-HIGHLIGHT = (14, 4)
 LIST_COLUMNS = (3, 20, 40, 60)
 HELP_LINE = "H P K M R act as the arrows and Insert,"
 
@@ -32,7 +30,7 @@ def cell_of(unit):
 
 def highlighted(s, unit, names):
     row, column = cell_of(unit)
-    return (s.styled().console_colours(row, column) == HIGHLIGHT
+    return (s.styled().console_colours(row, column) == harness.HIGHLIGHT
             and s.screen().at(row, column, 17).rstrip() == names[unit][:17].rstrip())
 
 
@@ -46,8 +44,7 @@ def test_find_help_home(args):
     first = next_match(names, text, 1)
     second = next_match(names, text, first)
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-        s.send("Space")
+        s.past_title()
         s.wait_for(lambda screen: highlighted(s, 1, names), what="the list on unit 1")
 
         s.type("/")

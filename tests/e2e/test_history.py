@@ -3,8 +3,6 @@ each key, and leaving without a "Save changes" once it is undone."""
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
-HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
 MARK = "►"           # beside a changed unit's name, before it in position 1
 
 
@@ -15,9 +13,7 @@ def test_an_edit_undone_leaves_nothing_to_save(args):
     soft = harness.record(original, 2)[21]
     raised = (soft + 1) % 256
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-        s.send("Space")
-        s.wait_for(lambda _: s.styled().console_colours(3, 3) == HIGHLIGHT, what="the list with unit 1 highlighted")
+        s.to_list(demo)
 
         # Soft Attack of unit 2 up by one, kept; the editor closed, then unit 5 highlighted.
         s.send("Down", "Enter")
@@ -26,11 +22,11 @@ def test_an_edit_undone_leaves_nothing_to_save(args):
         s.wait_for(lambda screen: not screen.find("Air capability:") and screen.at(5, 2) == MARK,
                    what="the editor closed and unit 2 marked as changed")
         s.send("Down", "Down", "Down")
-        s.wait_for(lambda _: s.styled().console_colours(11, 3) == HIGHLIGHT, what="unit 5 highlighted")
+        s.wait_for(lambda _: s.highlighted(5), what="unit 5 highlighted")
 
         # Undone with u: unit 2 highlighted again and no longer marked.
         s.type("u")
-        s.wait_for(lambda screen: s.styled().console_colours(5, 3) == HIGHLIGHT and screen.at(5, 2) == " ",
+        s.wait_for(lambda screen: s.highlighted(2) and screen.at(5, 2) == " ",
                    what="the change undone, unit 2 highlighted and unmarked")
         # Redone with Ctrl+Y, undone with Ctrl+Z, redone with Ctrl+R, undone again in the editor.
         for key, marked in (("C-y", MARK), ("C-z", " "), ("C-r", MARK)):

@@ -9,8 +9,6 @@ import struct
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
-HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
 JOURNALLED = "Unsaved changes of an earlier run were journalled in"
 UNITS_IN_VIEW = 10   # units 1 to 10, column 1 of the list: row 1 + 2 * unit
 RUNS = 3
@@ -120,7 +118,7 @@ def next_action(rng, model):
 
     def on_screen(s):
         return lambda screen: (screen.at(1 + 2 * unit, 3, len(name)) == name and not screen.find("Unit pasted")
-                               and s.styled().console_colours(1 + 2 * unit, 3) == HIGHLIGHT)
+                               and s.highlighted(unit))
 
     return kind, keys, on_screen
 
@@ -143,9 +141,7 @@ def test_a_kill_loses_no_step_the_screen_showed(args):
         states = [bytes(model.data)]
         actions = rng.randint(3, 8)
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-            s.send("Space")
-            s.wait_for(lambda _: s.styled().console_colours(3, 3) == HIGHLIGHT, what="the list")
+            s.to_list(demo)
             for number in range(actions):
                 kind, keys, on_screen = next_action(rng, model)
                 send_keys(s, keys)
@@ -154,7 +150,7 @@ def test_a_kill_loses_no_step_the_screen_showed(args):
             # A key that changes nothing, read once the last step was shown: that step is on disk by now.
             below = model.highlighted + 1
             send_keys(s, move_keys(model, below))
-            s.wait_for(lambda _: s.styled().console_colours(1 + 2 * below, 3) == HIGHLIGHT,
+            s.wait_for(lambda _: s.highlighted(below),
                        what=f"run {run}: unit {below} highlighted")
             # Sometimes one more key is on its way when the kill comes: its step may or may not be kept.
             in_flight = rng.random() < 0.5
@@ -175,8 +171,7 @@ def test_a_kill_loses_no_step_the_screen_showed(args):
             continue
         # The next start offers it; Restore and a save give exactly those units, and leave nothing beside.
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-            s.send("Space")
+            s.past_title()
             s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("DEMO.EQP.journal")
                        and screen.find("Restore"), what=f"run {run}: the window offering the journal")
             s.type("r")
@@ -193,9 +188,7 @@ def test_a_save_removes_the_journal(args):
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     original = demo.read_bytes()
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-        s.send("Space")
-        s.wait_for(lambda _: s.styled().console_colours(3, 3) == HIGHLIGHT, what="the list")
+        s.to_list(demo)
         s.type("c")
         s.send("Down")
         s.type("p")

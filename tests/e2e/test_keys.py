@@ -6,7 +6,6 @@ import time
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
 
 # Sequences a terminal may send that are no key of the program. Read as Escape and
 # characters, each would have been commands: P moves down, R and p paste, c copies.
@@ -15,15 +14,8 @@ JUNK = (b"\x1b[999~" b"\x1b[1;5A" b"\x1b[1;5P" b"\x1b[15;2~" b"\x1b[2;5R" b"\x1b
         b"\x1bP1$rpc\x1b\\" b"\x1b[2;5~")
 
 
-def open_list(s, demo):
-    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-    s.send("Space")
-    first = harness.record_name(demo, 1)
-    s.wait_for(lambda screen: screen.at(3, 3, len(first)) == first, what="the list")
-
-
 def highlighted(s, row, column):
-    return s.styled().console_colours(row, column) == (14, 4)
+    return s.styled().console_colours(row, column) == harness.HIGHLIGHT
 
 
 def expect_paste_mode_off(output, way_out, timeout=30):
@@ -54,7 +46,7 @@ def test_junk_modified_keys_and_a_paste_in_the_list_change_nothing(args):
     output = tmp / "output"
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
         s.record_output(output)
-        open_list(s, demo)
+        s.to_list(demo)
         s.send("Down")
         s.wait_for(lambda screen: highlighted(s, 5, 3), what="unit 2 highlighted")
         s.wait_quiet()
@@ -84,7 +76,7 @@ def test_a_paste_while_a_name_is_edited_appends_it(args):
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=30, seed=2)
     original = demo.read_bytes()
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        open_list(s, demo)
+        s.to_list(demo)
         s.send("Enter")
         s.wait_for(lambda screen: screen.find(harness.record_name(demo, 1)), what="the editor")
         s.send("Enter")
@@ -107,7 +99,7 @@ def test_typed_bursts_lose_no_key(args):
         tmp = harness.TempDir()
         demo = harness.make_demo(args, tmp / "DEMO.EQP", units=30, seed=2)
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp, lang=lang) as s:
-            open_list(s, demo)
+            s.to_list(demo)
             s.send("Enter")
             s.send("Enter")
             s.send(*["BSpace"] * 20)
@@ -125,7 +117,7 @@ def test_bracketed_paste_is_switched_off_after_a_signal(args):
     output = tmp / "output"
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
         s.record_output(output)
-        open_list(s, demo)
+        s.to_list(demo)
         s.kill(signal.SIGTERM)
         s.expect(s.exit_status() == 128 + signal.SIGTERM, "SIGTERM did not end the program")
         s.expect_terminal_restored()

@@ -2,10 +2,9 @@
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
 
 def highlighted_at(s, row, column):
-    return s.styled().console_colours(row, column) == (14, 4)
+    return s.styled().console_colours(row, column) == harness.HIGHLIGHT
 
 
 def test_copy_paste_save_quit(args):
@@ -16,8 +15,7 @@ def test_copy_paste_save_quit(args):
     if any(harness.record(original, source)[b] == harness.record(original, target)[b] for b in harness.RAW_BYTES):
         raise harness.Failure("the generated units share a raw byte: the test would not see it copied")
     with harness.Session(args, ["demo"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-        s.send("Space")
+        s.past_title()
         s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
 
         for _ in range(source - 1):

@@ -6,7 +6,7 @@ Escape sent with a key's sequence in one burst is Alt with that key, which does 
 import signal
 
 import harness
-from test_keys import highlighted, open_list
+from test_keys import highlighted
 
 
 def press(row, column):
@@ -22,7 +22,7 @@ def test_the_wheel_and_clicks_in_the_list_editor_and_prompt(args):
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     original = demo.read_bytes()
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        open_list(s, demo)
+        s.to_list(demo)
         s.expect(s.mouse_modes() == (True, True), "the program did not ask for mouse reports in the SGR form")
 
         s.send_bytes(wheel(down=True) * 2)
@@ -74,7 +74,7 @@ def test_mouse_modes_are_off_after_a_signal(args):
     tmp = harness.TempDir()
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=30, seed=2)
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        open_list(s, demo)
+        s.to_list(demo)
         s.expect(s.mouse_modes() == (True, True), "the program did not ask for mouse reports")
         s.kill(signal.SIGTERM)
         s.expect(s.exit_status() == 128 + signal.SIGTERM, "SIGTERM did not end the program")

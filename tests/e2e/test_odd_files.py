@@ -14,7 +14,6 @@ from dataclasses import dataclass
 import harness
 
 USAGE = "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n"
-TITLE = "KESTRAN EQUIPMENT EDITOR"
 NOBODY = 65534
 # Before the usage lines, stderr says why the file is not an equipment file.
 TOO_SHORT = "too short to be an equipment file"
@@ -181,26 +180,8 @@ def unprivileged_run(args, folder, arguments):
     return types.SimpleNamespace(kestedit=drop[0], make_demo=args.make_demo), drop[1:] + [str(binary)] + list(arguments)
 
 
-def highlighted(s, unit):
-    return s.styled().console_colours(2 * unit + 1, 3) == (14, 4)
-
-
 def wait_prompt(s, question):
     s.wait_for(lambda screen: screen.at(24, 35, len(question)) == question, what=f'"{question}"')
-
-
-def paste_unit_2_onto_1(s, data):
-    s.send("Down")
-    s.wait_for(lambda screen: highlighted(s, 2), what="unit 2 highlighted")
-    s.type("c")
-    s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
-    s.send("Up")  # also ends the popup's pause
-    s.wait_for(lambda screen: highlighted(s, 1), what="unit 1 highlighted")
-    s.type("p")
-    s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
-    name = shown_name(data, 2)
-    s.wait_for(lambda screen: not screen.find("Unit pasted") and screen.at(3, 3, len(name)) == name,
-               what="unit 2's name pasted onto unit 1")
 
 
 def shown_name(data, unit):
@@ -208,15 +189,10 @@ def shown_name(data, unit):
 
 
 def run_opening(s, row, original):
-    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-    s.send("Space")
-    if row.read_only:
-        s.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written", what="the read-only note")
-        s.send("Space")
-    name = shown_name(original, 1)
-    s.wait_for(lambda screen: screen.at(3, 3, len(name)) == name and highlighted(s, 1), what="the list")
+    s.past_title(row.read_only)
+    s.wait_list(shown_name(original, 1))
     if row.ending is not Ending.QUIT:
-        paste_unit_2_onto_1(s, original)
+        s.paste_unit_2_onto_1(shown_name(original, 2))
     s.send("Escape")
     if row.ending is Ending.SAVE:
         wait_prompt(s, "Save changes")

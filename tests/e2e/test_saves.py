@@ -12,9 +12,7 @@ from pathlib import Path
 
 import harness
 
-TITLE = "KESTRAN EQUIPMENT EDITOR"
 RESCUE_NOTE = "Unsaved changes of an earlier run"
-HIGHLIGHT = (14, 4)  # the highlighted unit's name: yellow on the list's red
 
 
 def eqptool(args):
@@ -30,32 +28,17 @@ def demo(args, units=60):
 
 def to_list(s, path, earlier_rescues=0, read_only=False):
     """Past the title, past the note of a file that cannot be written, and keeping each earlier rescue."""
-    first = harness.record_name(path, 1)[:17]
-    s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-    s.send("Space")
-    if read_only:
-        s.wait_for(lambda screen: screen.at(22, 11, 27) == "This file cannot be written", what="the read-only note")
-        s.send("Space")
+    s.past_title(read_only)
     for number in range(1, earlier_rescues + 1):
         turn = f"({number} of {earlier_rescues})" if earlier_rescues > 1 else ""
         s.wait_for(lambda screen: screen.find(RESCUE_NOTE) and screen.find(turn), what=f"earlier rescue {number}")
         s.type("k")
-    s.wait_for(lambda sc: sc.at(3, 3, len(first)) == first and s.styled().console_colours(3, 3) == HIGHLIGHT,
-               what="the list with unit 1 highlighted")
+    s.wait_list(harness.record_name(path, 1))
 
 
 def paste_second_onto_first(s, path):
     """Copies unit 2 and pastes it onto unit 1: an unsaved change."""
-    second = harness.record_name(path, 2)[:17]
-    s.send("Down")
-    s.wait_for(lambda _: s.styled().console_colours(5, 3) == HIGHLIGHT, what="unit 2 highlighted")
-    s.type("c")
-    s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
-    s.send("Up")
-    s.wait_for(lambda _: s.styled().console_colours(3, 3) == HIGHLIGHT, what="unit 1 highlighted")
-    s.type("p")
-    s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
-    s.wait_for(lambda screen: screen.at(3, 3, len(second)) == second, what="unit 2 pasted onto unit 1")
+    s.paste_unit_2_onto_1(harness.record_name(path, 2))
 
 
 def pasted(data):
@@ -129,8 +112,7 @@ def test_a_rescue_is_restored_in_one_key_and_goes_with_the_save(args, server):
     harness.expect_file_bytes(rescue, pasted(data))
     second = harness.record_name(path, 2)[:17]
     with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-        s.send("Space")
+        s.past_title()
         s.wait_for(lambda screen: screen.find(RESCUE_NOTE) and screen.find("DEMO.EQP.unsaved")
                    and screen.find("1 unit differs from the file as it is now.") and screen.find("Restore"),
                    what="the window offering the copy")
@@ -240,8 +222,7 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                     pass
             os.close(filler)
             with server.session(args, ["DEMO.EQP"], cwd=disk) as s:
-                s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title")
-                s.send("Space")
+                s.past_title()
                 s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
                 s.wait_quiet(100)
                 s.type("c")
