@@ -29,6 +29,17 @@ class EquipmentFilePosixTest : public testing::Test {
   TempFolder folder_;
 };
 
+TEST_F(EquipmentFilePosixTest, WholeFilesWithNamesAtTheSystemsLimitAreCreatedAndReplaced) {
+  // 255 characters: no suffix fits after it, so the new file is written under a short name first.
+  const std::string path = Path(std::string(251, 'N') + ".EQP");
+  DiskFileSystem disk;
+  CreateFileWhole(disk, path, "created", 0644);
+  EXPECT_EQ(ReadFileBytes(path), "created");
+  ReplaceFileWhole(disk, path, "replaced");
+  EXPECT_EQ(ReadFileBytes(path), "replaced");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1) << "only the file is left";
+}
+
 TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
   const std::string path = Path("FULL.EQP");
   WriteFileBytes(path, MakeEquipmentFile({.unitCount = 2}));

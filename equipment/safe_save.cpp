@@ -548,7 +548,9 @@ std::string WriteBeside(FileSystem& files, const std::string& fileName, const st
   FileHandle file(files);
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    name = fileName + ".kestedit-new" + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    // A name near the system's limit gets a short one: the new file must never fail for its name alone.
+    name = CopyNameBeside(fileName, ".kestedit-new" + (attempt == 0 ? "" : "." + std::to_string(attempt)),
+                          std::string_view(".kestedit-new.99").size());
     error = files.Open(name, OpenMode::CreateNew, createPermissions, file.handle);
   }
   if (error != 0) Fail(fileName, SystemReason(error));
