@@ -80,8 +80,8 @@ std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
     detail = copy.changes.empty() ? std::string("No unit differs from the file as it is now.")
                                   : CountedText(copy.changes.size(), "unit differs", "units differ") +
                                         " from the file as it is now.";
-    if (copy.bothChanged > 0) {
-      detail += " " + CountedText(static_cast<std::size_t>(copy.bothChanged), "field was", "fields were") +
+    if (!copy.bothChanged.empty()) {
+      detail += " " + CountedText(copy.bothChanged.size(), "field was", "fields were") +
                 " changed by another program too; the " +
                 (copy.kind == KeptCopy::Kind::Journal ? "journal's" : "copy's") + " values were taken.";
     }
@@ -163,11 +163,11 @@ void OfferKeptCopies(Console& console, Session& session) {
     bool gone = false;
     if (answer == CopyAnswer::Restore && found.copy.changes.empty()) {
       // Nothing in it differs from the file, which holds all it has: nothing to save first.
-      gone = RemoveKeptCopy(*session.files, found.copy);
+      gone = RemoveKeptCopy(*session.files, found.copy) == CopyRemoval::Removed;
     } else if (answer == CopyAnswer::Restore) {
       RestoreFoundCopy(session, found);
     } else if (answer == CopyAnswer::Delete) {
-      gone = RemoveKeptCopy(*session.files, found.copy);
+      gone = RemoveKeptCopy(*session.files, found.copy) == CopyRemoval::Removed;
       if (!gone) {
         DrawWindow(console.screen, window_specs::RestoreCover);
         ShowMessage(console, {.heading = "The copy could not be deleted",
@@ -187,12 +187,14 @@ void OfferKeptCopies(Console& console, Session& session) {
 
 void RemoveSavedRestores(Session& session) {
   std::erase_if(session.foundCopies, [&](const FoundCopy& found) {
-    return found.restored && RestoreHeld(session, found) && RemoveKeptCopy(*session.files, found.copy);
+    return found.restored && RestoreHeld(session, found) &&
+           RemoveKeptCopy(*session.files, found.copy) == CopyRemoval::Removed;
   });
   // A copy written after a failed save has served once the file holds the same units.
   std::erase_if(session.copiesWritten, [&](const std::string& path) {
     const KeptCopy copy = RescueCopyAt(*session.files, path, session.units);
-    return copy.problem.empty() && copy.changes.empty() && RemoveKeptCopy(*session.files, copy);
+    return copy.problem.empty() && copy.changes.empty() &&
+           RemoveKeptCopy(*session.files, copy) == CopyRemoval::Removed;
   });
 }
 

@@ -327,7 +327,7 @@ TEST_F(RestoreWindowTest, ARestoreUndoneBeforeASaveKeepsItsCopy) {
 
 TEST_F(RestoreWindowTest, AJournalSaysHowManyFieldsAnotherProgramChangedToo) {
   session_.foundCopies = {{.copy = {.kind = KeptCopy::Kind::Journal, .path = "/games/UNITS.EQP.journal",
-                                    .changes = {{.unit = 3}}, .bothChanged = 2}}};
+                                    .changes = {{.unit = 3}}, .bothChanged = {{.unit = 3, .field = "Cost"}, {.unit = 3, .field = "Speed"}}}}};
   ASSERT_FALSE(Offer({}));
   EXPECT_EQ(Row(20).substr(0, 52), "Unsaved changes of an earlier run were journalled in");
   EXPECT_EQ(Row(25), "1 unit differs from the file as it is now. 2 fields were    ");

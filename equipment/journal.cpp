@@ -296,7 +296,9 @@ void Replay(const JournalContents& contents, const UnitTable& now, const LoadedF
       copy.problem = merge.problem;
       return;
     }
-    copy.bothChanged = static_cast<int>(merge.conflicts.size());
+    copy.bothChanged = merge.conflicts;
+    copy.theirsChanged = merge.takenFromTheirs;
+    copy.fileChangedSince = true;
     restored = std::move(merge.table);
   }
   for (const auto& [unit, records] : touched) {

@@ -262,7 +262,7 @@ TEST(Journal, AFileChangedSinceIsMergedFieldByFieldAndCountsWhatBothChanged) {
   EXPECT_EQ(copy.kind, KeptCopy::Kind::Journal);
   EXPECT_EQ(copy.path, kJournal);
   EXPECT_EQ(copy.problem, "");
-  EXPECT_EQ(copy.bothChanged, 1);  // the name of unit 5
+  EXPECT_EQ(copy.bothChanged.size(), 1u);  // the name of unit 5
   ASSERT_EQ(copy.changes.size(), 2u);  // unit 7 is the other program's alone: nothing to restore there
   EXPECT_EQ(copy.changes[0].unit, 3);
   const Unit three = SplitRecord(copy.changes[0].after);

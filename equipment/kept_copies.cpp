@@ -61,7 +61,7 @@ std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileNam
   return copies;
 }
 
-bool RemoveKeptCopy(FileSystem& files, const KeptCopy& copy) {
+CopyRemoval RemoveKeptCopy(FileSystem& files, const KeptCopy& copy) {
   bool removed = true;
   // A file already gone is as good as removed.
   const auto remove = [&](const std::string& path) {
@@ -70,7 +70,11 @@ bool RemoveKeptCopy(FileSystem& files, const KeptCopy& copy) {
   };
   remove(copy.path);
   for (const std::string& path : copy.alsoRemoved) remove(path);
-  return removed;
+  return removed ? CopyRemoval::Removed : CopyRemoval::Failed;
 }
+
+std::vector<OrphanedCopy> OrphanedCopies(FileSystem&, const RescuePlaces&) { return {}; }
+
+std::vector<RunningEditor> RunningEditorsOf(FileSystem&, const std::string&, const RescuePlaces&) { return {}; }
 
 }  // namespace kest

@@ -22,7 +22,13 @@ std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileNam
 /// The rescue copy at `path` as it would restore onto the units `now`.
 KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTable& now);
 
-/// Removes the copy and the files that go with it; true when none of them is left.
-bool RemoveKeptCopy(FileSystem& files, const KeptCopy& copy);
+/// Removes the copy and the files that go with it, once its name is checked to lead still to the copy read.
+CopyRemoval RemoveKeptCopy(FileSystem& files, const KeptCopy& copy);
+
+/// The copies in the state and temporary folders whose file is gone or is another file now.
+std::vector<OrphanedCopy> OrphanedCopies(FileSystem& files, const RescuePlaces& places);
+
+/// Every other running editor of `fileName`, known by the lock it holds on its journal.
+std::vector<RunningEditor> RunningEditorsOf(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
 }  // namespace kest

@@ -52,7 +52,7 @@ TEST(KeptCopies, EachCopyIsComparedWithTheFileAsItIsNowNewestFirst) {
     EXPECT_EQ(copy.kind, KeptCopy::Kind::Rescue);
     EXPECT_TRUE(copy.alsoRemoved.empty());
     EXPECT_EQ(copy.problem, "");
-    EXPECT_EQ(copy.bothChanged, 0);
+    EXPECT_TRUE(copy.bothChanged.empty());
   }
   // The newer copy differs in unit 2 only (as loaded there); the older in units 2, 4 and 9.
   ASSERT_EQ(copies[0].changes.size(), 1u);
@@ -85,7 +85,7 @@ TEST(KeptCopies, AJournalOfAKilledRunIsOfferedBesideTheRescueCopies) {
   ASSERT_EQ(copies[1].changes.size(), 1u);
   EXPECT_EQ(copies[1].changes[0].unit, 5);
   EXPECT_EQ(SplitRecord(copies[1].changes[0].after).Stats.Cost, 55);
-  EXPECT_TRUE(RemoveKeptCopy(f.disk, copies[1]));
+  EXPECT_EQ(RemoveKeptCopy(f.disk, copies[1]), CopyRemoval::Removed);
   EXPECT_FALSE(f.disk.Has(copies[1].path));
 }
 
@@ -121,10 +121,10 @@ TEST(KeptCopies, AShortNamedCopyTakesItsRecordWithItWhenRemoved) {
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].alsoRemoved, std::vector<std::string>{path + ".path"});
   ASSERT_TRUE(f.disk.Has(path + ".path"));
-  EXPECT_TRUE(RemoveKeptCopy(f.disk, copies[0]));
+  EXPECT_EQ(RemoveKeptCopy(f.disk, copies[0]), CopyRemoval::Removed);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{longName});
   // Gone already is as good as removed.
-  EXPECT_TRUE(RemoveKeptCopy(f.disk, copies[0]));
+  EXPECT_EQ(RemoveKeptCopy(f.disk, copies[0]), CopyRemoval::Removed);
 }
 
 }  // namespace
