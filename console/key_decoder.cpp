@@ -105,6 +105,7 @@ struct Piece {
   std::optional<Key> key;   // nothing: an ignored key
   bool pasteStart = false;  // the start of a bracketed paste
   bool pasteEnd = false;
+  std::optional<bool> synchronizedUpdate;  // the terminal's answer about the synchronized update
 };
 
 constexpr Piece kNeedMore{.complete = false};
@@ -259,6 +260,12 @@ Piece ParseCsi(std::string_view bytes, std::size_t start) {
       return Piece{.length = length + 3, .key = MouseKey(number(1), number(2), number(3))};
     }
   }
+  if (parameters.starts_with("?2026;") && intermediates == "$" && final == 'y') {
+    // Mode 2026 is there when it is set (1) or reset (2); 0 is a terminal that
+    // does not know it, 3 and 4 one where it cannot be switched.
+    const std::string_view state = parameters.substr(6);
+    return Piece{.length = length, .synchronizedUpdate = state == "1" || state == "2"};
+  }
   if (parameters.starts_with('<') && intermediates.empty() && (final == 'M' || final == 'm')) {
     return Piece{.length = length, .key = SgrMouseKey(parameters.substr(1), final == 'm')};
   }
@@ -298,15 +305,18 @@ Piece ParseEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t
 
 // Escape and, in the same burst, a whole key's sequence: Alt with that key, as
 // some terminals send it, ignored whole like every Alt key. Escape and anything
-// else (another Escape, a character, a paste or a mouse report) is the Escape
-// key, then what follows, so no key of a burst is lost.
+// else (another Escape, a character, a paste, a mouse report, the terminal's
+// answer about the synchronized update) is the Escape key, then what follows,
+// so no key of a burst is lost.
 Piece ParseEscapeThenEscape(const KeyDecoder& decoder, std::string_view bytes, std::size_t start) {
   if (start + 2 >= bytes.size()) return kNeedMore;
   const char introducer = bytes[start + 2];
   if (introducer != '[' && introducer != 'O') return Piece{.length = 1, .key = keys::Escape};
   const Piece sequence = ParseEscape(decoder, bytes, start + 1);
   if (!sequence.complete) return kNeedMore;
-  if (sequence.pasteStart || (sequence.key && sequence.key->IsMouse())) return Piece{.length = 1, .key = keys::Escape};
+  if (sequence.pasteStart || sequence.synchronizedUpdate || (sequence.key && sequence.key->IsMouse())) {
+    return Piece{.length = 1, .key = keys::Escape};
+  }
   return Ignored(1 + sequence.length);
 }
 
@@ -388,6 +398,7 @@ void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vecto
     }
     if (piece.pasteStart) decoder.pasting = true;
     if (piece.pasteEnd) decoder.pasting = false;
+    if (piece.synchronizedUpdate) decoder.synchronizedUpdate = *piece.synchronizedUpdate;
     if (piece.key) keys.push_back(*piece.key);
     at += piece.length;
   }

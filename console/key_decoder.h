@@ -17,12 +17,14 @@ struct KeyDecoder {
   bool utf8 = true;      ///< the locale's characters are UTF-8; otherwise each byte is one key
   bool pasting = false;  ///< inside a bracketed paste
   std::string pending;   ///< the start of a key or sequence whose end has not arrived yet
+  bool synchronizedUpdate = false;  ///< the terminal has answered that it can hold a frame back until it is whole
 };
 
 /// Decodes `bytes`, read after what is pending, appending the keys they make to
 /// `keys`; an unfinished key at the end stays pending. Mouse reports give mouse
 /// events at the terminal's line and column. Sequences that are no key of the
-/// table, Alt+key (Escape and a key's sequence too) and focus reports give no key at all.
+/// table, Alt+key (Escape and a key's sequence too), focus reports and the answer to
+/// kAskSynchronizedUpdate give no key at all; that answer sets `synchronizedUpdate`.
 void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
 
 /// Ends what is pending when nothing more came within the Escape delay: a lone
@@ -32,6 +34,10 @@ void EndPendingKey(KeyDecoder& decoder, std::vector<Key>& keys);
 /// The PC key of a typed character (a byte, or a Unicode character from a UTF-8
 /// locale or the Windows console); nothing when code page 437 has no such character.
 std::optional<Key> PcKeyOfCharacter(char32_t character);
+
+/// Asks the terminal whether it has the synchronized update (DECRQM of mode 2026); a
+/// terminal that has it answers, one that has not answers nothing or that it has not.
+inline constexpr std::string_view kAskSynchronizedUpdate = "\033[?2026$p";
 
 /// The bytes that switch the terminal's bracketed paste on and off.
 inline constexpr std::string_view kBracketedPasteOn = "\033[?2004h";

@@ -282,6 +282,46 @@ TEST(KeyDecoder, BracketedPasteIsTextNeverCommands) {
   EXPECT_EQ(keys, (Keys{Key::Pasted('a'), Key::Pasted('b'), Key::Ordinary('c')}));
 }
 
+// The terminal's answer to kAskSynchronizedUpdate, in every state it can give
+// and beside keys, is no key; only mode 2026 set or reset says the terminal has it.
+TEST(KeyDecoder, SynchronizedUpdateAnswerIsNoKey) {
+  struct AnswerCase {
+    std::string_view bytes;
+    Keys keys;
+    bool synchronized;
+  };
+  const AnswerCase cases[] = {
+      {"\033[?2026;1$y", {}, true},
+      {"\033[?2026;2$y", {}, true},
+      {"\033[?2026;0$y", {}, false},  // a terminal that does not know the mode
+      {"\033[?2026;3$y", {}, false},  // set for good, or reset for good: nothing to switch
+      {"\033[?2026;4$y", {}, false},
+      {"\033[?2026;12$y", {}, false},
+      {"\033[?2026$y", {}, false},
+      {"\033[?1000;1$y", {}, false},  // another mode's answer
+      {"\033[2026;2$y", {}, false},   // an ANSI mode's
+      {"\033[?2026;2$yp", {Key::Ordinary('p')}, true},
+      {"c\033[?2026;2$y\033[B", {Key::Ordinary('c'), keys::Down}, true},
+      {"\033[B\033[?2026;1$y\033[<0;3;4M", {keys::Down, Key::Mouse(MouseAction::Click, 4, 3)}, true},
+      {"\033\033[?2026;2$y", {keys::Escape}, true},
+      {"\033[200~\033[201~\033[?2026;2$y", {}, true},
+  };
+  for (const AnswerCase& c : cases) {
+    const auto decode = [&c](const std::vector<std::string_view>& pieces, const std::string& how) {
+      KeyDecoder decoder;
+      Keys keys;
+      for (std::string_view piece : pieces) DecodeTerminalBytes(decoder, piece, keys);
+      EndPendingKey(decoder, keys);
+      EXPECT_EQ(keys, c.keys) << Visible(c.bytes) << how << " gave " << Shown(keys);
+      EXPECT_EQ(decoder.synchronizedUpdate, c.synchronized) << Visible(c.bytes) << how;
+    };
+    decode({c.bytes}, "");
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      decode({c.bytes.substr(0, split), c.bytes.substr(split)}, " split after " + std::to_string(split));
+    }
+  }
+}
+
 TEST(KeyDecoder, TypedCharacters) {
   struct CharacterCase {
     char32_t typed;

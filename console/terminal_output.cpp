@@ -297,6 +297,18 @@ void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, i
   }
 }
 
+void BeginFrame(bool synchronized, std::string& out) {
+  out.clear();
+  if (synchronized) out += kSynchronizedUpdateBegin;
+}
+
+std::string_view EndFrame(bool synchronized, std::string& out) {
+  if (!synchronized) return out;
+  if (out.size() == kSynchronizedUpdateBegin.size()) return {};
+  out += kSynchronizedUpdateEnd;
+  return out;
+}
+
 void ResetPen(const TerminalCodes& codes, TerminalPicture& picture, std::string& out) {
   SetPen(codes, picture, TerminalCell{}, out);
   MoveTo(codes, picture, 0, 0, out);

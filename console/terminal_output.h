@@ -103,6 +103,16 @@ void WriteLine(const TerminalCodes& codes, TerminalPicture& picture, int line, i
 /// Appends character `character` in the terminal's encoding ("?" where the locale has none).
 void AppendCharacter(const TerminalCodes& codes, char32_t character, std::string& out);
 
+/// The marks around a frame that a terminal with the synchronized update (mode 2026) shows
+/// only once the frame is whole, so it never shows half of one.
+inline constexpr std::string_view kSynchronizedUpdateBegin = "\033[?2026h";
+inline constexpr std::string_view kSynchronizedUpdateEnd = "\033[?2026l";
+
+/// Starts a frame in the empty `out`; `synchronized`: the terminal has the synchronized update.
+void BeginFrame(bool synchronized, std::string& out);
+/// Ends the frame `out` holds and returns the bytes to send: none when nothing was drawn.
+std::string_view EndFrame(bool synchronized, std::string& out);
+
 /// Appends what turns every attribute and colour off and moves the cursor home, for handing the terminal back.
 void ResetPen(const TerminalCodes& codes, TerminalPicture& picture, std::string& out);
 

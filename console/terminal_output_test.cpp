@@ -132,6 +132,30 @@ TEST(TerminalOutput, AValueSteppedInPlaceCostsAStepBackAndItsDigit) {
   EXPECT_EQ(Visible(out), Visible("\033[8G1")) << "without a one-column step, the column";
 }
 
+// A frame is wrapped in the synchronized update only on a terminal that has it,
+// and a frame that draws nothing sends nothing either way. The same buffer
+// serves one frame after another.
+TEST(TerminalOutput, FramesAreHeldBackOnlyWhereTheTerminalCan) {
+  struct FrameCase {
+    bool synchronized;
+    std::string_view drawn;
+    std::string_view sent;
+  };
+  const FrameCase cases[] = {
+      {false, "", ""},
+      {false, "\033[1;1Hx", "\033[1;1Hx"},
+      {true, "", ""},
+      {true, "\033[1;1Hx", "\033[?2026h\033[1;1Hx\033[?2026l"},
+  };
+  std::string out = "what the frame before sent";
+  for (const FrameCase& c : cases) {
+    BeginFrame(c.synchronized, out);
+    out += c.drawn;
+    EXPECT_EQ(Visible(std::string(EndFrame(c.synchronized, out))), Visible(std::string(c.sent)))
+        << c.synchronized << " " << Visible(std::string(c.drawn));
+  }
+}
+
 TEST(TerminalOutput, ClearingAndHandingBack) {
   TerminalCodes codes = Ecma48Codes();
   TerminalPicture picture;

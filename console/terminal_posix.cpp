@@ -117,6 +117,7 @@ struct PosixTerminal final : TerminalBackend::Platform {
   std::array<TerminalCell, TextScreen::kColumns> row{};
   std::vector<TerminalCell> textCells;       // kept from one update to the next: no allocation per key
   std::string output;
+  bool holdingFrame = false;  // this update goes out in the synchronized update
 
   KeyDecoder decoder;
   Clock::time_point lastInput{};
@@ -160,7 +161,8 @@ std::optional<TerminalSize> PosixTerminal::NewSize() {
 }
 
 void PosixTerminal::BeginUpdate(bool whole) {
-  output.clear();
+  holdingFrame = decoder.synchronizedUpdate;
+  BeginFrame(holdingFrame, output);
   if (whole || picture.lines != size.lines || picture.columns != size.columns) {
     ClearTerminal(codes, picture, size.lines, size.columns, output);
   }
@@ -193,7 +195,7 @@ void PosixTerminal::DrawText(int line, int column, std::string_view text, int wi
   WriteLine(codes, picture, line, column, textCells, output);
 }
 
-void PosixTerminal::EndUpdate() { WriteToTerminal(output); }
+void PosixTerminal::EndUpdate() { WriteToTerminal(EndFrame(holdingFrame, output)); }
 
 [[noreturn]] void PosixTerminal::TerminalGone() {
   hungUp = true;
@@ -293,7 +295,12 @@ void PosixTerminal::Open() {
   NewSize();
   sizeKnown = false;  // the frame takes it again as it starts
   // Keys are read and decoded here: pasted text arrives marked, the mouse as reports.
-  WriteToTerminal(TakeOverSequence(size.lines) + std::string(kBracketedPasteOn) + std::string(kMouseReportsOn));
+  // The question about the synchronized update is answered whenever the terminal
+  // likes, or never; frames are held back from the first one after a yes. It goes
+  // before the first frame clears the screen, which wipes it from a terminal that
+  // shows such a question as text.
+  WriteToTerminal(TakeOverSequence(size.lines) + std::string(kBracketedPasteOn) + std::string(kMouseReportsOn) +
+                  std::string(kAskSynchronizedUpdate));
   frame.Start(utf8);
 }
 

@@ -1,5 +1,6 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kest {
@@ -31,20 +32,42 @@ constexpr char32_t kHigh[129] = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
 
-}  // namespace
+// A code's glyph, in the order of the glyphs, for finding a code by its glyph.
+struct GlyphCode {
+  char32_t glyph;
+  std::uint8_t code;
+};
 
-char32_t Cp437ToUnicode(std::uint8_t code) {
+constexpr char32_t GlyphOf(int code) {
   if (code < 32) return kLow[code];
-  if (code < 127) return code;
+  if (code < 127) return static_cast<char32_t>(code);
   return kHigh[code - 127];
 }
 
-std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
-  if (character == U' ') return 32;
+// Every code but the ASCII ones and NUL (whose blank is code 32's), sorted by glyph once, as the program is built.
+constexpr auto kByGlyph = [] {
+  std::array<GlyphCode, 31 + 129> table{};
+  std::size_t at = 0;
   for (int code = 1; code < 256; ++code) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(code)) == character) return static_cast<std::uint8_t>(code);
+    if (code >= 32 && code < 127) continue;
+    table[at++] = {.glyph = GlyphOf(code), .code = static_cast<std::uint8_t>(code)};
   }
-  return std::nullopt;
+  std::ranges::sort(table, {}, &GlyphCode::glyph);
+  return table;
+}();
+
+static_assert(std::ranges::adjacent_find(kByGlyph, {}, &GlyphCode::glyph) == kByGlyph.end(),
+              "every code has a glyph of its own");
+
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t code) { return GlyphOf(code); }
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
+  if (character >= 32 && character < 127) return static_cast<std::uint8_t>(character);
+  const auto found = std::ranges::lower_bound(kByGlyph, character, {}, &GlyphCode::glyph);
+  if (found == kByGlyph.end() || found->glyph != character) return std::nullopt;
+  return found->code;
 }
 
 void AppendUtf8(std::string& text, char32_t c) {

@@ -1,6 +1,8 @@
 """Keys read whole in a real terminal: junk sequences, modified keys and pasted text change nothing,
-a paste while a name is edited appends it, and a burst of typed characters loses none."""
+a paste while a name is edited appends it, a burst of typed characters loses none, and the terminal's
+answer that it has the synchronized update is no key and holds every later frame back until whole."""
 
+import re
 import signal
 import time
 
@@ -31,6 +33,16 @@ def expect_paste_mode_off(output, way_out, timeout=30):
         time.sleep(0.05)
 
 
+def list_on_unit_2(s, demo, output):
+    """Records what the program writes in `output`, opens the list, moves to unit 2; returns the rows shown."""
+    s.record_output(output)
+    s.to_list(demo)
+    s.send("Down")
+    s.wait_for(lambda screen: highlighted(s, 5, 3), what="unit 2 highlighted")
+    s.wait_quiet()
+    return s.styled().raw_rows
+
+
 def quit_without_saving(s):
     # Nothing changed, so Escape asks only "Really quit?".
     s.send("Escape")
@@ -45,12 +57,7 @@ def test_junk_modified_keys_and_a_paste_in_the_list_change_nothing(args):
     original = demo.read_bytes()
     output = tmp / "output"
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-        s.record_output(output)
-        s.to_list(demo)
-        s.send("Down")
-        s.wait_for(lambda screen: highlighted(s, 5, 3), what="unit 2 highlighted")
-        s.wait_quiet()
-        before = s.styled().raw_rows
+        before = list_on_unit_2(s, demo, output)
 
         s.send_bytes(JUNK)
         s.send("C-Up", "C-Down", "M-Up", "S-F5", "C-F1", "M-p", "M-c", "M-R", "C-Left", "M-Enter", "S-IC")
@@ -124,8 +131,38 @@ def test_bracketed_paste_is_switched_off_after_a_signal(args):
     expect_paste_mode_off(output, "SIGTERM")
 
 
+SYNC_BEGIN, SYNC_END = b"\x1b[?2026h", b"\x1b[?2026l"
+
+
+def test_synchronized_update_answer_wraps_the_frames_after_it(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=30, seed=2)
+    output = tmp / "output"
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        before = list_on_unit_2(s, demo, output)
+        s.expect(SYNC_BEGIN not in output.read_bytes(), "a frame was held back before the terminal said it can")
+        # tmux does not answer the question, so the answer comes as the terminal would send it.
+        s.send_bytes(b"\x1b[?2026;2$y")
+        s.wait_quiet()
+        s.expect(s.styled().raw_rows == before, "the terminal's answer changed the list")
+        s.send("Down")
+        s.wait_for(lambda screen: highlighted(s, 7, 3), what="unit 3 highlighted")
+        s.send("Down")
+        s.wait_for(lambda screen: highlighted(s, 9, 3), what="unit 4 highlighted")
+        quit_without_saving(s)
+        s.expect_terminal_restored()
+    expect_paste_mode_off(output, "quitting")  # so the recording holds every frame
+    written = output.read_bytes()
+    first, last = written.find(SYNC_BEGIN), written.rfind(SYNC_END)
+    held = written[first:last + len(SYNC_END)] if 0 <= first < last else b""
+    frames = re.fullmatch(rb"(?:\x1b\[\?2026h(?:(?!\x1b\[\?2026[hl]).)+\x1b\[\?2026l)+", held, re.DOTALL)
+    if frames is None or held.count(SYNC_BEGIN) < 3:
+        raise harness.Failure(f"the frames after the answer are not each held back whole: {held!r}")
+
+
 if __name__ == "__main__":
     harness.main([test_junk_modified_keys_and_a_paste_in_the_list_change_nothing,
                   test_a_paste_while_a_name_is_edited_appends_it,
                   test_typed_bursts_lose_no_key,
-                  test_bracketed_paste_is_switched_off_after_a_signal])
+                  test_bracketed_paste_is_switched_off_after_a_signal,
+                  test_synchronized_update_answer_wraps_the_frames_after_it])

@@ -53,8 +53,9 @@ class Installed:
 
     def __init__(self, args):
         self.args = args
-        self.root = Path(tempfile.mkdtemp(prefix="kestedit-install-"))
-        self.prefix = self.root / "prefix"
+        # A short prefix: the manual pages name paths in it, which a line of the page must hold.
+        self.root = Path(tempfile.mkdtemp(prefix="kest-"))
+        self.prefix = self.root / "usr"
         self.work = self.root / "work"
         self.work.mkdir()
         run(["cmake", "--install", args.build, "--prefix", self.prefix])
@@ -215,6 +216,11 @@ def test_manual_pages_lint_clean(inst):
             check(re.search(rf"^{section}$", text, re.MULTILINE), f"{page}(1) has no {section} section")
         check(re.search(rf"kestedit {re.escape(inst.args.version)}\s", text),
               f"{page}(1) does not carry version {inst.args.version}")
+        # FILES names the completion where this install put it, whatever prefix the build was configured with.
+        completion = inst.prefix / COMPLETIONS_FOLDER / page
+        named = [line[len(".It Pa "):].replace("\\-", "-")
+                 for line in source.read_text().splitlines() if line.startswith(".It Pa ") and "completions" in line]
+        check(named == [str(completion)], f"{page}(1) names its completion as {named}, installed as {completion}")
     kestedit = (inst.work / "kestedit.1").read_text()
     for section in ("ENVIRONMENT", "FILES"):
         check(f".Sh {section}" in kestedit, f"kestedit(1) has no {section} section")

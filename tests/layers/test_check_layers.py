@@ -1,5 +1,5 @@
-"""The layering check passes on the tree and fails, naming file and include, on a planted upward include
-or on a program that includes the test doubles; tests may include them."""
+"""The layering check passes on the tree and fails, naming file and include, on a planted upward include,
+on equipment/ used by console/, or on a program that includes the test doubles; tests may include them."""
 import subprocess
 import sys
 import tempfile
@@ -16,6 +16,7 @@ with tempfile.TemporaryDirectory() as folder:
     cases = {
         "equipment/labels.h": '#include "screen/draw_window.h"',
         "console/text_screen.h": '#include "app/session.h"',
+        "console/terminal_frame.cpp": '#include "equipment/unit_tables.h"',
         "eqptool/csv.cpp": '#include "console/keyboard.h"',
         "editor/form.cpp": '#include "app/list_browser.h"',
         "tools/make_demo.cpp": '#include "testing/memory_files.h"',
@@ -23,6 +24,7 @@ with tempfile.TemporaryDirectory() as folder:
         "testing/memory_files.h": '#include "app/session.h"',
     }
     allowed = {
+        "screen/draw_window.cpp": '#include "equipment/labels.h"',
         "equipment/safe_save_test.cpp": '#include "testing/memory_files.h"',
         "console/console_test_support.h": '#include "testing/scripted_keyboard.h"',
         "testing/scripted_keyboard.h": '#include "console/keyboard.h"',
