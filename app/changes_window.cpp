@@ -44,8 +44,8 @@ std::string ShownName(std::string name) {
 }
 
 /// The form's field that shows `field`: its FieldCursor number.
-int FieldCursorOf(const ShownField& field) {
-  const auto* found = std::ranges::find_if(kFormFields, [&](const FormField& form) { return SameSlot(form.slot, field.slot); });
+int FieldCursorOf(const UnitField& field) {
+  const auto found = std::ranges::find(kFormFields, &field, &FormField::unitField);
   return found == std::end(kFormFields) ? 0 : found->number;
 }
 
@@ -64,8 +64,8 @@ std::vector<ChangeLine> ChangeLines(const UnitHistory& history, const UnitTable&
     const Unit now = AsRecorded(UnitAt(units, unit));
     lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit});
     if (saved.Name != now.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name});
-    for (int i = 0; i < std::ssize(kShownFields); ++i) {
-      if (!SameShownValue(kShownFields[i], saved.Stats, now.Stats)) {
+    for (int i = 0; i < std::ssize(kUnitFields); ++i) {
+      if (!SameShownValue(kUnitFields[i], saved.Stats, now.Stats)) {
         lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i});
       }
     }
@@ -88,7 +88,7 @@ std::string ChangeLineText(const ChangeLine& line, const UnitHistory& history, c
     case ChangeLineKind::Name:
       return "    Name: " + ShownName(saved.Name) + std::string(kArrow) + ShownName(now.Name);
     case ChangeLineKind::Value: {
-      const ShownField& field = kShownFields[line.index];
+      const UnitField& field = kUnitFields[line.index];
       return "    " + std::string(field.label) + ": " + std::string(TrimBlanks(ShownText(field, saved.Stats))) +
              std::string(kArrow) + std::string(TrimBlanks(ShownText(field, now.Stats)));
     }
@@ -149,7 +149,7 @@ std::optional<ChangePlace> ShowChanges(Console& console, const Session& session)
           const ChangeLine& line = lines[static_cast<std::size_t>(selected)];
           place = ChangePlace{.unit = line.unit,
                               .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
-                                             : line.kind == ChangeLineKind::Value ? FieldCursorOf(kShownFields[line.index])
+                                             : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
                                                                                   : 0};
         }
         open = false;

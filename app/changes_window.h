@@ -16,7 +16,7 @@ namespace kest {
 enum class ChangeLineKind {
   Unit,     ///< the unit's number and name as it now is
   Name,     ///< its name
-  Value,    ///< `index` into kShownFields
+  Value,    ///< `index` into kUnitFields
   RawByte,  ///< `index` into kRawByteFields: bytes no form shows, changed by another program
 };
 

@@ -314,7 +314,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 /// For the bash completion: the texts a coded column of export --shown takes, one a
 /// line (none for a number); a name that is no such column is a usage error.
 int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
-  for (const ShownField& field : kShownFields) {
+  for (const UnitField& field : kUnitFields) {
     if (field.name != column) continue;
     if (field.kind != ShownKind::Label) return kExitOk;
     for (const CodeLabel& label : field.labels->labels) out << TrimBlanks(label.text) << '\n';

@@ -118,7 +118,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
 std::string ShownConflict(const MergeConflict& conflict) {
   for (const RecordField& field : kRecordFields) {
     if (field.name != conflict.field) continue;
-    const ShownField* shown = ShownFieldOf(field.slot);
+    const UnitField* shown = FieldOfSlot(field.slot);
     if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
       return {};
     }
