@@ -196,9 +196,10 @@ std::string Distrust(FileSystem& files, const std::string& name, const FileStatu
 }
 
 /// Examines the copy at `name` against the file open as `file` (`status`, or
-/// nullptr when the file is gone); `copy` keeps it open and locked.
+/// nullptr when the file is gone); `copy` keeps it open and locked as `lock` says:
+/// readers share the copy, and only a save writing it or a repair holds it alone.
 CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, const FileStatus* status,
-                      FileHandle& copy) {
+                      LockKind lock, FileHandle& copy) {
   FileStatus found;
   if (const int error = files.Status(name, false, found); error != 0) {
     return {.verdict = error == ENOENT ? Verdict::Absent : Verdict::Unreadable, .why = SystemReason(error)};
@@ -217,7 +218,8 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
   if (std::string why = Distrust(files, name, opened, status); !why.empty()) {
     return {.verdict = Verdict::Foreign, .why = why};
   }
-  if (files.Lock(copy.handle) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
+  // Not waited for: whoever holds it alone is writing it, or putting the file back from it.
+  if (files.WaitForLock(copy.handle, lock, 0) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
   // The largest copy: the header, then the records of 32,767 units twice.
   constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize + 2 * 32767 * kRecordSize);
   std::string bytes(static_cast<std::size_t>(std::min(opened.size, kLargest + 1)), '\0');
@@ -276,7 +278,8 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
   std::vector<std::string> notes;
   for (const std::string& name : CopyNames(files, fileName, places, file.status)) {
     FileHandle copy(files);
-    const CopyCheck check = ExamineCopy(files, name, file.handle, file.status, copy);
+    const CopyCheck check =
+        ExamineCopy(files, name, file.handle, file.status, repair ? LockKind::Exclusive : LockKind::Shared, copy);
     const std::string keep = "; it was not applied: rm it, or keep it as a backup";
     switch (check.verdict) {
       case Verdict::Absent:
