@@ -5,6 +5,7 @@
 
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/rescue.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -28,7 +29,11 @@ struct DiskCheck {
 };
 
 /// Compares the file at `fileName` with what `loaded` remembers of it, read
-/// under the save lock shared, so that no save of ours is seen half done.
-DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded);
+/// under the save lock shared, so that no save of ours is seen half done. A save
+/// cut short (this program's own whose records could not be put back, or
+/// another's) is read as its rollback copy, found in the file's folder or in
+/// `places`, will put it back: the save finishes it first.
+DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
+                    const RescuePlaces& places);
 
 }  // namespace kest

@@ -393,13 +393,17 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
     Fail(fileName, busy + "; nothing was written");
   }
   SaveOutcome outcome;
-  // A save of another program that was cut short since the file was read is finished first. Copies
-  // left alone were named when the file was read; they are named again only if the save fails.
+  // A save that was cut short is finished first: another program's since the file was read, or
+  // this program's own whose old records could not be put back, which the file was read as put
+  // back from. Copies left alone were named when the file was read; they are named again only if
+  // the save fails.
   bool acted = false;
   const SaveRecovery recovery = FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair,
                                                    {.handle = file.handle, .status = &before}, &acted);
   if (!recovery.usable) Fail(fileName, recovery.note.substr(fileName.size() + 2) + "; nothing was written");
   if (acted) outcome.notes.push_back(recovery.note);
+  // The time the file was found with: putting it back wrote it, and the records tell the rest.
+  const std::int64_t foundModified = before.modifiedNanoseconds;
   if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
   std::string old;
   if (const int error = ReadExactly(files, file.handle, old, bytes.size(), offset); error != 0) {
@@ -419,7 +423,7 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
                             (differing == 1 ? " unit" : " units") + " in it");
     }
     if (before.size != read.size) Changed(fileName, "another program changed its length");
-    if (before.modifiedNanoseconds != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
+    if (foundModified != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
   }
   // A sparse file may need new blocks even to be overwritten: find out now whether there is room.
   if (const int error = files.Reserve(file.handle, offset, static_cast<std::int64_t>(bytes.size())); error != 0) {
@@ -478,9 +482,9 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   if (error == 0) error = files.Sync(file.handle);
   if (error != 0) {
     if (const int putBack = PutBack(files, file.handle, old, offset); putBack != 0) {
-      // The copy stays, and the next open of the file puts it back.
+      // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
       Fail(fileName, SystemReason(error) + "; the old records could not be put back (" + SystemReason(putBack) +
-                         "); they will be from " + rollback + " when the file is next opened");
+                         "); the next save or open of the file puts them back from " + rollback);
     }
     RemoveRollback(files, rollback);
     Fail(fileName, SystemReason(error) + "; the file was left as it was");
@@ -528,12 +532,16 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
   return recovery;
 }
 
-void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
-  if (recovery.putBack.empty()) return;
+bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded) {
+  if (recovery.putBack.empty()) return false;
   const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
-  if (at + recovery.putBack.size() > loaded.records.size()) return;
+  if (at + recovery.putBack.size() > loaded.records.size()) return false;
   loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
-  table = LoadedUnits(loaded, RecordCount(table));
+  return true;
+}
+
+void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
+  if (UsePutBack(recovery, loaded)) table = LoadedUnits(loaded, RecordCount(table));
 }
 
 int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held) {
