@@ -207,7 +207,13 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
     session_.files = faulty;
     // The copy whole, then units 1 and 2 of the records, then nothing: not even the old records back.
     faulty->writeBudget = 76 + 2 * 30 * kRecordSize + 2 * kRecordSize;
+    std::string failure;
+    run_.keyboard.onWait = [&] { failure = screen_.TextAt(26, 11, 60) + "|" + screen_.TextAt(27, 11, 60); };
     EXPECT_EQ(Save({Key::Ordinary(' ')}), false) << c.what;
+    run_.keyboard.onWait = nullptr;
+    EXPECT_EQ(failure, "No space left on device; putting the old records back failed|"
+                       "too: the next save does it from /games/UNITS.EQP.rollback   ")
+        << c.what;
     EXPECT_TRUE(disk_->Has(rollback)) << c.what;
     std::string torn = original_;
     torn[RecordOffset(2) + 21] = 99;

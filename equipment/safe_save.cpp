@@ -483,8 +483,9 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   if (error != 0) {
     if (const int putBack = PutBack(files, file.handle, old, offset); putBack != 0) {
       // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
-      Fail(fileName, SystemReason(error) + "; the old records could not be put back (" + SystemReason(putBack) +
-                         "); the next save or open of the file puts them back from " + rollback);
+      const std::string why = putBack == error ? "" : " (" + SystemReason(putBack) + ")";
+      Fail(fileName, SystemReason(error) + "; putting the old records back failed too" + why +
+                         ": the next save does it from " + rollback);
     }
     RemoveRollback(files, rollback);
     Fail(fileName, SystemReason(error) + "; the file was left as it was");
