@@ -24,8 +24,8 @@ struct DiskCheck {
   DiskChange change = DiskChange::None;
   std::string reason;      ///< for Replaced and Unusable: why there is no save
   int differingUnits = 0;  ///< for UnitsChanged: units whose records differ from what was loaded
-  UnitTable onDisk;        ///< for UnitsChanged: the units as the disk holds them
-  LoadedFile seen;         ///< for None and UnitsChanged: the file as read, which a save must still find
+  UnitTable onDisk;        ///< for UnitsChanged: the units as the disk holds them (a cut-short save put back)
+  LoadedFile seen;         ///< for None and UnitsChanged: the file as read and put back, which a save must still find
 };
 
 /// Compares the file at `fileName` with what `loaded` remembers of it, read
