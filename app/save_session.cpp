@@ -59,7 +59,7 @@ HistoryStep MergedStep(const UnitTable& ours, const UnitTable& merged) {
 /// when it changed again before the answer could be applied.
 bool SaveAsChecked(Console& console, Session& session) {
   const std::string& fileName = session.EquipmentFileName;
-  DiskCheck check = CheckDisk(*session.files, fileName, session.loaded);
+  DiskCheck check = CheckDisk(*session.files, fileName, session.loaded, session.rescuePlaces);
   switch (check.change) {
     case DiskChange::None:
       WriteAndRemember(session, session.units, check.seen);
