@@ -24,9 +24,9 @@ constexpr const WindowSpec& kWindow = window_specs::RestoreWindow;
 constexpr int kHeadingRow = 16;
 constexpr int kPathRow = 18;
 constexpr int kDetailRow = 20;  ///< when, what kind, then what it would change, or why it cannot be restored
-constexpr int kDetailRows = 10;
-constexpr int kAnswerRow = 31;
-constexpr int kAllAnswerRow = 33;  ///< the answers for this copy and every one after it
+constexpr int kDetailRows = 8;
+constexpr int kAnswerRow = 29;
+constexpr int kAllAnswerRow = 30;  ///< the answers for this copy and every one after it
 
 using CopyKey = AnswerKey<CopyAnswer>;
 using CopyChoice = AnswerChoice<CopyAnswer>;
@@ -147,7 +147,8 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& text) {
       constexpr std::string_view kMore = " ... V shows all.";
       std::string& last = wrapped.back();
       last.resize(std::min(last.size(), static_cast<std::size_t>(kMessageWidth) - kMore.size()));
-      while (last.ends_with(' ')) last.pop_back();
+      // Cut after the last whole field named, not inside a label.
+      if (const std::size_t end = last.find_last_of(";,"); end != std::string::npos) last.resize(end + 1);
       last += kMore;
     }
   }

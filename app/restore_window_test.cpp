@@ -79,10 +79,10 @@ class RestoreWindowTest : public testing::Test {
   int CostOf(int unit) const { return UnitAt(session_.units, unit).Stats.Cost; }
   /// The window's line of text on `row`.
   std::string Row(int row) const { return screen_.TextAt(row, 11, 60); }
-  /// The window's lines of text from row 21 to 30, without the blanks that end them.
+  /// The window's lines of text from row 21 to 28, without the blanks that end them.
   std::vector<std::string> Detail() const {
     std::vector<std::string> rows;
-    for (int row = 21; row <= 30; ++row) {
+    for (int row = 21; row <= 28; ++row) {
       std::string text = Row(row);
       while (text.ends_with(' ')) text.pop_back();
       rows.push_back(text);
@@ -91,7 +91,7 @@ class RestoreWindowTest : public testing::Test {
     return rows;
   }
   /// The answers' colours on `row`, at the columns given.
-  std::vector<int> Colours(std::initializer_list<int> columns, int row = 31) const {
+  std::vector<int> Colours(std::initializer_list<int> columns, int row = 29) const {
     std::vector<int> colours;
     for (const int column : columns) colours.push_back(screen_.ForegroundAt(row, column));
     return colours;
@@ -129,8 +129,8 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   });
   FindCopies();
   ASSERT_FALSE(Offer({}));
-  EXPECT_EQ(screen_.CodeAt(14, 8), 0xC9);  // the framed window
-  EXPECT_EQ(screen_.CodeAt(35, 73), 0xBC);
+  EXPECT_EQ(screen_.CodeAt(15, 8), 0xC9);  // the framed window
+  EXPECT_EQ(screen_.CodeAt(31, 73), 0xBC);
   EXPECT_EQ(Row(16).substr(0, 46), "Unsaved changes of an earlier run were kept in");
   EXPECT_EQ(Row(18).substr(0, copy.size()), copy);
   EXPECT_EQ(screen_.ForegroundAt(18, 11), 14);
@@ -138,9 +138,9 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   EXPECT_EQ(Row(20).substr(0, written.size()), written);
   EXPECT_EQ(Detail(), (std::vector<std::string>{"It is a rescue copy, written when a run ended early.",
                                                 "2 units differ from the file as it is now."}));
-  EXPECT_EQ(screen_.TextAt(31, 20, 42), "Restore       View       Keep       Delete");
+  EXPECT_EQ(screen_.TextAt(29, 20, 42), "Restore       View       Keep       Delete");
   EXPECT_EQ(Colours({20, 34, 45, 56}), (std::vector<int>{14, 15, 15, 15}));
-  EXPECT_EQ(screen_.TextAt(33, 11, 60), std::string(60, ' '));  // no copy follows: no answer for all
+  EXPECT_EQ(screen_.TextAt(30, 11, 60), std::string(60, ' '));  // no copy follows: no answer for all
 
   ASSERT_TRUE(Offer({Typed('r')}));
   EXPECT_EQ(CostOf(5), 91);
@@ -150,8 +150,8 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   EXPECT_EQ(session_.history.steps.size(), 1u);
   EXPECT_TRUE(disk_->Bytes(kFile) == original_);  // written only by a save
   EXPECT_TRUE(disk_->Has(copy));
-  for (const int row : {14, 25, 31, 33, 36}) EXPECT_EQ(screen_.BackgroundAt(row, 20), 4) << row;  // the list's red
-  EXPECT_EQ(screen_.TextAt(31, 20, 7), "       ");
+  for (const int row : {15, 25, 29, 30, 32}) EXPECT_EQ(screen_.BackgroundAt(row, 20), 4) << row;  // the list's red
+  EXPECT_EQ(screen_.TextAt(29, 20, 7), "       ");
   // The changes window shows both units, and the key line counts them.
   Load();
   FindCopies();
@@ -209,8 +209,7 @@ TEST_F(RestoreWindowTest, SaysWhatKindOfCopyItIsAndWhatItWouldChange) {
        {"It is the journal of a run that was killed.", "1 unit differs from the file as it is now.",
         "The file changed since the journal began. 30 fields both", "changed take the journal's value: unit 1: Soft Attack; unit",
         "2: Soft Attack; unit 3: Soft Attack; unit 4: Soft Attack;", "unit 5: Soft Attack; unit 6: Soft Attack; unit 7: Soft",
-        "Attack; unit 8: Soft Attack; unit 9: Soft Attack; unit 10:", "Soft Attack; unit 11: Soft Attack; unit 12: Soft Attack;",
-        "unit 13: Soft Attack; unit 14: Soft Attack; ... V shows all."}},
+        "Attack; unit 8: Soft Attack; ... V shows all."}},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(OfferCopies({c.copy}, {})) << c.what;
@@ -230,10 +229,10 @@ TEST_F(RestoreWindowTest, TheAnswersOfferedAndTheOneHighlightedFirst) {
   const struct {
     const char* what;
     std::vector<KeptCopy> copies;
-    int answerColumn;       // where row 31's answers start
+    int answerColumn;       // where row 29's answers start
     std::string answers;
-    std::string all;        // row 33 from column 23
-    int highlighted;        // the column of the highlighted answer on row 31
+    std::string all;        // row 30 from column 23
+    int highlighted;        // the column of the highlighted answer on row 29
     int length;             // and its length
     std::string keyLine;
   } cases[] = {
@@ -252,14 +251,14 @@ TEST_F(RestoreWindowTest, TheAnswersOfferedAndTheOneHighlightedFirst) {
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(OfferCopies(c.copies, {})) << c.what;
-    EXPECT_EQ(screen_.TextAt(31, 11, 60).find_first_not_of(' '), static_cast<std::size_t>(c.answerColumn - 11)) << c.what;
-    EXPECT_EQ(screen_.TextAt(31, c.answerColumn, static_cast<int>(c.answers.size())), c.answers) << c.what;
-    EXPECT_EQ(screen_.TextAt(33, 11, 60), c.all.empty() ? std::string(60, ' ')
+    EXPECT_EQ(screen_.TextAt(29, 11, 60).find_first_not_of(' '), static_cast<std::size_t>(c.answerColumn - 11)) << c.what;
+    EXPECT_EQ(screen_.TextAt(29, c.answerColumn, static_cast<int>(c.answers.size())), c.answers) << c.what;
+    EXPECT_EQ(screen_.TextAt(30, 11, 60), c.all.empty() ? std::string(60, ' ')
                                                         : std::string(12, ' ') + c.all + std::string(12, ' '))
         << c.what;
     for (int column = 11; column <= 70; ++column) {
-      if (screen_.CodeAt(31, column) == ' ') continue;
-      EXPECT_EQ(screen_.ForegroundAt(31, column), column >= c.highlighted && column < c.highlighted + c.length ? 14 : 15)
+      if (screen_.CodeAt(29, column) == ' ') continue;
+      EXPECT_EQ(screen_.ForegroundAt(29, column), column >= c.highlighted && column < c.highlighted + c.length ? 14 : 15)
           << c.what << " at " << column;
     }
     EXPECT_EQ(keyLine_.substr(0, c.keyLine.size()), c.keyLine) << c.what;
@@ -296,11 +295,11 @@ TEST_F(RestoreWindowTest, EachAnswerByLetterArrowEnterOrClick) {
        CopyAnswer::KeepAll},
       {"Left goes round to its end", {keys::Left, keys::Enter}, CopyAnswer::DeleteAll},
       {"typed M is Right, as everywhere", {Typed('M'), Typed('M'), keys::Enter}, CopyAnswer::Keep},
-      {"a click on Keep", {Click(31, 47)}, CopyAnswer::Keep},
-      {"a click on Delete", {Click(31, 56)}, CopyAnswer::Delete},
-      {"a click on Keep all", {Click(33, 30)}, CopyAnswer::KeepAll},
-      {"a click on Delete all the others", {Click(33, 58)}, CopyAnswer::DeleteAll},
-      {"a click beside the answers is passed over", {Click(31, 30), Click(33, 31), Typed('r')}, CopyAnswer::Restore},
+      {"a click on Keep", {Click(29, 47)}, CopyAnswer::Keep},
+      {"a click on Delete", {Click(29, 56)}, CopyAnswer::Delete},
+      {"a click on Keep all", {Click(30, 30)}, CopyAnswer::KeepAll},
+      {"a click on Delete all the others", {Click(30, 58)}, CopyAnswer::DeleteAll},
+      {"a click beside the answers is passed over", {Click(29, 30), Click(30, 31), Typed('r')}, CopyAnswer::Restore},
       {"pasted letters are no answer", {Key::Pasted('d'), Key::Pasted('k'), keys::Enter}, CopyAnswer::Restore},
       {"other letters do nothing", {Typed('x'), Typed('u'), Typed('p'), keys::Enter}, CopyAnswer::Restore},
   };
@@ -481,8 +480,8 @@ TEST_F(RestoreWindowTest, ACopyThatCannotBeRestoredSaysWhyAndOffersKeepOrDelete)
   FindCopies();
   ASSERT_FALSE(Offer({}));
   EXPECT_EQ(Row(22).substr(0, 54), "It cannot be restored: it holds 29 units, the file 30.");
-  EXPECT_EQ(screen_.TextAt(31, 11, 60).find("Restore"), std::string::npos);
-  EXPECT_EQ(screen_.TextAt(31, 28, 22), "Keep            Delete");
+  EXPECT_EQ(screen_.TextAt(29, 11, 60).find("Restore"), std::string::npos);
+  EXPECT_EQ(screen_.TextAt(29, 28, 22), "Keep            Delete");
   EXPECT_EQ(Colours({28, 44}), (std::vector<int>{14, 15}));
   // r and R do nothing here; Enter keeps.
   ASSERT_TRUE(Offer({Typed('r'), Typed('R'), keys::Enter}));

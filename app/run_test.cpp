@@ -77,8 +77,8 @@ TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {
   list.session.foundCopies = run.session.foundCopies;
   list.Type(" kk");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.Text(14, 2, 78), std::string(78, ' '));
-  EXPECT_EQ(list.Text(36, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.Text(16, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.Text(32, 2, 78), std::string(78, ' '));
   EXPECT_EQ(list.screen.ForegroundAt(3, 3), 14);
   EXPECT_EQ(list.Text(23, 3, 7), "Unit 11");
   EXPECT_EQ(list.Text(25, 20, 7), "Unit 35");

@@ -35,7 +35,7 @@ def offset(unit, field):
 
 def window_text(screen):
     """The restore window's lines of text below the path, as one line."""
-    return " ".join(" ".join(screen.at(row, 11, 60).split()) for row in range(20, 31)).strip()
+    return " ".join(" ".join(screen.at(row, 11, 60).split()) for row in range(20, 28)).strip()
 
 
 def restore_over_a_change_by_eqptool(args, kind):
