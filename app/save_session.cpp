@@ -116,7 +116,7 @@ bool SaveSession(Console& console, Session& session) {
       try {
         if (!SaveAsChecked(console, session)) return false;
         // The file now holds what was restored from an earlier run's copies, which can go.
-        RemoveSavedRestores(session);
+        RemoveSavedRestores(console, session);
         return true;
       } catch (const FileChanged&) {
         // Changed again since it was checked (or while the question waited): check and ask afresh.
