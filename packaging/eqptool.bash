@@ -23,27 +23,63 @@ _eqptool_fields() {
   COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
 }
 
-# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed (in quotes or with
-# backslashes), begins; quoted for the command line unless WORD opened a quote.
+# _eqptool_unquote WORD: what WORD, as typed, stands for, in REPLY, its quoting taken away
+# (backslashes, '...' and "..."). REPLY_QUOTE is the quote it leaves open, and REPLY_AT where
+# that quote opened (-1 for a word without quotes; the last quote's place after a closed one).
+_eqptool_unquote() {
+  local word=$1 c i
+  REPLY="" REPLY_QUOTE="" REPLY_AT=-1
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ $REPLY_QUOTE == \' ]]; then
+      [[ $c == \' ]] && REPLY_QUOTE="" || REPLY+=$c
+    elif [[ $c == \" || ($c == \' && -z $REPLY_QUOTE) ]]; then
+      [[ -n $REPLY_QUOTE ]] && REPLY_QUOTE="" || REPLY_QUOTE=$c
+      REPLY_AT=$i
+    elif [[ $c == \\ ]] && ((i + 1 < ${#word})) && [[ -z $REPLY_QUOTE || ${word:i+1:1} == [\$\`\"\\] ]]; then
+      REPLY+=${word:i+1:1}
+      ((i++))
+    else
+      REPLY+=$c
+    fi
+  done
+}
+
+# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed, begins, each written so that the
+# shell reads it back unchanged, in the quoting WORD opened (none, ' or "); a name never runs as
+# code. A quoted reply starts with its quote, which readline puts in place of the one typed, and
+# ends open for the closing quote readline adds: in double quotes "$", "`", "\" and '"' are
+# escaped and "!" steps out of them (history expansion would read it); in single quotes a quote
+# is closed, escaped and opened again. Texts with control characters are offered only unquoted.
 _eqptool_offer() {
-  local word=$1 typed="" quote="" text i
+  local word=$1 typed quote text reply
   shift
-  if [[ $word == [\"\']* ]]; then
-    quote=1 typed=${word:1}
-  else
-    for ((i = 0; i < ${#word}; i++)); do
-      [[ ${word:i:1} == \\ ]] && ((i++))
-      typed+=${word:i:1}
-    done
-  fi
   COMPREPLY=()
+  _eqptool_unquote "$word"
+  typed=$REPLY quote=$REPLY_QUOTE
+  # Readline replaces only what follows the word's last quote: nothing is offered unless that
+  # is the whole word (no quotes) or all but the quote it opens with.
+  [[ $REPLY_AT == -1 || ($REPLY_AT == 0 && -n $quote) ]] || return
   for text; do
     [[ $text == "$typed"* ]] || continue
-    if [[ -n $quote ]]; then
-      COMPREPLY+=("$text")
-    else
-      printf -v "COMPREPLY[${#COMPREPLY[@]}]" %q "$text"
-    fi
+    case $quote in
+      "") printf -v reply %q "$text" ;;
+      \')
+        [[ $text == *[[:cntrl:]]* ]] && continue
+        reply="'${text//\'/\'\\\'\'}"
+        ;;
+      \")
+        [[ $text == *[[:cntrl:]]* ]] && continue
+        reply=${text//\\/\\\\}
+        reply=${reply//\$/\\\$}
+        reply=${reply//\`/\\\`}
+        reply=${reply//\"/\\\"}
+        reply="\"${reply//!/\"\'!\'\"}"
+        ;;
+    esac
+    # Readline adds no closing quote to a reply that ends in the quote: it gets its own.
+    [[ -n $quote && $reply == *"$quote" ]] && reply+=$quote
+    COMPREPLY+=("$reply")
   done
 }
 
@@ -95,7 +131,8 @@ _eqptool() {
     if [[ -z $command ]]; then
       [[ $word == -* ]] || command=$word
     elif [[ -n $options_end || $word != -?* ]]; then
-      arguments+=("$word")
+      _eqptool_unquote "$word"  # a file's name as the program will get it
+      arguments+=("$REPLY")
     else
       case $word in
         --) options_end=1 ;;
