@@ -271,5 +271,48 @@ TEST_F(EqptoolTest, MergeConflictsListsTheConflictsAgainAndWritesNothing) {
   EXPECT_EQ(memory.Bytes("/m/BASE"), base);
 }
 
+TEST_F(EqptoolTest, AnInputOfAnyLineEndsIsReadAtAnySize) {
+  // About 1.8 MiB of CSV, more than the longest line: every line end counts as one, however large the input.
+  MemoryFileSystem memory;
+  memory.Put(kFile, MakeEquipmentFile({.unitCount = 20000, .seed = 2}));
+  ASSERT_EQ(Run(memory, {"export", kFile}), kExitOk) << err_.str();
+  const std::string crlf = out_.str();
+  ASSERT_GT(crlf.size(), std::size_t{1} << 20);
+  const auto withLineEnd = [](std::string text, const std::string& end) {
+    std::string out;
+    for (std::size_t at = 0, next; at < text.size(); at = next + 2) {
+      next = text.find("\r\n", at);
+      out += text.substr(at, next - at) + end;
+    }
+    return out;
+  };
+  const std::string longLine(std::size_t{1} << 20, 'x');
+  const struct {
+    const char* what;
+    std::string csv;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"CR LF", crlf, kExitOk, ""},
+      {"LF", withLineEnd(crlf, "\n"), kExitOk, ""},
+      {"CR", withLineEnd(crlf, "\r"), kExitOk, ""},
+      // A line too long is still found, and named by its number in each kind of line ends.
+      {"CR, then a line too long", "index\r1\r" + longLine + "x\r", kExitError,
+       "eqptool: /games/in.csv:3: line longer than 1 MiB; not read\n"},
+      {"CR LF, then a line too long", "index\r\n1\r\n" + longLine + "x\r\n", kExitError,
+       "eqptool: /games/in.csv:3: line longer than 1 MiB; not read\n"},
+      {"the longest line", "index\r" + longLine.substr(1) + "\r", kExitDifferent, ""},
+  };
+  for (const auto& c : cases) {
+    memory.Put("/games/in.csv", c.csv);
+    EXPECT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--dry-run"}), c.status) << c.what << ": " << err_.str();
+    if (c.status == kExitDifferent) {
+      EXPECT_EQ(err_.str().find("longer than"), std::string::npos) << c.what;  // read, and its cells checked
+    } else {
+      EXPECT_EQ(err_.str(), c.err) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kest
