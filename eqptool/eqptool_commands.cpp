@@ -162,8 +162,12 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
     std::string problem;
     const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
     if (!delta) return refuse(problem);
-    // Larger steps leave every range anyway; kept small so that the sum cannot overflow.
-    change.delta = std::clamp<std::int64_t>(*delta, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
+    if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
+      return refuse("a change by " + std::string(change.sign > 0 ? "+" : "-") + change.value +
+                    " is out of range from any value");
+    }
+    change.delta = *delta;
   }
   change.column = column;
   return change;

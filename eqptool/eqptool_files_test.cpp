@@ -170,6 +170,13 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
        "unit 5: column Type: += changes numbers, and this is no number\n" + notChanged},
       {{"5", "Range+=x"}, kExitDifferent, "", "unit 5: column Range: \"x\" is not a whole number\n" + notChanged},
+      // A change too large for any value is named as typed, never as a sum that was not asked for.
+      {{"5", "Cost+=99999999999999999999999"}, kExitDifferent, "",
+       "unit 5: column Cost: a change by +99999999999999999999999 is out of range from any value\n" + notChanged},
+      {{"5", "--shown", "Cost-=1099511627777"}, kExitDifferent, "",
+       "unit 5: column Cost: a change by -1099511627777 is out of range from any value\n" + notChanged},
+      {{"5", "Cost-=36"}, kExitOk,
+       unit5 + "  Cost: 36 -> 0 (as the editor shows it: 432 -> 0)\n1 unit changed in " + kFile + "\n", ""},
       // The editor's terms without --shown: the hint to give it.
       {{"5", "Type=Tank"}, kExitDifferent, "",
        "unit 5: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
