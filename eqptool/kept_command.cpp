@@ -44,13 +44,19 @@ std::string StandingText(const KeptCopy& copy, const std::vector<KeptCopy>& copi
   }
   if (copy.otherFile) text += "; it began on another file than the one now at this name";
   if (copy.fileChangedSince) {
-    text += "; the file changed since: " + Count(static_cast<std::size_t>(copy.theirsChanged), "field") +
-            " only another program changed, kept; " + Count(copy.bothChanged.size(), "field") +
-            " both changed, the copy's value taken";
+    std::string since;
+    if (copy.theirsChanged > 0) {
+      since = Count(static_cast<std::size_t>(copy.theirsChanged), "field") + " only another program changed, kept";
+    }
+    if (!copy.bothChanged.empty()) {
+      since += (since.empty() ? "" : "; ") + Count(copy.bothChanged.size(), "field") +
+               " both changed, the copy's value taken";
+    }
     for (std::size_t i = 0; i < copy.bothChanged.size(); ++i) {
       const MergeConflict& field = copy.bothChanged[i];
-      text += (i == 0 ? ": " : ", ") + ("unit " + std::to_string(field.unit) + ' ' + std::string(field.field));
+      since += (i == 0 ? ": " : ", ") + ("unit " + std::to_string(field.unit) + ' ' + std::string(field.field));
     }
+    text += since.empty() ? "; the file changed since, in no field the copy changes" : "; the file changed since: " + since;
   }
   if (!copy.heldBy.empty()) text += "; its changes are all in " + CopyNumber(copies, copy.heldBy);
   return text;

@@ -1,6 +1,7 @@
 # bash completion for eqptool: its commands, each command's options, option
 # values, equipment, CSV or JSON files where each command takes them, the units
-# of the file for show and set, and after FIELD= the texts of a coded field.
+# of the file for show and set, after FIELD= the texts of a coded field, and the
+# numbers of the kept copies after kept's --remove.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -108,6 +109,17 @@ _eqptool_labels() {
   _eqptool_offer "$cur" "${labels[@]}"
 }
 
+# _eqptool_kept PROGRAM FILE | PROGRAM --orphans: the numbers of the copies kept lists.
+_eqptool_kept() {
+  local program=$1 line
+  local -a numbers=()
+  shift
+  while IFS= read -r line; do
+    [[ $line =~ ^([0-9]+)\.\  ]] && numbers+=("${BASH_REMATCH[1]}")
+  done < <("$program" kept "$@" 2>/dev/null)
+  COMPREPLY=($(compgen -W "${numbers[*]}" -- "$cur"))
+}
+
 _eqptool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   # "--output=FILE" arrives as three words: --output, = and FILE.
@@ -119,8 +131,8 @@ _eqptool() {
   local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
 
   # The command, the arguments before the cursor without the options, --shown, --all,
-  # and whether set has a selection of units (then it takes no UNIT).
-  local command="" shown="" all="" selected="" options_end="" i word
+  # --orphans, and whether set has a selection of units (then it takes no UNIT).
+  local command="" shown="" all="" orphans="" selected="" options_end="" i word
   local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -138,8 +150,9 @@ _eqptool() {
         --) options_end=1 ;;
         -s | --shown) shown=--shown ;;
         -a | --all) all=1 ;;
+        --orphans) orphans=--orphans ;;
         -u | --units | --name | -w | --where) selected=1 ;&
-        -o | --output | -f | --format)
+        -o | --output | -f | --format | --remove)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -148,17 +161,18 @@ _eqptool() {
   done
 
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "export import diff show set merge --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "export import diff show set merge kept --help --version" -- "$cur"))
     return
   fi
   local options
   case $command in
     export) options="-o --output -s --shown -f --format -u --units --name" ;;
-    import) options="-n --dry-run -s --shown -f --format --ignore-unknown" ;;
+    import) options="-n --dry-run -s --shown -f --format --ignore-unknown --force" ;;
     diff) options="-s --shown" ;;
     show) options="-a --all -r --raw" ;;
-    set) options="-s --shown -n --dry-run -u --units --name -w --where" ;;
-    merge) options="-o --output --conflicts" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where --force" ;;
+    merge) options="-o --output --conflicts --force" ;;
+    kept) options="--remove --all --orphans" ;;
     *) return ;;
   esac
 
@@ -173,6 +187,14 @@ _eqptool() {
         return
         ;;
       -u | --units | --name) return ;;
+      --remove)
+        if [[ -n $orphans ]]; then
+          _eqptool_kept "${COMP_WORDS[0]}" --orphans
+        elif [[ -n ${arguments[0]} ]]; then
+          _eqptool_kept "${COMP_WORDS[0]}" "${arguments[0]}"
+        fi
+        return
+        ;;
       -w | --where)
         [[ $command == set && -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
         return
@@ -190,6 +212,7 @@ _eqptool() {
   fi
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
+    kept:0) [[ -n $orphans ]] || _eqptool_files "$eqp" ;;
     import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
     show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
     set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;

@@ -121,6 +121,45 @@ def run_script(folder, script, args):
                           cwd=folder, capture_output=True, text=True, env=dict(os.environ, PATH=path))
 
 
+# The replies as they are, one a line, for words that hold nothing to quote.
+PLAIN_SCRIPT = r"""
+source "$1/eqptool.bash"
+shift
+COMP_WORDS=("$@")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+COMPREPLY=()
+_eqptool
+printf '%s\n' "${COMPREPLY[@]}"
+"""
+
+
+def test_commands_and_options(folder, failures):
+    """The commands and each command's options, kept and --force among them."""
+    cases = [
+        (["eqptool", "k"], ["kept"]),
+        (["eqptool", "kept", "F.EQP", "--"], ["--remove", "--all", "--orphans", "--help"]),
+        (["eqptool", "kept", "--orphans", "F"], []),
+        (["eqptool", "kept", "--remove", "1", "F."], ["F.EQP"]),
+        (["eqptool", "kept", "F.EQP", "--remove", ""], []),  # no copy is kept
+        (["eqptool", "import", "F.EQP", "--f"], ["--format", "--force"]),
+        (["eqptool", "set", "F.EQP", "--fo"], ["--force"]),
+        (["eqptool", "merge", "--fo"], ["--force"]),
+        (["eqptool", "export", "F.EQP", "--fo"], ["--format"]),
+    ]
+    for words, expected in cases:
+        result = run_script(folder, PLAIN_SCRIPT, words)
+        replies = [line for line in result.stdout.split("\n") if line]
+        failures.check(sorted(replies) == sorted(expected), f"{words!r}: {replies!r}")
+    # Two rescue copies as the editor leaves them (whole files of the user's own, 0600): their numbers.
+    for name in ("F.EQP.unsaved", "F.EQP.unsaved.1"):
+        shutil.copyfile(os.path.join(folder, "F.EQP"), os.path.join(folder, name))
+        os.chmod(os.path.join(folder, name), 0o600)
+    result = run_script(folder, PLAIN_SCRIPT, ["eqptool", "kept", "F.EQP", "--remove", ""])
+    failures.check(result.stdout == "1\n2\n", f"kept --remove: {result.stdout!r} {result.stderr!r}")
+    for name in ("F.EQP.unsaved", "F.EQP.unsaved.1"):
+        os.remove(os.path.join(folder, name))
+
+
 def test_function_calls(folder, failures):
     """Every name after every opening quote, through show's and set's units: each reply reads back as
     exactly the name, and nothing ran."""
@@ -230,6 +269,7 @@ if __name__ == "__main__":
     failures = Failures()
     folder = make_folder()
     try:
+        test_commands_and_options(folder, failures)
         test_function_calls(folder, failures)
         skipped = shutil.which("tmux") is None
         if not skipped:
