@@ -321,5 +321,26 @@ TEST_F(EqptoolTest, AnInputOfAnyLineEndsIsReadAtAnySize) {
   }
 }
 
+TEST_F(EqptoolTest, AfterTwoDashesEveryCommandTakesANameThatBeginsWithADash) {
+  // As git's textconv and merge driver give names, relative: "-n.EQP" would otherwise be an option.
+  MemoryFileSystem memory;
+  memory.Put("-n.EQP", MakeEquipmentFile({.unitCount = 6, .seed = 5}));
+  memory.Put("-i.csv", "index,Range\n2,3\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {"export", "-o", "-x.csv", "--", "-n.EQP"},
+      {"import", "--", "-n.EQP", "-i.csv"},
+      {"diff", "--", "-n.EQP", "-n.EQP"},
+      {"show", "--all", "--", "-n.EQP"},
+      {"show", "--", "-n.EQP", "2"},
+      {"set", "--", "-n.EQP", "2", "Range=4"},
+      {"merge", "--", "-n.EQP", "-n.EQP", "-n.EQP"},
+      {"kept", "--", "-n.EQP"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    EXPECT_EQ(Run(memory, args), kExitOk) << args[0] << ": " << err_.str();
+  }
+  EXPECT_TRUE(memory.Bytes("-x.csv").starts_with("index,name,"));
+}
+
 }  // namespace
 }  // namespace kest

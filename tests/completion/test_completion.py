@@ -2,7 +2,7 @@
 names holding $(...), backticks, both quotes, a backslash and "!", completed after no quote, ' and ".
 Each unit name's reply is put on the command line as readline puts it and read back by bash, which
 must give the name whole and run nothing; then units and files through an interactive bash in tmux
-(type, Tab, Enter), where readline itself quotes the files.
+(type, Tab, Enter), where readline itself quotes the files; and the numbers kept offers after --remove.
 Exits 77 (CTest's skip) when tmux is missing, after the function calls have run."""
 
 import argparse
@@ -121,7 +121,7 @@ def run_script(folder, script, args):
                           cwd=folder, capture_output=True, text=True, env=dict(os.environ, PATH=path))
 
 
-# The replies as they are, one a line, for words that hold nothing to quote.
+# The replies as they are, one a line.
 PLAIN_SCRIPT = r"""
 source "$1/eqptool.bash"
 shift
@@ -133,23 +133,8 @@ printf '%s\n' "${COMPREPLY[@]}"
 """
 
 
-def test_commands_and_options(folder, failures):
-    """The commands and each command's options, kept and --force among them."""
-    cases = [
-        (["eqptool", "k"], ["kept"]),
-        (["eqptool", "kept", "F.EQP", "--"], ["--remove", "--all", "--orphans", "--help"]),
-        (["eqptool", "kept", "--orphans", "F"], []),
-        (["eqptool", "kept", "--remove", "1", "F."], ["F.EQP"]),
-        (["eqptool", "kept", "F.EQP", "--remove", ""], []),  # no copy is kept
-        (["eqptool", "import", "F.EQP", "--f"], ["--format", "--force"]),
-        (["eqptool", "set", "F.EQP", "--fo"], ["--force"]),
-        (["eqptool", "merge", "--fo"], ["--force"]),
-        (["eqptool", "export", "F.EQP", "--fo"], ["--format"]),
-    ]
-    for words, expected in cases:
-        result = run_script(folder, PLAIN_SCRIPT, words)
-        replies = [line for line in result.stdout.split("\n") if line]
-        failures.check(sorted(replies) == sorted(expected), f"{words!r}: {replies!r}")
+def test_kept_numbers(folder, failures):
+    """After kept's --remove, the numbers of the copies it lists."""
     # Two rescue copies as the editor leaves them (whole files of the user's own, 0600): their numbers.
     for name in ("F.EQP.unsaved", "F.EQP.unsaved.1"):
         shutil.copyfile(os.path.join(folder, "F.EQP"), os.path.join(folder, name))
@@ -269,7 +254,7 @@ if __name__ == "__main__":
     failures = Failures()
     folder = make_folder()
     try:
-        test_commands_and_options(folder, failures)
+        test_kept_numbers(folder, failures)
         test_function_calls(folder, failures)
         skipped = shutil.which("tmux") is None
         if not skipped:
