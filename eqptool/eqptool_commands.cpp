@@ -68,6 +68,10 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                 << '\n';
     return kExitDifferent;
   }
+  // Stopped before anything is listed as changed: the listing would read as done.
+  if (!options.dryRun && !check.changedUnits.empty() && !NoEditorInTheWay(files, fileName, options, streams.err)) {
+    return kExitError;
+  }
   if (options.dryRun || listed) {
     for (int unit : check.changedUnits) {
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed);
@@ -79,11 +83,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
-  if (!check.changedUnits.empty() &&
-      (!NoEditorInTheWay(files, fileName, options, streams.err) ||
-       !SaveOnto(files, check.edited, fileName, loaded, streams.err))) {
-    return kExitError;
-  }
+  if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
   streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName)
               << SkippedText(check) << '\n';
   return kExitOk;

@@ -232,6 +232,7 @@ TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {
   for (const auto& c : cases) {
     const std::string before = f.disk.Bytes(kFile);
     EXPECT_EQ(Run(f.disk, c.args), kExitError) << c.args[0];
+    EXPECT_EQ(out_.str(), "") << c.args[0] << ": nothing is listed as changed";
     EXPECT_TRUE(err_.str().starts_with("eqptool: " + std::string(kFile) + ": kestedit")) << err_.str();
     EXPECT_NE(err_.str().find("give --force"), std::string::npos) << err_.str();
     EXPECT_EQ(f.disk.Bytes(kFile), before) << c.args[0] << ": written";
