@@ -124,7 +124,7 @@ constexpr Command kCommands[] = {
      .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
              "the result into OURS (or OUT), as a git merge driver does:\n"
-             "  git config merge.eqp.driver \"eqptool merge %O %A %B\"\n"
+             "  git config merge.eqp.driver \"eqptool merge -- %O %A %B\"\n"
              "A field changed on both sides to different values keeps OURS's value and is\n"
              "listed on standard error with the three values. With --conflicts nothing is\n"
              "written and the conflicts are listed on standard output: after a conflicted\n"

@@ -255,18 +255,21 @@ TEST(RunningEditorText, SaysWhichProcessSinceWhenAndItsUnsavedChanges) {
   constexpr std::int64_t kSince = 1'798'191'067'000'000'000;
   const std::string since = " since " + LocalTimeText(kSince);
   const struct {
-    RunningEditor editor;
+    std::int64_t processId;
+    std::int64_t sinceNanoseconds;
+    int unitsChanged;
     std::string text;
   } cases[] = {
-      {{.processId = 4242, .sinceNanoseconds = kSince, .unitsChanged = 3},
-       "kestedit (process 4242) has the file open with unsaved changes to 3 units" + since},
-      {{.processId = 7, .sinceNanoseconds = kSince, .unitsChanged = 1},
-       "kestedit (process 7) has the file open with unsaved changes to 1 unit" + since},
-      {{.processId = 0, .sinceNanoseconds = 0, .unitsChanged = 2},
-       "kestedit has the file open with unsaved changes to 2 units"},
-      {{.processId = 9, .unitsChanged = 0}, "kestedit (process 9) has the file open, with no unsaved changes"},
+      {4242, kSince, 3, "kestedit (process 4242) has the file open with unsaved changes to 3 units" + since},
+      {7, kSince, 1, "kestedit (process 7) has the file open with unsaved changes to 1 unit" + since},
+      {0, 0, 2, "kestedit has the file open with unsaved changes to 2 units"},
+      {9, 0, 0, "kestedit (process 9) has the file open, with no unsaved changes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunningEditorText(c.editor), c.text);
+  for (const auto& c : cases) {
+    const RunningEditor editor{.journalPath = "A.EQP.journal", .processId = c.processId,
+                               .sinceNanoseconds = c.sinceNanoseconds, .unitsChanged = c.unitsChanged};
+    EXPECT_EQ(RunningEditorText(editor), c.text);
+  }
 }
 
 }  // namespace
