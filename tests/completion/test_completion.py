@@ -111,8 +111,12 @@ def make_folder():
     return folder
 
 
-def no_markers(folder):
-    return [marker for marker in MARKERS if os.path.exists(os.path.join(folder, marker))]
+def ran(folder):
+    """The markers a name run as code made, removed so that the next case starts clean."""
+    made = [marker for marker in MARKERS if os.path.exists(os.path.join(folder, marker))]
+    for marker in made:
+        os.remove(os.path.join(folder, marker))
+    return made
 
 
 def run_script(folder, script, args):
@@ -161,13 +165,15 @@ def test_function_calls(folder, failures):
         what = f"{function} {words!r}"
         failures.check(result.returncode == 0 and result.stderr == "", f"{what}: {result.stderr}")
         failures.check(read_back(result.stdout) == [[name]], f"{what}: read back {read_back(result.stdout)!r}")
-        failures.check(not no_markers(folder), f"{what}: ran {no_markers(folder)}")
+        made = ran(folder)
+        failures.check(not made, f"{what}: ran {made}")
     for quote in QUOTES:
         # Unquoted the newline is written as $'\n'; in quotes it is not offered.
         result = run_script(folder, OFFER_SCRIPT, [quote, quote + "Ne", "Ne\nw $(touch P8)"])
         expected = [["Ne\nw $(touch P8)"]] if quote == "" else []
         failures.check(read_back(result.stdout) == expected, f"newline after [{quote}]: {read_back(result.stdout)!r}")
-    failures.check(not no_markers(folder), f"the newline: ran {no_markers(folder)}")
+    made = ran(folder)
+    failures.check(not made, f"the newline: ran {made}")
 
 
 class Terminal:
@@ -177,7 +183,8 @@ class Terminal:
         self.socket = f"completion-{os.getpid()}"
         rc = os.path.join(folder, ".bashrc")
         with open(rc, "w") as f:
-            f.write(f"PS1='$ '\nPATH={os.path.dirname(EQPTOOL)}:$PATH\n"
+            # No history file: the user's own is left alone, and "!" is still read as history expansion.
+            f.write(f"PS1='$ '\nunset HISTFILE\nPATH={os.path.dirname(EQPTOOL)}:$PATH\n"
                     f"source {COMPLETIONS}/eqptool.bash\nsource {COMPLETIONS}/kestedit.bash\n"
                     "kestedit() { printf '<%s>\\n' \"$@\"; }\n")
         self.tmux("new-session", "-d", "-x", "200", "-y", "50", "-c", folder,
@@ -237,7 +244,8 @@ def test_interactive_bash(folder, failures):
                 lines = terminal.complete(f"eqptool show {typed_word(quote, name)}")
                 failures.check(lines[-1:] == ["eqptool: show: give UNIT... or --all (see \"eqptool show --help\")"],
                                f"eqptool show [{quote}] {name!r}: {lines!r}")
-            failures.check(not no_markers(folder), f"after [{quote}]: ran {no_markers(folder)}")
+            made = ran(folder)
+            failures.check(not made, f"after [{quote}]: ran {made}")
     finally:
         terminal.close()
 
