@@ -144,6 +144,7 @@ _eqptool() {
       [[ $word == -* ]] || command=$word
     elif [[ -n $options_end || $word != -?* ]]; then
       _eqptool_unquote "$word"  # a file's name as the program will get it
+      [[ $word == \~/* ]] && REPLY=$HOME/${REPLY#\~/}
       arguments+=("$REPLY")
     else
       case $word in

@@ -122,7 +122,7 @@ def ran(folder):
 def run_script(folder, script, args):
     path = os.path.dirname(EQPTOOL) + os.pathsep + os.environ.get("PATH", "")
     return subprocess.run(["bash", "--norc", "--noprofile", "-c", script, "completion", COMPLETIONS, *args],
-                          cwd=folder, capture_output=True, text=True, env=dict(os.environ, PATH=path))
+                          cwd=folder, capture_output=True, text=True, env=dict(os.environ, PATH=path, HOME=folder))
 
 
 # The replies as they are, one a line.
@@ -157,9 +157,10 @@ def test_function_calls(folder, failures):
         for name in UNIT_NAMES:
             for words in (["eqptool", "show", "F.EQP"], ["eqptool", "set", "F.EQP"]):
                 cases.append(("_eqptool", quote, words + [typed_word(quote, name)], name))
-        # The file named as it was typed with quotes leads to its units all the same.
-        cases.append(("_eqptool", quote, ["eqptool", "show", f"{quote}F.EQP{quote}", typed_word(quote, UNIT_NAMES[0])],
-                      UNIT_NAMES[0]))
+        # The file named as it was typed, with quotes or from the home folder, leads to its units all the same.
+        for typed_file in (f"{quote}F.EQP{quote}", "~/F.EQP"):
+            cases.append(("_eqptool", quote, ["eqptool", "show", typed_file, typed_word(quote, UNIT_NAMES[0])],
+                          UNIT_NAMES[0]))
     for function, quote, words, name in cases:
         result = run_script(folder, REPLY_SCRIPT, [function, quote, *words])
         what = f"{function} {words!r}"
