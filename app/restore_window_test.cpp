@@ -222,21 +222,21 @@ TEST_F(RestoreWindowTest, SeveralCopiesAreAnsweredInTurnNewestFirstAndRestoresSt
   EXPECT_FALSE(session_.history.ModifiedFlag);
 }
 
-TEST_F(RestoreWindowTest, AFileChangedSinceTheCopyIsCountedAsItIsNowAndTheCopyIsTakenWhole) {
+TEST_F(RestoreWindowTest, AFileChangedSinceTheCopyIsMergedAndKeepsWhatOnlyTheOtherProgramChanged) {
   Rescue([](UnitTable& units) { UnitAt(units, 4).Stats.Cost = 77; });
-  // Another program changed units 2 and 4 after the copy was written, and unit 6 as the copy has it.
+  // Another program changed units 2 and 4 in place after the copy was written.
   UnitTable changed = loaded_;
   UnitAt(changed, 2).Stats.Cost = 55;
   UnitAt(changed, 4).Stats.Cost = 56;
-  disk_->Put(kFile, original_.substr(0, RecordOffset(1)) + RecordBytes(changed), 0600);
+  disk_->Rewrite(kFile, original_.substr(0, RecordOffset(1)) + RecordBytes(changed));
   Load();
   FindCopies();
   ASSERT_FALSE(Offer({}));
-  EXPECT_EQ(Row(25).substr(0, 42), "2 units differ from the file as it is now.");
+  EXPECT_EQ(Row(25).substr(0, 42), "1 unit differs from the file as it is now.");
   ASSERT_TRUE(Offer({Typed('R')}));
-  EXPECT_EQ(CostOf(2), UnitAt(loaded_, 2).Stats.Cost);
+  EXPECT_EQ(CostOf(2), 55);  // the other program's change is kept
   EXPECT_EQ(CostOf(4), 77);
-  EXPECT_EQ(ChangedUnitCount(session_.history), 2);
+  EXPECT_EQ(ChangedUnitCount(session_.history), 1);
   UndoStep(session_.history, session_.units);
   EXPECT_TRUE(RecordBytes(session_.units) == RecordBytes(changed));
 }
