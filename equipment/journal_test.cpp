@@ -414,3 +414,34 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(Journal, OneOfTheEarlierFormatIsStillRestored) {
+  JournalFixture f;
+  const RawRecord before = BuildRecord(UnitAt(f.table, 4));
+  f.SetCost(4, 44);
+  // The earlier header: magic, path, the base's identity and a checksum; no count, process or time.
+  const BaseIdentity base = IdentityOf(f.loaded);
+  std::string header = "KESTJNL1";
+  const auto put = [&header](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(std::string(kFile).size(), 4);
+  header += kFile;
+  for (const std::uint64_t value : {base.device, base.inode, static_cast<std::uint64_t>(base.size),
+                                    static_cast<std::uint64_t>(base.modifiedNanoseconds), base.recordsHash}) {
+    put(value, 8);
+  }
+  put(Fnv1aHash(header), 8);
+  const HistoryStep step = {{.unit = 4, .before = before, .after = BuildRecord(UnitAt(f.table, 4))}};
+  f.disk.Put(kJournal, header + ProvenanceRecord(step), 0640);
+  const std::vector<KeptCopy> copies = f.Offered();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].unitsThen, 0);  // not recorded
+  EXPECT_TRUE(f.Restored() == f.Held());
+}
+
+}  // namespace
+}  // namespace kest
