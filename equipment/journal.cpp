@@ -48,7 +48,9 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
     if (error == 0) {
       journal.path = place.names[i];
       journal.recordPath = recorded ? place.recordNames[i] : std::string();
-      files.Lock(journal.handle);  // a second editor sees a running one's journal as taken
+      // A second editor sees a running one's journal as taken. The lock lies beyond the data (on
+      // Windows a lock bars reading what it covers), and waits out another start's look at it.
+      files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
       return 0;
     }
     if (recorded) files.Remove(place.recordNames[i]);
@@ -193,6 +195,14 @@ struct OpenedJournal {
   bool held = false;  ///< a running editor holds its lock
 };
 
+}  // namespace
+
+bool JournalInUse(FileSystem& files, int handle) {
+  return files.WaitForLock(handle, LockKind::Exclusive, 0) == EWOULDBLOCK;
+}
+
+namespace {
+
 /// Opens and reads the journal `name`, locked by a running editor or not as `wantHeld` says;
 /// false when there is nothing to say about it (gone, not a journal, held or not held).
 bool OpenJournal(FileSystem& files, const std::string& name, bool wantHeld, OpenedJournal& found) {
@@ -206,7 +216,7 @@ bool OpenJournal(FileSystem& files, const std::string& name, bool wantHeld, Open
     found.problem = "it is " + std::to_string(found.status.size) + " bytes long, more than any journal holds";
     return true;
   }
-  found.held = files.Lock(file.handle) == EWOULDBLOCK;
+  found.held = JournalInUse(files, file.handle);
   if (found.held != wantHeld) return false;  // held while a kept one is wanted, or free while a running one is
   found.contents = ReadProvenance(files, file.handle, found.status.size);
   return found.contents.headerWhole;

@@ -218,7 +218,7 @@ std::vector<OrphanedCopy> OrphanedCopies(FileSystem& files, const RescuePlaces& 
       int from = copy.handle;
       std::int64_t size = opened.status.size;
       if (kind == KeptCopy::Kind::Journal) {
-        if (files.Lock(copy.handle) == EWOULDBLOCK) continue;  // a running editor's
+        if (JournalInUse(files, copy.handle)) continue;  // a running editor's
       } else {
         orphan.alsoRemoved.push_back(orphan.path + std::string(kOriginSuffix));
         const OpenedCopy originOpened = OpenOwnCopy(files, orphan.alsoRemoved.back(), origin);
