@@ -445,3 +445,45 @@ TEST(Journal, OneOfTheEarlierFormatIsStillRestored) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
+  MemoryFileSystem disk;
+  disk.Put(kFile, MakeEquipmentFile({.unitCount = 2000, .seed = 3}), 0640);
+  UnitTable table = CreateUnitTable(2001);
+  LoadedFile loaded;
+  LoadUnits(disk, table, kFile, loaded);
+  UnitHistory history;
+  Journal journal;
+  std::int64_t longest = 0;
+  bool fresh = false;
+  // Every unit changed each time: one step of all that differs, about 200 KB, at each sync.
+  for (int round = 1; round <= 400 && !fresh; ++round) {
+    for (int unit = 1; unit <= 2000; ++unit) {
+      const RawRecord before = BuildRecord(UnitAt(table, unit));
+      UnitAt(table, unit).Stats.Cost = static_cast<std::int16_t>(round);
+      RecordChange(history, unit, before, BuildRecord(UnitAt(table, unit)));
+    }
+    const std::int64_t end = journal.end;
+    SyncJournal(journal, disk, history, table, kFile, loaded, kPlaces);
+    ASSERT_EQ(journal.problem, "");
+    fresh = journal.end < end;
+    longest = std::max(longest, journal.end);
+  }
+  EXPECT_TRUE(fresh) << "a journal of " << longest << " bytes";
+  EXPECT_LE(longest, kJournalFreshAfter);
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{kFile, kJournal + ".1"}));  // the long one is gone
+  disk.Close(journal.handle);
+  UnitTable now = CreateUnitTable(2001);
+  LoadedFile loadedNow;
+  LoadUnits(disk, now, kFile, loadedNow);
+  const std::vector<KeptCopy> copies = JournalCopies(disk, kFile, now, loadedNow, kPlaces);
+  ASSERT_EQ(copies.size(), 1u);
+  for (const UnitChange& change : copies[0].changes) UnitAt(now, change.unit) = SplitRecord(change.after);
+  EXPECT_TRUE(RecordBytes(now) == RecordBytes(table));
+}
+
+}  // namespace
+}  // namespace kest
