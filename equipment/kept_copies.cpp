@@ -88,8 +88,8 @@ KeptCopy RescueCopyFor(FileSystem& files, const std::string& path, const std::st
       return copy;
     }
     // The copy's own bytes are what it restores: a user may have renamed it over the file.
-    for (auto& [unit, records2] : contents.units) {
-      if (unit <= copy.unitsThen) records2.ours = RecordAt(records, unit);
+    for (auto& [unit, touched] : contents.units) {
+      if (unit <= copy.unitsThen) touched.ours = RecordAt(records, unit);
     }
     ReplayOnto(contents, wholePath, now, loadedNow, copy);
     return copy;

@@ -117,7 +117,7 @@ ProvenanceContents Read(Source& source) {
   ProvenanceContents contents;
   std::string_view taken;
   if (!source.Take(kMagic.size(), taken) || (taken != kMagic && taken != kFirstMagic)) return contents;
-  const bool second = taken == kMagic;
+  const bool withProcess = taken == kMagic;
   std::uint64_t hash = Fnv1aMore(Fnv1aHash(""), taken);
   bool ok = true;
   const std::uint64_t pathLength = source.Number(4, hash, ok);
@@ -131,7 +131,7 @@ ProvenanceContents Read(Source& source) {
   of.base.size = static_cast<std::int64_t>(source.Number(8, hash, ok));
   of.base.modifiedNanoseconds = static_cast<std::int64_t>(source.Number(8, hash, ok));
   of.base.recordsHash = source.Number(8, hash, ok);
-  if (second) {
+  if (withProcess) {
     of.units = static_cast<int>(std::min<std::uint64_t>(source.Number(4, hash, ok), kLargestUnitCount + 1));
     of.processId = static_cast<std::int64_t>(source.Number(8, hash, ok));
     of.createdNanoseconds = static_cast<std::int64_t>(source.Number(8, hash, ok));
