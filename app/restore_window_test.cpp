@@ -474,12 +474,34 @@ TEST_F(RestoreWindowTest, ARestoreOfTheCopysChangesGoesOnTheFileAsItIsNow) {
   EXPECT_TRUE(BuildRecord(UnitAt(session_.units, 4)) == now4);
 }
 
+TEST_F(RestoreWindowTest, AFileChangedSinceTheCopyIsMergedAndKeepsWhatOnlyTheOtherProgramChanged) {
+  Rescue([](UnitTable& units) { UnitAt(units, 4).Stats.Cost = 77; });
+  // Another program changed units 2 and 4 in place after the copy was written.
+  UnitTable changed = loaded_;
+  UnitAt(changed, 2).Stats.Cost = 55;
+  UnitAt(changed, 4).Stats.Cost = 56;
+  disk_->Rewrite(kFile, original_.substr(0, RecordOffset(1)) + RecordBytes(changed));
+  Load();
+  FindCopies();
+  ASSERT_FALSE(Offer({}));
+  EXPECT_EQ(Row(22).substr(0, 42), "1 unit differs from the file as it is now.");
+  EXPECT_EQ(Row(23).substr(0, 38), "The file changed since the copy began.");
+  ASSERT_TRUE(Offer({Typed('R')}));
+  EXPECT_EQ(CostOf(2), 55);  // the other program's change is kept
+  EXPECT_EQ(CostOf(4), 77);
+  EXPECT_EQ(ChangedUnitCount(session_.history), 1);
+  UndoStep(session_.history, session_.units);
+  EXPECT_TRUE(RecordBytes(session_.units) == RecordBytes(changed));
+}
+
 TEST_F(RestoreWindowTest, ACopyThatCannotBeRestoredSaysWhyAndOffersKeepOrDelete) {
   const std::string copy = std::string(kFile) + ".unsaved";
   disk_->Put(copy, MakeEquipmentFile({.unitCount = 29, .seed = 6}), 0600);
   FindCopies();
   ASSERT_FALSE(Offer({}));
-  EXPECT_EQ(Row(22).substr(0, 54), "It cannot be restored: it holds 29 units, the file 30.");
+  // Put there by hand, it has no record of its base.
+  EXPECT_EQ(Row(21).substr(0, 45), "It is a rescue copy written by an older versi");
+  EXPECT_EQ(Row(23).substr(0, 54), "It cannot be restored: it holds 29 units, the file 30.");
   EXPECT_EQ(screen_.TextAt(29, 11, 60).find("Restore"), std::string::npos);
   EXPECT_EQ(screen_.TextAt(29, 28, 22), "Keep            Delete");
   EXPECT_EQ(Colours({28, 44}), (std::vector<int>{14, 15}));

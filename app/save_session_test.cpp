@@ -317,6 +317,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_TRUE(disk_->Bytes(rescue) == expected) << c.what;
       EXPECT_TRUE(Disk() == before) << c.what;
       disk_->Remove(rescue);
+      disk_->Remove(rescue + ".origin");
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "editor/editor_test_support.h"
 #include "equipment/journal.h"
+#include "equipment/provenance.h"
 #include "equipment/rescue.h"
 #include "testing/memory_files.h"
 
@@ -247,10 +248,10 @@ TEST(UnitEditor, CopiesWrittenWhileAFieldIsEditedHoldOnlyWhatWasKept) {
               std::string(last.begin(), last.end()))
         << c.what;
     ASSERT_FALSE(journal.path.empty()) << c.what << ": " << journal.problem;
-    const JournalContents contents = ReadJournalBytes(disk.Bytes(journal.path));
-    ASSERT_EQ(contents.steps.size(), 1u) << c.what;
-    ASSERT_EQ(contents.steps[0].size(), 1u) << c.what;
-    EXPECT_TRUE(contents.steps[0][0].after == last) << c.what;
+    const ProvenanceContents contents = ReadProvenanceBytes(disk.Bytes(journal.path));
+    ASSERT_EQ(contents.steps, 1) << c.what;
+    ASSERT_EQ(contents.units.size(), 1u) << c.what;
+    EXPECT_TRUE(contents.units.begin()->second.ours == last) << c.what;
   }
 }
 

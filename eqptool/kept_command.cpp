@@ -35,7 +35,8 @@ std::string StandingText(const KeptCopy& copy, const std::vector<KeptCopy>& copi
   } else {
     text += copy.changes.empty() ? "applies, and changes nothing: the file holds it already" : "applies";
   }
-  if (copy.unitsThen > 0 && copy.unitsThen != unitsNow) {
+  // A copy of another count says so in its problem already.
+  if (copy.problem.empty() && copy.unitsThen > 0 && copy.unitsThen != unitsNow) {
     text += "; it began on a file of " + Count(static_cast<std::size_t>(copy.unitsThen), "unit") + ", the file has " +
             std::to_string(unitsNow);
   }

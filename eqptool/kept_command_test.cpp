@@ -45,14 +45,16 @@ struct KeptFiles {
     ASSERT_EQ(rescue.path, kRescue);
   }
   /// The journal of a run that set unit `unit`'s Cost to `cost` and was killed; with `running`
-  /// the run goes on, holding its journal.
-  Journal Journalled(int unit, int cost, bool running = false) {
+  /// the run goes on, holding its journal; `beside`: it is checked to be beside the file.
+  Journal Journalled(int unit, int cost, bool running = false, bool beside = true) {
     const UnitTable edited = Edited(unit, cost);
     UnitHistory history;
     RecordChange(history, unit, BuildRecord(UnitAt(table, unit)), BuildRecord(UnitAt(edited, unit)));
     Journal journal;
     SyncJournal(journal, disk, history, edited, kFile, loaded, RescuePlacesFromEnvironment());
-    EXPECT_EQ(journal.path, kJournal) << journal.problem;
+    if (beside) {
+      EXPECT_EQ(journal.path, kJournal) << journal.problem;
+    }
     if (!running) disk.Close(journal.handle);
     return journal;
   }
@@ -81,10 +83,11 @@ TEST_F(EqptoolTest, KeptListsAndRemovesTheCopiesOfUnsavedWork) {
        heading + "1. " + rescue + "1 unit changed; applies\n   " + kRescue + "\n", "", {kRescue}},
       {"a journal", KeptSetup::Journal, {}, kExitOk,
        heading + "1. " + journal + "1 unit changed; applies\n   " + kJournal + "\n", "", {kJournal}},
-      // The journal merges onto a file another program changed: it keeps that program's Range and
-      // says which field both changed; the rescue copy, which records no base, would undo both.
+      // Both merge onto a file another program changed: the journal keeps that program's Range and
+      // says which field both changed; the rescue copy of unit 5 leaves unit 4 as that program made it.
       {"the file changed since", KeptSetup::ChangedSince, {}, kExitOk,
-       heading + "1. " + rescue + "2 units changed; applies\n   " + kRescue + "\n2. " + journal +
+       heading + "1. " + rescue + "1 unit changed; applies; the file changed since, in no field the copy changes\n   " +
+           kRescue + "\n2. " + journal +
            "1 unit changed; applies; the file changed since: 1 field only another program changed, kept; 1 field "
            "both changed, the copy's value taken: unit 4 Cost\n   " + kJournal + "\n",
        "", {kRescue, kJournal}},
@@ -136,6 +139,7 @@ TEST_F(EqptoolTest, KeptListsAndRemovesTheCopiesOfUnsavedWork) {
         LoadUnits(other, larger, kFile, loaded);
         ASSERT_TRUE(WriteRescue(other, larger, loaded, kFile, RescuePlacesFromEnvironment()).written);
         f.disk.Put(kRescue, other.Bytes(kRescue), 0600);
+        f.disk.Put(kRescue + ".origin", other.Bytes(kRescue + ".origin"), 0600);
         break;
       }
     }
@@ -197,17 +201,19 @@ TEST_F(EqptoolTest, KeptRefusesAFormItDoesNotTake) {
 
 TEST_F(EqptoolTest, KeptOrphansListsAndRemovesTheCopiesOfFilesThatAreGone) {
   KeptFiles f;
-  f.Journalled(4, 77);
-  f.disk.Remove(kFile);
-  if (OrphanedCopies(f.disk, RescuePlacesFromEnvironment()).empty()) {
-    GTEST_SKIP() << "OrphanedCopies finds no copy of a file that is gone yet";
-  }
+  // A file of two names keeps its journal in the state folder, where --orphans looks.
+  ASSERT_EQ(f.disk.Link(kFile, "/games/LINKED.EQP"), 0);
+  LoadUnits(f.disk, f.table, kFile, f.loaded);
+  const Journal journal = f.Journalled(4, 77, false, false);
+  ASSERT_NE(journal.path, kJournal);
+  ASSERT_EQ(f.disk.Remove(kFile), 0);
+  ASSERT_EQ(f.disk.Remove("/games/LINKED.EQP"), 0);
   ASSERT_EQ(Run(f.disk, {"kept", "--orphans"}), kExitOk) << err_.str();
   EXPECT_EQ(out_.str(), "Kept copies of files that are gone:\n1. journal, written " + LocalTimeText(0) + ", of " +
-                            std::string(kFile) + ", which is gone\n   " + kJournal + "\n");
+                            std::string(kFile) + ", which is gone\n   " + journal.path + "\n");
   ASSERT_EQ(Run(f.disk, {"kept", "--orphans", "--all"}), kExitOk) << err_.str();
-  EXPECT_EQ(out_.str(), "removed the journal " + kJournal + "\n");
-  EXPECT_FALSE(f.disk.Has(kJournal));
+  EXPECT_EQ(out_.str(), "removed the journal " + journal.path + "\n");
+  EXPECT_FALSE(f.disk.Has(journal.path));
 }
 
 TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {

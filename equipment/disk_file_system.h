@@ -27,6 +27,7 @@ class DiskFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
   std::uint32_t UserId() override;
+  std::int64_t ProcessId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;

@@ -83,6 +83,8 @@ class FileSystem {
   virtual int WaitForLock(int handle, LockKind kind, int milliseconds) = 0;
   /// The id of the user this program runs as (0 where the system has none).
   virtual std::uint32_t UserId() = 0;
+  /// The id of this process, as a journal records who holds it (0 where the system has none).
+  virtual std::int64_t ProcessId() { return 0; }
   /// What an open file is.
   virtual int StatusOf(int handle, FileStatus& status) = 0;
   /// What `path` is; `followLinks` false describes a symlink itself.

@@ -206,6 +206,8 @@ int DiskFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
 
 std::uint32_t DiskFileSystem::UserId() { return static_cast<std::uint32_t>(::geteuid()); }
 
+std::int64_t DiskFileSystem::ProcessId() { return ::getpid(); }
+
 int DiskFileSystem::StatusOf(int handle, FileStatus& status) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return errno;

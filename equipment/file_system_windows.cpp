@@ -300,6 +300,8 @@ int DiskFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
 
 std::uint32_t DiskFileSystem::UserId() { return 0; }
 
+std::int64_t DiskFileSystem::ProcessId() { return static_cast<std::int64_t>(::GetCurrentProcessId()); }
+
 int DiskFileSystem::StatusOf(int handle, FileStatus& status) { return StatusOfHandle(HandleOf(handle), status); }
 
 int DiskFileSystem::Status(const std::string& path, bool followLinks, FileStatus& status) {

@@ -2,137 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <map>
 #include <utility>
 
-#include "equipment/unit_merge.h"
+#include "equipment/copy_trust.h"
 
 namespace kest {
-namespace {
-
-constexpr std::string_view kMagic = "KESTJNL1";
-/// A record's count of changes and each change: unit number, record before, record after.
-constexpr std::size_t kChangeBytes = 4 + 2 * kRecordSize;
-
-void PutNumber(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-/// Reads little-endian numbers from the front of a byte run; `ok` turns false past its end.
-struct ByteReader {
-  std::string_view bytes;
-  std::size_t at = 0;
-  bool ok = true;
-  std::uint64_t Number(int size) {
-    if (bytes.size() - at < static_cast<std::size_t>(size)) {
-      ok = false;
-      return 0;
-    }
-    std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    at += static_cast<std::size_t>(size);
-    return value;
-  }
-  std::string_view Bytes(std::size_t size) {
-    if (bytes.size() - at < size) {
-      ok = false;
-      return {};
-    }
-    const std::string_view taken = bytes.substr(at, size);
-    at += size;
-    return taken;
-  }
-};
-
-void PutChecksum(std::string& out, std::size_t from) {
-  PutNumber(out, Fnv1aHash(std::string_view(out).substr(from)), 8);
-}
-
-}  // namespace
-
-JournalIdentity IdentityOf(const LoadedFile& loaded) {
-  return {.device = loaded.status.device, .inode = loaded.status.inode, .size = loaded.status.size,
-          .modifiedNanoseconds = loaded.status.modifiedNanoseconds, .recordsHash = Fnv1aHash(loaded.records)};
-}
-
-std::string JournalHeader(const std::string& wholePath, const JournalIdentity& identity) {
-  std::string out(kMagic);
-  PutNumber(out, wholePath.size(), 4);
-  out += wholePath;
-  PutNumber(out, identity.device, 8);
-  PutNumber(out, identity.inode, 8);
-  PutNumber(out, static_cast<std::uint64_t>(identity.size), 8);
-  PutNumber(out, static_cast<std::uint64_t>(identity.modifiedNanoseconds), 8);
-  PutNumber(out, identity.recordsHash, 8);
-  PutChecksum(out, 0);
-  return out;
-}
-
-std::string JournalRecord(const HistoryStep& step) {
-  std::string out;
-  PutNumber(out, 4 + step.size() * kChangeBytes, 4);
-  PutNumber(out, step.size(), 4);
-  for (const UnitChange& change : step) {
-    PutNumber(out, static_cast<std::uint64_t>(change.unit), 4);
-    out.append(change.before.data(), change.before.size());
-    out.append(change.after.data(), change.after.size());
-  }
-  PutChecksum(out, 0);
-  return out;
-}
-
-namespace {
-
-/// Reads one record; false at a tear (cut short, or not what its checksum says).
-bool ReadRecord(ByteReader& reader, HistoryStep& step) {
-  const std::size_t start = reader.at;
-  const std::uint64_t length = reader.Number(4);
-  const std::string_view payload = reader.Bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1ull << 40)));
-  const std::uint64_t checksum = reader.Number(8);
-  if (!reader.ok || Fnv1aHash(reader.bytes.substr(start, 4 + payload.size())) != checksum) return false;
-  ByteReader inside{.bytes = payload};
-  const std::uint64_t count = inside.Number(4);
-  if (!inside.ok || length != 4 + count * kChangeBytes) return false;
-  step.clear();
-  for (std::uint64_t i = 0; i < count; ++i) {
-    UnitChange& change = step.emplace_back();
-    change.unit = static_cast<int>(inside.Number(4));
-    std::memcpy(change.before.data(), inside.Bytes(kRecordSize).data(), kRecordSize);
-    std::memcpy(change.after.data(), inside.Bytes(kRecordSize).data(), kRecordSize);
-  }
-  return true;
-}
-
-}  // namespace
-
-JournalContents ReadJournalBytes(std::string_view bytes) {
-  JournalContents contents;
-  ByteReader reader{.bytes = bytes};
-  if (reader.Bytes(kMagic.size()) != kMagic) return contents;
-  const std::uint64_t pathLength = reader.Number(4);
-  const std::string_view path = reader.Bytes(static_cast<std::size_t>(std::min<std::uint64_t>(pathLength, 1 << 20)));
-  JournalIdentity identity;
-  identity.device = reader.Number(8);
-  identity.inode = reader.Number(8);
-  identity.size = static_cast<std::int64_t>(reader.Number(8));
-  identity.modifiedNanoseconds = static_cast<std::int64_t>(reader.Number(8));
-  identity.recordsHash = reader.Number(8);
-  const std::size_t headerEnd = reader.at;
-  const std::uint64_t checksum = reader.Number(8);
-  if (!reader.ok || checksum != Fnv1aHash(bytes.substr(0, headerEnd))) return contents;
-  contents = {.headerWhole = true, .path = std::string(path), .identity = identity};
-  HistoryStep step;
-  while (reader.at < bytes.size()) {
-    if (!ReadRecord(reader, step)) {
-      contents.torn = true;
-      break;
-    }
-    contents.steps.push_back(std::move(step));
-  }
-  return contents;
-}
-
 namespace {
 
 /// What differs from the file now, as one step: every unit the journal touched or the file's
@@ -150,21 +24,33 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
   return step;
 }
 
+/// Closes `journal`'s handle and removes its names.
+void Discard(Journal& journal, FileSystem& files) {
+  if (journal.handle >= 0) files.Close(journal.handle);
+  journal.handle = -1;
+  files.Remove(journal.path);
+  if (!journal.recordPath.empty()) files.Remove(journal.recordPath);
+  journal.path.clear();
+  journal.recordPath.clear();
+}
+
 /// Creates the journal and its `.path` record under the first free name of `place`.
 int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, const FileStatus& of) {
   if (!ReadyFolder(files, place)) return EACCES;
   const bool recorded = !place.recordNames.empty();
   for (std::size_t i = 0; i < place.names.size(); ++i) {
     if (recorded) {
-      const int error = WriteNewFile(files, place.recordNames[i], of, place.record);
+      const int error = WriteNewFile(files, place.recordNames[i], of, place.record, place.widest);
       if (error == EEXIST) continue;
       if (error != 0) return error;
     }
-    const int error = CreateCopyFile(files, place.names[i], of, journal.handle);
+    const int error = CreateCopyFile(files, place.names[i], of, journal.handle, place.widest);
     if (error == 0) {
       journal.path = place.names[i];
       journal.recordPath = recorded ? place.recordNames[i] : std::string();
-      files.Lock(journal.handle);  // a second editor at start sees a running one's journal as taken
+      // A second editor sees a running one's journal as taken. The lock lies beyond the data (on
+      // Windows a lock bars reading what it covers), and waits out another start's look at it.
+      files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
       return 0;
     }
     if (recorded) files.Remove(place.recordNames[i]);
@@ -173,30 +59,32 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
   return EEXIST;
 }
 
-/// Creates a new journal, its header at its start.
+/// Creates a new journal holding its header and `records`, synced: in the first place that takes
+/// all of it. A place that refuses the name, or runs out of room for the bytes, is left for the next.
 int Create(Journal& journal, FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
-           const RescuePlaces& places) {
-  int error = 0;
-  for (const RescueFolder& place : CopyFolders(fileName, places, kJournalSuffix)) {
+           const RescuePlaces& places, const std::string& records) {
+  int error = EACCES;
+  for (const RescueFolder& place : FoldersToWrite(files, fileName, loaded.status, places, kJournalSuffix)) {
     error = CreateIn(journal, files, place, loaded.status);
-    if (error == 0) break;
+    if (error != 0) continue;
+    FileStatus created;
+    error = files.StatusOf(journal.handle, created);
+    const std::string header = ProvenanceHeader(
+        {.path = WholePath(LinkTarget(files, fileName)), .base = IdentityOf(loaded),
+         .units = static_cast<int>(loaded.records.size() / kRecordSize), .processId = files.ProcessId(),
+         .createdNanoseconds = created.modifiedNanoseconds});
+    const std::string bytes = header + records;
+    if (error == 0) error = files.WriteAt(journal.handle, bytes.data(), bytes.size(), 0);
+    if (error == 0) error = files.SyncData(journal.handle);
+    if (error == 0) {
+      files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
+      journal.end = static_cast<std::int64_t>(bytes.size());
+      return 0;
+    }
+    Discard(journal, files);  // without its header and steps it is nobody's
   }
-  if (error != 0) return error;
-  const std::string header = JournalHeader(WholePath(fileName), IdentityOf(loaded));
-  journal.end = static_cast<std::int64_t>(header.size());
-  journal.touched.clear();
-  error = files.WriteAt(journal.handle, header.data(), header.size(), 0);
-  if (error != 0) {
-    RemoveJournal(journal, files);  // without its header it is nobody's
-    return error;
-  }
-  files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
-  return 0;
+  return error;
 }
-
-}  // namespace
-
-namespace {
 
 /// Removes `path`, or keeps it to be tried again: a journal of a state the file has moved past must not stay.
 void RemoveOrKeep(Journal& journal, FileSystem& files, const std::string& path) {
@@ -206,6 +94,21 @@ void RemoveOrKeep(Journal& journal, FileSystem& files, const std::string& path) 
 /// Tries again to remove what would not go before.
 void RemoveLeftBehind(Journal& journal, FileSystem& files) {
   for (const std::string& path : std::exchange(journal.unremoved, {})) RemoveOrKeep(journal, files, path);
+}
+
+/// Appends `records` to the open journal and syncs them; a failure cuts off what part of them landed.
+int Append(Journal& journal, FileSystem& files, const std::string& records) {
+  int error = files.WriteAt(journal.handle, records.data(), records.size(), journal.end);
+  if (error == 0) error = files.SyncData(journal.handle);
+  // A torn record would end what is read, and one not synced is not safe: cut it off.
+  if (error != 0 && files.SetLength(journal.handle, journal.end) != 0) RemoveJournal(journal, files);
+  return error;
+}
+
+std::string RecordsOf(const std::vector<HistoryStep>& steps) {
+  std::string records;
+  for (const HistoryStep& step : steps) records += ProvenanceRecord(step);
+  return records;
 }
 
 }  // namespace
@@ -245,102 +148,135 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
   if (steps.empty() && !lost) return;  // a key that changed nothing writes nothing
   if (lost || journal.behind) steps = {CatchUpStep(journal, history, table)};
   RemoveLeftBehind(journal, files);
-  int error = journal.handle >= 0 ? 0 : Create(journal, files, fileName, loaded, places);
-  std::string records;
-  for (const HistoryStep& step : steps) records += JournalRecord(step);
-  if (error == 0) error = files.WriteAt(journal.handle, records.data(), records.size(), journal.end);
-  if (error == 0) error = files.SyncData(journal.handle);
-  if (error == 0) {
-    journal.end += static_cast<std::int64_t>(records.size());
-    for (const HistoryStep& step : steps) {
-      for (const UnitChange& change : step) journal.touched.insert(change.unit);
+  const auto held = [&](Journal& holder, const std::vector<HistoryStep>& written) {
+    for (const HistoryStep& step : written) {
+      for (const UnitChange& change : step) holder.touched.insert(change.unit);
     }
-    journal.behind = false;
-    journal.problem.clear();
+    holder.behind = false;
+    holder.problem.clear();
+  };
+  std::string records = RecordsOf(steps);
+  int error = 0;
+  if (journal.handle >= 0 && journal.end + static_cast<std::int64_t>(records.size()) <= kJournalFreshAfter) {
+    error = Append(journal, files, records);
+    if (error == 0) {
+      journal.end += static_cast<std::int64_t>(records.size());
+      held(journal, steps);
+      return;
+    }
+  }
+  // No journal yet, one grown long, or one that would not take the steps (a full disk, say):
+  // a new one, wherever there is room, with all that differs; the old one goes once it is whole.
+  if (journal.handle >= 0) {
+    steps = {CatchUpStep(journal, history, table)};
+    records = RecordsOf(steps);
+  }
+  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved)};
+  error = Create(fresh, files, fileName, loaded, places, records);
+  if (error == 0) {
+    RemoveJournal(journal, files);
+    fresh.unremoved.insert(fresh.unremoved.end(), journal.unremoved.begin(), journal.unremoved.end());
+    journal = std::move(fresh);
+    held(journal, steps);
     return;
   }
+  journal.unremoved = std::move(fresh.unremoved);
   journal.problem = SystemReason(error);
   journal.behind = true;
-  // A torn record would end what is read: cut it off, or start a new journal next time.
-  if (journal.handle >= 0 && files.SetLength(journal.handle, journal.end) != 0) RemoveJournal(journal, files);
 }
 
 namespace {
 
-/// A journal's steps as a restore on `now`: exact while the file is as the journal began, else merged.
-void Replay(const JournalContents& contents, const UnitTable& now, const LoadedFile& loadedNow, KeptCopy& copy) {
-  struct Touched {
-    RawRecord base;  // before its first step
-    RawRecord ours;  // after its last
-  };
-  std::map<int, Touched> touched;
-  for (const HistoryStep& step : contents.steps) {
-    for (const UnitChange& change : step) {
-      if (change.unit < 1 || change.unit > UnitCount(now)) {
-        copy.problem = "the journal changes unit " + std::to_string(change.unit) + ", and the file now has " +
-                       std::to_string(UnitCount(now)) + " units";
-        return;
-      }
-      const auto [entry, first] = touched.try_emplace(change.unit, Touched{change.before, change.after});
-      if (!first) entry->second.ours = change.after;
-    }
-  }
-  UnitTable restored = now;
-  for (const auto& [unit, records] : touched) UnitAt(restored, unit) = SplitRecord(records.ours);
-  if (contents.identity != IdentityOf(loadedNow)) {
-    // Changed since by another program: what it changed and the journal did not is kept.
-    UnitTable base = now;
-    for (const auto& [unit, records] : touched) UnitAt(base, unit) = SplitRecord(records.base);
-    MergeResult merge = MergeUnits(base, restored, now);
-    if (!merge.merged) {
-      copy.problem = merge.problem;
-      return;
-    }
-    copy.bothChanged = merge.conflicts;
-    copy.theirsChanged = merge.takenFromTheirs;
-    copy.fileChangedSince = true;
-    restored = std::move(merge.table);
-  }
-  for (const auto& [unit, records] : touched) {
-    const RawRecord before = BuildRecord(UnitAt(now, unit));
-    const RawRecord after = BuildRecord(UnitAt(restored, unit));
-    if (before != after) copy.changes.push_back({.unit = unit, .before = before, .after = after});
-  }
+/// A journal found at one of the file's names, opened and checked.
+struct OpenedJournal {
+  std::string problem;  ///< why it is not used, when it is at least the user's own name
+  FileStatus status;
+  ProvenanceContents contents;
+  bool held = false;  ///< a running editor holds its lock
+};
+
+}  // namespace
+
+bool JournalInUse(FileSystem& files, int handle) {
+  return files.WaitForLock(handle, LockKind::Exclusive, 0) == EWOULDBLOCK;
 }
 
-/// The whole of a journal, read through a handle that refuses a link; false when it is held
-/// by a running editor or cannot be read.
-bool ReadWholeJournal(FileSystem& files, const std::string& name, std::int64_t size, std::string& bytes) {
+namespace {
+
+/// Opens and reads the journal `name`, locked by a running editor or not as `wantHeld` says;
+/// false when there is nothing to say about it (gone, not a journal, held or not held).
+bool OpenJournal(FileSystem& files, const std::string& name, bool wantHeld, OpenedJournal& found) {
   FileHandle file(files);
-  if (files.Open(name, OpenMode::ReadNoLink, 0, file.handle) != 0 || files.Lock(file.handle) != 0) return false;
-  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), '\0');
-  std::size_t got = 0;
-  if (files.ReadAt(file.handle, bytes.data(), bytes.size(), 0, got) != 0) return false;
-  bytes.resize(got);
-  return true;
+  const OpenedCopy opened = OpenOwnCopy(files, name, file);
+  if (opened.absent) return false;
+  found.status = opened.status;
+  found.problem = opened.problem;
+  if (!found.problem.empty()) return true;
+  if (found.status.size > kLargestProvenance) {
+    found.problem = "it is " + std::to_string(found.status.size) + " bytes long, more than any journal holds";
+    return true;
+  }
+  found.held = JournalInUse(files, file.handle);
+  if (found.held != wantHeld) return false;  // held while a kept one is wanted, or free while a running one is
+  found.contents = ReadProvenance(files, file.handle, found.status.size);
+  return found.contents.headerWhole;
+}
+
+/// True when `contents` names the file `fileName` (now `file`): by identity, or by its whole path.
+bool NamesTheFile(FileSystem& files, const ProvenanceContents& contents, const std::string& fileName,
+                  const FileStatus& file, std::string& wholePath) {
+  const std::string target = WholePath(LinkTarget(files, fileName));
+  const std::string given = WholePath(fileName);
+  wholePath = contents.of.path == given ? given : target;
+  return contents.of.path == wholePath ||
+         (contents.of.base.device == file.device && contents.of.base.inode == file.inode);
 }
 
 }  // namespace
 
 std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
                                     const LoadedFile& loadedNow, const RescuePlaces& places) {
-  const std::string whole = WholePath(fileName);
   std::vector<KeptCopy> copies;
-  for (const CopyOnDisk& found : OwnCopiesIn(files, CopyFolders(fileName, places, kJournalSuffix))) {
-    std::string bytes;
-    if (!ReadWholeJournal(files, found.name, found.status.size, bytes)) continue;
-    const JournalContents contents = ReadJournalBytes(bytes);
-    if (!contents.headerWhole || contents.path != whole) continue;  // not this file's journal
+  const auto folders = FoldersToSearch(files, fileName, loadedNow.status, places, kJournalSuffix);
+  for (const CopyOnDisk& found : OwnCopiesIn(files, folders)) {
+    OpenedJournal journal;
+    if (!OpenJournal(files, found.name, false, journal)) continue;
+    std::string wholePath;
+    if (journal.problem.empty() && !NamesTheFile(files, journal.contents, fileName, loadedNow.status, wholePath)) {
+      continue;  // another file's journal under a name that happens to fit
+    }
     KeptCopy& copy = copies.emplace_back();
     copy.kind = KeptCopy::Kind::Journal;
     copy.path = found.name;
     if (!found.recordName.empty()) copy.alsoRemoved.push_back(found.recordName);
-    copy.writtenNanoseconds = found.status.modifiedNanoseconds;
-    Replay(contents, now, loadedNow, copy);
+    copy.writtenNanoseconds = journal.status.modifiedNanoseconds;
+    copy.listed = journal.status;
+    copy.problem = journal.problem;
+    if (copy.problem.empty()) ReplayOnto(journal.contents, wholePath, now, &loadedNow, copy);
   }
   std::stable_sort(copies.begin(), copies.end(),
                    [](const KeptCopy& a, const KeptCopy& b) { return a.writtenNanoseconds > b.writtenNanoseconds; });
   return copies;
+}
+
+std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  FileStatus file;
+  if (files.Status(fileName, true, file) != 0) return {};
+  std::vector<RunningEditor> editors;
+  for (const CopyOnDisk& found : OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kJournalSuffix))) {
+    OpenedJournal journal;
+    std::string wholePath;
+    if (!OpenJournal(files, found.name, true, journal) || !journal.problem.empty() ||
+        !NamesTheFile(files, journal.contents, fileName, file, wholePath)) {
+      continue;
+    }
+    const auto changed = std::count_if(journal.contents.units.begin(), journal.contents.units.end(),
+                                       [](const auto& unit) { return unit.second.base != unit.second.ours; });
+    editors.push_back({.journalPath = found.name, .processId = journal.contents.of.processId,
+                       .sinceNanoseconds = journal.contents.of.createdNanoseconds,
+                       .unitsChanged = static_cast<int>(changed)});
+  }
+  return editors;
 }
 
 }  // namespace kest

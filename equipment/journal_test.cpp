@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,9 +39,9 @@ struct JournalFixture {
   void SetCost(int unit, int cost) {
     Change(unit, [cost](Unit& u) { u.Stats.Cost = static_cast<std::int16_t>(cost); });
   }
-  /// The file as the editor saves it: the table written, the history marked saved.
+  /// The file as the editor saves it, in place: the table written, the history marked saved.
   void Save() {
-    disk.Put(name, loaded.head + RecordBytes(table), 0640);
+    disk.Rewrite(name, loaded.head + RecordBytes(table));
     LoadUnits(disk, table, name, loaded);
     MarkSaved(history);
   }
@@ -254,7 +255,7 @@ TEST(Journal, AFileChangedSinceIsMergedFieldByFieldAndCountsWhatBothChanged) {
   UnitAt(theirs, 3).Stats.Movement = 9;
   UnitAt(theirs, 5).Name = std::string("Theirs") + std::string(14, '\0');
   UnitAt(theirs, 7).Stats.Cost = 1;
-  f.disk.Put(kFile, f.loaded.head + RecordBytes(theirs), 0640);
+  f.disk.Rewrite(kFile, f.loaded.head + RecordBytes(theirs));
 
   const std::vector<KeptCopy> copies = f.Offered();
   ASSERT_EQ(copies.size(), 1u);
@@ -273,13 +274,13 @@ TEST(Journal, AFileChangedSinceIsMergedFieldByFieldAndCountsWhatBothChanged) {
   EXPECT_TRUE(copy.changes[1].before == BuildRecord(UnitAt(theirs, 5)));
 
   // A file now too short for the journal's units cannot take it.
-  f.disk.Put(kFile, MakeEquipmentFile({.unitCount = 4, .seed = 3}), 0640);
+  f.disk.Rewrite(kFile, MakeEquipmentFile({.unitCount = 4, .seed = 3}));
   UnitTable shorter = CreateUnitTable(5);
   LoadedFile loadedShorter;
   LoadUnits(f.disk, shorter, kFile, loadedShorter);
   const std::vector<KeptCopy> refused = JournalCopies(f.disk, kFile, shorter, loadedShorter, kPlaces);
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_NE(refused[0].problem, "");
+  EXPECT_EQ(refused[0].problem, "it holds 12 units, the file 4");
 }
 
 TEST(Journal, OnlyTheUsersOwnJournalsOfThisFileAreOfferedAndNoneIsOverwritten) {
@@ -292,6 +293,8 @@ TEST(Journal, OnlyTheUsersOwnJournalsOfThisFileAreOfferedAndNoneIsOverwritten) {
   f.disk.PutLink(kJournal + ".1", kJournal);
   f.disk.PutOwnedBy(2000, kJournal + ".2", ours);
   JournalFixture other("/games/OTHER.EQP");
+  other.disk.Put(other.name, other.disk.Bytes(other.name));  // another inode than this file's
+  LoadUnits(other.disk, other.table, other.name, other.loaded);
   other.SetCost(3, 40);
   other.Sync();
   other.Kill();
@@ -356,6 +359,130 @@ TEST(Journal, ARescueCopyAfterACrashTakesTheJournalsPlace) {
   ASSERT_NE(WriteRescueAfterCrash(rescue), nullptr);
   EXPECT_FALSE(f.disk.Has(kJournal));
   EXPECT_TRUE(f.disk.Has(std::string(kFile) + ".unsaved"));
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
+  const std::string state = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.journal";
+  struct Change {
+    std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
+    bool failSync;       // every sync fails
+    bool safe;           // the change is journalled: `problem` is empty
+    std::string journal; // where the journal is afterwards ("" none)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+  };
+  const Case cases[] = {
+      {"full beside the file, room in the state folder", {{"/games/", false, true, state}}},
+      {"no room anywhere, then room again",
+       {{"/", false, false, ""}, {"/", false, false, ""}, {"", false, true, kJournal}}},
+      {"a journal beside that fills up moves", {{"", false, true, kJournal}, {"/games/", false, true, state}}},
+      {"a sync that fails is not safe", {{"", true, false, ""}, {"", false, true, kJournal}}},
+      {"a sync of a later step that fails", {{"", false, true, kJournal}, {"", true, false, kJournal},
+                                             {"", false, true, kJournal}}},
+  };
+  for (const Case& c : cases) {
+    JournalFixture f;
+    FaultyFileSystem faulty(f.disk);
+    int cost = 20;
+    for (std::size_t i = 0; i < c.changes.size(); ++i) {
+      const Change& change = c.changes[i];
+      const std::string what = std::string(c.what) + ", change " + std::to_string(i);
+      faulty.fullPrefix = change.full;
+      f.SetCost(3 + static_cast<int>(i), ++cost);
+      faulty.failEvery = change.failSync ? "Sync" : "";
+      f.Sync(faulty);
+      EXPECT_EQ(f.journal.problem.empty(), change.safe) << what << ": " << f.journal.problem;
+      EXPECT_EQ(f.journal.path, change.journal) << what;
+      std::vector<std::string> names = {kFile};
+      if (!change.journal.empty()) names.push_back(change.journal);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(f.disk.Names(), names) << what << ": nothing else is left";
+    }
+    // What the last change left restores exactly what was held.
+    f.Kill();
+    EXPECT_TRUE(f.Restored() == f.Held()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(Journal, OneOfTheEarlierFormatIsStillRestored) {
+  JournalFixture f;
+  const RawRecord before = BuildRecord(UnitAt(f.table, 4));
+  f.SetCost(4, 44);
+  // The earlier header: magic, path, the base's identity and a checksum; no count, process or time.
+  const BaseIdentity base = IdentityOf(f.loaded);
+  std::string header = "KESTJNL1";
+  const auto put = [&header](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(std::string(kFile).size(), 4);
+  header += kFile;
+  for (const std::uint64_t value : {base.device, base.inode, static_cast<std::uint64_t>(base.size),
+                                    static_cast<std::uint64_t>(base.modifiedNanoseconds), base.recordsHash}) {
+    put(value, 8);
+  }
+  put(Fnv1aHash(header), 8);
+  const HistoryStep step = {{.unit = 4, .before = before, .after = BuildRecord(UnitAt(f.table, 4))}};
+  f.disk.Put(kJournal, header + ProvenanceRecord(step), 0640);
+  const std::vector<KeptCopy> copies = f.Offered();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].unitsThen, 0);  // not recorded
+  EXPECT_TRUE(f.Restored() == f.Held());
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
+  MemoryFileSystem disk;
+  disk.Put(kFile, MakeEquipmentFile({.unitCount = 2000, .seed = 3}), 0640);
+  UnitTable table = CreateUnitTable(2001);
+  LoadedFile loaded;
+  LoadUnits(disk, table, kFile, loaded);
+  UnitHistory history;
+  Journal journal;
+  std::int64_t longest = 0;
+  bool fresh = false;
+  // Every unit changed each time: one step of all that differs, about 200 KB, at each sync.
+  for (int round = 1; round <= 400 && !fresh; ++round) {
+    for (int unit = 1; unit <= 2000; ++unit) {
+      const RawRecord before = BuildRecord(UnitAt(table, unit));
+      UnitAt(table, unit).Stats.Cost = static_cast<std::int16_t>(round);
+      RecordChange(history, unit, before, BuildRecord(UnitAt(table, unit)));
+    }
+    const std::int64_t end = journal.end;
+    SyncJournal(journal, disk, history, table, kFile, loaded, kPlaces);
+    ASSERT_EQ(journal.problem, "");
+    fresh = journal.end < end;
+    longest = std::max(longest, journal.end);
+  }
+  EXPECT_TRUE(fresh) << "a journal of " << longest << " bytes";
+  EXPECT_LE(longest, kJournalFreshAfter);
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{kFile, kJournal + ".1"}));  // the long one is gone
+  disk.Close(journal.handle);
+  UnitTable now = CreateUnitTable(2001);
+  LoadedFile loadedNow;
+  LoadUnits(disk, now, kFile, loadedNow);
+  const std::vector<KeptCopy> copies = JournalCopies(disk, kFile, now, loadedNow, kPlaces);
+  ASSERT_EQ(copies.size(), 1u);
+  for (const UnitChange& change : copies[0].changes) UnitAt(now, change.unit) = SplitRecord(change.after);
+  EXPECT_TRUE(RecordBytes(now) == RecordBytes(table));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <random>
 
+#include "equipment/copy_trust.h"
 #include "equipment/file_names.h"
+#include "equipment/provenance.h"
 #include "text/escaped_text.h"
 
 namespace kest {
@@ -136,19 +138,24 @@ RescueFolder FolderFor(const std::string& fileName, const std::string& folder, c
     place.recordWriting = WritingName(folder);
     for (const std::string& copy : place.names) place.recordNames.push_back(CopyRecordName(copy));
   }
+  if (suffix == kRescueSuffix) {
+    place.originWriting = WritingName(folder);
+    for (const std::string& copy : place.names) place.originNames.push_back(copy + std::string(kOriginSuffix));
+  }
   return place;
 }
 
 }  // namespace
 
-std::uint64_t Fnv1aHash(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
+std::uint64_t Fnv1aMore(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   return hash;
 }
+
+std::uint64_t Fnv1aHash(std::string_view bytes) { return Fnv1aMore(14695981039346656037ull, bytes); }
 
 void MakeFolders(FileSystem& files, const std::string& folder) {
   for (const std::string& part : FolderAndParents(folder)) files.MakeFolder(part, 0700);
@@ -169,6 +176,62 @@ std::vector<RescueFolder> CopyFolders(const std::string& fileName, const RescueP
 
 std::vector<RescueFolder> RescueFolders(const std::string& fileName, const RescuePlaces& places) {
   return CopyFolders(fileName, places, kRescueSuffix);
+}
+
+std::string LinkTarget(FileSystem& files, const std::string& fileName) {
+  std::string name = fileName;
+  for (int step = 0; step < 40; ++step) {  // the system's own limit on links in a row
+    std::string target;
+    if (files.ReadLink(name, target) != 0) break;
+    name = target;
+  }
+  return name;
+}
+
+RescueFolder IdentityFolder(const std::string& fileName, std::uint64_t device, std::uint64_t inode,
+                            const RescuePlaces& places, std::string_view suffix) {
+  const std::string state = StateFolder(places);
+  if (state.empty()) return {};
+  // No path spelled as a name starts with "inode-": those start with the root or a drive.
+  RescueFolder place =
+      FolderFor(fileName, state, "inode-" + std::to_string(device) + "-" + std::to_string(inode), suffix);
+  place.madeFirst = FolderAndParents(state);
+  return place;
+}
+
+std::vector<RescueFolder> FoldersToWrite(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                         const RescuePlaces& places, std::string_view suffix) {
+  const std::string target = LinkTarget(files, fileName);
+  std::vector<RescueFolder> folders;
+  // Found again through whichever name the next run is given.
+  if (file.links > 1) {
+    if (RescueFolder place = IdentityFolder(target, file.device, file.inode, places, suffix); !place.folder.empty()) {
+      folders.push_back(std::move(place));
+    }
+  }
+  const std::vector<RescueFolder> named = CopyFolders(target, places, suffix);
+  const std::string beside = named.front().folder;
+  folders.insert(folders.end(), named.begin(), named.end());
+  // Elsewhere a copy must not be readable by those the file's folder keeps out.
+  FileStatus folder;
+  const bool ownersAlone = files.Status(FolderOf(target), true, folder) == 0 && folder.owner == file.owner &&
+                           (folder.permissions & 077) == 0;
+  for (RescueFolder& place : folders) {
+    if (place.folder != beside && !ownersAlone) place.widest = 0600;
+  }
+  return folders;
+}
+
+std::vector<RescueFolder> FoldersToSearch(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                          const RescuePlaces& places, std::string_view suffix) {
+  std::vector<RescueFolder> folders = FoldersToWrite(files, fileName, file, places, suffix);
+  const auto add = [&](RescueFolder place) {
+    const auto same = [&](const RescueFolder& known) { return known.names.front() == place.names.front(); };
+    if (!place.names.empty() && std::none_of(folders.begin(), folders.end(), same)) folders.push_back(std::move(place));
+  };
+  for (RescueFolder& place : CopyFolders(fileName, places, suffix)) add(std::move(place));
+  add(IdentityFolder(LinkTarget(files, fileName), file.device, file.inode, places, suffix));
+  return folders;
 }
 
 std::vector<std::string> RescueNames(const std::string& fileName, const RescuePlaces& places) {
@@ -198,8 +261,10 @@ int KeepToTheFilesGroup(FileSystem& files, int handle, const FileStatus& of) {
 
 }  // namespace
 
-int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle) {
-  if (const int error = files.Open(name, OpenMode::CreateNew, CopyPermissions(of), handle); error != 0) return error;
+int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle,
+                   std::uint32_t widest) {
+  const std::uint32_t permissions = CopyPermissions(of) & widest;
+  if (const int error = files.Open(name, OpenMode::CreateNew, permissions, handle); error != 0) return error;
   const int error = KeepToTheFilesGroup(files, handle, of);
   if (error != 0) {
     files.Close(handle);
@@ -214,9 +279,10 @@ namespace {
 /// Writes a whole new file at `name`: its group settled before any byte goes in,
 /// then `writeBody`, then synced. A file that is not whole is removed.
 template <typename WriteBody>
-int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of, WriteBody&& writeBody) {
+int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of, std::uint32_t widest,
+               WriteBody&& writeBody) {
   int handle = -1;
-  if (const int error = CreateCopyFile(files, name, of, handle); error != 0) return error;
+  if (const int error = CreateCopyFile(files, name, of, handle, widest); error != 0) return error;
   int error = writeBody(handle);
   if (error == 0) error = files.Sync(handle);
   if (const int closed = files.Close(handle); error == 0) error = closed;
@@ -227,13 +293,16 @@ int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of,
 }  // namespace
 
 bool ReadyFolder(FileSystem& files, const RescueFolder& place) {
-  if (place.madeFirst.empty()) return true;
+  // A copy there could not be trusted at the next start: another user could swap it.
+  if (place.madeFirst.empty()) return SafeFolder(files, place.folder);
   for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
   return PrivateFolder(files, place.folder);
 }
 
-int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes) {
-  return WriteWhole(files, name, of, [&](int handle) { return files.WriteAt(handle, bytes.data(), bytes.size(), 0); });
+int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes,
+                 std::uint32_t widest) {
+  return WriteWhole(files, name, of, widest,
+                    [&](int handle) { return files.WriteAt(handle, bytes.data(), bytes.size(), 0); });
 }
 
 namespace {
@@ -248,29 +317,47 @@ int PlaceAt(FileSystem& files, const std::string& from, const std::string& to) {
   return files.Rename(from, to);
 }
 
-/// Writes one copy into `place` under its first free name; `placed` is that name's index.
-/// Allocates nothing beyond what `writeBody` does, so a crash handler can use it.
-template <typename WriteBody>
+/// True when `origin` is the user's own provenance whose copy `copy` is gone. Allocates nothing.
+bool LeftWithoutItsCopy(FileSystem& files, const std::string& copy, const std::string& origin) {
+  FileStatus status;
+  return files.Status(copy, false, status) == ENOENT && files.Status(origin, false, status) == 0 &&
+         status.type == FileType::Regular && status.owner == files.UserId();
+}
+
+/// Writes one copy into `place` under its first free name, its provenance (`writeOrigin`) beside it first
+/// where the place names one; `placed` is that name's index. Allocates nothing beyond what the writers
+/// do, so a crash handler can use it.
+template <typename WriteBody, typename WriteOrigin>
 int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of, WriteBody&& writeBody,
-              std::size_t& placed) {
+              WriteOrigin&& writeOrigin, std::size_t& placed) {
   if (!ReadyFolder(files, place)) return EACCES;
-  if (const int error = WriteWhole(files, place.writing, of, writeBody); error != 0) return error;
+  if (const int error = WriteWhole(files, place.writing, of, place.widest, writeBody); error != 0) return error;
   const bool recorded = !place.recordNames.empty();
-  int error = recorded ? WriteNewFile(files, place.recordWriting, of, place.record) : 0;
+  const bool origin = !place.originNames.empty();
+  int error = recorded ? WriteNewFile(files, place.recordWriting, of, place.record, place.widest) : 0;
+  if (error == 0 && origin) error = WriteWhole(files, place.originWriting, of, place.widest, writeOrigin);
   if (error == 0) error = EEXIST;
   for (std::size_t i = 0; error == EEXIST && i < place.names.size(); ++i) {
     error = recorded ? PlaceAt(files, place.recordWriting, place.recordNames[i]) : 0;
     if (error != 0) continue;  // a name taken: the next one
-    error = PlaceAt(files, place.writing, place.names[i]);
+    // The provenance is in place before the copy, so a copy with provenance never lacks it.
+    int originError = origin ? PlaceAt(files, place.originWriting, place.originNames[i]) : 0;
+    if (originError == EEXIST && LeftWithoutItsCopy(files, place.names[i], place.originNames[i])) {
+      files.Remove(place.originNames[i]);  // the copy it went with was removed by hand
+      originError = PlaceAt(files, place.originWriting, place.originNames[i]);
+    }
+    error = originError != 0 ? originError : PlaceAt(files, place.writing, place.names[i]);
     if (error == 0) {
       placed = i;
       files.SyncFolderOf(place.names[i]);
-    } else if (recorded) {
-      files.Remove(place.recordNames[i]);  // the record goes with its copy
+    } else {
+      if (origin && originError == 0) files.Remove(place.originNames[i]);  // it goes with its copy
+      if (recorded) files.Remove(place.recordNames[i]);
     }
   }
   files.Remove(place.writing);
   if (recorded) files.Remove(place.recordWriting);
+  if (origin) files.Remove(place.originWriting);
   return error;
 }
 
@@ -330,12 +417,15 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
     }
     return error;
   };
+  const std::string origin =
+      RescueOrigin(table, loaded, WholePath(LinkTarget(files, fileName)), files.ProcessId());
+  const auto writeOrigin = [&](int handle) { return files.WriteAt(handle, origin.data(), origin.size(), 0); };
   RescueResult result;
   int lastError = 0;
   // A folder that refuses, is not private or has every name taken is passed over for the next.
-  for (const RescueFolder& place : RescueFolders(fileName, places)) {
+  for (const RescueFolder& place : FoldersToWrite(files, fileName, loaded.status, places, kRescueSuffix)) {
     std::size_t placed = 0;
-    lastError = PlaceCopy(files, place, loaded.status, writeBody, placed);
+    lastError = PlaceCopy(files, place, loaded.status, writeBody, writeOrigin, placed);
     if (lastError == 0) {
       result = {.written = true, .path = place.names[placed],
                 .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
@@ -347,6 +437,21 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
   return result;
 }
 
+std::string RescueOrigin(const UnitTable& table, const LoadedFile& loaded, const std::string& wholePath,
+                         std::int64_t processId) {
+  HistoryStep changed;
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    const std::size_t at = static_cast<std::size_t>(unit - 1) * kRecordSize;
+    RawRecord base{};
+    if (at + kRecordSize <= loaded.records.size()) std::copy_n(loaded.records.data() + at, kRecordSize, base.data());
+    const RawRecord now = BuildRecord(UnitAt(table, unit));
+    if (now != base) changed.push_back({.unit = unit, .before = base, .after = now});
+  }
+  return ProvenanceHeader({.path = wholePath, .base = IdentityOf(loaded), .units = UnitCount(table),
+                           .processId = processId}) +
+         ProvenanceRecord(changed);
+}
+
 bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
                FileStatus& status) {
   if (files.Status(name, false, status) != 0 || status.type != FileType::Regular ||
@@ -354,45 +459,59 @@ bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& re
     return false;
   }
   if (recordName.empty()) return true;
-  FileStatus recordStatus;
-  FileHandle file(files);
-  if (files.Status(recordName, false, recordStatus) != 0 || recordStatus.type != FileType::Regular ||
-      recordStatus.owner != files.UserId() || recordStatus.size != static_cast<std::int64_t>(record.size()) ||
-      files.Open(recordName, OpenMode::Read, 0, file.handle) != 0) {
-    return false;
-  }
-  std::string recorded(record.size(), '\0');
-  std::size_t got = 0;
-  return files.ReadAt(file.handle, recorded.data(), recorded.size(), 0, got) == 0 && got == record.size() &&
-         recorded == record;
+  std::string recorded;
+  return ReadOwnSmallFile(files, recordName, record.size(), recorded) && recorded == record;
 }
 
 std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders) {
   std::vector<CopyOnDisk> found;
+  std::vector<std::pair<std::string, std::vector<std::string>>> listed;  // each folder's names, listed once
   for (const RescueFolder& place : folders) {
-    if (!place.madeFirst.empty() && !PrivateFolder(files, place.folder)) continue;
+    if (place.names.empty() || !SafeFolder(files, place.folder)) continue;
+    const std::string folder = FolderOf(place.names.front());
+    auto known = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) { return entry.first == folder; });
+    if (known == listed.end()) {
+      std::vector<std::string> names;
+      if (files.ListFolder(folder, names) != 0) continue;
+      std::sort(names.begin(), names.end());
+      known = listed.insert(listed.end(), {folder, std::move(names)});
+    }
+    const auto there = [&](const std::string& name) {
+      return std::binary_search(known->second.begin(), known->second.end(), LastPartOf(name));
+    };
     for (std::size_t i = 0; i < place.names.size(); ++i) {
+      if (!there(place.names[i])) continue;
       CopyOnDisk copy{.name = place.names[i], .recordName = place.recordNames.empty() ? "" : place.recordNames[i]};
+      const std::string origin = place.names[i] + std::string(kOriginSuffix);
+      if (there(origin)) copy.originName = origin;
       if (IsOwnCopy(files, copy.name, copy.recordName, place.record, copy.status)) found.push_back(std::move(copy));
     }
   }
   return found;
 }
 
-std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
-  std::vector<CopyOnDisk> found = OwnCopiesIn(files, RescueFolders(fileName, places));
+std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                             const RescuePlaces& places) {
+  std::vector<CopyOnDisk> found = OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kRescueSuffix));
   std::stable_sort(found.begin(), found.end(), [](const CopyOnDisk& a, const CopyOnDisk& b) {
     return a.status.modifiedNanoseconds > b.status.modifiedNanoseconds;
   });
+  return found;
+}
+
+std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  FileStatus file;
+  files.Status(fileName, true, file);
   std::vector<std::string> names;
-  for (CopyOnDisk& copy : found) names.push_back(std::move(copy.name));
+  for (CopyOnDisk& copy : ExistingRescueCopies(files, fileName, file, places)) names.push_back(std::move(copy.name));
   return names;
 }
 
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
                                const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
   CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag,
-                     .folders = RescueFolders(fileName, places)};
+                     .folders = FoldersToWrite(files, fileName, loaded.status, places, kRescueSuffix),
+                     .wholePath = WholePath(LinkTarget(files, fileName))};
   for (const RescueFolder& place : rescue.folders) {
     std::vector<std::string>& notes = rescue.notes.emplace_back();
     for (const std::string& name : place.names) {
@@ -425,9 +544,54 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
     }
     return error;
   };
+  // The provenance as RescueOrigin writes it, from buffers on the stack.
+  const LoadedFile& loaded = *rescue.loaded;
+  const auto changed = [&](std::size_t i, RawRecord& now) {
+    now = BuildRecord(table.Units[i]);
+    const std::size_t at = i * kRecordSize;
+    return at + kRecordSize > loaded.records.size() || std::memcmp(now.data(), loaded.records.data() + at, kRecordSize) != 0;
+  };
+  const auto writeOrigin = [&](int handle) {
+    char header[kLongestHeader];
+    const std::size_t headerSize = PutProvenanceHeader(header, rescue.wholePath, IdentityOf(loaded),
+                                                       static_cast<int>(table.Units.size()), files.ProcessId(), 0);
+    int error = files.WriteAt(handle, header, headerSize, 0);
+    std::uint32_t count = 0;
+    RawRecord now;
+    for (std::size_t i = 0; i < table.Units.size(); ++i) count += changed(i, now) ? 1 : 0;
+    char batch[kChangeBytes * 40];
+    PutRecordHead(batch, count);
+    std::size_t filled = 8;
+    std::uint64_t hash = Fnv1aHash("");
+    auto offset = static_cast<std::int64_t>(headerSize);
+    const auto flush = [&] {
+      hash = Fnv1aMore(hash, std::string_view(batch, filled));
+      if (error == 0) error = files.WriteAt(handle, batch, filled, offset);
+      offset += static_cast<std::int64_t>(filled);
+      filled = 0;
+    };
+    for (std::size_t i = 0; i < table.Units.size() && error == 0; ++i) {
+      if (!changed(i, now)) continue;
+      if (filled + kChangeBytes > sizeof batch) flush();
+      const auto unit = static_cast<std::uint32_t>(i + 1);
+      for (int b = 0; b < 4; ++b) batch[filled++] = static_cast<char>((unit >> (8 * b)) & 0xFF);
+      const std::size_t at = i * kRecordSize;
+      if (at + kRecordSize <= loaded.records.size()) {
+        std::memcpy(batch + filled, loaded.records.data() + at, kRecordSize);
+      } else {
+        std::memset(batch + filled, 0, kRecordSize);
+      }
+      std::memcpy(batch + filled + kRecordSize, now.data(), kRecordSize);
+      filled += 2 * kRecordSize;
+    }
+    flush();
+    for (int b = 0; b < 8; ++b) batch[filled++] = static_cast<char>((hash >> (8 * b)) & 0xFF);
+    flush();
+    return error;
+  };
   for (std::size_t n = 0; n < rescue.folders.size(); ++n) {
     std::size_t placed = 0;
-    if (PlaceCopy(files, rescue.folders[n], rescue.loaded->status, writeBody, placed) == 0) {
+    if (PlaceCopy(files, rescue.folders[n], rescue.loaded->status, writeBody, writeOrigin, placed) == 0) {
       // The same work twice would be offered twice at the next start.
       for (const std::string* journal : {rescue.journalPath, rescue.journalRecordPath}) {
         if (journal != nullptr && !journal->empty()) files.Remove(*journal);

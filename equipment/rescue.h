@@ -60,6 +60,8 @@ std::string WholePath(const std::string& fileName);
 
 /// The 64-bit FNV-1a hash of `bytes`: quick, and spread well enough for names and torn-copy checks.
 std::uint64_t Fnv1aHash(std::string_view bytes);
+/// Fnv1aHash of what gave `hash` followed by `bytes`, for a hash taken in pieces. Allocates nothing.
+std::uint64_t Fnv1aMore(std::uint64_t hash, std::string_view bytes);
 
 /// Makes `folder` and its parents, private to the user; existing ones are fine.
 void MakeFolders(FileSystem& files, const std::string& folder);
@@ -76,7 +78,34 @@ struct RescueFolder {
   std::string record;
   std::string recordWriting;
   std::vector<std::string> recordNames;
+  /// A rescue copy's provenance, `names[i]` + ".origin", linked into place before the copy (first under `originWriting`).
+  std::string originWriting;
+  std::vector<std::string> originNames;
+  /// The widest permissions a copy here may have: 0600 outside the file's own folder unless that folder is its owner's alone.
+  std::uint32_t widest = 0666;
 };
+
+/// The ending of a rescue copy's provenance beside it: `FILE.unsaved.origin`.
+inline constexpr std::string_view kOriginSuffix = ".origin";
+
+/// The file a chain of symlinks from `fileName` leads to, by name; `fileName` when it is no link.
+std::string LinkTarget(FileSystem& files, const std::string& fileName);
+
+/// The state folder's place for copies of the file with this device and inode, whatever its name:
+/// `inode-DEVICE-INODE` + `suffix`; empty `folder` when there is no state folder.
+RescueFolder IdentityFolder(const std::string& fileName, std::uint64_t device, std::uint64_t inode,
+                            const RescuePlaces& places, std::string_view suffix);
+
+/// Where a new copy of `fileName` (now `file`) goes, in the order tried: for a file of several names the
+/// state folder under its identity first; then beside the file a symlink leads to, the state folder and the
+/// temporary folder (CopyFolders of that file); each with the widest permissions a copy there may have.
+std::vector<RescueFolder> FoldersToWrite(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                         const RescuePlaces& places, std::string_view suffix);
+
+/// Every place a copy of `fileName` (now `file`) may be found: those of FoldersToWrite, those of the
+/// name as given, and the state folder under the file's identity.
+std::vector<RescueFolder> FoldersToSearch(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                          const RescuePlaces& places, std::string_view suffix);
 
 /// The folders a copy of `fileName` whose name ends in `suffix` (".unsaved", ".journal") may go to,
 /// in the order they are tried, as RescueFolders gives them.
@@ -98,12 +127,13 @@ std::vector<std::string> RescueNames(const std::string& fileName, const RescuePl
 /// holes, so a huge sparse tail costs neither memory nor much time. Sets `to`'s length to `end`.
 int CopyFileBytes(FileSystem& files, int from, int to, std::int64_t start, std::int64_t end);
 
-/// Creates the new copy `name` (never following a link) with the permissions of the file `of`, never
-/// readable by more users or groups than it; its group is settled before any byte goes in.
-int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle);
+/// Creates the new copy `name` (never following a link) with the permissions of the file `of` within
+/// `widest`, never readable by more users or groups than it; its group is settled before any byte goes in.
+int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus& of, int& handle,
+                   std::uint32_t widest = 0666);
 
 /// True when `name` is a file of the user's own, not a link, and when `recordName` is not empty,
-/// that record beside it is too and holds exactly `record` (the file's whole path).
+/// that record beside it is too (read as ReadOwnSmallFile reads it) and holds exactly `record`.
 bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& recordName, const std::string& record,
                FileStatus& status);
 
@@ -127,21 +157,33 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
 struct CopyOnDisk {
   std::string name;        ///< the copy
   std::string recordName;  ///< its `.path` record beside a short name, or empty
-  FileStatus status;       ///< the copy's own
+  std::string originName;  ///< its `.origin` beside it when there is one, or empty
+  FileStatus status;       ///< the copy's own, as its name shows it: checked again on what is opened
 };
 
-/// The copies under the names of `folders` that are the user's own (IsOwnCopy), folder by folder;
-/// a state folder that is not private is passed over, since another user's may hold anything.
+/// The copies under the names of `folders` that are the user's own (IsOwnCopy), each folder listed once;
+/// a folder that other users can write to is passed over (SafeFolder), since it may hold anything.
 std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders);
 
-/// Makes `place`'s folder where it is one to be made first (the state folder); false when it is not private then.
+/// Makes `place`'s folder where it is one to be made first (the state folder); false when it is not
+/// private then, or when it is a folder that other users can write to (SafeFolder).
 bool ReadyFolder(FileSystem& files, const RescueFolder& place);
 
 /// Writes the new file `name` holding `bytes` as CreateCopyFile creates it, synced; removed unless whole.
-int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes);
+int WriteNewFile(FileSystem& files, const std::string& name, const FileStatus& of, std::string_view bytes,
+                 std::uint32_t widest = 0666);
+
+/// The rescue copies of `fileName` (now `file`) that exist now and are the user's own, newest first.
+std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::string& fileName, const FileStatus& file,
+                                             const RescuePlaces& places);
 
 /// The rescue copies of `fileName` that exist now and are the user's own, newest first.
 std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+
+/// The provenance of a rescue copy of `table` whose base is `loaded`: the header for the file at `wholePath`,
+/// then one record of every unit that differs from the base.
+std::string RescueOrigin(const UnitTable& table, const LoadedFile& loaded, const std::string& wholePath,
+                         std::int64_t processId);
 
 /// What a crash handler needs to write a rescue copy with async-signal-safe calls
 /// only. Built before the run; the pointers must outlive it.
@@ -152,6 +194,7 @@ struct CrashRescue {
   const bool* modifiedFlag = nullptr;
   std::vector<RescueFolder> folders;            ///< tried in order
   std::vector<std::vector<std::string>> notes;  ///< the note for each name of each folder, ending in a newline
+  std::string wholePath;                        ///< the file's whole path, as the copy's provenance names it
   /// The run's journal and its `.path` record (empty while there is none): removed once the copy is whole.
   const std::string* journalPath = nullptr;
   const std::string* journalRecordPath = nullptr;

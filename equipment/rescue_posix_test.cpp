@@ -45,15 +45,16 @@ TEST(RescueOnDisk, FoldersOfOtherUsersAreNotUsedAndCopiesKeepTheFilesGroup) {
     bool stateByOther;     // the state folder was made first by another user
     bool stateShared;      // the state folder is writable by others
     bool setgidFolder;     // the file's folder gives new files another group
-    const char* expected;  // where the copy goes: "beside", "temporary"
+    const char* expected;  // where the copy goes: "state", "temporary"
   };
   static constexpr Case kCases[] = {
       {.what = "state folder of another user", .stateByOther = true, .stateShared = false, .setgidFolder = false,
        .expected = "temporary"},
       {.what = "state folder others can write", .stateByOther = false, .stateShared = true, .setgidFolder = false,
        .expected = "temporary"},
+      // A folder its group can write to could have the copy swapped: it goes to the state folder instead.
       {.what = "setgid folder of another group", .stateByOther = false, .stateShared = false, .setgidFolder = true,
-       .expected = "beside"},
+       .expected = "state"},
   };
   for (const Case& c : kCases) {
     DiskRescue r(0640);
@@ -87,13 +88,14 @@ TEST(RescueOnDisk, FoldersOfOtherUsersAreNotUsedAndCopiesKeepTheFilesGroup) {
 
     const RescueResult rescue = WriteRescue(files, r.table, r.loaded, file, places);
     ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
-    const std::string expected = std::string(c.expected) == "beside" ? file + ".unsaved"
-                                                                      : temporary + "/" + PathAsFileName(file) + ".unsaved";
+    const std::string expected = std::string(c.expected) == "state" ? planted + ".1"
+                                                                     : temporary + "/" + PathAsFileName(file) + ".unsaved";
     EXPECT_EQ(rescue.path, expected) << c.what;
     struct stat copy {};
     ASSERT_EQ(::stat(rescue.path.c_str(), &copy), 0);
     EXPECT_EQ(copy.st_gid, r.loaded.status.group) << c.what << ": the copy took the folder's group";
-    EXPECT_EQ(copy.st_mode & 0777, 0640u) << c.what;
+    // Outside a folder that is the file owner's alone, no one else may read it.
+    EXPECT_EQ(copy.st_mode & 0777, 0600u) << c.what;
     EXPECT_EQ(ReadFileBytes(file), r.original) << c.what;
     EXPECT_EQ(ReadFileBytes(planted), "PLANTED") << c.what;
     EXPECT_EQ(ExistingRescues(r.disk, file, places), std::vector<std::string>{rescue.path}) << c.what;
@@ -136,7 +138,7 @@ TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
     rescued[RecordOffset(3) + 41] = 98;
     EXPECT_EQ(ReadFileBytes(rescue.path), rescued) << c.what;
     EXPECT_EQ(ExistingRescues(r.disk, file, places), std::vector<std::string>{rescue.path}) << c.what;
-    // Nothing else is left: the file, the copy and its record (and the state folder when used).
+    // Nothing else is left: the file, the copy, its provenance and its record.
     std::vector<std::string> left;
     for (const TempFolder* folder : {&r.folder, &elsewhere}) {
       for (const auto& entry : fs::recursive_directory_iterator(folder->File(""))) {
@@ -144,7 +146,7 @@ TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
       }
     }
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expected = {file, rescue.path, rescue.path + ".path"};
+    std::vector<std::string> expected = {file, rescue.path, rescue.path + ".origin", rescue.path + ".path"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected) << c.what;
   }

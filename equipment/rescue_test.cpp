@@ -117,21 +117,30 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
       {"state refused too", kPlaces, "/", -1, ""},
       {"no home", {.stateHome = "", .home = "", .temporary = "/var/tmp"}, "/games/", -1,
        "/var/tmp/%games%UNITS.EQP.unsaved"},
-      // Open and StatusOf of the file, Open and StatusOf of the copy, then its first write:
-      // a folder where the copy could not be written is passed over for the next.
-      {"disk full for the first copy", kPlaces, "", 4, "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved"},
+      // The copy's first write fails: a folder where the copy could not be written is passed over for the next.
+      {"disk full for the first copy", kPlaces, "", 0, "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved"},
   };
   for (const Case& c : cases) {
     RescueFixture f;
+    f.disk.PutFolder("/var/tmp", 01777, 0);
     FaultyFileSystem faulty(f.disk);
     faulty.refusedPrefix = c.refused;
-    faulty.failCall = c.failCall;
+    if (c.failCall >= 0) {
+      // Found on a run that fails nothing: the first write of all.
+      FaultyFileSystem counting(f.disk);
+      ASSERT_TRUE(WriteRescue(counting, f.table, f.loaded, kFile, c.places).written);
+      for (const std::string& name : f.disk.Names()) {
+        if (name != kFile) f.disk.Remove(name);
+      }
+      faulty.failCall = static_cast<int>(std::find(counting.log.begin(), counting.log.end(), "WriteAt") -
+                                         counting.log.begin());
+    }
     const RescueResult rescue = WriteRescue(faulty, f.table, f.loaded, kFile, c.places);
     EXPECT_EQ(rescue.written, !c.expected.empty()) << c.what;
     EXPECT_EQ(rescue.path, c.expected) << c.what;
-    // Only the file and the copy are there: a copy that failed half-way was removed.
+    // Only the file, the copy and its provenance are there: a copy that failed half-way was removed.
     std::vector<std::string> names = {kFile};
-    if (!c.expected.empty()) names.push_back(c.expected);
+    if (!c.expected.empty()) names.insert(names.end(), {c.expected, c.expected + ".origin"});
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.disk.Names(), names) << c.what;
     if (c.expected.empty()) {
@@ -212,8 +221,8 @@ TEST(Rescue, NamesTooLongForTheFolderTakeAShortNameThatRecordsThePath) {
     EXPECT_TRUE(ExistingRescues(f.disk, longName, kPlaces).empty()) << c.what;
     EXPECT_EQ(WriteRescue(faulty, table, loaded, longName, kPlaces).path, rescue.path + ".1") << c.what;
     // Only the file, the copies and their records stay: nothing written on the way.
-    std::vector<std::string> names = {kFile, longName, rescue.path, rescue.path + ".1", rescue.path + ".1.path",
-                                      rescue.path + ".path"};
+    std::vector<std::string> names = {kFile, longName, rescue.path, rescue.path + ".1", rescue.path + ".1.origin",
+                                      rescue.path + ".1.path", rescue.path + ".origin", rescue.path + ".path"};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.disk.Names(), names) << c.what;
   }
@@ -272,7 +281,11 @@ TEST(Rescue, AfterACrashGoesWhereASignalsRescueGoesWithItsPermissions) {
       EXPECT_EQ(WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces).path, expected);
     }
     EXPECT_EQ(f.PermissionsOf(expected), 0600u) << crash;
-    EXPECT_EQ(f.disk.Names(), (std::vector<std::string>{kFile, expected})) << crash;
+    EXPECT_EQ(f.disk.Names(), (std::vector<std::string>{kFile, expected, expected + ".origin"})) << crash;
+    // The crash handler's provenance, built on the stack, is the very one a signal's rescue writes.
+    EXPECT_TRUE(f.disk.Bytes(expected + ".origin") == RescueOrigin(f.table, f.loaded, kFile, f.disk.processId))
+        << crash;
+    EXPECT_EQ(f.PermissionsOf(expected + ".origin"), 0600u) << crash;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "equipment/copy_trust.h"
+
 namespace kest {
 
 // Why a rollback copy and not a new file renamed over the old one: the game
@@ -180,19 +182,7 @@ struct CopyCheck {
 
 /// Why a copy that is ours in form still cannot be trusted; empty when it can.
 std::string Distrust(FileSystem& files, const std::string& name, const FileStatus& copy, const FileStatus* file) {
-  const std::uint32_t user = files.UserId();
-  if (copy.type != FileType::Regular) return "not a regular file";
-  if (copy.owner != user) return "owned by another user";
-  if (file != nullptr && file->owner != copy.owner) return "not owned by the file's owner";
-  if ((copy.permissions & 0022) != 0) return "writable by other users";
-  FileStatus folder;
-  if (const int error = files.Status(FolderOf(name), true, folder); error != 0) {
-    return "in a folder that cannot be examined (" + SystemReason(error) + ")";
-  }
-  const bool privateFolder = (folder.owner == user || folder.owner == 0) && (folder.permissions & 0022) == 0;
-  const bool sticky = (folder.permissions & 01000) != 0;
-  if (!privateFolder && !sticky) return "in a folder that other users can write to";
-  return {};
+  return CopyDistrust(files, name, copy, file);
 }
 
 /// Examines the copy at `name` against the file open as `file` (`status`, or

@@ -1,10 +1,10 @@
 // Arbitrary journals through the journal reader. The input is read as pieces of a
 // journal, and each piece that asks for it is sealed with the checksum of the bytes
 // since the last seal, as the writer seals its header and each record, so the
-// fuzzer reaches past the checksums into what they guard. Whatever the reader
-// takes must be exactly what the writer writes for those steps, nothing after a
-// tear may be read, and a journal cut short anywhere must give the steps of the
-// whole one up to the cut, never others.
+// fuzzer reaches past the checksums into what they guard. Nothing after a tear
+// may be read, a whole record added after a journal read to its end is one more
+// step, each unit's last record is the one its last step wrote, and a journal cut
+// short anywhere gives no more steps than the whole one.
 //
 // The input: one byte whose lowest bit starts the journal with a real header, then
 // pieces, each a byte that says what it is (its top two bits) and what follows:
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "equipment/journal.h"
+#include "equipment/provenance.h"
 #include "equipment/rescue.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::string JournalOf(Input input) {
     PutNumber(journal, kest::Fnv1aHash(std::string_view(journal).substr(sealedUpTo)), 8);
     sealedUpTo = journal.size();
   };
-  if ((input.Byte() & 1) != 0) journal = kest::JournalHeader("/fuzz/UNITS.EQP", kest::JournalIdentity{});
+  if ((input.Byte() & 1) != 0) journal = kest::ProvenanceHeader({.path = "/fuzz/UNITS.EQP"});
   sealedUpTo = journal.size();
   while (!input.Empty()) {
     const std::uint8_t piece = input.Byte();
@@ -73,7 +73,7 @@ std::string JournalOf(Input input) {
           change.before.fill(static_cast<char>(input.Byte()));
           change.after.fill(static_cast<char>(input.Byte()));
         }
-        journal += kest::JournalRecord(step);
+        journal += kest::ProvenanceRecord(step);
         sealedUpTo = journal.size();
         break;
       }
@@ -89,33 +89,25 @@ std::string JournalOf(Input input) {
   return journal;
 }
 
-std::string RecordsOf(const kest::JournalContents& contents) {
-  std::string records;
-  for (const kest::HistoryStep& step : contents.steps) records += kest::JournalRecord(step);
-  return records;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string journal = JournalOf({.bytes = std::string_view(reinterpret_cast<const char*>(data), size)});
-  const kest::JournalContents contents = kest::ReadJournalBytes(journal);
-  if (!contents.headerWhole && (!contents.steps.empty() || contents.torn)) std::abort();
-  const std::string records = RecordsOf(contents);
-  // Read to its end, the journal ends in exactly the records of the steps read.
-  if (contents.headerWhole && !contents.torn && !std::string_view(journal).ends_with(records)) std::abort();
-  if (contents.torn && records.size() >= journal.size()) std::abort();
+  const kest::ProvenanceContents contents = kest::ReadProvenanceBytes(journal);
+  if (!contents.headerWhole && (contents.steps != 0 || !contents.units.empty() || contents.torn)) std::abort();
 
   // A whole record written after it is read as one more step, unless a tear came before: a tear ends the reading.
-  if (contents.headerWhole) {
-    const std::string more = kest::JournalRecord({kest::UnitChange{.unit = 1}});
-    const kest::JournalContents longer = kest::ReadJournalBytes(journal + more);
-    if (longer.torn != contents.torn || RecordsOf(longer) != (contents.torn ? records : records + more)) std::abort();
+  if (contents.headerWhole && contents.problem.empty()) {
+    kest::UnitChange change{.unit = 1};
+    change.after.fill('\x5A');
+    const kest::ProvenanceContents longer = kest::ReadProvenanceBytes(journal + kest::ProvenanceRecord({change}));
+    if (longer.torn != contents.torn || longer.steps != contents.steps + (contents.torn ? 0 : 1)) std::abort();
+    if (!contents.torn && (longer.units.count(1) == 0 || longer.units.at(1).ours != change.after)) std::abort();
   }
 
-  // Cut short, it gives the steps of the whole before the cut.
+  // Cut short, it gives no step the whole did not.
   const std::size_t cut = size == 0 ? 0 : data[size - 1] * journal.size() / 255;
-  const std::string cutRecords = RecordsOf(kest::ReadJournalBytes(std::string_view(journal).substr(0, cut)));
-  if (!std::string_view(records).starts_with(cutRecords)) std::abort();
+  const kest::ProvenanceContents shorter = kest::ReadProvenanceBytes(std::string_view(journal).substr(0, cut));
+  if (contents.headerWhole && contents.problem.empty() && shorter.steps > contents.steps) std::abort();
   return 0;
 }

@@ -63,7 +63,30 @@ std::shared_ptr<MemoryFileSystem::Data> MemoryFileSystem::Find(const std::string
   return file == files_.end() ? nullptr : file->second;
 }
 
+void MemoryFileSystem::Rewrite(const std::string& path, const std::string& bytes) {
+  const auto data = Find(path, true);
+  if (!data) throw std::runtime_error("no file " + path);
+  data->bytes = bytes;
+  Touch(*data);
+}
+
+void MemoryFileSystem::SetApparentSize(const std::string& path, std::int64_t size) {
+  const auto data = Find(path, true);
+  if (!data) throw std::runtime_error("no file " + path);
+  data->apparentSize = size;
+}
+
+void MemoryFileSystem::SwapBeforeOpen(const std::string& path, std::uint32_t owner, const std::string& bytes,
+                                      std::uint32_t permissions) {
+  swaps_[path] = {.owner = owner, .bytes = bytes, .permissions = permissions};
+}
+
 int MemoryFileSystem::Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) {
+  if (const auto swap = swaps_.find(path); swap != swaps_.end()) {
+    const Swap planted = swap->second;
+    swaps_.erase(swap);
+    PutOwnedBy(planted.owner, path, planted.bytes, planted.permissions);
+  }
   std::shared_ptr<Data> data;
   if (mode == OpenMode::CreateNew) {
     if (Has(path) || folders_.count(path) != 0) return EEXIST;
@@ -127,6 +150,7 @@ int MemoryFileSystem::WaitForLock(int handle, LockKind kind, int) {
 }
 
 std::uint32_t MemoryFileSystem::UserId() { return user; }
+std::int64_t MemoryFileSystem::ProcessId() { return processId; }
 
 int MemoryFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
   got = 0;
@@ -210,7 +234,8 @@ int MemoryFileSystem::Sync(int handle) { return handles_.count(handle) ? 0 : EBA
 
 FileStatus MemoryFileSystem::StatusOfData(const Data& data) const {
   const auto names = std::count_if(files_.begin(), files_.end(), [&](const auto& file) { return file.second.get() == &data; });
-  return {.device = 1, .inode = data.inode, .size = static_cast<std::int64_t>(data.bytes.size()),
+  return {.device = 1, .inode = data.inode,
+          .size = std::max(static_cast<std::int64_t>(data.bytes.size()), data.apparentSize),
           .modifiedNanoseconds = data.modified, .permissions = data.permissions, .owner = data.owner,
           .group = data.group, .links = static_cast<std::uint32_t>(names), .type = FileType::Regular};
 }
@@ -306,7 +331,7 @@ bool FaultyFileSystem::Fails(const char* name, const std::string& path) {
   paths.push_back(path);
   const int call = calls++;
   if (call == crashCall) throw SimulatedCrash{};
-  return call == failCall;
+  return call == failCall || failEvery == name;
 }
 
 bool FaultyFileSystem::Fails(const char* name, int handle) {
@@ -330,8 +355,14 @@ int FaultyFileSystem::Close(int handle) {
 int FaultyFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
   return Fails("ReadAt", handle) ? error : inner_.ReadAt(handle, data, size, offset, got);
 }
+bool FaultyFileSystem::Full(int handle) const {
+  const auto open = opened_.find(handle);
+  return !fullPrefix.empty() && open != opened_.end() && open->second.starts_with(fullPrefix);
+}
+
 int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
   if (Fails("WriteAt", handle)) return error;
+  if (Full(handle) && size > 0) return ENOSPC;
   if (writeBudget >= 0 && static_cast<std::int64_t>(size) > writeBudget) {
     // A full disk or a dying process: part of the data lands, then the write stops.
     const auto part = static_cast<std::size_t>(writeBudget);
@@ -370,6 +401,7 @@ int FaultyFileSystem::WaitForLock(int handle, LockKind kind, int milliseconds) {
   return Fails("WaitForLock", handle) ? error : inner_.WaitForLock(handle, kind, milliseconds);
 }
 std::uint32_t FaultyFileSystem::UserId() { return inner_.UserId(); }
+std::int64_t FaultyFileSystem::ProcessId() { return inner_.ProcessId(); }
 int FaultyFileSystem::StatusOf(int handle, FileStatus& status) {
   return Fails("StatusOf", handle) ? error : inner_.StatusOf(handle, status);
 }

@@ -20,6 +20,8 @@ class MemoryFileSystem final : public FileSystem {
   std::uint32_t user = 1000;
   /// The group new files take, as a folder's group would give it.
   std::uint32_t group = 1000;
+  /// The id ProcessId gives.
+  std::int64_t processId = 4242;
 
   /// Puts a file with `bytes` at `path`, replacing what was there.
   void Put(const std::string& path, const std::string& bytes, std::uint32_t permissions = 0644);
@@ -38,6 +40,15 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> Names() const;
   /// Gives the file at `path` another group.
   void SetGroupOf(const std::string& path, std::uint32_t group);
+  /// Replaces the bytes of the file at `path` in place, as a program writing into it does: its identity stays.
+  void Rewrite(const std::string& path, const std::string& bytes);
+  /// Makes the file at `path` say it is `size` bytes long, as a sparse file of that length would; reads
+  /// past its bytes find its end, as they would a hole's zeros that nothing has read yet.
+  void SetApparentSize(const std::string& path, std::int64_t size);
+  /// At the next Open of `path`, another `owner`'s file with `bytes` is put there first, as a rename by
+  /// another user between a look at the name and its open would.
+  void SwapBeforeOpen(const std::string& path, std::uint32_t owner, const std::string& bytes,
+                      std::uint32_t permissions = 0644);
 
   int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   int Close(int handle) override;
@@ -54,6 +65,7 @@ class MemoryFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
   std::uint32_t UserId() override;
+  std::int64_t ProcessId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;
@@ -65,6 +77,12 @@ class MemoryFileSystem final : public FileSystem {
   int SyncFolderOf(const std::string& path) override;
 
  private:
+  struct Swap {
+    std::uint32_t owner = 0;
+    std::string bytes;
+    std::uint32_t permissions = 0644;
+  };
+  std::map<std::string, Swap> swaps_;  // files put in place at the next Open of their name
   struct Data {
     std::string bytes;
     std::uint64_t inode = 0;
@@ -72,6 +90,7 @@ class MemoryFileSystem final : public FileSystem {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::int64_t modified = 0;
+    std::int64_t apparentSize = 0;  ///< the length Status gives when longer than `bytes`
   };
   struct Folder {
     std::uint32_t permissions = 0700;
@@ -113,6 +132,8 @@ class FaultyFileSystem final : public FileSystem {
   bool crashOnBudget = false; ///< when the budget runs out: throw SimulatedCrash instead of failing
   std::string refusedPrefix;  ///< creating a file or folder under this prefix fails with `refusedError`
   int refusedError = EACCES;  ///< EACCES, or ENAMETOOLONG for a file system with shorter names
+  std::string fullPrefix;     ///< writing to a file opened under this prefix fails with ENOSPC, as on a full disk
+  std::string failEvery;      ///< every call of this name ("Sync") fails with `error`
   int error = ENOSPC;
   int calls = 0;              ///< calls made so far
   std::vector<std::string> log;  ///< each call's name, in order
@@ -133,6 +154,7 @@ class FaultyFileSystem final : public FileSystem {
   int Lock(int handle) override;
   int WaitForLock(int handle, LockKind kind, int milliseconds) override;
   std::uint32_t UserId() override;
+  std::int64_t ProcessId() override;
   int StatusOf(int handle, FileStatus& status) override;
   int Status(const std::string& path, bool followLinks, FileStatus& status) override;
   int ReadLink(const std::string& path, std::string& target) override;
@@ -144,6 +166,8 @@ class FaultyFileSystem final : public FileSystem {
   int SyncFolderOf(const std::string& path) override;
 
  private:
+  /// True when `handle` was opened under `fullPrefix`.
+  bool Full(int handle) const;
   /// Counts a call on `path`; true when it is the one to fail.
   bool Fails(const char* name, const std::string& path);
   /// Counts a call on an open handle.

@@ -164,12 +164,12 @@ def test_a_change_while_the_merge_question_waits_is_asked_about_again(args):
     with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
         to_list(s, path)
         paste_second_onto_first(s, path)
-        subprocess.run([eqptool(args), "set", "DEMO.EQP", "10", "SoftAttack=77"], cwd=tmp, check=True,
+        subprocess.run([eqptool(args), "set", "--force", "DEMO.EQP", "10", "SoftAttack=77"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL)
         ask_save(s)
         s.wait_for(lambda screen: screen.find("1 unit differs on disk"), what="the merge question")
         # While the question waits, another program saves again.
-        subprocess.run([eqptool(args), "set", "DEMO.EQP", "11", "SoftAttack=78"], cwd=tmp, check=True,
+        subprocess.run([eqptool(args), "set", "--force", "DEMO.EQP", "11", "SoftAttack=78"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL)
         s.send("Enter")  # Merge: with the file as it is now, so it is asked again with both changes
         s.wait_for(lambda screen: screen.find("2 units differ on disk"), what="the question asked again")

@@ -16,12 +16,13 @@ RUNS = 3
 
 def read_journal(data):
     """Every whole step of a journal's bytes: (unit, before, after) lists; a torn tail is left out."""
-    magic = b"KESTJNL1"
+    magic = b"KESTJNL2"
     if not data.startswith(magic):
         raise harness.Failure("the journal does not start with its magic")
     at = len(magic)
     (path_length,) = struct.unpack_from("<I", data, at)
-    at += 4 + path_length + 5 * 8 + 8  # the path, the identity, the header's checksum
+    # the path, the base's identity, its unit count, the process and its start, the header's checksum
+    at += 4 + path_length + 5 * 8 + 4 + 2 * 8 + 8
     steps = []
     while at + 4 <= len(data):
         (length,) = struct.unpack_from("<I", data, at)

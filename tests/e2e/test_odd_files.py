@@ -263,7 +263,7 @@ def test_files_that_open(args):
                 problems.append(f"{row.case}: the file's bytes are not what they should be")
             if row.ending is Ending.SAVE_REFUSED:
                 copies = [p for p in list(tmp.path.iterdir()) + list(state.path.rglob("*"))
-                          if p.is_file() and ".unsaved" in p.name and not p.name.endswith(".path")]
+                          if p.is_file() and ".unsaved" in p.name and not p.name.endswith((".path", ".origin"))]
                 pasted = original[:52] + harness.pasted_record(original, 2, 1) + original[102:]
                 if [c.read_bytes() for c in copies] != [pasted]:
                     problems.append(f"{row.case}: not one copy with the edit: {copies}")

@@ -133,9 +133,14 @@ def test_a_file_changed_by_eqptool_is_merged(args, server):
     with server.session(args, ["DEMO.EQP"], cwd=tmp) as s:
         to_list(s, path)
         paste_second_onto_first(s, path)
-        # Meanwhile another program changes unit 5, and unit 1 differently from the editor.
+        # Meanwhile another program changes unit 5, and unit 1 differently from the editor: eqptool
+        # stops while the editor has unsaved changes, and writes all the same when told.
         (tmp / "other.csv").write_text("index,SoftAttack,Cost\n5,201,9\n1,202,3\n")
-        subprocess.run([eqptool(args), "import", "DEMO.EQP", "other.csv"], cwd=tmp, check=True,
+        refused = subprocess.run([eqptool(args), "import", "DEMO.EQP", "other.csv"], cwd=tmp,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if refused.returncode != 2 or "has the file open with unsaved changes" not in refused.stderr:
+            raise harness.Failure(f"eqptool import beside the editor: {refused.returncode} {refused.stderr!r}")
+        subprocess.run([eqptool(args), "import", "--force", "DEMO.EQP", "other.csv"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL)
         ask_save(s)
         s.wait_for(lambda screen: screen.find("Another program changed the file") and screen.find("2 units differ on disk"),
