@@ -198,7 +198,8 @@ struct OpenedJournal {
 }  // namespace
 
 bool JournalInUse(FileSystem& files, int handle) {
-  return files.WaitForLock(handle, LockKind::Exclusive, 0) == EWOULDBLOCK;
+  // Shared: another start looking at the same journal at this moment takes it shared too, and is no editor.
+  return files.WaitForLock(handle, LockKind::Shared, 0) == EWOULDBLOCK;
 }
 
 namespace {

@@ -49,7 +49,7 @@ struct Journal {
 void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, const UnitTable& table,
                  const std::string& fileName, const LoadedFile& loaded, const RescuePlaces& places);
 
-/// True when a running editor holds the lock of the journal open as `handle`. Where it is free the lock is
+/// True when a running editor holds the lock of the journal open as `handle`. Where it is free a shared lock is
 /// taken for a moment, until `handle` is closed; a new journal waits that moment out.
 bool JournalInUse(FileSystem& files, int handle);
 

@@ -487,6 +487,12 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
   f.disk.Close(journal.handle);
   EXPECT_TRUE(RunningEditorsOf(f.disk, kFile, kPlaces).empty());
   EXPECT_EQ(f.Offered().size(), 1u);
+  // Another start looking at the same kept journal at this moment is no running editor.
+  FileHandle looking(f.disk);
+  ASSERT_EQ(f.disk.Open(journal.path, OpenMode::ReadNoLink, 0, looking.handle), 0);
+  ASSERT_FALSE(JournalInUse(f.disk, looking.handle));
+  EXPECT_TRUE(RunningEditorsOf(f.disk, kFile, kPlaces).empty());
+  EXPECT_EQ(f.Offered().size(), 1u);
 }
 
 TEST(KeptCopies, OrphanedCopiesAreThoseWhoseFileIsGoneOrAnotherFileNow) {
