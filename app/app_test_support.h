@@ -2,20 +2,24 @@
 // or one loaded from a generated file on disk.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/session.h"
 #include "console/console_test_support.h"
 #include "testing/history_support.h"
+#include "testing/memory_files.h"
 #include "tools/demo_test_support.h"
 
 namespace kest {
 
-/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it.
+/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it, and
+/// files (a journal) in memory only.
 inline Session NamedUnits(int n) {
   Session session;
   session.units = NamedUnitTable(n);
+  session.files = std::make_shared<MemoryFileSystem>();
   return session;
 }
 
@@ -40,6 +44,22 @@ struct SessionRun : ConsoleRun {
   }
 
   Session session;
+};
+
+/// Plays the keys of a test keyboard, and ends the run in a pause the keys have run out in,
+/// so that what a popup shows and publishes can be read.
+class EndingInAPause : public Keyboard {
+ public:
+  explicit EndingInAPause(TestKeyboard& keys) : keys_(keys) {}
+  Key WaitKey() override { return keys_.WaitKey(); }
+  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    if (keys_.Empty()) throw ScriptedKeyboard::ScriptEnded();
+    return keys_.KeyWaitingWithin(milliseconds);
+  }
+
+ private:
+  TestKeyboard& keys_;
 };
 
 }  // namespace kest

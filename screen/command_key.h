@@ -44,6 +44,9 @@ enum class Command : std::uint8_t {
   RestoreCopy,  ///< r or R where a kept copy is offered
   KeepCopy,     ///< k or K there
   DeleteCopy,   ///< d or D there
+  OpenReadOnly,  ///< r or R where another editor has the file open
+  OpenAnyway,    ///< o or O there
+  QuitAtStart,   ///< q or Q there
 };
 
 /// A key taken whole as a command, before the reduction: a named key, or one that a screen

@@ -231,6 +231,11 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                 s.wait_quiet(100)
                 s.type("p")
                 s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+                # Where no journal can be written either, a window says so once, as the popup goes.
+                after = s.wait_for(lambda screen: not screen.find("Unit pasted"), what="the popup gone")
+                if after.find("No crash copy holds the unsaved changes of"):
+                    s.send("Space")
+                    s.wait_for(lambda screen: not screen.find("No crash copy"), what="the window closed")
                 ask_save(s)
                 s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("No space")
                            and screen.find("nothing was written"),
