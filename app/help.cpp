@@ -67,7 +67,11 @@ Unsaved changes
   read-only) and FILE is left as it was last saved. Each change is also
   kept in FILE.journal as soon as it is shown, so a kill or a power cut loses
   none. The next start offers each such copy or journal: r restores it as
-  changes to save, k keeps it, d deletes it.
+  changes to save, k keeps it, d deletes it. When no journal can be written
+  (a full disk), the key line says "no crash copy" until one is.
+  When another kestedit has FILE open, a window at start offers r read-only
+  (nothing can be changed), o open anyway (the key line then warns "another
+  editor") and q or Escape to quit.
   A save is all or nothing, and when another program changed FILE meanwhile
   you choose Merge, Overwrite or Cancel. When a save fails, w writes the
   changes to a new copy.
