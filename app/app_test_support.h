@@ -14,12 +14,21 @@
 
 namespace kest {
 
-/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it, and
-/// files (a journal) in memory only.
+/// Where NamedUnits keeps its file, in memory.
+inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
+
+/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20, loaded from a file of
+/// those units at kNamedUnitsFile in memory, where the journal goes too.
 inline Session NamedUnits(int n) {
+  auto files = std::make_shared<MemoryFileSystem>();
   Session session;
   session.units = NamedUnitTable(n);
-  session.files = std::make_shared<MemoryFileSystem>();
+  session.files = files;
+  session.EquipmentFileName = kNamedUnitsFile;
+  files->PutFolder(".", 0700, files->user);  // the folder the name is relative to, private as a home is
+  files->Put(kNamedUnitsFile, MakeEquipmentFile({.unitCount = n}).substr(0, RecordOffset(1)) +
+                                  RecordBytes(session.units));
+  session.loaded = ReadLoadedFile(*files, kNamedUnitsFile, n + 1);
   return session;
 }
 

@@ -99,8 +99,8 @@ TEST(HelpWindow, QuestionMarksTypedInANameAndPastedOpenNothing) {
 
 TEST(HelpWindow, TellsTheAnswersAtStartAndTheKeyLinesWarnings) {
   MemoryFileSystem memory;
-  auto full = std::make_shared<FaultyFileSystem>(memory);  // nothing can be created: no journal
-  full->refusedPrefix = "/";
+  auto full = std::make_shared<FaultyFileSystem>(memory);  // nothing can be written: no journal
+  full->writeBudget = 0;
   struct Case {
     const char* what;
     std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed; then F1
@@ -124,8 +124,7 @@ TEST(HelpWindow, TellsTheAnswersAtStartAndTheKeyLinesWarnings) {
   };
   for (const Case& c : cases) {
     SessionRun run(NamedUnits(420));
-    run.session.EquipmentFileName = "/games/UNITS.EQP";
-    if (c.otherEditor) run.session.runningEditors = {{.journalPath = "/games/UNITS.EQP.journal", .processId = 7}};
+    if (c.otherEditor) run.session.runningEditors = {{.journalPath = "UNITS.EQP.journal", .processId = 7}};
     if (c.diskFull) run.session.files = full;
     run.Keys(c.script).Press({keys::F1});
     ASSERT_FALSE(run.Run(RunProgram)) << c.what;

@@ -13,16 +13,15 @@ namespace kest {
 namespace {
 
 constexpr std::int64_t kSince = 1'798'191'067'000'000'000;
-const RunningEditor kEditor{.journalPath = "/games/UNITS.EQP.journal", .processId = 4242,
+const RunningEditor kEditor{.journalPath = "UNITS.EQP.journal", .processId = 4242,
                             .sinceNanoseconds = kSince, .unitsChanged = 3};
 
 constexpr Key Typed(char c) { return Key::Ordinary(static_cast<std::uint8_t>(c)); }
 constexpr Key Click(int row, int column) { return Key::Mouse(MouseAction::Click, row, column); }
 
-/// The 420 named units of /games/UNITS.EQP, with another editor running on the file.
+/// The 420 named units, with another editor running on their file.
 Session WithAnotherEditor() {
   Session session = NamedUnits(420);
-  session.EquipmentFileName = "/games/UNITS.EQP";
   session.runningEditors = {kEditor};
   return session;
 }
@@ -55,8 +54,8 @@ TEST(OtherEditors, TheWindowSaysWhichProcessSinceWhenAndItsChanges) {
     AskAboutOtherEditors(console, session.EquipmentFileName, session.runningEditors);
   }));
   EXPECT_EQ(run.Text(20, 11, 36), "Another kestedit has this file open:");
-  EXPECT_EQ(run.Text(22, 11, 16), "/games/UNITS.EQP");
-  EXPECT_EQ(run.Colour(22, 11, 16), Yellow);
+  EXPECT_EQ(run.Text(22, 11, 10), "UNITS.EQP ");
+  EXPECT_EQ(run.Colour(22, 11, 9), Yellow);
   EXPECT_EQ(run.Text(24, 11, 21), "Process 4242, since 2");
   EXPECT_EQ(run.Text(25, 11, 29), "Its unsaved changes: 3 units.");
   EXPECT_EQ(run.Text(29, 18, 42), "Read-only        Open anyway         Quit ");
@@ -104,7 +103,7 @@ TEST(OtherEditors, EveryWayToAnswer) {
 
 TEST(OtherEditors, QuitEndsTheRunBeforeTheList) {
   SessionRun run(WithAnotherEditor());
-  run.session.foundCopies = {{.copy = {.path = "/games/UNITS.EQP.unsaved"}}};
+  run.session.foundCopies = {{.copy = {.path = "UNITS.EQP.unsaved"}}};
   run.Keys(" q");
   ASSERT_TRUE(run.Run(RunProgram));
   EXPECT_EQ(run.screen.At(1, 1), (Cell{.code = ' ', .foreground = 7, .background = 0}));
@@ -147,7 +146,7 @@ TEST(OtherEditors, ReadOnlyRefusesEveryChangingKeyAndWritesNoJournal) {
 
 TEST(OtherEditors, ReadOnlyStillBrowsesCopiesAndFinds) {
   SessionRun run(WithAnotherEditor());
-  run.session.foundCopies = {{.copy = {.path = "/games/UNITS.EQP.unsaved"}}};
+  run.session.foundCopies = {{.copy = {.path = "UNITS.EQP.unsaved"}}};
   // The kept copy is not offered; copy, find and the editor's page turn work.
   run.Keys(" rvc/Unit 3E").Press({keys::Enter, keys::PageDown});
   ASSERT_FALSE(run.Run(RunProgram));

@@ -52,6 +52,7 @@ Session WithAnotherEditor() {
 /// A file of 420 units in memory, loaded and then changed by another program in place.
 Session ChangedOnDisk() {
   auto disk = std::make_shared<MemoryFileSystem>();
+  disk->PutFolder(".", 0700, disk->user);
   disk->Put("UNITS.EQP", MakeEquipmentFile({.unitCount = 420}));
   Session session;
   session.files = disk;
