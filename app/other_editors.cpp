@@ -54,10 +54,8 @@ constexpr OwnKey kLetters[] = {
 std::vector<std::string> OtherEditorLines(std::span<const RunningEditor> editors) {
   std::vector<std::string> lines;
   const RunningEditor& first = editors.front();
-  std::string who = first.processId > 0 ? "Process " + std::to_string(first.processId) : std::string("It");
-  if (first.sinceNanoseconds != 0) {
-    who += (first.processId > 0 ? ", since " : " has since ") + LocalDateTime(first.sinceNanoseconds);
-  }
+  std::string who = first.processId > 0 ? "Process " + std::to_string(first.processId) : std::string("A process");
+  if (first.sinceNanoseconds != 0) who += ", since " + LocalDateTime(first.sinceNanoseconds);
   lines.push_back(who + ".");
   lines.push_back(first.unitsChanged > 0
                       ? "Its unsaved changes: " + CountedText(static_cast<std::size_t>(first.unitsChanged), "unit", "units") + "."
