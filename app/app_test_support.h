@@ -2,20 +2,33 @@
 // or one loaded from a generated file on disk.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/session.h"
 #include "console/console_test_support.h"
 #include "testing/history_support.h"
+#include "testing/memory_files.h"
 #include "tools/demo_test_support.h"
 
 namespace kest {
 
-/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20; no file behind it.
+/// Where NamedUnits keeps its file, in memory.
+inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
+
+/// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20, loaded from a file of
+/// those units at kNamedUnitsFile in memory, where the journal goes too.
 inline Session NamedUnits(int n) {
+  auto files = std::make_shared<MemoryFileSystem>();
   Session session;
   session.units = NamedUnitTable(n);
+  session.files = files;
+  session.EquipmentFileName = kNamedUnitsFile;
+  files->PutFolder(".", 0700, files->user);  // the folder the name is relative to, private as a home is
+  files->Put(kNamedUnitsFile, MakeEquipmentFile({.unitCount = n}).substr(0, RecordOffset(1)) +
+                                  RecordBytes(session.units));
+  session.loaded = ReadLoadedFile(*files, kNamedUnitsFile, n + 1);
   return session;
 }
 
@@ -40,6 +53,22 @@ struct SessionRun : ConsoleRun {
   }
 
   Session session;
+};
+
+/// Plays the keys of a test keyboard, and ends the run in a pause the keys have run out in,
+/// so that what a popup shows and publishes can be read.
+class EndingInAPause : public Keyboard {
+ public:
+  explicit EndingInAPause(TestKeyboard& keys) : keys_(keys) {}
+  Key WaitKey() override { return keys_.WaitKey(); }
+  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    if (keys_.Empty()) throw ScriptedKeyboard::ScriptEnded();
+    return keys_.KeyWaitingWithin(milliseconds);
+  }
+
+ private:
+  TestKeyboard& keys_;
 };
 
 }  // namespace kest

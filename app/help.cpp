@@ -68,7 +68,11 @@ Unsaved changes
   kept in FILE.journal as soon as it is shown, so a kill or a power cut loses
   none. The next start offers each such copy or journal and says what it
   would change: r restores it as changes to save, v shows them first, k keeps
-  it, d deletes it; a keeps it and every one after it, o deletes them.
+  it, d deletes it; a keeps it and every one after it, o deletes them. When no
+  journal can be written (a full disk), the key line says "no crash copy"
+  until one is. When another kestedit has FILE open, a window at start offers
+  r read-only (nothing can be changed), o open anyway (the key line then warns
+  "another editor") and q or Escape to quit.
   A save is all or nothing, and when another program changed FILE meanwhile
   you choose Merge, Overwrite or Cancel. When a save fails, w writes the
   changes to a new copy.

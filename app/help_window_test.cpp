@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "app/run.h"
 #include "console/key_line.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -93,6 +95,44 @@ TEST(HelpWindow, QuestionMarksTypedInANameAndPastedOpenNothing) {
   Console console{pasted.screen, pasted.keyboard};
   EXPECT_THROW(RunProgram(console, pasted.session), ScriptedKeyboard::ScriptEnded);
   EXPECT_EQ(pasted.screen.Dump().find("Any key closes"), std::string::npos);
+}
+
+TEST(HelpWindow, TellsTheAnswersAtStartAndTheKeyLinesWarnings) {
+  MemoryFileSystem memory;
+  auto full = std::make_shared<FaultyFileSystem>(memory);  // nothing can be written: no journal
+  full->writeBudget = 0;
+  struct Case {
+    const char* what;
+    std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed; then F1
+    bool otherEditor;
+    bool diskFull;
+    std::vector<std::string_view> told;
+    std::vector<std::string_view> notTold;
+  };
+  const std::string_view otherEditor = "another editor: another kestedit has this file open too;";
+  const std::string_view noCrashCopy = "no crash copy: no journal holds the unsaved changes; a kill";
+  const Case cases[] = {
+      {"another editor's window", " ", true, false, {"r/o/q       read-only/open anyway/quit", "Esc         quit"},
+       {otherEditor}},
+      {"opened anyway", " o", true, false, {otherEditor, "  a save here and one there would overwrite each other."},
+       {noCrashCopy}},
+      {"opened read-only", " r", true, false, {}, {otherEditor}},
+      {"no crash copy", " cvp ", false, true, {noCrashCopy, "  or a power cut would lose them. Saving keeps them."},
+       {otherEditor}},
+      {"a journal holds the changes", " cvp", false, false, {}, {noCrashCopy}},
+      {"both", " ocvp ", true, true, {otherEditor, noCrashCopy}, {}},
+  };
+  for (const Case& c : cases) {
+    SessionRun run(NamedUnits(420));
+    if (c.otherEditor) run.session.runningEditors = {{.journalPath = "UNITS.EQP.journal", .processId = 7}};
+    if (c.diskFull) run.session.files = full;
+    run.Keys(c.script).Press({keys::F1});
+    ASSERT_FALSE(run.Run(RunProgram)) << c.what;
+    const std::string shown = run.screen.Dump();
+    EXPECT_NE(shown.find("Any key closes this window."), std::string::npos) << c.what << "\n" << shown;
+    for (const std::string_view line : c.told) EXPECT_NE(shown.find(line), std::string::npos) << c.what << ": " << line << "\n" << shown;
+    for (const std::string_view line : c.notTold) EXPECT_EQ(shown.find(line), std::string::npos) << c.what << ": " << line;
+  }
 }
 
 }  // namespace

@@ -255,7 +255,13 @@ void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
   // Page turns and undos there open other units: the list follows at once, so the
   // highlight is whole at every key.
   UnitEditor(console, session.units, session.position.CurrentUnit, session.FieldCursor, session.history,
-             session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); });
+             session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
+             session.openedReadOnly);
+}
+
+/// True for the list's actions that change units: opened read-only they are refused.
+bool Changes(ListAction action) {
+  return action == ListAction::Paste || action == ListAction::Undo || action == ListAction::Redo;
 }
 
 }  // namespace
@@ -277,6 +283,11 @@ void ListBrowser(Console& console, Session& session) {
     } while (taken->action == ListAction::Point &&
              !PointAtUnit(position, layout, console.mouse.row, console.mouse.column));
     const ScreenKey<ListAction>& command = *taken;
+    if (session.openedReadOnly && Changes(command.action)) {
+      RefuseReadOnlyChange(console);
+      DrawWindow(console.screen, window_specs::ListNoteCover);
+      continue;
+    }
     switch (command.action) {
       case ListAction::Copy:
         CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const auto printNotes = [&session] {
     for (const std::string& note : session.notes) std::cerr << note << '\n';
     for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
+    if (const std::string note = JournalTroubleNote(session); !note.empty()) std::cerr << note << '\n';
   };
   if (!start.run) {
     printNotes();

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/list_browser.h"
+#include "app/other_editors.h"
 #include "app/restore_window.h"
 #include "app/save_failure.h"
 #include "app/startup.h"
@@ -11,16 +12,62 @@
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
 #include "text/escaped_text.h"
+#include "text/fit_text.h"
 
 namespace kest {
+namespace {
+
+/// The screen as the program leaves it: 80 x 25 in the end colours, cleared.
+void LeaveScreen(TextScreen& screen) {
+  screen.SetColours(colours::EndForeground, colours::EndBackground);
+  screen.Clear();
+}
+
+/// Once a run, as soon as a change has no crash copy: why, and what it means, over the screen in front.
+void TellOfNoCrashCopy(Console& console, Session& session) {
+  // The change just made is journalled now, so that the window comes with the change that lacks a copy.
+  SyncSessionJournal(session);
+  if (session.noCrashCopyTold || !console.notes.NoCrashCopy()) return;
+  session.noCrashCopyTold = true;
+  TextScreen& screen = console.screen;
+  const TextScreen saved = screen;
+  struct Line {
+    int row;
+    int colour;
+    std::string text;
+  };
+  const Line lines[] = {
+      {.row = 22, .colour = colours::MessageText, .text = "No crash copy holds the unsaved changes of"},
+      {.row = 24, .colour = colours::MessageFileName,
+       .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
+      {.row = 25, .colour = colours::MessageText,
+       .text = WrappedMessage(ScreenTextOf(EscapedText("The journal could not be written: " + session.journal.problem)), 1)
+                   .front()},
+      {.row = 26, .colour = colours::MessageText, .text = "A kill or a power cut would lose the changes not yet saved;"},
+      {.row = 27, .colour = colours::MessageText, .text = "saving keeps them. Each change tries the journal again."},
+      {.row = kMessageClosingRow, .colour = colours::MessageText, .text = "Press any key."},
+  };
+  DrawWindow(screen, window_specs::MessageWindow);
+  for (const Line& line : lines) {
+    screen.SetForeground(line.colour);
+    screen.SetCursor(line.row, kMessageTextColumn);
+    screen.Print(line.text);
+  }
+  WaitForAnyKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow));
+  RestoreScreen(screen, saved);
+}
+
+}  // namespace
 
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
                    .modifiedFlag = &session.history.ModifiedFlag,
-                   .changedUnits = &session.history.ChangedUnits, .readOnly = session.fileReadOnly};
+                   .changedUnits = &session.history.ChangedUnits, .readOnly = session.fileReadOnly,
+                   .noCrashCopy = &session.journal.problem};
   console.notes.beforeWait = [&session] { SyncSessionJournal(session); };
+  console.notes.beforeCommand = [&console, &session] { TellOfNoCrashCopy(console, session); };
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
@@ -29,32 +76,57 @@ void RunProgram(Console& console, Session& session) {
   session.FieldCursor = 1;
   session.position = ListPosition{};
   DrawWindow(screen, window_specs::ListBackground);
-  if (session.fileReadOnly) {
+  if (!session.runningEditors.empty()) {
+    // Asked before anything else: two editors saving the same file would overwrite each other.
+    const OtherEditorAnswer answer = AskAboutOtherEditors(console, session.EquipmentFileName, session.runningEditors);
+    if (answer == OtherEditorAnswer::Quit) {
+      LeaveScreen(screen);
+      return;
+    }
+    session.openedReadOnly = answer == OtherEditorAnswer::ReadOnly;
+    console.notes.readOnly = console.notes.readOnly || session.openedReadOnly;
+    console.notes.otherEditor = answer == OtherEditorAnswer::OpenAnyway;
+  }
+  if (session.fileReadOnly && !session.openedReadOnly) {
     // Said before any edit, so that no work is done in the belief that it can be saved.
     ShowMessage(console, {.heading = "This file cannot be written",
                           .fileName = session.EquipmentFileName,
                           .detail = "Units can be looked at and changed, but saving them here will fail.",
                           .closing = "Press any key."});
   }
-  // Work kept from a run that ended early would be easy to forget: each copy is offered in turn.
-  OfferKeptCopies(console, session);
+  // Work kept from a run that ended early would be easy to forget: each copy is offered in turn
+  // (read-only, a restore would be a change: the copies wait for a start that may change the file).
+  if (!session.openedReadOnly) OfferKeptCopies(console, session);
   ListBrowser(console, session);
   // "Really quit?" answered Yes: what was not saved is left behind on purpose. A refused save
   // keeps it until the rescue copy holds it.
   if (!session.saveRefused) RemoveJournal(session.journal, *session.files);
-
-  screen.SetColours(colours::EndForeground, colours::EndBackground);
-  screen.Clear();
+  LeaveScreen(screen);
 }
 
 void SyncSessionJournal(Session& session) {
+  if (session.openedReadOnly) return;  // nothing changes, so nothing is journalled
   SyncJournal(session.journal, *session.files, session.history, session.units, session.EquipmentFileName,
               session.loaded, session.rescuePlaces);
-  if (!session.journal.problem.empty() && !session.journalTroubleNoted) {
-    session.journalTroubleNoted = true;
-    session.notes.push_back("kestedit: the journal of unsaved changes could not be written (" +
-                            EscapedText(session.journal.problem) + ")");
+  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+}
+
+std::string JournalTroubleNote(const Session& session) {
+  if (session.journalTrouble.empty()) return "";
+  // Said as it stands at the end: a journal that was written again holds every change since.
+  if (session.journal.problem.empty()) {
+    return "kestedit: for a while the journal of unsaved changes could not be written (" +
+           EscapedText(session.journalTrouble) + ")";
   }
+  return "kestedit: the journal of unsaved changes could not be written (" + EscapedText(session.journal.problem) + ")";
+}
+
+/// The journal's name when it holds every unsaved change, whole and synced; empty when it does not.
+std::string JournalHoldingChanges(Session& session) {
+  SyncSessionJournal(session);
+  const Journal& journal = session.journal;
+  if (journal.path.empty() || journal.handle < 0 || !journal.problem.empty() || journal.behind) return "";
+  return journal.path;
 }
 
 std::string KeepUnsavedChanges(Session& session) {
@@ -70,7 +142,14 @@ std::string KeepUnsavedChanges(Session& session) {
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
-  if (!rescue.written) return "; unsaved changes were lost: " + rescue.problem;
+  if (!rescue.written) {
+    // The journal is kept then: it is what the next start offers.
+    if (const std::string journal = JournalHoldingChanges(session); !journal.empty()) {
+      return "; unsaved changes are in the journal " + EscapedText(journal) + " (no rescue copy could be written: " +
+             rescue.problem + ")";
+    }
+    return "; unsaved changes were lost: " + rescue.problem;
+  }
   RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
   if (rescue.trailingLeftOut > 0) {

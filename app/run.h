@@ -15,13 +15,22 @@ namespace kest {
 void RunProgram(Console& console, Session& session);
 
 /// Writes the steps made since the last call to the journal and makes them last; the first
-/// failure of a run is kept as a note for the end.
+/// failure of a run is kept for the note at the end. Opened read-only, writes nothing.
 void SyncSessionJournal(Session& session);
+
+/// The note for standard error at the end when the journal failed in this run: that it could not
+/// be written, and whether it was again later; empty when it never failed.
+std::string JournalTroubleNote(const Session& session);
+
+/// The journal's name when it holds every unsaved change, written whole and synced (after
+/// writing what it still lacked); empty when it does not.
+std::string JournalHoldingChanges(Session& session);
 
 /// When input ended early with changes unsaved, writes them from memory to a
 /// new rescue copy (beside the file as FILE.unsaved, .unsaved.1, ..., else in
 /// the state or temporary folder) and says where, or why that failed; says
-/// nothing when there were no unsaved changes. A copy written takes the journal's place.
+/// nothing when there were no unsaved changes. A copy written takes the journal's place; when
+/// none can be written, a journal that holds every change is named and kept; only else are they lost.
 std::string KeepUnsavedChanges(Session& session);
 
 /// The note printed after the terminal is given back when input ended early:

@@ -6,6 +6,9 @@
 #include <iterator>
 
 #include "app/app_test_support.h"
+#include "console/colours.h"
+#include "console/key_line.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -187,6 +190,131 @@ TEST(EndedEarly, ACopyWrittenAfterAFailedSaveIsNotWrittenAgain) {
   UnitAt(session.units, 4).Stats.Range = 8;
   MakeUnsaved(session.history, session.units);
   EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.1");
+}
+
+/// A file of 5 units in memory, loaded; every file created after that is refused while `refused`.
+struct FullDisk {
+  FullDisk() {
+    memory.Put(kFile, MakeEquipmentFile({.unitCount = 5}));
+    session.files = faulty;
+    session.EquipmentFileName = kFile;
+    session.rescuePlaces = {.stateHome = "/state", .home = "/home/ann", .temporary = "/tmp"};
+    session.units = CreateUnitTable(6);
+    LoadUnits(memory, session.units, kFile, session.loaded);
+  }
+  /// Nothing can be created or written while `refused`, as on a full disk.
+  void Refuse(bool refused) {
+    faulty->refusedPrefix = refused ? "/" : "";
+    faulty->writeBudget = refused ? 0 : -1;
+  }
+
+  static constexpr const char* kFile = "/games/UNITS.EQP";
+  MemoryFileSystem memory;
+  std::shared_ptr<FaultyFileSystem> faulty = std::make_shared<FaultyFileSystem>(memory);
+  Session session;
+};
+
+TEST(NoCrashCopy, AWindowSaysOnceWhyAndTheKeyLineUntilAJournalIsWrittenAgain) {
+  FullDisk disk;
+  SessionRun run(disk.session);
+  // Unit 1 pasted onto unit 2, the window closed, then pasted onto units 3, 4 and 5.
+  run.Keys(" cvp vpvpvp");
+  constexpr std::size_t kWrittenAgain = 8;  // the disk has room while this key is acted on
+  struct Seen {
+    std::size_t beforeKey;
+    bool window;
+    std::string_view keyLine;
+  };
+  // The warning wins room over the hints, as the unsaved mark does.
+  const Seen seen[] = {
+      {.beforeKey = 4, .window = true,
+       .keyLine = "any key: continue       no crash copy  /games/UNITS.EQP * 1 changed  unit 2 of 5"},
+      {.beforeKey = 5, .window = false,
+       .keyLine = "arrows move  Esc leave  F1 help  no crash copy  ....EQP * 1 changed  unit 2 of 5"},
+      // Told once: a later change without a journal keeps to the key line.
+      {.beforeKey = 7, .window = false,
+       .keyLine = "arrows move  Esc leave  F1 help  no crash copy  ....EQP * 2 changed  unit 3 of 5"},
+      {.beforeKey = 9, .window = false,
+       .keyLine = "arrows move  Enter edit  c copy  Esc leave  F1 help     * 3 changed  unit 4 of 5"},
+      {.beforeKey = 11, .window = false,
+       .keyLine = "arrows move  Esc leave  F1 help  no crash copy  ....EQP * 4 changed  unit 5 of 5"},
+  };
+  const std::size_t keyCount = run.keyboard.Remaining();
+  std::vector<std::string> keyLines(keyCount + 1);
+  std::vector<std::string> headings(keyCount + 1);
+  Console console{run.screen, run.keyboard};
+  run.keyboard.onWait = [&] {
+    const std::size_t next = keyCount - run.keyboard.Remaining();
+    disk.Refuse(next != kWrittenAgain);
+    keyLines[next] = KeyLineText(console.notes, 80);
+    headings[next] = run.Text(22, 11, 42);
+    if (next == 4) {
+      const std::string reason = "The journal could not be written: " + SystemReason(EACCES);
+      EXPECT_EQ(run.Text(24, 11, 16), FullDisk::kFile);
+      EXPECT_EQ(run.Colour(24, 11, 16), Yellow);
+      EXPECT_EQ(run.Text(25, 11, static_cast<int>(reason.size())), reason);
+      EXPECT_EQ(run.Text(26, 11, 59), "A kill or a power cut would lose the changes not yet saved;");
+      EXPECT_EQ(run.Text(27, 11, 55), "saving keeps them. Each change tries the journal again.");
+      EXPECT_EQ(run.Text(28, 11, 14), "Press any key.");
+    }
+  };
+  EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(headings[s.beforeKey] == "No crash copy holds the unsaved changes of", s.window) << s.beforeKey;
+    EXPECT_EQ(keyLines[s.beforeKey], s.keyLine) << s.beforeKey;
+  }
+  EXPECT_EQ(UnitAt(run.session.units, 5).Name, UnitAt(run.session.units, 1).Name);  // every change made
+}
+
+TEST(NoCrashCopy, TheNoteAtTheEndSaysHowTheJournalStands) {
+  FullDisk disk;
+  Session& session = disk.session;
+  EXPECT_EQ(JournalTroubleNote(session), "");
+  disk.Refuse(true);
+  MakeUnsaved(session.history, session.units);
+  SyncSessionJournal(session);
+  EXPECT_EQ(JournalTroubleNote(session),
+            "kestedit: the journal of unsaved changes could not be written (" + SystemReason(EACCES) + ")");
+  disk.Refuse(false);
+  MakeUnsaved(session.history, session.units);
+  SyncSessionJournal(session);
+  EXPECT_EQ(JournalTroubleNote(session), "kestedit: for a while the journal of unsaved changes could not be written (" +
+                                             SystemReason(EACCES) + ")");
+}
+
+TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
+  struct Case {
+    const char* what;
+    bool journalled;       // the journal was written before the end
+    bool lastWriteFails;   // ... but not the change made after it
+    std::string note;
+  };
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  const std::string noCopy = "no rescue copy could be written";
+  const Case cases[] = {
+      {"the journal holds them", true, false, "; unsaved changes are in the journal " + journal + " ("},
+      {"no journal either", false, false, "; unsaved changes were lost: "},
+      {"the journal lacks the last change", true, true, "; unsaved changes were lost: "},
+  };
+  for (const Case& c : cases) {
+    FullDisk disk;
+    Session& session = disk.session;
+    UnitAt(session.units, 5).Stats.Range = 9;
+    MakeUnsaved(session.history, session.units);
+    disk.Refuse(!c.journalled);
+    SyncSessionJournal(session);
+    if (c.lastWriteFails) {
+      disk.faulty->writeBudget = 0;
+      UnitAt(session.units, 4).Stats.Range = 8;
+      MakeUnsaved(session.history, session.units);
+    }
+    disk.Refuse(true);
+    const std::string note = KeepUnsavedChanges(session);
+    EXPECT_TRUE(note.starts_with(c.note)) << c.what << ": " << note;
+    EXPECT_NE(note.find(c.journalled && !c.lastWriteFails ? noCopy : SystemReason(EACCES)), std::string::npos)
+        << c.what << ": " << note;
+    EXPECT_EQ(disk.memory.Has(journal), c.journalled) << c.what;
+  }
 }
 
 TEST(EndedEarly, NoteAndStatus) {

@@ -49,9 +49,17 @@ Session ReadOnlyFile() {
   return session;
 }
 
+/// The 420 named units, with another editor running on their file.
+Session WithAnotherEditor() {
+  Session session = NamedUnits(420);
+  session.runningEditors = {{.journalPath = "UNITS.EQP.journal", .processId = 7, .unitsChanged = 2}};
+  return session;
+}
+
 /// A file of 420 units in memory, loaded and then changed by another program in place.
 Session ChangedOnDisk() {
   auto disk = std::make_shared<MemoryFileSystem>();
+  disk->PutFolder(".", 0700, disk->user);
   disk->Put("UNITS.EQP", MakeEquipmentFile({.unitCount = 420}));
   Session session;
   session.files = disk;
@@ -63,22 +71,6 @@ Session ChangedOnDisk() {
   disk->Close(handle);
   return session;
 }
-
-/// Plays the keys of a test keyboard, and ends the run in a pause the keys have run out in,
-/// so that what a popup publishes can be read.
-class EndingInAPause : public Keyboard {
- public:
-  explicit EndingInAPause(TestKeyboard& keys) : keys_(keys) {}
-  Key WaitKey() override { return keys_.WaitKey(); }
-  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
-  bool KeyWaitingWithin(int milliseconds) override {
-    if (keys_.Empty()) throw ScriptedKeyboard::ScriptEnded();
-    return keys_.KeyWaitingWithin(milliseconds);
-  }
-
- private:
-  TestKeyboard& keys_;
-};
 
 TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
   struct Case {
@@ -142,6 +134,14 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
        Line("Left/Right choose  Enter answer  Esc cancel  F1 help", kChangedUnit), ChangedOnDisk},
       {"read-only, its note", " ", {.top = 20, .bottom = 31, .row = 28},
        Line(kAnyKey, "UNITS.EQP read-only  unit 1 of 420"), ReadOnlyFile},
+      {"another editor's window", " ", {.top = 15, .bottom = 32, .row = 29},
+       Line("r/o/q read-only/open anyway/quit  Esc quit  F1 help", "UNITS.EQP  unit 1 of 420"),
+       WithAnotherEditor},
+      {"opened read-only", " rv", {.top = 5, .bottom = 5, .row = 5},
+       Line("arrows move  Enter edit  c copy  Esc leave  F1 help", "read-only  unit 2 of 420"), WithAnotherEditor},
+      {"opened anyway", " ov", {.top = 5, .bottom = 5, .row = 5},
+       Line("arrows move  Enter edit  Esc leave  F1 help", "another editor  unit 2 of 420"),
+       WithAnotherEditor},
       {"read-only, changed", "  cvp", {.top = 5, .bottom = 5, .row = 5},
        Line("arrows move  Esc leave  F1 help", "UNITS.EQP read-only * 1 changed  unit 2 of 420"), ReadOnlyFile},
   };

@@ -58,7 +58,10 @@ struct Session {
   std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start
   Journal journal;                ///< the unsaved steps on disk, synced before each wait for a key
-  bool journalTroubleNoted = false;  ///< a note says the journal could not be written
+  std::string journalTrouble;     ///< why the journal first failed in this run; empty while it never did
+  bool noCrashCopyTold = false;   ///< the window has said that no journal holds the unsaved changes
+  std::vector<RunningEditor> runningEditors;  ///< other editors that had the file open at start
+  bool openedReadOnly = false;    ///< opened read-only beside another editor: nothing is changed or journalled
 };
 
 }  // namespace kest

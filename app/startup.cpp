@@ -187,6 +187,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
                                            session.rescuePlaces)) {
     session.foundCopies.push_back({.copy = std::move(copy)});
   }
+  session.runningEditors = RunningEditorsOf(*session.files, session.EquipmentFileName, session.rescuePlaces);
   return {.run = true, .exitStatus = 0};
 }
 

@@ -100,7 +100,8 @@ TEST(HelpText, FitsEightyColumnsAndNamesTheNewKeys) {
   std::string line;
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
   for (const char* part : {"-V, --version", "--  ", "F1 or ?", "Home and End", "Page Up", "92 units", "/ finds",
-                           "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M", "FILE.journal", "w writes"}) {
+                           "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M", "FILE.journal", "w writes", "no crash copy",
+                           "r read-only", "o open anyway"}) {
     EXPECT_NE(HelpText().find(part), std::string_view::npos) << part;
   }
 }

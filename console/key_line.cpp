@@ -1,6 +1,7 @@
 #include "console/key_line.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kest {
 namespace {
@@ -45,6 +46,22 @@ std::string StatusText(const std::string& name, const std::string& mark, const s
   return text;
 }
 
+// The warnings stand first and give way last, with the unsaved mark: they say what could be lost.
+std::string WarningsText(const ScreenNotes& notes) {
+  std::string text;
+  for (const KeyLineWarning& warning : kKeyLineWarnings) {
+    if (!(notes.*warning.shown)()) continue;
+    if (!text.empty()) text += kKeyGap;
+    text += warning.mark;
+  }
+  return text;
+}
+
+std::string WithWarnings(const std::string& warnings, const std::string& status) {
+  if (warnings.empty() || status.empty()) return warnings + status;
+  return warnings + std::string(kKeyGap) + status;
+}
+
 }  // namespace
 
 std::string KeyLineText(const ScreenNotes& notes, int width) {
@@ -58,35 +75,51 @@ std::string KeyLineText(const ScreenNotes& notes, int width) {
     unit = "unit " + std::to_string(*notes.currentUnit) + " of " + std::to_string(notes.unitCount);
   }
 
-  // Hints the help lists give way, whole and from the end, before the unsaved mark and the unit.
-  const int wanted = static_cast<int>(StatusText("", counted, unit).size());
-  // When even the fewest hints leave no room for them, every hint stays and the status gives way instead.
+  const std::string warnings = WarningsText(notes);
+  const auto statusOf = [&](const std::string& shownName, const std::string& mark, const std::string& shownUnit) {
+    return WithWarnings(warnings, StatusText(shownName, mark, shownUnit));
+  };
+
+  // Hints the help lists give way, whole and from the end, before the warnings, the unsaved mark and the unit.
+  const int wanted = static_cast<int>(statusOf("", counted, unit).size());
+  // When even the fewest hints leave no room for them, every hint stays and the status gives way instead;
+  // but a warning still wins room for itself and the unsaved mark.
+  const int warned = warnings.empty() ? 0 : static_cast<int>(statusOf("", unsaved, "").size());
   std::string keys = KeysText(notes, 0);
-  for (int dropped = 0; wanted > 0 && dropped <= std::ssize(notes.keys); ++dropped) {
-    const std::string fewer = KeysText(notes, dropped);
-    if (std::ssize(fewer) + std::ssize(kKeyGap) + wanted <= width) {
-      keys = fewer;
-      break;
+  bool fitted = false;
+  for (const int need : {wanted, warned}) {
+    for (int dropped = 0; !fitted && need > 0 && dropped <= std::ssize(notes.keys); ++dropped) {
+      const std::string fewer = KeysText(notes, dropped);
+      fitted = std::ssize(fewer) + std::ssize(kKeyGap) + need <= width;
+      if (fitted) keys = fewer;
     }
   }
   if (std::ssize(keys) > width) keys.resize(static_cast<std::size_t>(width));
   const int room = width - static_cast<int>(keys.size()) - (keys.empty() ? 0 : static_cast<int>(kKeyGap.size()));
-  std::string status = StatusText(name, counted, unit);
+  std::string status = statusOf(name, counted, unit);
   if (std::ssize(status) > room && !name.empty()) {
     // The end of a path names the file; its start is what goes.
     const int keep = static_cast<int>(name.size()) - (static_cast<int>(status.size()) - room) -
                      static_cast<int>(kCutMark.size());
     name = keep >= kShortestCutName ? std::string(kCutMark) + name.substr(name.size() - static_cast<std::size_t>(keep)) : "";
-    status = StatusText(name, counted, unit);
+    status = statusOf(name, counted, unit);
   }
-  if (std::ssize(status) > room) status = StatusText("", counted, unit);
-  if (std::ssize(status) > room) status = StatusText("", counted, "");
-  if (std::ssize(status) > room) status = StatusText("", unsaved, "");
+  if (std::ssize(status) > room) status = statusOf("", counted, unit);
+  if (std::ssize(status) > room) status = statusOf("", counted, "");
+  if (std::ssize(status) > room) status = statusOf("", unsaved, "");
   if (std::ssize(status) > room) status.clear();
 
   std::string line = keys;
   line.resize(static_cast<std::size_t>(width - static_cast<int>(status.size())), ' ');
   return line + status;
+}
+
+std::vector<std::string_view> WarningLines(const ScreenNotes& notes) {
+  std::vector<std::string_view> lines;
+  for (const KeyLineWarning& warning : kKeyLineWarnings) {
+    if ((notes.*warning.shown)()) lines.insert(lines.end(), std::begin(warning.help), std::end(warning.help));
+  }
+  return lines;
 }
 
 }  // namespace kest

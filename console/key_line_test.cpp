@@ -14,6 +14,8 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
   bool clean = false;
   int threeChanged = 3;
   int noneChanged = 0;
+  const std::string noSpace = "No space left on device";
+  const std::string journalled;
   struct Case {
     const char* what;
     std::string fileName;
@@ -23,6 +25,8 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
     std::string line;
     const int* changedUnits = nullptr;
     bool readOnly = false;
+    const std::string* noCrashCopy = nullptr;
+    bool otherEditor = false;
   };
   const Case cases[] = {
       {"everything fits", "DEMO.EQP", &clean, &unit, 60,
@@ -54,10 +58,27 @@ TEST(KeyLine, KeysLeftStatusRightGivingWayInOrder) {
       {"the read-only mark stays with the unsaved one", "UNITS.EQP", &modified, &unit, 50,
        "arrows move  Enter edit  Esc leave     read-only *", &threeChanged, true},
       {"a name beyond ASCII", "\xc3\x84\n.EQP", &clean, nullptr, 44, "arrows move  Enter edit  Esc leave   ???.EQP"},
+      {"no crash copy", "DEMO.EQP", &modified, &unit, 80,
+       "arrows move  Enter edit  Esc leave     no crash copy  * 3 changed  unit 7 of 420", &threeChanged, false,
+       &noSpace},
+      {"no crash copy wins over the hints", "DEMO.EQP", &modified, &unit, 60,
+       "arrows move  Esc leave       no crash copy  *  unit 7 of 420", nullptr, false, &noSpace},
+      {"and stays with the unsaved mark", "DEMO.EQP", &modified, &unit, 40,
+       "arrows move  Esc leave  no crash copy  *", &threeChanged, false, &noSpace},
+      {"a journal holds the changes", "DEMO.EQP", &modified, &unit, 62,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP *  unit 7 of 420", nullptr, false, &journalled},
+      {"nothing unsaved needs no crash copy", "DEMO.EQP", &clean, &unit, 60,
+       "arrows move  Enter edit  Esc leave   DEMO.EQP  unit 7 of 420", nullptr, false, &noSpace},
+      {"another editor", "DEMO.EQP", &clean, &unit, 80,
+       "arrows move  Enter edit  Esc leave       another editor  DEMO.EQP  unit 7 of 420", nullptr, false, nullptr, true},
+      {"both warnings", "DEMO.EQP", &modified, &unit, 80,
+       "arrows move  Esc leave  another editor  no crash copy  DEMO.EQP *  unit 7 of 420", nullptr, false, &noSpace,
+       true},
   };
   for (const Case& c : cases) {
     const ScreenNotes notes{.fileName = c.fileName, .unitCount = 420, .currentUnit = c.currentUnit,
-                            .modifiedFlag = c.modifiedFlag, .changedUnits = c.changedUnits, .readOnly = c.readOnly, .focus = {},
+                            .modifiedFlag = c.modifiedFlag, .changedUnits = c.changedUnits, .readOnly = c.readOnly, .noCrashCopy = c.noCrashCopy,
+                            .otherEditor = c.otherEditor, .focus = {},
                             .keys = kKeys};
     const std::string line = KeyLineText(notes, c.width);
     EXPECT_EQ(line, c.line) << c.what;

@@ -34,11 +34,16 @@ struct ScreenNotes {
   const int* currentUnit = nullptr;            ///< the N of "unit N of M"; null while no unit is chosen
   const bool* modifiedFlag = nullptr;          ///< true while there are unsaved changes; null: none
   const int* changedUnits = nullptr;           ///< how many units differ from the file; null: not counted
-  bool readOnly = false;                       ///< the file cannot be written
+  bool readOnly = false;                       ///< the file cannot be written, or was opened read-only
+  /// Why no crash copy (journal) holds the unsaved changes; null or empty while one does.
+  const std::string* noCrashCopy = nullptr;
+  bool otherEditor = false;                    ///< another editor has the file open as well
   FocusRows focus;
   std::span<const KeyHint> keys;
   /// Run each time the screen has been shown and the wait for a key is about to block (the journal's sync).
   std::function<void()> beforeWait;
+  /// Run before a screen that reads commands waits for one: a window the user is owed opens there.
+  std::function<void()> beforeCommand;
 
   /// Sets the focus and the keys of the screen now in front.
   void Publish(FocusRows rows, std::span<const KeyHint> hints) {
@@ -47,6 +52,10 @@ struct ScreenNotes {
   }
   /// True while there are changes not yet saved.
   bool Unsaved() const { return modifiedFlag != nullptr && *modifiedFlag; }
+  /// True while another editor has the file open as well.
+  bool OtherEditor() const { return otherEditor; }
+  /// True while changes are unsaved and no crash copy holds them.
+  bool NoCrashCopy() const { return Unsaved() && noCrashCopy != nullptr && !noCrashCopy->empty(); }
 };
 
 }  // namespace kest

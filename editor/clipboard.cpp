@@ -48,4 +48,8 @@ bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, i
   return true;
 }
 
+void RefuseReadOnlyChange(Console& console) {
+  ShowClipboardMessage(console, "Opened read-only", window_specs::ClipboardNotePopup);
+}
+
 }  // namespace kest

@@ -25,6 +25,10 @@ void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard
 /// the first copy it changes nothing and shows "Nothing copied yet" in a wider popup; false.
 bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, UnitHistory& history);
 
+/// Shows "Opened read-only" in the popup of "Nothing copied yet", for a key that would change a unit
+/// of a file opened read-only; the caller covers it as after that note.
+void RefuseReadOnlyChange(Console& console);
+
 /// How long the popup stays when no key is pressed.
 inline constexpr int kClipboardPauseMilliseconds = 1000;
 

@@ -48,6 +48,7 @@ struct OpenEditor {
   UnitHistory& history;
   Clipboard& clipboard;
   const std::function<void(int)>& turnedTo;  ///< told each unit the editor turns to
+  bool readOnly;                              ///< the keys that would change a unit are refused
   EditorState state;
 
   Unit& Open() { return UnitAt(table, currentUnit); }
@@ -99,9 +100,20 @@ void EditAsOneStep(OpenEditor& editor, FieldEditor&& edit) {
   if (kept) RecordChange(editor.history, editor.currentUnit, before, BuildRecord(editor.Open()));
 }
 
+/// True for the editor's actions that change units.
+bool Changes(EditorAction action) {
+  return action == EditorAction::Edit || action == EditorAction::Paste || action == EditorAction::Undo ||
+         action == EditorAction::Redo;
+}
+
 KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
   if (key == nullptr) return KeyResult::Ignored;
   TextScreen& screen = editor.console.screen;
+  if (editor.readOnly && Changes(key->action)) {
+    RefuseReadOnlyChange(editor.console);
+    DrawWindow(screen, window_specs::EditorNoteCover);
+    return KeyResult::Acted;
+  }
   switch (key->action) {
     case EditorAction::Point: {
       // A click on a field selects it; the wheel is no key of the form, so it never steps a value.
@@ -164,9 +176,10 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
 }  // namespace
 
 int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
-               Clipboard& clipboard, const std::function<void(int)>& turnedTo) {
+               Clipboard& clipboard, const std::function<void(int)>& turnedTo, bool readOnly) {
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
-                    .history = history, .clipboard = clipboard, .turnedTo = turnedTo, .state = {}};
+                    .history = history, .clipboard = clipboard, .turnedTo = turnedTo, .readOnly = readOnly,
+                    .state = {}};
   StripTrailingNuls(editor.Open().Name);
   // The key line names the open unit, which an undo may change, and the list's again however the editor ends.
   struct NamedUnit {

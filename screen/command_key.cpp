@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "console/key_line.h"
 #include "screen/colour_roles.h"
 #include "screen/draw_window.h"
 
@@ -81,6 +83,7 @@ std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own)
 }
 
 Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own) {
+  if (console.notes.beforeCommand) console.notes.beforeCommand();
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
     console.notes.Publish(focus, hints.keyLine);
@@ -105,10 +108,14 @@ void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLe
   const std::span<const std::string_view> letters =
       commandLetters ? std::span<const std::string_view>(kCommandLetterLines) : std::span<const std::string_view>();
   for (const std::string_view line : letters) width = std::max(width, line.size());
+  // The key line's warnings are told too, below a blank row of their own.
+  const std::vector<std::string_view> warnings = WarningLines(console.notes);
+  for (const std::string_view line : warnings) width = std::max(width, line.size());
   width = std::max(width, kCloseLine.size());
   // A blank column and the frame on either side, a blank row and the frame above and below.
   const int columns = static_cast<int>(width) + 4;
-  const int rows = static_cast<int>(help.size() + 1 + letters.size() + 1) + 4;
+  const int warningRows = warnings.empty() ? 0 : static_cast<int>(warnings.size()) + 1;
+  const int rows = static_cast<int>(help.size() + 1 + letters.size() + 1) + warningRows + 4;
   WindowSpec window = window_specs::PromptWindow;
   window.left = (TextScreen::kColumns - columns) / 2 + 1;
   window.right = window.left + columns - 1;
@@ -127,6 +134,11 @@ void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLe
   ++row;
   screen.SetColours(colours::Text, window.insideBackground);
   for (const std::string_view line : letters) {
+    screen.SetCursor(row++, window.left + 2);
+    screen.Print(line);
+  }
+  if (!warnings.empty()) ++row;
+  for (const std::string_view line : warnings) {
     screen.SetCursor(row++, window.left + 2);
     screen.Print(line);
   }

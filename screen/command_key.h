@@ -47,6 +47,9 @@ enum class Command : std::uint8_t {
   ViewCopy,           ///< v or V there: what the copy would change
   KeepAllCopies,      ///< a or A there: this copy and every one after it kept
   DeleteOtherCopies,  ///< o or O there: this copy and every one after it deleted
+  OpenReadOnly,  ///< r or R where another editor has the file open
+  OpenAnyway,    ///< o or O there
+  QuitAtStart,   ///< q or Q there
 };
 
 /// A key taken whole as a command, before the reduction: a named key, or one that a screen

@@ -32,6 +32,9 @@ API
                             the target's record after the source is pasted onto it
   expect_file_bytes(path, expected)
                             fails with the first differing offsets
+  mounted_tmpfs(folder, size) a small tmpfs made at `folder`, or False where none can be mounted (not root)
+  unmount(folder)           unmounts it lazily, for a `finally`
+  fill_disk(path)           writes `path` until its file system is full to the last byte; returns the path
   size_note(width, height, escape=NOTE_LEAVES)
                             the lines of the note a terminal too small for the screen shows, stripped
   Session(args, file_args, term="xterm-256color", lang="C.UTF-8", width=80, height=50, cwd=None, env=None)
@@ -220,6 +223,35 @@ def size_note(width, height, escape=NOTE_LEAVES):
     return ["kestedit needs a terminal of at least 80 x 20", "(80 x 50 shows the whole screen)",
             f"this one is {width} x {height}", "enlarge the window or choose a smaller font;",
             "Enter asks the terminal to resize itself", escape]
+
+
+def mounted_tmpfs(folder, size):
+    """A small tmpfs made at `folder`, or False where it cannot be mounted (not root, no mount)."""
+    Path(folder).mkdir()
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        return False
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return done.returncode == 0
+
+
+def unmount(folder):
+    """Unmounts `folder`; a program that is still ending may keep it busy for a moment, and a lazy
+    unmount never waits."""
+    subprocess.run(["umount", "-l", str(folder)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def fill_disk(path):
+    """Writes `path` until its file system takes not one byte more; returns its path."""
+    filler = os.open(path, os.O_WRONLY | os.O_CREAT)
+    for chunk in (b"\xff" * 4096, b"\xff"):
+        try:
+            while True:
+                os.write(filler, chunk)
+        except OSError:
+            pass
+    os.close(filler)
+    return Path(path)
 
 
 class Screen:

@@ -188,22 +188,12 @@ def test_replaced_and_deleted_files(args, server):
         raise harness.Failure(f"files left beside: {leftovers}")
 
 
-def mounted_tmpfs(folder, size):
-    """A small tmpfs at `folder`, or False where it cannot be mounted (not root, no mount)."""
-    folder.mkdir()
-    if os.geteuid() != 0 or shutil.which("mount") is None:
-        return False
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return done.returncode == 0
-
-
 def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
     tmp, source = demo(args)
     big = harness.make_demo(args, tmp / "BIG.EQP", units=2000, seed=4).read_bytes()
     disk = tmp / "disk"
     # Room for the file, and for a rollback copy of its records as they were and as saved.
-    if not mounted_tmpfs(disk, "512k"):
+    if not harness.mounted_tmpfs(disk, "512k"):
         raise harness.Skip("a small tmpfs cannot be mounted here")
     try:
         data = source.read_bytes()
@@ -217,15 +207,7 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
             path = disk / "DEMO.EQP"
             make(path)
             before = path.read_bytes()
-            # Fill the disk to the last byte it will take.
-            filler = os.open(disk / "filler", os.O_WRONLY | os.O_CREAT)
-            for chunk in (b"\xff" * 4096, b"\xff"):
-                try:
-                    while True:
-                        os.write(filler, chunk)
-                except OSError:
-                    pass
-            os.close(filler)
+            harness.fill_disk(disk / "filler")
             with server.session(args, ["DEMO.EQP"], cwd=disk) as s:
                 s.past_title()
                 s.wait_for(lambda screen: screen.at(1, 1) == "╔", what="the list")
@@ -236,6 +218,11 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                 s.wait_quiet(100)
                 s.type("p")
                 s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
+                # Where no journal can be written either, a window says so once, as the popup goes.
+                after = s.wait_for(lambda screen: not screen.find("Unit pasted"), what="the popup gone")
+                if after.find("No crash copy holds the unsaved changes of"):
+                    s.send("Space")
+                    s.wait_for(lambda screen: not screen.find("No crash copy"), what="the window closed")
                 ask_save(s)
                 s.wait_for(lambda screen: screen.find("Could not save the file") and screen.find("No space")
                            and screen.find("nothing was written"),
@@ -253,14 +240,13 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
             harness.expect_file_bytes(path, before[:102] + harness.pasted_record(before, 1, 2) + before[152:])
             path.unlink()
     finally:
-        # A program that is still ending may keep it busy for a moment; a lazy unmount never waits.
-        subprocess.run(["umount", "-l", str(disk)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        harness.unmount(disk)
 
 
 def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
     tmp, source = demo(args)
     disk = tmp / "disk"
-    if not mounted_tmpfs(disk, "256k"):
+    if not harness.mounted_tmpfs(disk, "256k"):
         raise harness.Skip("a small tmpfs cannot be mounted here")
     try:
         path = disk / "DEMO.EQP"
@@ -280,7 +266,7 @@ def test_a_read_only_folder_sends_the_rescue_to_the_state_folder(args, server):
             s.expect(f"unsaved changes were written to {rescue}" in shell_text(s), "the note of the copy")
         harness.expect_file_bytes(rescue, pasted(source.read_bytes()))
     finally:
-        subprocess.run(["umount", "-l", str(disk)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        harness.unmount(disk)
 
 
 def digest(data):
