@@ -119,7 +119,7 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
       return KeyResult::Acted;
     }
     case EditorAction::Move:
-      return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
+      return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryRing) ? KeyResult::Acted
                                                                                              : KeyResult::Ignored;
     case EditorAction::Copy:
       CopyUnit(editor.console, editor.table, editor.currentUnit, editor.clipboard);
