@@ -269,10 +269,9 @@ struct LockedFile {
   int writeError = 0;                  ///< why the file cannot be written, or 0
 };
 
-/// Finishes what the copies of the file say, with the file's save lock held;
-/// `acted`, when given, is set when a copy was applied or removed.
+/// Finishes what the copies of the file say, with the file's save lock held.
 SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
-                                RecoveryMode mode, const LockedFile& file, bool* acted = nullptr) {
+                                RecoveryMode mode, const LockedFile& file) {
   const bool repair = mode == RecoveryMode::Repair;
   SaveRecovery recovery;
   std::vector<std::string> notes;
@@ -307,14 +306,14 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
           break;
         }
         RemoveRollback(files, name);
-        if (acted != nullptr) *acted = true;
+        recovery.acted = true;
         notes.push_back("a save was cut short before it changed the file; its unfinished rollback copy was removed");
         break;
       case Verdict::Untouched:
       case Verdict::Finished: {
         const bool finished = check.verdict == Verdict::Finished;
         if (repair) RemoveRollback(files, name);
-        if (repair && acted != nullptr) *acted = true;
+        recovery.acted = recovery.acted || repair;
         notes.push_back(finished ? "a save was cut short after it had written the file; the file holds that save"
                                  : "a save was cut short before it changed the file; the file is as it was");
         break;
@@ -336,7 +335,7 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
                           SystemReason(error)};
         }
         RemoveRollback(files, name);
-        if (acted != nullptr) *acted = true;
+        recovery.acted = true;
         notes.push_back("a save was cut short; the file was put back as it was before that save");
         break;
       }
@@ -391,13 +390,12 @@ void OpenAndLock(RunningSave& save) {
 /// save fails. Gives the modification time the file was found with: putting it back wrote it,
 /// and the records tell the rest.
 std::int64_t FinishCutShortSave(RunningSave& save) {
-  bool acted = false;
   save.recovery = FinishWithLockHeld(save.files, save.fileName, save.places, RecoveryMode::Repair,
-                                     {.handle = save.file.handle, .status = &save.before}, &acted);
+                                     {.handle = save.file.handle, .status = &save.before});
   if (!save.recovery.usable) {
     Fail(save.fileName, save.recovery.note.substr(save.fileName.size() + 2) + "; nothing was written");
   }
-  if (acted) save.outcome.notes.push_back(save.recovery.note);
+  if (save.recovery.acted) save.outcome.notes.push_back(save.recovery.note);
   const std::int64_t foundModified = save.before.modifiedNanoseconds;
   if (const int error = save.files.StatusOf(save.file.handle, save.before); error != 0) {
     Fail(save.fileName, SystemReason(error));
