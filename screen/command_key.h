@@ -87,7 +87,7 @@ struct KeyTable {
   std::size_t hintCount = 0;
   std::array<KeyHint, N> helpHints{};
   std::size_t helpCount = 0;
-  TypedLetters letters = TypedLetters::Commands;
+  TypedLetters letters = TypedLetters::Commands;  ///< whether a typed letter may be a command here
 
   /// The table of `keys`, the hints in the order of their rows, the key line ending in the help hint.
   constexpr explicit KeyTable(const std::array<ScreenKey<Action>, N>& keys,
