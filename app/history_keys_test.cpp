@@ -84,9 +84,9 @@ TEST(History, UndoInTheEditorOpensTheUnitItConcerns) {
   EXPECT_FALSE(run.session.history.ModifiedFlag);
   EXPECT_EQ(run.Text(19, 38, 6), "Unit 3");  // the form shows unit 3, its name centred
   EXPECT_EQ(run.Text(21, 33, 3), "  0");
-  // The editor padded unit 6's name again, as on closing; unit 3 is open.
+  // Both names stay NUL-filled, the one left and the one open.
   EXPECT_EQ(run.Of(6).Name, std::string("Unit 6") + std::string(14, '\0'));
-  EXPECT_EQ(run.Of(3).Name, "Unit 3");
+  EXPECT_EQ(run.Of(3).Name, std::string("Unit 3") + std::string(14, '\0'));
 
   // Redone there and closed: unit 3 is the list's highlighted unit.
   HistoryRun redone;
@@ -195,7 +195,7 @@ TEST(History, ASaveKeepsTheHistoryAndUndoPastItIsUnsavedAgain) {
 TEST(History, NoKeyOfTheHistoryActsWhileANameIsTyped) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("cvvpEE\x1A\x19\x12u=E"));  // the name of unit 3 gets a "u" and nothing else
-  EXPECT_EQ(run.Of(3).Name, "Unit 1u");
+  EXPECT_EQ(run.Of(3).Name, std::string("Unit 1u") + std::string(13, '\0'));
   EXPECT_EQ(run.session.history.steps.size(), 2u);
 }
 

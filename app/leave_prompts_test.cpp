@@ -231,6 +231,7 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_TRUE(session_.history.ModifiedFlag);
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('x')}), LeaveResult::BackToList);
   EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_EQ(Leave({keys::Enter, Key::Pasted('w')}), LeaveResult::BackToList) << "a pasted w is no key press";
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 
   // A copy that cannot be written either says why, and the changes stay.
@@ -242,6 +243,31 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
   EXPECT_TRUE(session_.history.ModifiedFlag);
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+}
+
+// The bytes after the last record come only from the file that was loaded: when it was resized
+// in place since, the copy W writes after a failed save goes without them, and says so.
+TEST_F(LeavePrompts, ACopyWithoutTheBytesAfterTheLastRecordSaysSo) {
+  const std::string withTrailer = MakeEquipmentFile({.unitCount = 420, .trailingBytes = "TRAILER"});
+  session_.units = WrittenAndLoaded(fileName_, withTrailer);
+  LoadUnits(*session_.files, session_.units, fileName_, session_.loaded);
+  Change();
+  WriteFileBytes(fileName_, withTrailer + "MORE");  // in place: the same inode, four bytes longer
+  DiskFileSystem disk;
+  auto faulty = std::make_shared<FaultyFileSystem>(disk);
+  faulty->error = EIO;
+  faulty->writeBudget = 76 + 2 * 420 * 50;  // the records fail; then the disk works again for the copy
+  session_.files = faulty;
+  run_.keyboard.Restart();
+  run_.Press({keys::Enter, Key::Ordinary('w')});
+  run_.keyboard.onWait = [&] {
+    if (run_.keyboard.Remaining() == 1) faulty->writeBudget = -1;  // the failure window waits for W
+  };
+  ASSERT_FALSE(run_.ReturnsBeforeKeysRunOut([&](Console& console) { LeaveSequence(console, session_); }));
+  EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
+  EXPECT_EQ(run_.Text(26, 11, 60), "The file was left as it was. The copy lacks the 7 bytes     ");
+  EXPECT_EQ(run_.Text(27, 11, 60), "after the last record: the file has changed since.          ");
+  EXPECT_EQ(ReadFileBytes(fileName_ + ".unsaved"), Saved());
 }
 
 TEST_F(LeavePrompts, ACopyWrittenAfterAFailedSaveGoesOnceASaveWritesTheSameUnits) {

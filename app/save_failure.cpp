@@ -89,10 +89,15 @@ void ShowSaveFailure(Console& console, Session& session, std::string_view failur
   const RescueResult copy =
       WriteRescue(*session.files, session.units, session.loaded, fileName, session.rescuePlaces);
   if (copy.written) session.copiesWritten.push_back(copy.path);
+  // A copy that lacks the file's bytes after the last record must say so: they are not in it.
+  const std::string detail =
+      copy.trailingLeftOut > 0
+          ? "The file was left as it was. The copy lacks the " + std::to_string(copy.trailingLeftOut) +
+                " bytes after the last record: the file has changed since."
+          : "The file was left as it was; the copy is offered when the file is next opened.";
   ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
                                                    .fileName = copy.path,
-                                                   .detail = "The file was left as it was; the copy is offered "
-                                                             "when the file is next opened.",
+                                                   .detail = detail,
                                                    .closing = "Press any key."}
                                     : MessageLines{.heading = "Could not write a copy either",
                                                    .fileName = fileName,

@@ -26,9 +26,8 @@ void ShowClipboardMessage(Console& console, std::string_view message,
 
 }  // namespace
 
-void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard) {
-  Unit& copied = UnitAt(table, unit);
-  PadNameWithNuls(copied.Name);
+void CopyUnit(Console& console, const UnitTable& table, int unit, Clipboard& clipboard) {
+  const Unit& copied = UnitAt(table, unit);
   clipboard = {.Name = copied.Name, .Stats = copied.Stats, .copied = true};
   ShowClipboardMessage(console, "Unit copied");
 }

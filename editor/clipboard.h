@@ -17,9 +17,9 @@ struct Clipboard {
   bool copied = false;  ///< false until the first copy: a paste before it changes nothing
 };
 
-/// Copies unit `unit`'s name (padded with NULs to 20) and values into
+/// Copies unit `unit`'s name (NUL-filled to 20, as every unit holds it) and values into
 /// `clipboard`, then shows "Unit copied" for about a second.
-void CopyUnit(Console& console, UnitTable& table, int unit, Clipboard& clipboard);
+void CopyUnit(Console& console, const UnitTable& table, int unit, Clipboard& clipboard);
 /// Gives unit `unit` the clipboard's name and values as one step of `history`, then shows
 /// "Unit pasted" for about a second; true. Bytes 31, 40 and 41 stay the unit's own. Before
 /// the first copy it changes nothing and shows "Nothing copied yet" in a wider popup; false.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console_test_support.h"
 #include "editor/unit_editor.h"
@@ -19,6 +20,15 @@ struct EditorRun : ConsoleRun {
   /// The open unit's values and name.
   UnitStats& Stats() { return UnitAt(table, unit).Stats; }
   std::string& Name() { return UnitAt(table, unit).Name; }
+  /// Names the open unit `name`, NUL-filled as the units hold names.
+  void SetName(std::string_view name) { Name() = Filled(name); }
+
+  /// `name` NUL-filled to 20, as the units hold it.
+  static std::string Filled(std::string_view name) {
+    std::string filled(name);
+    PadNameWithNuls(filled);
+    return filled;
+  }
 
   /// Runs the editor until it closes (true) or the keys run out inside it (false).
   bool Run() {

@@ -105,10 +105,16 @@ std::string Bracketed(std::int32_t value) { return "[" + std::to_string(value) +
 
 int BracketColumn(std::int32_t value) { return 35 - DigitCount(value); }
 
-void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, int fieldCursor) {
+std::string_view FormName(std::string_view name) {
+  while (name.ends_with('\0')) name.remove_suffix(1);
+  return name;
+}
+
+void DrawForm(TextScreen& screen, std::string_view name, const UnitStats& stats, int fieldCursor) {
+  const std::string_view shown = FormName(name);
   screen.SetForeground(fieldCursor == 1 ? colours::Selected : colours::Text);
-  screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
-  screen.Print(name + " ");  // the blank covers one cell of a longer name before
+  screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(shown.size())));
+  screen.Print(std::string(shown) + " ");  // the blank covers one cell of a longer name before
 
   // Row by row, each row's fields from left to right: the fields come column by column.
   const auto [top, bottom] = std::ranges::minmax(kFormFields, {}, &FormField::row);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/text_screen.h"
 #include "editor/form_fields.h"
@@ -46,8 +47,11 @@ std::string Bracketed(std::int32_t value);
 /// Column of the "[" of `Bracketed(value)`.
 int BracketColumn(std::int32_t value);
 
-/// The form pass: draws the name and every field, the label of the one `fieldCursor`
-/// selects (or the name, at 1) in the selected colour. Only cells change.
-void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, int fieldCursor);
+/// `name` as the units hold it, without the NULs that fill it to 20: the name the form shows and edits.
+std::string_view FormName(std::string_view name);
+
+/// The form pass: draws the unit's `name` (NULs and all) and every field, the label of the one
+/// `fieldCursor` selects (or the name, at 1) in the selected colour. Only cells change.
+void DrawForm(TextScreen& screen, std::string_view name, const UnitStats& stats, int fieldCursor);
 
 }  // namespace kest

@@ -20,7 +20,7 @@ TEST(Form, NameIsCentredWithOneBlankAfterIt) {
   const Case cases[] = {{"Twenty Characters!!!", 31}, {"Rifle", 38}, {"Tank", 39}, {"", 41}};
   for (const Case& c : cases) {
     EditorRun run;
-    run.Name() = c.name;
+    run.SetName(c.name);
     run.Run();
     EXPECT_EQ(run.Text(19, c.start, static_cast<int>(c.name.size()) + 1), c.name + " ") << c.name;
     EXPECT_EQ(run.Colour(19, c.start, static_cast<int>(c.name.size()) + 1), 12) << c.name;

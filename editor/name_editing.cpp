@@ -27,10 +27,10 @@ void ShowName(TextScreen& screen, const std::string& name) {
 
 }  // namespace
 
-void EditName(Console& console, std::string& name, bool& modifiedFlag) {
+std::optional<std::string> EditName(Console& console, std::string_view name) {
   // Typed into a copy: until Enter the unit keeps its name, so that a rescue copy or the
   // journal written meanwhile holds no other.
-  std::string typing = name;
+  std::string typing(name);
   const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
     ShowName(console.screen, typing);
@@ -43,15 +43,12 @@ void EditName(Console& console, std::string& name, bool& modifiedFlag) {
       console.screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(typing.size())));
       // The name and its "_": the name kept may be shorter than the abandoned one.
       console.screen.PrintRepeated(' ', static_cast<int>(typing.size()) + 1);
-      return;
+      return std::nullopt;
     }
     if (key == keys::Enter) {
       // A unit never loses its name: an empty one keeps the old.
-      if (!typing.empty() && typing != name) {
-        name = typing;
-        modifiedFlag = true;
-      }
-      return;
+      if (typing.empty() || typing == name) return std::nullopt;
+      return typing;
     }
     const char typed = static_cast<char>(key.code);
     if (NameCharacters.find(typed) != std::string_view::npos &&

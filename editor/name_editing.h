@@ -2,6 +2,7 @@
 // removes the last character, Enter keeps the name, Escape gives the old one back.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,9 @@ inline constexpr std::string_view NameCharacters =
 /// Typing appends only while the name is shorter than this.
 inline constexpr int kTypedNameLimit = 16;
 
-/// Edits `name` (the open unit's, without NULs) until Enter or Escape. Keys are taken
-/// whole: digits count and capital H, P, K and M are letters. `name` changes only on
-/// Enter, which sets `modifiedFlag` when the name typed differs from it.
-void EditName(Console& console, std::string& name, bool& modifiedFlag);
+/// Edits a copy of `name` (the open unit's, as the form shows it) until Enter or Escape. Keys
+/// are taken whole: digits count and capital H, P, K and M are letters. Gives the name Enter
+/// kept when it differs from `name` and is not empty; nothing after Escape.
+std::optional<std::string> EditName(Console& console, std::string_view name);
 
 }  // namespace kest

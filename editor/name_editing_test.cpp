@@ -10,7 +10,7 @@ namespace {
 
 /// The editor open on the name `name`, name editing opened and `keys` pressed.
 EditorRun& Editing(EditorRun& run, std::string name, std::initializer_list<Key> keys) {
-  run.Name() = std::move(name);
+  run.SetName(std::move(name));
   run.fieldCursor = 1;
   run.Press({keys::Enter});
   run.Press(keys);
@@ -22,7 +22,7 @@ TEST(NameEditing, TheMouseIsNoTyping) {
   EditorRun run;
   Editing(run, "Abc", {Key::Mouse(MouseAction::Click, 19, 40), Key::Mouse(MouseAction::WheelUp, 19, 40),
                        Key::Mouse(MouseAction::DoubleClick, 21, 15), Key::Ordinary('d'), keys::Enter});
-  EXPECT_EQ(run.Name(), "Abcd");
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Abcd"));
   EXPECT_EQ(run.fieldCursor, 1);
 }
 
@@ -35,7 +35,7 @@ TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
   for (const Case& c : {Case{"Abcdefg", 38, 45}, Case{"Abcdefgh", 37, 45}, Case{"Abcdefghi", 36, 45},
                         Case{"Abcdefghij", 36, 46}}) {
     EditorRun typed;
-    typed.Name() = "Long Name Of Twenty!";
+    typed.SetName("Long Name Of Twenty!");
     typed.Press({keys::Enter});
     typed.Type(std::string(20, '\b')).Type(c.name);
     EXPECT_FALSE(typed.Run());
@@ -53,7 +53,7 @@ TEST(NameEditing, ShowsTheNameCentredInYellowWithABlinkingCursor) {
 TEST(NameEditing, NoCursorIsLeftBehind) {
   // A name of 20 characters has its "_" in column 51, outside the cleared name area.
   EditorRun shortened;
-  shortened.Name() = "Twenty Characters!!!";
+  shortened.SetName("Twenty Characters!!!");
   shortened.Press({keys::Enter, keys::Backspace, keys::Backspace});
   EXPECT_FALSE(shortened.Run());
   EXPECT_EQ(shortened.screen.CodeAt(19, 50), '_');
@@ -61,7 +61,7 @@ TEST(NameEditing, NoCursorIsLeftBehind) {
 
   // Escape from a longer name back to a short one.
   EditorRun escaped;
-  escaped.Name() = "AB";
+  escaped.SetName("AB");
   escaped.Press({keys::Enter}).Type("cdefgh").Press({keys::Escape});
   EXPECT_FALSE(escaped.Run());
   EXPECT_EQ(escaped.Text(19, 31, 21), std::string(9, ' ') + "AB" + std::string(10, ' '));
@@ -69,19 +69,19 @@ TEST(NameEditing, NoCursorIsLeftBehind) {
 
 TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   EditorRun run;
-  run.Name() = "A";
+  run.SetName("A");
   run.Press({keys::Enter, keys::Backspace}).Type("abcdefghijklmnopq\bQR").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
-  EXPECT_EQ(run.Name(), "abcdefghijklmnoQ");
+  EXPECT_EQ(run.Name(), EditorRun::Filled("abcdefghijklmnoQ"));
   EXPECT_TRUE(run.history.ModifiedFlag);
 }
 
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
   EditorRun run;
-  run.Name() = "Twenty Characters!!!";
+  run.SetName("Twenty Characters!!!");
   run.Press({keys::Enter}).Type("a\b\b\b\b\bxyz").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
-  EXPECT_EQ(run.Name(), "Twenty Charactex");
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Twenty Charactex"));
 }
 
 TEST(NameEditing, RefusedKeysChangeNothing) {
@@ -91,7 +91,7 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
       Key::Ordinary('?')};  // not F1: it opens the help
   EditorRun shown;
   Editing(shown, "Tank", refused);
-  EXPECT_EQ(shown.Name(), "Tank");
+  EXPECT_EQ(shown.Name(), EditorRun::Filled("Tank"));
   EXPECT_EQ(shown.Text(19, 39, 5), "Tank_");
 
   // After refused keys Escape still restores the opening name and Enter still compares with it.
@@ -102,12 +102,12 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
   };
   for (const Close close : {Close{keys::Escape, "Tank", false}, Close{keys::Enter, "Tanks", true}}) {
     EditorRun run;
-    run.Name() = "Tank";
+    run.SetName("Tank");
     run.Press({keys::Enter, Key::Ordinary('s')});
     run.Press(refused);
     run.Press({close.key});
     EXPECT_FALSE(run.Run());
-    EXPECT_EQ(run.Name(), close.name);
+    EXPECT_EQ(run.Name(), EditorRun::Filled(close.name));
     EXPECT_EQ(run.history.ModifiedFlag, close.flag);
     EXPECT_EQ(run.fieldCursor, 1) << "arrows do not move the field cursor while the name is edited";
   }
@@ -127,11 +127,11 @@ TEST(NameEditing, PastedTextIsAppendedAsTyped) {
   };
   for (const Case& c : cases) {
     EditorRun run;
-    run.Name() = "Tank";
+    run.SetName("Tank");
     run.Press({keys::Enter});
     run.keyboard.Paste(c.pasted);
     EXPECT_FALSE(run.Run()) << c.what;
-    EXPECT_EQ(run.Name(), "Tank") << c.what;
+    EXPECT_EQ(run.Name(), EditorRun::Filled("Tank")) << c.what;
     // Still editing (the "_" follows the name) and nothing committed yet.
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + "_") << c.what;
@@ -162,11 +162,11 @@ const CloseCase kCloseCases[] = {
 TEST(NameEditing, EnterAndEscape) {
   for (const CloseCase& c : kCloseCases) {
     EditorRun run;
-    run.Name() = "Tank";
+    run.SetName("Tank");
     if (c.flagBefore) MakeUnsaved(run.history, run.table);
     run.Press({keys::Enter}).Type(c.typed).Press({c.closing});
     EXPECT_FALSE(run.Run()) << c.what;
-    EXPECT_EQ(run.Name(), c.name) << c.what;
+    EXPECT_EQ(run.Name(), EditorRun::Filled(c.name)) << c.what;
     EXPECT_EQ(run.history.ModifiedFlag, c.flagAfter) << c.what;
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + " ") << c.what;
@@ -174,12 +174,12 @@ TEST(NameEditing, EnterAndEscape) {
   }
 }
 
-TEST(NameEditing, TheNameIsPaddedAgainOnClosing) {
+TEST(NameEditing, AKeptNameIsStoredNulFilled) {
   EditorRun run;
-  run.Name() = "Tank";
+  run.SetName("Tank");
   run.Press({keys::Enter, Key::Ordinary(' '), keys::Enter, keys::Escape});
   EXPECT_TRUE(run.Run());
-  EXPECT_EQ(run.Name(), std::string("Tank ") + std::string(15, '\0'));
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Tank "));
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ std::vector<int> Ring(std::span<const FormField> fields, int column) {
   return ring;
 }
 
-void MoveRound(std::span<const FormField> fields, int direction, int& fieldCursor, int& nameEntryColumn) {
+void MoveRound(std::span<const FormField> fields, int direction, int& fieldCursor, NameRing& nameRing) {
   // The name is in the first column's ring unless it was reached from another column.
-  const bool fromOther = nameEntryColumn > 0 && nameEntryColumn < ColumnCount(fields);
+  const bool fromOther = nameRing.column > 0 && nameRing.column < ColumnCount(fields);
   const int column = fieldCursor != kNameField ? FieldNumbered(fields, fieldCursor).column
-                     : fromOther               ? nameEntryColumn
+                     : fromOther               ? nameRing.column
                                                : 0;
   const std::vector<int> ring = Ring(fields, column);
   const auto size = std::ssize(ring);
@@ -66,7 +66,7 @@ void MoveRound(std::span<const FormField> fields, int direction, int& fieldCurso
   fieldCursor = ring[static_cast<std::size_t>((at + direction + size) % size)];
   // Reaching the name from a later column marks it as that column's; leaving it forgets that.
   if (column != 0 && (from == kNameField || fieldCursor == kNameField)) {
-    nameEntryColumn = fieldCursor == kNameField ? column : 0;
+    nameRing.column = fieldCursor == kNameField ? column : 0;
   }
 }
 
@@ -85,12 +85,12 @@ void MoveAcross(std::span<const FormField> fields, int direction, int& fieldCurs
 
 }  // namespace
 
-bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, int& nameEntryColumn) {
+bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, NameRing& nameRing) {
   const auto* move = std::ranges::find(kKeyMoves, key, &KeyMove::key);
   if (move == std::end(kKeyMoves)) return false;
   switch (move->motion) {
     case Motion::Round:
-      MoveRound(fields, move->direction, fieldCursor, nameEntryColumn);
+      MoveRound(fields, move->direction, fieldCursor, nameRing);
       break;
     case Motion::Across:
       MoveAcross(fields, move->direction, fieldCursor);

@@ -6,19 +6,20 @@
 #include <cstdint>
 #include <span>
 
+#include "editor/editor_state.h"
 #include "editor/form_fields.h"
 #include "screen/command_key.h"
 
 namespace kest {
 
 /// Moves `fieldCursor` (1, the name, or a number of `fields`) over the form that `fields`
-/// make for the arrow `key`; false when `key` is no arrow. `nameEntryColumn` is 1 while the
-/// name belongs to the right column's ring.
-bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, int& nameEntryColumn);
+/// make for the arrow `key`; false when `key` is no arrow. `nameRing` is the ring the name
+/// is in while the cursor is on it.
+bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, NameRing& nameRing);
 
 /// Moves `fieldCursor` (1 to kLastField) over the editor's form for the arrow `key`; false when `key` is no arrow.
-inline bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn) {
-  return MoveFieldCursor(kFormFields, key, fieldCursor, nameEntryColumn);
+inline bool MoveFieldCursor(Command key, int& fieldCursor, NameRing& nameRing) {
+  return MoveFieldCursor(kFormFields, key, fieldCursor, nameRing);
 }
 
 /// Brings `fieldCursor` back into 1 to kLastField, the first step of every form pass.

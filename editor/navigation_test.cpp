@@ -130,10 +130,10 @@ constexpr auto kUnevenForm = MakeFormFields(kUnevenPlaces);
 TEST(Navigation, MovesFollowThePlaces) {
   struct Case {
     int from;
-    int nameEntryColumn;
+    int nameRing;  // the column of the ring the name is in
     Command key;
     int to;
-    int nameEntryColumnAfter;
+    int nameRingAfter;
   };
   const Case cases[] = {
       {1, 0, Command::Up, 4, 0},    {1, 0, Command::Down, 2, 0},  {1, 1, Command::Up, 6, 0},
@@ -144,10 +144,10 @@ TEST(Navigation, MovesFollowThePlaces) {
   };
   for (const Case& c : cases) {
     int field = c.from;
-    int nameEntryColumn = c.nameEntryColumn;
-    EXPECT_EQ(MoveFieldCursor(kUnevenForm, c.key, field, nameEntryColumn), c.key != Command::Other) << c.from;
+    NameRing nameRing{.column = c.nameRing};
+    EXPECT_EQ(MoveFieldCursor(kUnevenForm, c.key, field, nameRing), c.key != Command::Other) << c.from;
     EXPECT_EQ(field, c.to) << "from " << c.from << " by " << static_cast<int>(c.key);
-    EXPECT_EQ(nameEntryColumn, c.nameEntryColumnAfter) << "from " << c.from << " by " << static_cast<int>(c.key);
+    EXPECT_EQ(nameRing.column, c.nameRingAfter) << "from " << c.from << " by " << static_cast<int>(c.key);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/unit_editor.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/clipboard.h"
@@ -56,12 +57,8 @@ struct OpenEditor {
 
 enum class KeyResult { Ignored, Acted, Closed };
 
-/// Copy or paste from inside the editor: the popup goes under a blue cover, and the
-/// name loses the NULs the clipboard gave it.
-void CoverClipboardPopup(OpenEditor& editor, const WindowSpec& cover) {
-  DrawWindow(editor.console.screen, cover);
-  StripTrailingNuls(editor.Open().Name);
-}
+/// Copy or paste from inside the editor: the popup goes under a blue cover.
+void CoverClipboardPopup(OpenEditor& editor, const WindowSpec& cover) { DrawWindow(editor.console.screen, cover); }
 
 /// The old name may be longer than the new one: clears every cell a name can take.
 void ClearNameArea(TextScreen& screen) {
@@ -69,12 +66,9 @@ void ClearNameArea(TextScreen& screen) {
   screen.PrintRepeated(' ', kNameAreaWidth);
 }
 
-/// Turns the editor to `unit` (a page turn, or the unit an undo or redo concerned),
-/// as it now is: the unit left keeps its name NUL-filled, as the list and the file hold names.
+/// Turns the editor to `unit` (a page turn, or the unit an undo or redo concerned), as it now is.
 void TurnTo(OpenEditor& editor, int unit) {
-  PadNameWithNuls(editor.Open().Name);
   editor.currentUnit = unit;
-  StripTrailingNuls(editor.Open().Name);
   ClearNameArea(editor.console.screen);
   if (editor.turnedTo) editor.turnedTo(unit);
 }
@@ -91,13 +85,27 @@ int ChangedField(const UnitChange& change) {
   return 0;
 }
 
-/// Runs a field's editor; what it keeps becomes one step of the history.
-template <class FieldEditor>
-void EditAsOneStep(OpenEditor& editor, FieldEditor&& edit) {
-  const RawRecord before = BuildRecord(editor.Open());
-  bool kept = false;
-  edit(kept);
-  if (kept) RecordChange(editor.history, editor.currentUnit, before, BuildRecord(editor.Open()));
+/// Stores what a field's editor kept into the open unit, as one step of the history.
+void Keep(OpenEditor& editor, const Unit& edited) {
+  RecordChange(editor.history, editor.currentUnit, BuildRecord(editor.Open()), BuildRecord(edited));
+  editor.Open() = edited;
+}
+
+/// Runs the editor of the field under the cursor on a copy of the open unit; the unit changes only when it keeps one.
+void EditField(OpenEditor& editor) {
+  Unit edited = editor.Open();
+  if (editor.fieldCursor == 1) {
+    const std::optional<std::string> name = EditName(editor.console, FormName(edited.Name));
+    if (!name) return;
+    edited.Name = *name;
+    PadNameWithNuls(edited.Name);  // as the units hold every name
+  } else {
+    std::optional<UnitStats> values = ValueDialog(editor.console, edited.Stats, FormFieldOf(editor.fieldCursor),
+                                                  editor.state.ReleaseDatePart);
+    if (!values) return;
+    edited.Stats = *values;
+  }
+  Keep(editor, edited);
 }
 
 /// True for the editor's actions that change units.
@@ -123,7 +131,7 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
       return KeyResult::Acted;
     }
     case EditorAction::Move:
-      return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryColumn) ? KeyResult::Acted
+      return MoveFieldCursor(key->command, editor.fieldCursor, editor.state.NameEntryRing) ? KeyResult::Acted
                                                                                              : KeyResult::Ignored;
     case EditorAction::Copy:
       CopyUnit(editor.console, editor.table, editor.currentUnit, editor.clipboard);
@@ -156,17 +164,9 @@ KeyResult ActOnKey(OpenEditor& editor, const ScreenKey<EditorAction>* key) {
     }
     case EditorAction::Edit:
       // Each field editor uses up its own closing key, so the next key is a fresh one.
-      if (editor.fieldCursor == 1) {
-        EditAsOneStep(editor, [&](bool& kept) { EditName(editor.console, editor.Open().Name, kept); });
-      } else {
-        EditAsOneStep(editor, [&](bool& kept) {
-          ValueDialog(editor.console, editor.Open().Stats, FormFieldOf(editor.fieldCursor),
-                      editor.state.ReleaseDatePart, kept);
-        });
-      }
+      EditField(editor);
       return KeyResult::Acted;
     case EditorAction::Close:
-      PadNameWithNuls(editor.Open().Name);
       DrawWindow(screen, window_specs::EditorCloseCover);  // the list does not redraw its red itself
       return KeyResult::Closed;
   }
@@ -180,7 +180,6 @@ int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCu
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
                     .history = history, .clipboard = clipboard, .turnedTo = turnedTo, .readOnly = readOnly,
                     .state = {}};
-  StripTrailingNuls(editor.Open().Name);
   // The key line names the open unit, which an undo may change, and the list's again however the editor ends.
   struct NamedUnit {
     const int*& shown;

@@ -13,7 +13,7 @@
 namespace kest {
 
 /// Opens the editor over the unit list on `currentUnit` and runs it until
-/// Escape, which pads the name again and covers the window with the list's red.
+/// Escape, which covers the window with the list's red.
 /// `fieldCursor` is kept between openings; every kept change is a step of `history`,
 /// and an undo or redo opens the unit it concerns; Page Up and Page Down turn to the
 /// previous and next unit (round at both ends). Each unit turned to is told to

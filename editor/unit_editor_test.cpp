@@ -36,17 +36,17 @@ WindowImage ImageOf(const EditorRun& run) {
 /// The editor freshly opened on a unit with `name` and `stats`.
 WindowImage FreshImage(const std::string& name, const UnitStats& stats, int fieldCursor) {
   EditorRun run;
-  run.Name() = name;
+  run.SetName(name);
   run.Stats() = stats;
   run.fieldCursor = fieldCursor;
   run.Run();
   return ImageOf(run);
 }
 
-TEST(UnitEditor, OpeningStripsTheNameAndDrawsTheWindowOnce) {
+TEST(UnitEditor, OpeningLeavesTheNameAsTheUnitsHoldItAndDrawsTheWindowOnce) {
   EditorRun run;
   run.Run();
-  EXPECT_EQ(run.Name(), "Unit 2");
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Unit 2")) << "still NUL-filled while the editor waits on it";
   EXPECT_EQ(run.screen.CodeAt(17, 13), 0xC9) << "double frame";
   EXPECT_EQ(run.screen.ForegroundAt(35, 14), 8) << "shadow";
   EXPECT_EQ(run.screen.BackgroundAt(35, 14), 0);
@@ -75,32 +75,32 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   EXPECT_FALSE(run.history.ModifiedFlag);
   EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
   EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
-  EXPECT_EQ(run.Name(), "Unit 2") << "the open name loses the NULs the copy gave it";
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Unit 2"));
 }
 
 TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
   for (const Key paste : {Key::Ordinary('p'), Key::Ordinary('R'), keys::Insert}) {
     EditorRun run;
-    run.Name() = "A Very Long Name 20c";
+    run.SetName("A Very Long Name 20c");
     run.clipboard = {.Name = "Tank", .Stats = kClipboardStats, .copied = true};
     PadNameWithNuls(run.clipboard.Name);
     run.Press({paste});
     run.Run();
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
-    EXPECT_EQ(run.Name(), "Tank");
+    EXPECT_EQ(run.Name(), EditorRun::Filled("Tank"));
     EXPECT_EQ(run.Stats(), kClipboardStats);
     EXPECT_TRUE(run.history.ModifiedFlag);
   }
 }
 
-TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
+TEST(UnitEditor, EscapeClosesAtOnceGivingBackTheRed) {
   EditorRun run;
-  run.Name() = "Rifle";
+  run.SetName("Rifle");
   MakeUnsaved(run.history, run.table);
   run.fieldCursor = 9;
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(run.Name(), std::string("Rifle") + std::string(15, '\0'));
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Rifle"));
   EXPECT_TRUE(run.history.ModifiedFlag);
   EXPECT_EQ(run.fieldCursor, 9);
   for (int row = 17; row <= 35; ++row) {
@@ -113,10 +113,10 @@ TEST(UnitEditor, EscapeClosesAtOncePaddingTheNameAndGivingBackTheRed) {
 
 TEST(UnitEditor, ATwentyCharacterNameIsStoredUnchanged) {
   EditorRun run;
-  run.Name() = "Twenty Characters!!!";
+  run.SetName("Twenty Characters!!!");
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(run.Name(), "Twenty Characters!!!");
+  EXPECT_EQ(run.Name(), EditorRun::Filled("Twenty Characters!!!"));
 }
 
 TEST(UnitEditor, PageUpAndPageDownTurnToTheNeighboursOnTheSameField) {
@@ -135,19 +135,16 @@ TEST(UnitEditor, PageUpAndPageDownTurnToTheNeighboursOnTheSameField) {
   for (const Case& c : cases) {
     EditorRun run;
     run.unit = c.from;
-    UnitAt(run.table, 1).Name = "A much longer name";  // a shorter name turned to must not leave it behind
+    UnitAt(run.table, 1).Name = EditorRun::Filled("A much longer name");  // a shorter name turned to must not leave it behind
     UnitAt(run.table, 3).Stats = kClipboardStats;
     run.fieldCursor = 5;
     run.Press({keys::Right, keys::Left, c.key});  // on field 5 again, the way there remembered
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_EQ(run.unit, c.to) << c.what;
     EXPECT_EQ(run.fieldCursor, 5) << c.what;
-    // The unit left is stored as closing stores it: padded with NULs again.
-    EXPECT_EQ(UnitAt(run.table, c.from).Name.size(), 20u) << c.what;
-    const UnitStats stats = UnitAt(run.table, c.to).Stats;
-    std::string name = UnitAt(run.table, c.to).Name;
-    StripTrailingNuls(name);
-    EXPECT_EQ(ImageOf(run), FreshImage(name, stats, 5)) << c.what;
+    EXPECT_EQ(UnitAt(run.table, c.from).Name.size(), 20u) << "the unit left holds its name as before: " << c.what;
+    const Unit& turned = UnitAt(run.table, c.to);
+    EXPECT_EQ(ImageOf(run), FreshImage(turned.Name, turned.Stats, 5)) << c.what;
     EXPECT_FALSE(run.history.ModifiedFlag) << c.what;
   }
   // Escape after turning closes the editor on the unit turned to.

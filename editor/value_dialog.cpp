@@ -62,17 +62,15 @@ constexpr auto kDateKeys = KeysOf<PromptAction>({
      .helpOnly = true},
     {.command = Command::PageDown, .action = PromptAction::PageDown}, kEndKeys[0], kEndKeys[1],
 });
-/// A prompt of labels: a letter goes to the next label starting with it. "c", "p", "u", "n" and
-/// "N" are commands only on the form and in the list; H, P, K, M and R stay the arrows and Insert.
-constexpr auto kLabelKeys = KeysOf<PromptAction>({
-    kStepKeys[0], kStepKeys[1], kCloseKeys[0], kCloseKeys[1],
-    {.command = Command::Other, .action = PromptAction::Type, .hint = {.key = "a-z", .does = "label"}},
-    {.command = Command::Copy, .action = PromptAction::Type},
-    {.command = Command::Paste, .action = PromptAction::Type},
-    {.command = Command::Undo, .action = PromptAction::Type},
-    {.command = Command::FindNext, .action = PromptAction::Type},
-    {.command = Command::FindPrevious, .action = PromptAction::Type}, kEndKeys[0], kEndKeys[1],
-});
+/// A prompt of labels: every letter goes to the next label starting with it, but for H, P, K, M
+/// and R, which stay the arrows and Insert.
+constexpr auto kLabelKeys = KeysOf<PromptAction>(
+    {
+        kStepKeys[0], kStepKeys[1], kCloseKeys[0], kCloseKeys[1],
+        {.command = Command::Other, .action = PromptAction::Type, .hint = {.key = "a-z", .does = "label"}},
+        kEndKeys[0], kEndKeys[1],
+    },
+    TypedLetters::Text);
 
 /// Which of the key tables a prompt reads.
 enum class PromptKind { Number, WideNumber, Date, Labels };
@@ -188,10 +186,15 @@ int Width(const std::vector<Piece>& pieces) {
   return width;
 }
 
+/// How a prompt closed.
+enum class Closed { Kept, Undone };
+
 /// Everything the prompt reads and changes while it is open.
 struct OpenPrompt {
   TextScreen& screen;
-  UnitStats& stats;            // the working copy, kept into the unit only on Enter
+  // The working copy: until Enter the unit keeps its kept values, so that a rescue copy or
+  // the journal written meanwhile holds no other.
+  UnitStats stats;
   const FormField& field;
   const ValuePrompt& prompt;   // the field's
   int valueColumn;             // where the prompt shows the value
@@ -361,7 +364,82 @@ struct OpenPrompt {
     screen.SetCursor(field.row, prompt.clearFrom);
     screen.PrintRepeated(' ', prompt.clearTo - prompt.clearFrom + 1);
   }
+
+  /// Does `action`, of `key`; how the prompt closed when it did.
+  std::optional<Closed> Act(PromptAction action, const Key& key) {
+    // Every key but typing and Enter leaves a typed value for the value itself.
+    if (action != PromptAction::Type && action != PromptAction::Keep) DropTyped();
+    switch (action) {
+      case PromptAction::StepUp:
+      case PromptAction::StepDown:
+        Step(action == PromptAction::StepUp);
+        break;
+      case PromptAction::PageUp:
+      case PromptAction::PageDown:
+        Page(action == PromptAction::PageUp);
+        break;
+      case PromptAction::Lowest:
+      case PromptAction::Highest:
+        GoToEnd(action == PromptAction::Highest);
+        break;
+      case PromptAction::Type:
+        Type(key);
+        break;
+      case PromptAction::SwitchPart:
+        releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
+        break;
+      case PromptAction::Undo:
+        return Closed::Undone;  // the unit still holds the opening values
+      case PromptAction::Keep:
+        if (!typed.empty()) {
+          if (!StoreTyped()) {
+            ShowNote();  // the typed text stays for correction
+            break;
+          }
+          DropTyped();
+        }
+        return Closed::Kept;
+    }
+    return std::nullopt;
+  }
+
+  /// The unit's `opening` values with the prompt's slots as they now are; nothing when none differs.
+  std::optional<UnitStats> Kept(const UnitStats& opening) const {
+    const ValueSlot both[2] = {field.slot, field.secondSlot};
+    UnitStats kept = opening;
+    for (const ValueSlot slot : std::span<const ValueSlot>(both, Date() ? 2 : 1)) {
+      WriteSlot(kept, slot, ReadSlot(stats, slot));
+    }
+    if (kept == opening) return std::nullopt;
+    return kept;
+  }
 };
+
+/// The prompt of `field` opened on `stats`: where it shows the value and where typing may go.
+OpenPrompt OpenPromptOn(TextScreen& screen, const UnitStats& stats, const FormField& field,
+                        DatePart& releaseDatePart) {
+  const ValuePrompt& prompt = field.prompt;
+  // No number grows wider than at the most its bytes hold.
+  UnitStats widest = stats;
+  WriteSlot(widest, field.slot, SlotMaximum(field.slot));
+  if (prompt.step == StepRule::ReleaseDate) WriteSlot(widest, field.secondSlot, SlotMaximum(field.secondSlot));
+  const int widestWidth = Width(DisplayPieces(field, widest, false));
+  const int valueColumn = PromptColumn(field);
+  const int widestColumn = DisplayColumn(field, valueColumn, widestWidth);
+  // The longest value the prompt allows, as typed, and its cursor end where the widest display does;
+  // they take the cells of any display they replace.
+  const int widestEnd = widestColumn + widestWidth - 1;
+  const ValueRange limits = Limits(prompt, field.slot, false);
+  const std::size_t typedLimit = prompt.step == StepRule::ReleaseDate
+                                     ? 5
+                                     : static_cast<std::size_t>(DigitCount(limits.highest * field.scale));
+  const int typedFrom = std::min({widestEnd - static_cast<int>(typedLimit), widestColumn,
+                                  prompt.blanking > 0 ? kBlankingColumn : widestEnd});
+  return {.screen = screen, .stats = stats, .field = field, .prompt = prompt, .valueColumn = valueColumn,
+          .releaseDatePart = releaseDatePart, .airAttackPlain = AirAttackPlain(stats),
+          .lastShown = ReadSlot(stats, field.slot), .widestColumn = widestColumn, .typedFrom = typedFrom,
+          .typedTo = widestEnd, .typedLimit = typedLimit};
+}
 
 /// `use` applied to the key table of a prompt of `kind`.
 template <class Use>
@@ -403,99 +481,24 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
   return next < 0 || next > maximum ? value : next;
 }
 
-void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
-                 bool& modifiedFlag) {
-  const ValuePrompt& prompt = field.prompt;
-  // The slots the prompt may change. They are stepped in a working copy: until Enter the unit
-  // keeps its kept values, so that a rescue copy or the journal written meanwhile holds no other.
-  const ValueSlot both[2] = {field.slot, field.secondSlot};
-  const std::span<const ValueSlot> edited(both, prompt.step == StepRule::ReleaseDate ? 2 : 1);
-  UnitStats working = stats;
-  // No number grows wider than at the most its bytes hold.
-  UnitStats widest = stats;
-  for (const ValueSlot slot : edited) WriteSlot(widest, slot, SlotMaximum(slot));
-  const int widestWidth = Width(DisplayPieces(field, widest, false));
-  const int valueColumn = PromptColumn(field);
-
-  const int widestColumn = DisplayColumn(field, valueColumn, widestWidth);
-
-  const PromptKind kind = KindOf(field);
-  // The longest value the prompt allows, as typed, and its cursor end where the widest display does;
-  // they take the cells of any display they replace.
-  const int widestEnd = widestColumn + widestWidth - 1;
-  const ValueRange limits = Limits(prompt, field.slot, false);
-  const std::size_t typedLimit =
-      kind == PromptKind::Date ? 5 : static_cast<std::size_t>(DigitCount(limits.highest * field.scale));
-  const int typedFrom = std::min({widestEnd - static_cast<int>(typedLimit), widestColumn,
-                                  prompt.blanking > 0 ? kBlankingColumn : widestEnd});
-
-  OpenPrompt open{.screen = console.screen, .stats = working, .field = field, .prompt = prompt,
-                  .valueColumn = valueColumn, .releaseDatePart = releaseDatePart,
-                  .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
-                  .widestColumn = widestColumn, .typedFrom = typedFrom,
-                  .typedTo = widestEnd, .typedLimit = typedLimit};
-
+std::optional<UnitStats> ValueDialog(Console& console, const UnitStats& stats, const FormField& field,
+                                     DatePart& releaseDatePart) {
+  OpenPrompt open = OpenPromptOn(console.screen, stats, field, releaseDatePart);
   const FocusRows focus = FocusOn(window_specs::EditorWindow, field.row);
   // While the prompt is open its label stands in the plain colour.
   console.screen.SetCursor(field.row, field.labelColumn);
   open.Print(colours::Text, std::string(field.label) + ":");
   for (;;) {
     open.Show();
-    const ScreenHints hints = WithKeysOf(kind, [](const auto& keys) {
-      return ScreenHints{.keyLine = keys.KeyLine(), .help = keys.Help()};
+    const TypedKey<PromptAction> key = WithKeysOf(KindOf(field), [&](const auto& keys) {
+      return ReadTypedKey(console, focus, keys, TypedHelp::F1OrQuestion);
     });
-    const Key whole = ReadWholeKey(console, focus, hints, TypedHelp::F1OrQuestion);
-    if (whole.pasted) continue;  // pasted text is never a value
-    const Command command = CommandOfKey(whole).value_or(Command::Other);  // a dropped digit is typed here
-    const ScreenKey<PromptAction>* key = WithKeysOf(kind, [command](const auto& keys) { return keys.Find(command); });
     open.ClearNote();
-    if (key == nullptr) continue;  // ignored; the value is shown again
-    // Every key but typing and Enter leaves a typed value for the value itself.
-    if (key->action != PromptAction::Type && key->action != PromptAction::Keep) open.DropTyped();
-    switch (key->action) {
-      case PromptAction::StepUp:
-        open.Step(true);
-        break;
-      case PromptAction::StepDown:
-        open.Step(false);
-        break;
-      case PromptAction::PageUp:
-        open.Page(true);
-        break;
-      case PromptAction::PageDown:
-        open.Page(false);
-        break;
-      case PromptAction::Lowest:
-        open.GoToEnd(false);
-        break;
-      case PromptAction::Highest:
-        open.GoToEnd(true);
-        break;
-      case PromptAction::Type:
-        open.Type(whole);
-        break;
-      case PromptAction::SwitchPart:
-        releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
-        break;
-      case PromptAction::Undo:
-        open.ClearOnClose();  // the unit still holds the opening values
-        return;
-      case PromptAction::Keep:
-        if (!open.typed.empty()) {
-          if (!open.StoreTyped()) {
-            open.ShowNote();  // the typed text stays for correction
-            break;
-          }
-          open.DropTyped();
-        }
-        // The one place a kept value is stored.
-        for (const ValueSlot slot : edited) {
-          if (ReadSlot(working, slot) == ReadSlot(stats, slot)) continue;
-          WriteSlot(stats, slot, ReadSlot(working, slot));
-          modifiedFlag = true;
-        }
-        open.ClearOnClose();
-        return;
+    if (key.row == nullptr) continue;  // ignored; the value is shown again
+    if (const std::optional<Closed> closed = open.Act(key.row->action, key.key)) {
+      open.ClearOnClose();
+      if (*closed == Closed::Undone) return std::nullopt;
+      return open.Kept(stats);
     }
   }
 }

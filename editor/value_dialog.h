@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/console.h"
 #include "editor/editor_state.h"
@@ -17,8 +18,8 @@ namespace kest {
 std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up);
 
 /// Runs the prompt of `field` on the unit's `stats` until Enter or Escape, which it uses up.
-/// `stats` changes only on Enter, which sets `modifiedFlag` when a value differs from its opening value.
-void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
-                 bool& modifiedFlag);
+/// Gives the values Enter kept when one differs from its opening value; nothing after Escape.
+std::optional<UnitStats> ValueDialog(Console& console, const UnitStats& stats, const FormField& field,
+                                     DatePart& releaseDatePart);
 
 }  // namespace kest

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "editor/editor_test_support.h"
 #include "editor/form.h"
+#include "equipment/labels.h"
 #include "screen/colour_roles.h"
 
 namespace kest {
@@ -651,6 +654,36 @@ TEST(ValueDialog, ALetterGoesToTheNextLabelStartingWithIt) {
     const int length = static_cast<int>(c.cells.size());
     EXPECT_EQ(run.Text(field.row, field.valueColumn, length), c.cells) << what;
     EXPECT_EQ(run.Colour(field.row, field.valueColumn, length), 12) << what;
+  }
+}
+
+// Letters are a label prompt's text, whatever else they are: any command letter, now or added
+// later, still goes to a label starting with it. Only H, P, K, M and R stay the arrows and Insert.
+TEST(ValueDialog, EveryLetterButTheArrowsAndInsertGoesToALabel) {
+  for (const FormField& field : kFormFields) {
+    if (field.display != FieldDisplay::Label) continue;
+    for (char letter = 'A'; letter <= 'z'; ++letter) {
+      if (!std::isalpha(static_cast<unsigned char>(letter)) || std::string_view("HPKMR").find(letter) != std::string_view::npos) continue;
+      const auto startsWith = [&](std::string_view text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        return first != std::string_view::npos && std::tolower(text[first]) == std::tolower(letter);
+      };
+      const bool anyStarts = std::ranges::any_of(field.labels->labels, [&](const CodeLabel& label) {
+        return startsWith(label.text);
+      });
+      EditorRun run;
+      run.fieldCursor = field.number;
+      const std::int32_t start = ReadSlot(run.Stats(), field.slot);
+      run.Press({keys::Enter}).Type(std::string(1, letter)).Press({keys::Enter});
+      EXPECT_FALSE(run.Run());
+      const std::int32_t kept = ReadSlot(run.Stats(), field.slot);
+      const std::string what = std::string(field.label) + " by " + letter;
+      if (anyStarts) {
+        EXPECT_TRUE(startsWith(LabelText(*field.labels, kept))) << what;
+      } else {
+        EXPECT_EQ(kept, start) << what;
+      }
+    }
   }
 }
 

@@ -259,10 +259,9 @@ struct LockedFile {
   int writeError = 0;                  ///< why the file cannot be written, or 0
 };
 
-/// Finishes what the copies of the file say, with the file's save lock held;
-/// `acted`, when given, is set when a copy was applied or removed.
+/// Finishes what the copies of the file say, with the file's save lock held.
 SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
-                                RecoveryMode mode, const LockedFile& file, bool* acted = nullptr) {
+                                RecoveryMode mode, const LockedFile& file) {
   const bool repair = mode == RecoveryMode::Repair;
   SaveRecovery recovery;
   std::vector<std::string> notes;
@@ -297,14 +296,14 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
           break;
         }
         RemoveRollback(files, name);
-        if (acted != nullptr) *acted = true;
+        recovery.acted = true;
         notes.push_back("a save was cut short before it changed the file; its unfinished rollback copy was removed");
         break;
       case Verdict::Untouched:
       case Verdict::Finished: {
         const bool finished = check.verdict == Verdict::Finished;
         if (repair) RemoveRollback(files, name);
-        if (repair && acted != nullptr) *acted = true;
+        recovery.acted = recovery.acted || repair;
         notes.push_back(finished ? "a save was cut short after it had written the file; the file holds that save"
                                  : "a save was cut short before it changed the file; the file is as it was");
         break;
@@ -326,7 +325,7 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
                           SystemReason(error)};
         }
         RemoveRollback(files, name);
-        if (acted != nullptr) *acted = true;
+        recovery.acted = true;
         notes.push_back("a save was cut short; the file was put back as it was before that save");
         break;
       }
@@ -341,6 +340,158 @@ std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
   if (files.WaitForLock(handle, kind, kSaveWaitMilliseconds) != EWOULDBLOCK) return {};
   return "another program has been saving the file for over " + std::to_string(kSaveWaitMilliseconds / 1000) +
          " seconds; try again when it is done";
+}
+
+/// One save while it runs: what each step finds and leaves for the next.
+struct RunningSave {
+  FileSystem& files;
+  const std::string& fileName;
+  const RescuePlaces& places;
+  FileHandle file;          ///< the file, open and locked from the second step to the last
+  FileHandle copy;          ///< the rollback copy, open and locked once it is written
+  std::string bytes;        ///< the records the save writes
+  std::int64_t offset = 0;  ///< where they begin
+  FileStatus before{};      ///< the file's status before the records are written
+  std::string old{};        ///< the records they replace
+  SaveRecovery recovery{};  ///< what finishing a cut-short save found
+  std::string rollback{};   ///< the name the rollback copy went to
+  SaveOutcome outcome{};
+};
+
+/// Opens the file for reading and writing, which must be a regular file, and takes the save lock.
+void OpenAndLock(RunningSave& save) {
+  FileSystem& files = save.files;
+  if (const int error = files.Open(save.fileName, OpenMode::ReadWrite, 0, save.file.handle); error != 0) {
+    Fail(save.fileName, SystemReason(error));
+  }
+  if (const int error = files.StatusOf(save.file.handle, save.before); error != 0) {
+    Fail(save.fileName, SystemReason(error));
+  }
+  if (save.before.type != FileType::Regular) Fail(save.fileName, "not a regular file");
+  // Held to the end: no other save of ours writes meanwhile, and no reader reads half of this one.
+  if (const std::string busy = TakeSaveLock(files, save.file.handle, LockKind::Exclusive); !busy.empty()) {
+    Fail(save.fileName, busy + "; nothing was written");
+  }
+}
+
+/// Finishes a save that was cut short: another program's since the file was read, or this
+/// program's own whose old records could not be put back, which the file was read as put back
+/// from. Copies left alone were named when the file was read; they are named again only if the
+/// save fails. Gives the modification time the file was found with: putting it back wrote it,
+/// and the records tell the rest.
+std::int64_t FinishCutShortSave(RunningSave& save) {
+  save.recovery = FinishWithLockHeld(save.files, save.fileName, save.places, RecoveryMode::Repair,
+                                     {.handle = save.file.handle, .status = &save.before});
+  if (!save.recovery.usable) {
+    Fail(save.fileName, save.recovery.note.substr(save.fileName.size() + 2) + "; nothing was written");
+  }
+  if (save.recovery.acted) save.outcome.notes.push_back(save.recovery.note);
+  const std::int64_t foundModified = save.before.modifiedNanoseconds;
+  if (const int error = save.files.StatusOf(save.file.handle, save.before); error != 0) {
+    Fail(save.fileName, SystemReason(error));
+  }
+  return foundModified;
+}
+
+/// Reads the records about to be overwritten; when `expected` is given, the file must still be
+/// as it was read: the same file, records, length and modification time (`foundModified`).
+void ReadRecordsToReplace(RunningSave& save, const LoadedFile* expected, std::int64_t foundModified) {
+  const std::string& fileName = save.fileName;
+  if (const int error = ReadExactly(save.files, save.file.handle, save.old, save.bytes.size(), save.offset);
+      error != 0) {
+    Fail(fileName, SystemReason(error) + " while reading the records to be replaced; nothing was written");
+  }
+  if (expected == nullptr) return;
+  const FileStatus& read = expected->status;
+  if (save.before.inode != read.inode || save.before.device != read.device) {
+    Changed(fileName, "the file was replaced by another one");
+  }
+  if (save.old != expected->records) {
+    int differing = 0;
+    for (std::size_t at = 0; at < save.old.size(); at += kRecordSize) {
+      differing += save.old.compare(at, kRecordSize, expected->records, at, kRecordSize) != 0 ? 1 : 0;
+    }
+    Changed(fileName, "another program changed " + std::to_string(differing) +
+                          (differing == 1 ? " unit" : " units") + " in it");
+  }
+  if (save.before.size != read.size) Changed(fileName, "another program changed its length");
+  if (foundModified != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
+}
+
+/// A sparse file may need new blocks even to be overwritten: finds out now whether there is room.
+void ReserveRoom(RunningSave& save) {
+  if (const int error = save.files.Reserve(save.file.handle, save.offset, static_cast<std::int64_t>(save.bytes.size()));
+      error != 0) {
+    Fail(save.fileName, SystemReason(error) + "; nothing was written");
+  }
+}
+
+/// Writes the rollback copy, whole and synced with its folder, at the first place that takes it.
+void WriteRollbackCopy(RunningSave& save) {
+  FileSystem& files = save.files;
+  const FileStatus& before = save.before;
+  const std::string body = save.old + save.bytes;
+  const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
+                                          .offset = save.offset, .length = static_cast<std::int64_t>(save.old.size()),
+                                          .bodyHash = Hash(body)});
+  // Beside the file the links lead to; a file of several names keeps it by identity,
+  // which a start through any of them finds. Whatever is in the way is passed over:
+  // no copy left by anyone can refuse every later save.
+  const std::string resolved = ResolvedPath(files, save.fileName);
+  std::vector<std::string> names;
+  if (before.links > 1) AddName(names, IdentityRollbackName(save.places, before.device, before.inode));
+  for (const std::string& name : RollbackNames(resolved, save.places)) AddName(names, name);
+  AddName(names, IdentityRollbackName(save.places, before.device, before.inode));  // when the others are in the way
+  std::vector<std::string> inTheWay;
+  std::string problems;
+  for (const std::string& name : names) {
+    FileStatus there;
+    int error = files.Status(name, false, there) == 0 ? EEXIST : 0;
+    if (error == 0 && FolderOf(name) != FolderOf(resolved)) {
+      // A state folder that another user made or can write might hand the copy to them.
+      MakeFolders(files, FolderOf(name));
+      if (!PrivateFolder(files, FolderOf(name))) error = EACCES;
+    }
+    if (error == 0) error = WriteRollback(files, name, header, body, save.copy);
+    if (error == 0) {
+      save.rollback = name;
+      break;
+    }
+    if (error == EEXIST) inTheWay.push_back(name);
+    problems += (problems.empty() ? "" : "; ") + name + (error == EEXIST ? " is in the way" : ": " + SystemReason(error));
+    // Only a name that cannot take the copy sends it on; a full or failing disk ends the save.
+    if (error != EEXIST && error != EACCES && error != EPERM && error != ELOOP && error != EISDIR &&
+        error != ENAMETOOLONG) {
+      break;
+    }
+  }
+  if (save.rollback.empty()) {
+    // What was found in the way, and what to do about it, was said by the finishing before.
+    const std::string& note = save.recovery.note;
+    const std::string found = note.empty() ? "" : " (" + note.substr(save.fileName.size() + 2) + ")";
+    Fail(save.fileName, "cannot write the rollback copy: " + problems + "; nothing was written" + found);
+  }
+  if (!inTheWay.empty()) {
+    std::string note = save.fileName + ": the rollback copy went to " + save.rollback + ", as ";
+    for (const std::string& name : inTheWay) note += (&name == &inTheWay.front() ? "" : " and ") + name;
+    save.outcome.notes.push_back(note + (inTheWay.size() == 1 ? " is" : " are") + " in the way");
+  }
+}
+
+/// Writes the records in place and syncs them; when either fails, puts the old records back.
+void WriteRecords(RunningSave& save) {
+  FileSystem& files = save.files;
+  int error = files.WriteAt(save.file.handle, save.bytes.data(), save.bytes.size(), save.offset);
+  if (error == 0) error = files.Sync(save.file.handle);
+  if (error == 0) return;
+  if (const int putBack = PutBack(files, save.file.handle, save.old, save.offset); putBack != 0) {
+    // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
+    const std::string why = putBack == error ? "" : " (" + SystemReason(putBack) + ")";
+    Fail(save.fileName, SystemReason(error) + "; putting the old records back failed too" + why +
+                            ": the next save does it from " + save.rollback);
+  }
+  RemoveRollback(files, save.rollback);
+  Fail(save.fileName, SystemReason(error) + "; the file was left as it was");
 }
 
 }  // namespace
@@ -368,124 +519,21 @@ std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t devic
 SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
-  const std::string bytes = RecordBytes(table);
-  const std::int64_t offset = RecordOffset(1);
-
-  FileHandle file(files);
-  if (const int error = files.Open(fileName, OpenMode::ReadWrite, 0, file.handle); error != 0) {
-    Fail(fileName, SystemReason(error));
-  }
-  FileStatus before;
-  if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
-  if (before.type != FileType::Regular) Fail(fileName, "not a regular file");
-  // Held to the end: no other save of ours writes meanwhile, and no reader reads half of this one.
-  if (const std::string busy = TakeSaveLock(files, file.handle, LockKind::Exclusive); !busy.empty()) {
-    Fail(fileName, busy + "; nothing was written");
-  }
-  SaveOutcome outcome;
-  // A save that was cut short is finished first: another program's since the file was read, or
-  // this program's own whose old records could not be put back, which the file was read as put
-  // back from. Copies left alone were named when the file was read; they are named again only if
-  // the save fails.
-  bool acted = false;
-  const SaveRecovery recovery = FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair,
-                                                   {.handle = file.handle, .status = &before}, &acted);
-  if (!recovery.usable) Fail(fileName, recovery.note.substr(fileName.size() + 2) + "; nothing was written");
-  if (acted) outcome.notes.push_back(recovery.note);
-  // The time the file was found with: putting it back wrote it, and the records tell the rest.
-  const std::int64_t foundModified = before.modifiedNanoseconds;
-  if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
-  std::string old;
-  if (const int error = ReadExactly(files, file.handle, old, bytes.size(), offset); error != 0) {
-    Fail(fileName, SystemReason(error) + " while reading the records to be replaced; nothing was written");
-  }
-  if (expected != nullptr) {
-    const FileStatus& read = expected->status;
-    if (before.inode != read.inode || before.device != read.device) {
-      Changed(fileName, "the file was replaced by another one");
-    }
-    if (old != expected->records) {
-      int differing = 0;
-      for (std::size_t at = 0; at < old.size(); at += kRecordSize) {
-        differing += old.compare(at, kRecordSize, expected->records, at, kRecordSize) != 0 ? 1 : 0;
-      }
-      Changed(fileName, "another program changed " + std::to_string(differing) +
-                            (differing == 1 ? " unit" : " units") + " in it");
-    }
-    if (before.size != read.size) Changed(fileName, "another program changed its length");
-    if (foundModified != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
-  }
-  // A sparse file may need new blocks even to be overwritten: find out now whether there is room.
-  if (const int error = files.Reserve(file.handle, offset, static_cast<std::int64_t>(bytes.size())); error != 0) {
-    Fail(fileName, SystemReason(error) + "; nothing was written");
-  }
-
-  const std::string body = old + bytes;
-  const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
-                                          .offset = offset, .length = static_cast<std::int64_t>(old.size()),
-                                          .bodyHash = Hash(body)});
-  // Beside the file the links lead to; a file of several names keeps it by identity,
-  // which a start through any of them finds. Whatever is in the way is passed over:
-  // no copy left by anyone can refuse every later save.
-  const std::string resolved = ResolvedPath(files, fileName);
-  std::vector<std::string> names;
-  if (before.links > 1) AddName(names, IdentityRollbackName(places, before.device, before.inode));
-  for (const std::string& name : RollbackNames(resolved, places)) AddName(names, name);
-  AddName(names, IdentityRollbackName(places, before.device, before.inode));  // when the others are in the way
-  std::string rollback;
-  std::vector<std::string> inTheWay;
-  std::string problems;
-  FileHandle copy(files);
-  for (const std::string& name : names) {
-    FileStatus there;
-    int error = files.Status(name, false, there) == 0 ? EEXIST : 0;
-    if (error == 0 && FolderOf(name) != FolderOf(resolved)) {
-      // A state folder that another user made or can write might hand the copy to them.
-      MakeFolders(files, FolderOf(name));
-      if (!PrivateFolder(files, FolderOf(name))) error = EACCES;
-    }
-    if (error == 0) error = WriteRollback(files, name, header, body, copy);
-    if (error == 0) {
-      rollback = name;
-      break;
-    }
-    if (error == EEXIST) inTheWay.push_back(name);
-    problems += (problems.empty() ? "" : "; ") + name + (error == EEXIST ? " is in the way" : ": " + SystemReason(error));
-    // Only a name that cannot take the copy sends it on; a full or failing disk ends the save.
-    if (error != EEXIST && error != EACCES && error != EPERM && error != ELOOP && error != EISDIR &&
-        error != ENAMETOOLONG) {
-      break;
-    }
-  }
-  if (rollback.empty()) {
-    // What was found in the way, and what to do about it, was said by the finishing above.
-    const std::string found = recovery.note.empty() ? "" : " (" + recovery.note.substr(fileName.size() + 2) + ")";
-    Fail(fileName, "cannot write the rollback copy: " + problems + "; nothing was written" + found);
-  }
-  if (!inTheWay.empty()) {
-    std::string note = fileName + ": the rollback copy went to " + rollback + ", as ";
-    for (const std::string& name : inTheWay) note += (&name == &inTheWay.front() ? "" : " and ") + name;
-    outcome.notes.push_back(note + (inTheWay.size() == 1 ? " is" : " are") + " in the way");
-  }
-
-  int error = files.WriteAt(file.handle, bytes.data(), bytes.size(), offset);
-  if (error == 0) error = files.Sync(file.handle);
-  if (error != 0) {
-    if (const int putBack = PutBack(files, file.handle, old, offset); putBack != 0) {
-      // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
-      const std::string why = putBack == error ? "" : " (" + SystemReason(putBack) + ")";
-      Fail(fileName, SystemReason(error) + "; putting the old records back failed too" + why +
-                         ": the next save does it from " + rollback);
-    }
-    RemoveRollback(files, rollback);
-    Fail(fileName, SystemReason(error) + "; the file was left as it was");
-  }
-  outcome.status = before;
-  files.StatusOf(file.handle, outcome.status);
-  RemoveRollback(files, rollback);
-  copy.CloseNow();
-  file.CloseNow();  // the data is synced already; closing cannot lose it, and gives up the lock last
-  return outcome;
+  RunningSave save{.files = files, .fileName = fileName, .places = places, .file = FileHandle(files),
+                   .copy = FileHandle(files), .bytes = RecordBytes(table), .offset = RecordOffset(1)};
+  OpenAndLock(save);
+  const std::int64_t foundModified = FinishCutShortSave(save);
+  ReadRecordsToReplace(save, expected, foundModified);
+  ReserveRoom(save);
+  WriteRollbackCopy(save);
+  WriteRecords(save);
+  // The last step: the copy goes, and the file is closed last, which gives up the lock.
+  save.outcome.status = save.before;
+  files.StatusOf(save.file.handle, save.outcome.status);
+  RemoveRollback(files, save.rollback);
+  save.copy.CloseNow();
+  save.file.CloseNow();  // the data is synced already; closing cannot lose it
+  return save.outcome;
 }
 
 SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places,

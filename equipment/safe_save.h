@@ -62,6 +62,7 @@ struct SaveRecovery {
   std::string note;          ///< for the user; empty when there was nothing to finish
   std::string putBack;       ///< ReadOnly: the records 1 to UnitCount as they will be put back; else empty
   std::int64_t putBackAt = 0;  ///< where `putBack` starts in the file
+  bool acted = false;          ///< Repair: a copy was applied or removed
 };
 
 /// Finishes a save of `fileName` that was cut short, from its rollback copy,

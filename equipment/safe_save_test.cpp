@@ -392,6 +392,13 @@ struct CutShortFixture : SaveFixture {
     EXPECT_THROW(WriteUnitsInPlace(dying, table, through, nullptr, places), SimulatedCrash);
     genuine = disk.Bytes(copyName);
   }
+  /// Makes the file `size` bytes long in place, past its records only: zeros are added at the end.
+  void Resize(std::size_t size) {
+    int handle = -1;
+    disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
+    disk.SetLength(handle, static_cast<std::int64_t>(size));
+    disk.Close(handle);
+  }
   /// The file as a save of the fixture's table leaves it: `before` with the records replaced.
   std::string SavedOver(const std::string& before) const {
     const auto at = static_cast<std::size_t>(RecordOffset(1));
@@ -415,6 +422,12 @@ constexpr PlantedCase kPlantedCases[] = {
      .found = "not applied (owned by another user)"},
     {.what = "a copy others may write",
      .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, f.genuine, 0666); },
+     .found = "not applied (writable by other users)"},
+    {.what = "a copy its group may read and write",
+     .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, f.genuine, 0660); },
+     .found = "not applied (writable by other users)"},
+    {.what = "a copy its group may write",
+     .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, f.genuine, 0620); },
      .found = "not applied (writable by other users)"},
     {.what = "a copy in a folder others may write",
      .plant = [](CutShortFixture& f) { f.disk.PutFolder("/games", 0777, f.disk.user); },
@@ -458,6 +471,12 @@ constexpr PlantedCase kPlantedCases[] = {
        f.disk.Close(handle);
      },
      .found = "but unit 1 has changed since; it was not applied: rm it, or keep it as a backup"},
+    {.what = "the file grown since, its records as the save left them",
+     .plant = [](CutShortFixture& f) { f.Resize(f.disk.Bytes(kFile).size() + 30); },
+     .found = "but the file's length has changed since; it was not applied: rm it, or keep it as a backup"},
+    {.what = "the file shrunk since, its records as the save left them",
+     .plant = [](CutShortFixture& f) { f.Resize(f.disk.Bytes(kFile).size() - 30); },
+     .found = "but the file's length has changed since; it was not applied: rm it, or keep it as a backup"},
     {.what = "a backup restored by rm and cp (a new inode)",
      .plant = [](CutShortFixture& f) {
        f.disk.Remove(kFile);

@@ -108,6 +108,7 @@ const RefusedCase kRefusedCases[] = {
     {.field = "SoftAttack", .text = "-", .problem = "\"-\" is not a whole number"},
     {.field = "SoftAttack", .text = "  ", .problem = "no value"},
     {.field = "ImageNumber", .text = "99999999999999999999", .problem = "99999999999999999999 is out of range 0 to 65535"},
+    {.field = "ImageNumber", .text = "100,000", .problem = "100,000 is out of range 0 to 65535"},
     {.field = "Type", .text = "tank", .problem = "\"tank\" is not a text of Type; it is spelt \"Tank\""},
     {.field = "Type", .text = "code 3", .problem = "\"code 3\" is not a text of Type: one of \"Infantry\", \"Tank\", "
                                                    "\"Recon\", \"Anti-Tank\", \"Artillery\", \"Anti-Aircraft\", "

@@ -21,7 +21,8 @@ struct HistoryTable {
 };
 
 TEST(UnitHistory, ModifiedIsWhereTheFileWasSavedAndChangedIsWhatDiffersFromIt) {
-  // Each script: "1=5" sets unit 1's Cost to 5, "u" undoes, "r" redoes, "s" saves.
+  // Each script: "1=5" sets unit 1's Cost to 5, "u" undoes, "r" redoes, "s" saves, "U" undoes
+  // every step there is; "full" changes unit 3 until the history holds as many changes as it keeps.
   struct Case {
     std::string_view what;
     std::initializer_list<std::string_view> script;
@@ -44,6 +45,11 @@ TEST(UnitHistory, ModifiedIsWhereTheFileWasSavedAndChangedIsWhatDiffersFromIt) {
       {"saved, changed, undone to the save", {"1=5", "s", "2=3", "u"}, false, 0, 2},
       {"a change after undoing drops the undone", {"1=5", "2=3", "u", "3=1"}, true, 2, 2},
       {"the save dropped with the undone steps", {"1=5", "s", "u", "2=3"}, true, 2, 1},
+      // Past the limit the oldest steps go, one for each new one: as many as were made before the
+      // save leave it the oldest state an undo reaches, and one more leaves it out of reach.
+      {"as many steps dropped as led to the save", {"1=5", "2=3", "s", "full", "3=1", "3=2", "U"}, false, 0,
+       kHistoryChangeLimit},
+      {"one more dropped", {"1=5", "2=3", "s", "full", "3=1", "3=2", "3=1", "U"}, true, 1, kHistoryChangeLimit},
   };
   for (const Case& c : cases) {
     HistoryTable run;
@@ -54,6 +60,11 @@ TEST(UnitHistory, ModifiedIsWhereTheFileWasSavedAndChangedIsWhatDiffersFromIt) {
         RedoStep(run.history, run.table);
       } else if (op == "s") {
         MarkSaved(run.history);
+      } else if (op == "U") {
+        while (UndoStep(run.history, run.table) != 0) {
+        }
+      } else if (op == "full") {
+        for (std::int16_t cost = 1; run.history.changeCount < kHistoryChangeLimit; cost = 3 - cost) run.Set(3, cost);
       } else {
         run.Set(op[0] - '0', static_cast<std::int16_t>(op[2] - '0'));
       }

@@ -138,7 +138,7 @@ TEST(MergeUnits, AnEmptyNameAndTwentyNulsAreTheSameName) {
   UnitAt(base, 1).Name = std::string(20, '\0');
   UnitTable ours = base, theirs = base;
   UnitAt(ours, 1).Name = "";
-  std::string open = UnitAt(theirs, 2).Name;  // a name without its filling, as the editor holds an open one
+  std::string open = UnitAt(theirs, 2).Name;  // a name without its filling
   StripTrailingNuls(open);
   UnitAt(ours, 2).Name = open;
   const MergeResult result = MergeUnits(base, ours, theirs);

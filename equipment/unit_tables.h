@@ -104,7 +104,7 @@ using RawRecord = std::array<char, kRecordSize>;
 /// One unit: what the file's record holds, split into the name, the 25 values
 /// and the bytes that are kept but never shown, edited or copied.
 struct Unit {
-  std::string Name;  ///< 20 characters, NUL-filled, except while the editor has the unit open
+  std::string Name;  ///< 20 characters, NUL-filled
   UnitStats Stats;
   std::uint8_t RawByte31 = 0;  ///< record byte 31, as read
   std::uint8_t RawByte40 = 0;  ///< record byte 40, as read

@@ -17,14 +17,29 @@ namespace {
 struct CommandCharacter {
   std::uint8_t character;
   Command command;
+  bool keptWhereLettersAreText = false;  ///< a typed letter that acts even where letters are text
 };
 constexpr CommandCharacter kCommandCharacters[] = {
-    {.character = 'H', .command = Command::Up},     {.character = 'P', .command = Command::Down},
-    {.character = 'K', .command = Command::Left},   {.character = 'M', .command = Command::Right},
-    {.character = 'R', .command = Command::Insert}, {.character = 13, .command = Command::Enter},
-    {.character = 27, .command = Command::Escape},  {.character = 'c', .command = Command::Copy},
+    {.character = 'H', .command = Command::Up, .keptWhereLettersAreText = true},
+    {.character = 'P', .command = Command::Down, .keptWhereLettersAreText = true},
+    {.character = 'K', .command = Command::Left, .keptWhereLettersAreText = true},
+    {.character = 'M', .command = Command::Right, .keptWhereLettersAreText = true},
+    {.character = 'R', .command = Command::Insert, .keptWhereLettersAreText = true},
+    {.character = 13, .command = Command::Enter},
+    {.character = 27, .command = Command::Escape},
+    {.character = 'c', .command = Command::Copy},
     {.character = 'p', .command = Command::Paste},
 };
+
+bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+/// True when `key` is a typed letter that a screen whose letters are text takes as text.
+bool IsTextLetter(const Key& key) {
+  if (key.extended || !IsLetter(key.code)) return false;
+  return std::ranges::none_of(kCommandCharacters, [&](const CommandCharacter& known) {
+    return known.keptWhereLettersAreText && known.character == key.code;
+  });
+}
 
 /// The keys that are commands of their own on every screen, matched whole before the reduction.
 constexpr OwnKey kNamedKeys[] = {
@@ -65,12 +80,14 @@ constexpr MouseCommand kMouseCommands[] = {
 
 }  // namespace
 
-std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own) {
+std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own, TypedLetters letters) {
   if (key.pasted) return std::nullopt;  // pasted text is never taken as commands
   for (const MouseCommand& mouse : kMouseCommands) {
     if (mouse.action == key.mouse) return mouse.command;
   }
   if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
+  // Decided here once, so that a command letter added later cannot take over a screen's typing.
+  if (letters == TypedLetters::Text && IsTextLetter(key)) return Command::Other;
   // The screen's own keys and the named ones first, whole, before the reduction: an extended
   // key with one of their codes (Home gives "G", F3 "=", Ctrl+End "u") must stay what it is.
   for (const std::span<const OwnKey> whole : {own, std::span<const OwnKey>(kNamedKeys)}) {
@@ -82,7 +99,8 @@ std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own)
   return Command::Other;
 }
 
-Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own) {
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own,
+                       TypedLetters letters) {
   if (console.notes.beforeCommand) console.notes.beforeCommand();
   // Blocks in the keyboard instead of polling: the callers see the same keys.
   for (;;) {
@@ -92,7 +110,7 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std
     if (IsHelpKey(key)) {
       // The reduction's letters are not told where a screen's own letters would belie them.
       ShowKeyHelp(console, hints.help, own.empty());
-    } else if (const auto command = CommandOfKey(key, own)) {
+    } else if (const auto command = CommandOfKey(key, own, letters)) {
       return *command;
     }
   }

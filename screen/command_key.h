@@ -52,6 +52,12 @@ enum class Command : std::uint8_t {
   QuitAtStart,   ///< q or Q there
 };
 
+/// What the letters typed on a screen are.
+enum class TypedLetters : std::uint8_t {
+  Commands,  ///< a letter that is a command acts as it (u, n, N, c, p)
+  Text,      ///< every letter is typed, but for H, P, K, M and R, which stay the arrows and Insert
+};
+
 /// A key taken whole as a command, before the reduction: a named key, or one that a screen
 /// takes as a command of its own (there a typed "R" is that command, not Insert).
 struct OwnKey {
@@ -61,8 +67,10 @@ struct OwnKey {
 
 /// The command of a key (`own` keys first, whole), or nothing for the dropped digits 1 to 9 and pasted text.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
-/// A mouse event gives its own command, never a key's.
-std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own = {});
+/// A mouse event gives its own command, never a key's. Where `letters` are text, a typed letter
+/// that only the named keys or the reduction's lower case make a command is Other.
+std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own = {},
+                                    TypedLetters letters = TypedLetters::Commands);
 
 /// One key a screen takes: the command, what the screen does on it, and its hint
 /// on the key line (none when another row's hint names it too, or the line leaves it out).
@@ -85,9 +93,12 @@ struct KeyTable {
   std::size_t hintCount = 0;
   std::array<KeyHint, N> helpHints{};
   std::size_t helpCount = 0;
+  TypedLetters letters = TypedLetters::Commands;  ///< whether a typed letter may be a command here
 
   /// The table of `keys`, the hints in the order of their rows, the key line ending in the help hint.
-  constexpr explicit KeyTable(const std::array<ScreenKey<Action>, N>& keys) : rows(keys) {
+  constexpr explicit KeyTable(const std::array<ScreenKey<Action>, N>& keys,
+                              TypedLetters typed = TypedLetters::Commands)
+      : rows(keys), letters(typed) {
     for (const ScreenKey<Action>& row : rows) {
       if (row.hint.key.empty()) continue;
       helpHints[helpCount++] = row.hint;
@@ -108,10 +119,11 @@ struct KeyTable {
   }
 };
 
-/// The key table of a screen whose actions are `Action`, from its rows.
+/// The key table of a screen whose actions are `Action`, from its rows; `letters` says once
+/// whether a typed letter may be a command there, or is always the screen's text.
 template <class Action, std::size_t N>
-constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N]) {
-  return KeyTable<Action, N>(std::to_array(rows));
+constexpr KeyTable<Action, N> KeysOf(ScreenKey<Action> (&&rows)[N], TypedLetters letters = TypedLetters::Commands) {
+  return KeyTable<Action, N>(std::to_array(rows), letters);
 }
 
 /// The keys a screen tells of: on the key line, and in its help window.
@@ -124,7 +136,8 @@ struct ScreenHints {
 /// its command (`own` keys first, whole);
 /// a mouse event is kept in `console.mouse`. F1 or a typed ? opens the help window on `hints.help`
 /// in between; any key closes it.
-Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own = {});
+Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std::span<const OwnKey> own = {},
+                       TypedLetters letters = TypedLetters::Commands);
 
 /// Shows the help window on `help` over the screen until a key is pressed, then puts the screen back
 /// cell for cell. `commandLetters`: the screen reads commands, so the letters that act as keys are told.
@@ -135,7 +148,8 @@ void ShowKeyHelp(Console& console, std::span<const KeyHint> help, bool commandLe
 template <class Action, std::size_t N>
 const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table,
                                         std::span<const OwnKey> own = {}) {
-  return table.Find(ReadCommandKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}, own));
+  return table.Find(
+      ReadCommandKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}, own, table.letters));
 }
 
 /// As ReadCommandKey, but passes over the keys the screen does not take: they redraw nothing.
@@ -164,6 +178,25 @@ enum class TypedHelp {
 /// As ReadWholeKey, but the help keys open the help window on `hints.help` (with the
 /// command-letter lines where "?" opens it too) and the wait goes on when it closes.
 Key ReadWholeKey(Console& console, FocusRows focus, ScreenHints hints, TypedHelp help);
+
+/// A key read whole, and the row of the screen's table that its command is (null: none).
+template <class Action>
+struct TypedKey {
+  Key key;
+  const ScreenKey<Action>* row;
+};
+
+/// Publishes `focus` and the keys of `table` and waits for the next key that is not pasted, taken
+/// whole as ReadWholeKey(help) takes it, with its row: a dropped digit's is that of Other, and so
+/// is a letter's where the table's letters are text.
+template <class Action, std::size_t N>
+TypedKey<Action> ReadTypedKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table, TypedHelp help) {
+  for (;;) {
+    const Key key = ReadWholeKey(console, focus, {.keyLine = table.KeyLine(), .help = table.Help()}, help);
+    if (key.pasted) continue;  // pasted text is never typed into a prompt
+    return {.key = key, .row = table.Find(CommandOfKey(key, {}, table.letters).value_or(Command::Other))};
+  }
+}
 
 /// Publishes `focus`, keeping the keys of the screen below, and waits up to `milliseconds`
 /// for a key without taking it: true when one is waiting.

@@ -76,6 +76,25 @@ TEST(CommandOfKey, AScreensOwnKeysComeFirstAndWhole) {
   for (const CommandCase& c : cases) EXPECT_EQ(CommandOfKey(c.key, kOwn), c.command) << static_cast<int>(c.key.code);
 }
 
+// Where letters are text, a typed letter is no command but for the reduction's arrows and Insert;
+// keys that are no letters, extended keys and pasted text are what they are everywhere.
+TEST(CommandOfKey, WhereLettersAreTextOnlyTheArrowsAndInsertAreLetterCommands) {
+  const CommandCase cases[] = {
+      {Key::Ordinary('u'), Command::Other},       {Key::Ordinary('n'), Command::Other},
+      {Key::Ordinary('N'), Command::Other},       {Key::Ordinary('c'), Command::Other},
+      {Key::Ordinary('p'), Command::Other},       {Key::Ordinary('H'), Command::Up},
+      {Key::Ordinary('P'), Command::Down},        {Key::Ordinary('K'), Command::Left},
+      {Key::Ordinary('M'), Command::Right},       {Key::Ordinary('R'), Command::Insert},
+      {keys::Up, Command::Up},                    {Key::Extended('c'), Command::Copy},
+      {Key::Ordinary(26), Command::Undo},         {Key::Ordinary('/'), Command::Find},
+      {Key::Ordinary(13), Command::Enter},        {Key::Ordinary('5'), std::nullopt},
+      {Key::Pasted('u'), std::nullopt},           {keys::Home, Command::Home},
+  };
+  for (const CommandCase& c : cases) {
+    EXPECT_EQ(CommandOfKey(c.key, {}, TypedLetters::Text), c.command) << static_cast<int>(c.key.code);
+  }
+}
+
 enum class Does { Move, Keep };
 
 constexpr auto kKeys = KeysOf<Does>({
