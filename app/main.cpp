@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
   // Notes of the run (a save finished, a rescue copy still kept) are printed once the terminal is given back.
   const auto printNotes = [&session] {
-    for (const std::string& note : session.notes) std::cerr << note << '\n';
+    for (const std::string& note : session.closingMessages) std::cerr << note << '\n';
     for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
     if (const std::string note = JournalTroubleNote(session); !note.empty()) std::cerr << note << '\n';
   };
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
 
   // A crash writes the rescue copy from the crash handler; the session lives until main returns.
   CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
-                                               session.history.ModifiedFlag, session.EquipmentFileName,
+                                               session.history, session.EquipmentFileName,
                                                session.rescuePlaces);
   crashRescue.journalPath = &session.journal.path;
   crashRescue.journalRecordPath = &session.journal.recordPath;

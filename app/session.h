@@ -29,6 +29,9 @@ struct ListPosition {
   friend bool operator==(const ListPosition&, const ListPosition&) = default;
 };
 
+/// The answer a Yes/No prompt highlights.
+enum class PromptChoice { Yes, No };
+
 /// A kept copy of an earlier run's work found at start, and whether its units were restored.
 struct FoundCopy {
   KeptCopy copy;
@@ -45,15 +48,15 @@ struct Session {
   ListPosition position;
   int FieldCursor = 1;            ///< the editor's selected field, kept between openings
   Clipboard ClipboardSlot;        ///< the copied unit, kept for the whole run
-  UnitHistory history;            ///< every change, and ModifiedFlag: true while there are unsaved changes
-  int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
-  int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
+  UnitHistory history;            ///< every change; HasUnsavedChanges tells whether any is unsaved
+  PromptChoice SaveChoice = PromptChoice::Yes;  ///< "Save changes", as last left
+  PromptChoice QuitChoice = PromptChoice::Yes;  ///< "Really quit?", as last left
   bool saveRefused = false;       ///< a save was refused (the file replaced or unsafe to write); leaving keeps a rescue copy
 
   std::shared_ptr<FileSystem> files = std::make_shared<DiskFileSystem>();  ///< where the file lives
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
-  std::vector<std::string> notes; ///< for standard error once the terminal is given back
+  std::vector<std::string> closingMessages;  ///< for standard error once the terminal is given back
   std::vector<std::string> copiesWritten;  ///< rescue copies written after a failed save; a save of the same units removes them
   std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start
