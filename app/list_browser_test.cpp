@@ -220,7 +220,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_FALSE(pasted.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(pasted.session.history));
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -237,7 +237,7 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
-  EXPECT_TRUE(paste.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(paste.session.history));
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
@@ -248,7 +248,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_TRUE(list.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(list.session.history));
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -275,7 +275,7 @@ TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
     list.Press({paste});
     ASSERT_FALSE(list.Run());
     EXPECT_EQ(UnitAt(list.session.units, 3), before);
-    EXPECT_FALSE(list.session.history.ModifiedFlag);
+    EXPECT_FALSE(HasUnsavedChanges(list.session.history));
     EXPECT_TRUE(list.session.history.steps.empty());
     EXPECT_EQ(list.Text(7, 3, 17), list.NameText(3));
     // The note's popup and shadow are covered with the list's red; the names are drawn again.
@@ -366,7 +366,7 @@ TEST(ListMouse, ADoubleClickOpensTheUnit) {
   EXPECT_NE(list.screen.Dump().find("Unit 25"), std::string::npos);
   EXPECT_EQ(list.screen.CodeAt(17, 13), 0xC9) << "the editor's window is open";
   EXPECT_EQ(list.session.FieldCursor, 1);
-  EXPECT_FALSE(list.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(list.session.history));
 
   // Clicks where no unit stands open nothing and draw nothing.
   ListRun nowhere(420);
