@@ -54,7 +54,7 @@ TEST(History, EachKindOfStepIsUndoneAndRedoneByEachOfItsKeys) {
         // Undone: the unit as loaded, highlighted, nothing unsaved.
         ASSERT_FALSE(run.Run(undo));
         EXPECT_EQ(run.Of(3), original) << c.what;
-        EXPECT_EQ(run.session.position.CurrentUnit, 3) << c.what;
+        EXPECT_EQ(run.session.position.CurrentUnit(), 3) << c.what;
         EXPECT_EQ(run.screen.ForegroundAt(7, 3), 14) << c.what;
         EXPECT_FALSE(HasUnsavedChanges(run.session.history)) << c.what;
         EXPECT_EQ(ChangedUnitCount(run.session.history), 0) << c.what;
@@ -62,7 +62,7 @@ TEST(History, EachKindOfStepIsUndoneAndRedoneByEachOfItsKeys) {
         // Redone from elsewhere: the change again, highlighted, unsaved.
         ASSERT_FALSE(run.Run(std::string("vv").append(redo)));
         EXPECT_EQ(run.Of(3), changed) << c.what;
-        EXPECT_EQ(run.session.position.CurrentUnit, 3) << c.what;
+        EXPECT_EQ(run.session.position.CurrentUnit(), 3) << c.what;
         EXPECT_TRUE(HasUnsavedChanges(run.session.history)) << c.what;
 
         // Nothing further either way: the keys change nothing.
@@ -94,7 +94,7 @@ TEST(History, UndoInTheEditorOpensTheUnitItConcerns) {
   EXPECT_EQ(redone.Of(3).Stats.SoftAttack, 1);
   EXPECT_TRUE(HasUnsavedChanges(redone.session.history));
   EXPECT_EQ(redone.Of(3).Name, std::string("Unit 3") + std::string(14, '\0'));
-  EXPECT_EQ(redone.session.position.CurrentUnit, 3);
+  EXPECT_EQ(redone.session.position.CurrentUnit(), 3);
   EXPECT_EQ(redone.screen.ForegroundAt(7, 3), 14);
 }
 
@@ -127,9 +127,9 @@ TEST(History, UndoScrollsTheListToAUnitOffThePage) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("cvvp"));  // unit 3
   ASSERT_FALSE(run.Run(std::string(200, 'v')));
-  EXPECT_NE(run.session.position.FirstVisibleColumn, 1);
+  EXPECT_NE(run.session.position.FirstVisibleColumn(), 1);
   ASSERT_FALSE(run.Run("u"));
-  EXPECT_EQ(run.session.position, (ListPosition{.CurrentUnit = 3, .FirstVisibleColumn = 1, .ColumnSlot = 1, .RowSlot = 3}));
+  EXPECT_EQ(run.session.position, ListPosition(3, 1));
   EXPECT_EQ(run.Text(3, 3, 6), "Unit 1");
 }
 
@@ -142,7 +142,7 @@ TEST(History, ANewChangeAfterAnUndoDropsTheUndoneSteps) {
   EXPECT_EQ(run.session.history.steps.size(), 2u);
   ASSERT_FALSE(run.Run("\x19"));
   EXPECT_EQ(run.Of(3).Name, std::string("Unit 3") + std::string(14, '\0'));
-  EXPECT_EQ(run.session.position.CurrentUnit, 5);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 5);
   EXPECT_EQ(ChangedUnitCount(run.session.history), 2);
   ASSERT_FALSE(run.Run("uu"));
   EXPECT_FALSE(HasUnsavedChanges(run.session.history));

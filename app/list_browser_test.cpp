@@ -13,13 +13,6 @@
 namespace kest {
 namespace {
 
-constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
-  return {.CurrentUnit = unit,
-          .FirstVisibleColumn = firstColumn,
-          .ColumnSlot = columnSlot,
-          .RowSlot = rowSlot};
-}
-
 constexpr int kPositionColumns[] = {3, 20, 40, 60};
 
 /// The list over its background, on `n` named units, fed with scripted keys.
@@ -106,9 +99,9 @@ TEST_P(ListMoves, MoveScrollAndHighlight) {
   const std::vector<std::pair<int, int>> yellow = list.YellowNames();
   ASSERT_EQ(yellow.size(), 1u) << list.screen.Dump();
   EXPECT_EQ(yellow[0], std::make_pair(c.row, c.column)) << list.screen.Dump();
-  EXPECT_EQ(list.Text(c.row, c.column, 17), list.NameText(c.expected.CurrentUnit));
+  EXPECT_EQ(list.Text(c.row, c.column, 17), list.NameText(c.expected.CurrentUnit()));
   // Position 1 shows the first unit of the first visible list column.
-  const int firstShown = 23 * (c.expected.FirstVisibleColumn - 1) + 1;
+  const int firstShown = 23 * (c.expected.FirstVisibleColumn() - 1) + 1;
   EXPECT_EQ(list.Text(3, 3, 17), list.NameText(firstShown));
 }
 
@@ -244,7 +237,7 @@ TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   ListRun list(420);
   list.Type("PPPP").Type("c").Type("PPPP").Type("p");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.session.position.CurrentUnit, 9);
+  EXPECT_EQ(list.session.position.CurrentUnit(), 9);
   EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
@@ -352,7 +345,7 @@ TEST(ListMouse, TheWheelMovesThreeUnitsAndAClickHighlightsTheUnitUnderIt) {
     EXPECT_EQ(list.session.position, c.expected) << c.what;
     const std::vector<std::pair<int, int>> yellow = list.YellowNames();
     ASSERT_EQ(yellow.size(), 1u) << c.what << "\n" << list.screen.Dump();
-    EXPECT_EQ(list.Text(yellow[0].first, yellow[0].second, 17), list.NameText(c.expected.CurrentUnit)) << c.what;
+    EXPECT_EQ(list.Text(yellow[0].first, yellow[0].second, 17), list.NameText(c.expected.CurrentUnit())) << c.what;
   }
 }
 

@@ -29,7 +29,7 @@ void LeaveScreen(TextScreen& screen) {
 /// is up, its highlighted unit (the open editor's too: the list follows every unit it turns to).
 std::function<WorkStatus()> WorkOf(const Session& session, bool unitChosen) {
   return [&session, unitChosen] {
-    return WorkStatus{.currentUnit = unitChosen ? session.position.CurrentUnit : 0,
+    return WorkStatus{.currentUnit = unitChosen ? session.position.CurrentUnit() : 0,
                       .unsaved = HasUnsavedChanges(session.history),
                       .changedUnits = ChangedUnitCount(session.history),
                       .journalFailing = !session.journal.problem.empty()};

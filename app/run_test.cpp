@@ -45,11 +45,11 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
 
 TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ProgramRun run;
-  run.session.position.CurrentUnit = 50;  // whatever came before, the list starts at 1
+  run.session.position = ListPosition(50, 1);  // whatever came before, the list starts at 1
   run.session.FieldCursor = 7;
   run.Type(" ").Press({keys::Down, keys::Escape, keys::Enter});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(run.session.position.CurrentUnit, 2);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
   EXPECT_EQ(run.screen.Foreground(), 7);
   EXPECT_EQ(run.screen.Background(), 0);

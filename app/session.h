@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/list_position.h"
 #include "editor/clipboard.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
@@ -18,16 +19,6 @@
 #include "equipment/unit_tables.h"
 
 namespace kest {
-
-/// Where the unit list stands. After each pass of the list,
-/// CurrentUnit = 23 * (FirstVisibleColumn + ColumnSlot - 2) + RowSlot.
-struct ListPosition {
-  int CurrentUnit = 1;         ///< the highlighted unit, 1 to UnitCount
-  int FirstVisibleColumn = 1;  ///< the list column in screen position 1
-  int ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
-  int RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
-  friend bool operator==(const ListPosition&, const ListPosition&) = default;
-};
 
 /// The answer a Yes/No prompt highlights.
 enum class PromptChoice { Yes, No };
