@@ -235,7 +235,7 @@ namespace {
 /// The editor on the highlighted unit; back in the list, the unit it ended on is highlighted.
 void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
   // Page turns and undos there open other units: the list follows at once, so the
-  // highlight is whole at every key.
+  // highlight, and the unit the key line names, are whole at every key.
   UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
              session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
              session.openedReadOnly);
@@ -246,93 +246,119 @@ bool Changes(ListAction action) {
   return action == ListAction::Paste || action == ListAction::Undo || action == ListAction::Redo;
 }
 
+/// Draws the names and the change marks as they stand.
+void DrawList(TextScreen& screen, const Session& session, const ListLayout& layout) {
+  DrawUnitList(screen, session.units, session.position, layout);
+  DrawChangeMarks(screen, session.history, session.position, layout);
+}
+
+/// The next command the list takes; a click where no unit stands is passed over like any key
+/// the list does not take, and one on a unit has highlighted it.
+const ScreenKey<ListAction>& ReadListCommand(Console& console, Session& session, const ListLayout& layout) {
+  const int row = ScreenRowOfSlot(session.position.RowSlot());
+  const FocusRows focus{.top = row, .bottom = row, .row = row};
+  const ScreenKey<ListAction>* taken = nullptr;
+  do {
+    taken = &ReadTakenKey(console, focus, kListKeys);
+  } while (taken->action == ListAction::Point &&
+           !PointAtUnit(session.position, layout, console.mouse.row, console.mouse.column));
+  return *taken;
+}
+
+/// The changes window; Enter there goes to the change, into the editor on its field when it names one.
+void GoToChange(Console& console, Session& session, const ListLayout& layout) {
+  const std::optional<ChangePlace> place = ShowChanges(console, session);
+  if (!place) return;
+  GoToUnit(session.position, layout, place->unit);
+  if (place->fieldCursor == 0) return;
+  // The list shows the unit first, as it does under any open editor.
+  DrawList(console.screen, session, layout);
+  session.FieldCursor = place->fieldCursor;
+  OpenEditor(console, session, layout);
+}
+
+/// "/" asks for a name; n and N look for the last one again, and ask when nothing was looked for
+/// yet or nothing more matches.
+void Find(Console& console, Session& session, const ListLayout& layout, const ScreenKey<ListAction>& command,
+          std::string& findText) {
+  const bool again = command.action == ListAction::FindAgain && !findText.empty();
+  std::optional<int> found;
+  if (again) {
+    found = FindUnit(session.units, findText, session.position.CurrentUnit(),
+                     command.command == Command::FindPrevious ? -1 : 1);
+  }
+  if (!found) found = FindPrompt(console, session.units, session.position.CurrentUnit(), findText, again);
+  if (found) GoToUnit(session.position, layout, *found);
+}
+
+/// Whether the list goes on after a command.
+enum class ListGoesOn { Yes, Quit };
+
+/// Acts on one command of the list; `findText` is what the last find looked for.
+ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& layout,
+                        const ScreenKey<ListAction>& command, std::string& findText) {
+  ListPosition& position = session.position;
+  switch (command.action) {
+    case ListAction::Copy:
+      CopyUnit(console, session.units, position.CurrentUnit(), session.ClipboardSlot);
+      DrawWindow(console.screen, window_specs::ListClipCover);
+      break;
+    case ListAction::Paste:
+      DrawWindow(console.screen,
+                 PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit(), session.history)
+                     ? window_specs::ListClipCover
+                     : window_specs::ListNoteCover);
+      break;
+    case ListAction::Undo:
+    case ListAction::Redo:
+      if (const int unit = command.action == ListAction::Undo ? UndoStep(session.history, session.units)
+                                                                : RedoStep(session.history, session.units)) {
+        GoToUnit(position, layout, unit);
+      }
+      break;
+    case ListAction::Changes:
+      GoToChange(console, session, layout);
+      break;
+    case ListAction::Move:
+      MoveInList(position, layout, command.command);
+      break;
+    case ListAction::Find:
+    case ListAction::FindAgain:
+      Find(console, session, layout, command, findText);
+      break;
+    case ListAction::Leave:
+      if (LeaveSequence(console, session) == LeaveResult::Quit) return ListGoesOn::Quit;
+      break;
+    case ListAction::Wheel:
+      TurnWheel(position, layout, command.command);
+      break;
+    case ListAction::Point:
+      // A click has highlighted the unit under it; a double click opens it too.
+      if (command.command != Command::DoubleClick) break;
+      DrawUnitList(console.screen, session.units, position, layout);
+      [[fallthrough]];
+    case ListAction::Edit:
+      OpenEditor(console, session, layout);
+      break;
+  }
+  return ListGoesOn::Yes;
+}
+
 }  // namespace
 
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
-  ListPosition& position = session.position;
   std::string findText;  // what the last find looked for, for n and N
   for (;;) {
-    NormalisePosition(position, layout);
-    DrawUnitList(console.screen, session.units, position, layout);
-    DrawChangeMarks(console.screen, session.history, position, layout);
-    const int row = ScreenRowOfSlot(position.RowSlot());
-    const FocusRows focus{.top = row, .bottom = row, .row = row};
-    // A click where no unit stands is passed over like any key the list does not take.
-    const ScreenKey<ListAction>* taken = nullptr;
-    do {
-      taken = &ReadTakenKey(console, focus, kListKeys);
-    } while (taken->action == ListAction::Point &&
-             !PointAtUnit(position, layout, console.mouse.row, console.mouse.column));
-    const ScreenKey<ListAction>& command = *taken;
+    NormalisePosition(session.position, layout);
+    DrawList(console.screen, session, layout);
+    const ScreenKey<ListAction>& command = ReadListCommand(console, session, layout);
     if (session.openedReadOnly && Changes(command.action)) {
       RefuseReadOnlyChange(console);
       DrawWindow(console.screen, window_specs::ListNoteCover);
       continue;
     }
-    switch (command.action) {
-      case ListAction::Copy:
-        CopyUnit(console, session.units, position.CurrentUnit(), session.ClipboardSlot);
-        DrawWindow(console.screen, window_specs::ListClipCover);
-        break;
-      case ListAction::Paste:
-        DrawWindow(console.screen,
-                   PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit(), session.history)
-                       ? window_specs::ListClipCover
-                       : window_specs::ListNoteCover);
-        break;
-      case ListAction::Undo:
-      case ListAction::Redo:
-        if (const int unit = command.action == ListAction::Undo ? UndoStep(session.history, session.units)
-                                                                  : RedoStep(session.history, session.units)) {
-          GoToUnit(position, layout, unit);
-        }
-        break;
-      case ListAction::Changes:
-        if (const std::optional<ChangePlace> place = ShowChanges(console, session)) {
-          GoToUnit(position, layout, place->unit);
-          if (place->fieldCursor != 0) {
-            // The list shows the unit first, as it does under any open editor.
-            DrawUnitList(console.screen, session.units, position, layout);
-            DrawChangeMarks(console.screen, session.history, position, layout);
-            session.FieldCursor = place->fieldCursor;
-            OpenEditor(console, session, layout);
-          }
-        }
-        break;
-      case ListAction::Move:
-        MoveInList(position, layout, command.command);
-        break;
-      case ListAction::Find:
-      case ListAction::FindAgain: {
-        std::optional<int> found;
-        if (command.action == ListAction::FindAgain && !findText.empty()) {
-          found = FindUnit(session.units, findText, position.CurrentUnit(),
-                           command.command == Command::FindPrevious ? -1 : 1);
-        }
-        // The prompt opens on "/", on n or N before anything was looked for, and to say nothing matched.
-        if (!found) {
-          const bool noMatch = command.action == ListAction::FindAgain && !findText.empty();
-          found = FindPrompt(console, session.units, position.CurrentUnit(), findText, noMatch);
-        }
-        if (found) GoToUnit(position, layout, *found);
-        break;
-      }
-      case ListAction::Leave:
-        if (LeaveSequence(console, session) == LeaveResult::Quit) return;
-        break;
-      case ListAction::Wheel:
-        TurnWheel(position, layout, command.command);
-        break;
-      case ListAction::Point:
-        // A click has highlighted the unit under it; a double click opens it too.
-        if (command.command != Command::DoubleClick) break;
-        DrawUnitList(console.screen, session.units, position, layout);
-        [[fallthrough]];
-      case ListAction::Edit:
-        OpenEditor(console, session, layout);
-        break;
-    }
+    if (ActOnCommand(console, session, layout, command, findText) == ListGoesOn::Quit) return;
   }
 }
 
