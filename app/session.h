@@ -30,9 +30,10 @@ struct FoundCopy {
   HistoryStep restoredStep;  ///< what the restore changed, on the table as it was then
 };
 
-/// Everything the program's screens share, passed by reference. The shared
-/// variables keep the domain's own names (EquipmentFileName, ModifiedFlag, ...);
-/// members that are only this program's plumbing are camelCase.
+/// Everything the program's screens share, passed by reference. A member that holds one of the
+/// run's shared variables keeps the domain's name for it, in PascalCase (EquipmentFileName,
+/// FieldCursor, ClipboardSlot, SaveChoice, QuitChoice; CurrentUnit and the list's slots are
+/// `position`'s); every other member is this program's own and camelCase (README, "Names").
 struct Session {
   UnitTable units;
   std::string EquipmentFileName;  ///< the name that opened, used for every later open
