@@ -9,6 +9,7 @@
 #include "eqptool/eqptool_commands.h"
 #include "eqptool/kept_command.h"
 #include "equipment/shown_values.h"
+#include "equipment/unit_fields.h"
 #include "text/escaped_text.h"
 
 #ifndef KESTEDIT_VERSION
@@ -341,14 +342,15 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 /// For the bash completion: the texts a coded column of export --shown takes, one a
 /// line (none for a number); a name that is no such column is a usage error.
 int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
-  for (const UnitField& field : kUnitFields) {
-    if (field.name != column) continue;
-    if (field.kind != ShownKind::Label) return kExitOk;
-    for (const CodeLabel& label : field.labels->labels) out << TrimBlanks(label.text) << '\n';
-    if (!field.labels->otherCodes.empty()) out << TrimBlanks(field.labels->otherCodes) << '\n';
-    return kExitOk;
+  const UnitField* field = FindUnitField(column);
+  // A stored value's name (ReleaseMonth) finds its field too, but is no column of export --shown.
+  if (!field || field->name != column) {
+    return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
   }
-  return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
+  if (field->kind != ShownKind::Label) return kExitOk;
+  for (const CodeLabel& label : field->labels->labels) out << TrimBlanks(label.text) << '\n';
+  if (!field->labels->otherCodes.empty()) out << TrimBlanks(field->labels->otherCodes) << '\n';
+  return kExitOk;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
+#include "equipment/unit_fields.h"
 #include "equipment/unit_merge.h"
 #include "equipment/unit_tables.h"
 
@@ -92,20 +93,17 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
 /// The three values of a conflict as the editor shows them, where that differs from the
 /// stored numbers (Cost, coded fields); empty otherwise.
 std::string ShownConflict(const MergeConflict& conflict) {
-  for (const RecordField& field : kRecordFields) {
-    if (field.name != conflict.field) continue;
-    const UnitField* shown = FieldOfSlot(field.slot);
-    if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
-      return {};
-    }
-    const auto text = [&](const std::string& value) {
-      UnitStats stats;
-      WriteSlot(stats, field.slot, std::stoi(value));
-      return std::string(TrimBlanks(ShownText(*shown, stats)));
-    };
-    return " (shown " + text(conflict.base) + ", " + text(conflict.ours) + ", " + text(conflict.theirs) + ")";
+  const RecordField* field = FindRecordField(conflict.field);
+  const UnitField* shown = field ? FieldOfSlot(field->slot) : nullptr;
+  if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
+    return {};
   }
-  return {};
+  const auto text = [&](const std::string& value) {
+    UnitStats stats;
+    WriteSlot(stats, field->slot, std::stoi(value));
+    return std::string(TrimBlanks(ShownText(*shown, stats)));
+  };
+  return " (shown " + text(conflict.base) + ", " + text(conflict.ours) + ", " + text(conflict.theirs) + ")";
 }
 
 /// A conflict with its unit and three values, as merge lists it.
