@@ -12,7 +12,6 @@
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
-#include "eqptool/unit_json.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
@@ -25,13 +24,6 @@ namespace kest {
 namespace {
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
-
-InputFormat FormatOf(const std::string& format) {
-  if (format == "csv") return InputFormat::Csv;
-  if (format == "json") return InputFormat::Json;
-  if (format == "jsonl") return InputFormat::Jsonl;
-  return InputFormat::Detect;
-}
 
 /// " (columns skipped: A, B)" for the columns --ignore-unknown left out, or nothing.
 std::string SkippedText(const ImportCheck& check) {
@@ -271,9 +263,8 @@ int ExportCommand(FileSystem& files, const std::string& fileName, const CommandO
     return kExitError;
   }
   const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
-  const std::string text = options.format == "json" || options.format == "jsonl"
-                               ? ExportJson(*table, columns, selection.units, options.format == "jsonl")
-                               : ExportCsv(*table, columns, selection.units);
+  const TextFormat& format = options.format ? *options.format : TextFormats().front();
+  const std::string text = format.write(*table, columns, selection.units);
   if (toStandardOutput) {
     streams.out << text;
     return kExitOk;
@@ -290,8 +281,8 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
   const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
   if (!text) return kExitError;
   const std::string source = inputName == "-" ? "standard input" : inputName;
-  ImportCheck check =
-      CheckImport(*table, *text, source, FormatOf(options.format), options.shown, options.ignoreUnknown);
+  const TextFormat& format = options.format ? *options.format : DetectTextFormat(*text);
+  ImportCheck check = CheckImport(*table, *text, source, format.read, options.shown, options.ignoreUnknown);
   return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
 }
 
