@@ -20,6 +20,7 @@ struct AnswerChoice {
   Answer answer;
   std::string_view text;
   int column;
+  int row = 0;  ///< 0: the row the whole row of answers is on; a second row of answers gives its own
 };
 
 /// What a key of an answer row does.
@@ -32,19 +33,27 @@ struct AnswerKey {
   Answer answer{};
 };
 
-/// Shows `choices` on `row`, the first highlighted, and waits on `keys` (`own` first) for an answer.
+/// The row `choice` is shown on, when the answers are on `row`.
+template <class Answer>
+constexpr int RowOf(const AnswerChoice<Answer>& choice, int row) {
+  return choice.row != 0 ? choice.row : row;
+}
+
+/// Shows `choices` on `row`, number `first` highlighted, and waits on `keys` (`own` first) for an
+/// answer. Left and Right go through the answers in their order, whatever row each is on.
 template <class Answer, std::size_t N>
 Answer ChooseAnswer(Console& console, FocusRows focus, int row,
                     std::type_identity_t<std::span<const AnswerChoice<Answer>>> choices,
-                    const KeyTable<AnswerKey<Answer>, N>& keys, std::span<const OwnKey> own = {}) {
+                    const KeyTable<AnswerKey<Answer>, N>& keys, std::span<const OwnKey> own = {}, int first = 0) {
   TextScreen& screen = console.screen;
   const int count = static_cast<int>(choices.size());
-  int choice = 0;
+  int choice = std::clamp(first, 0, count - 1);
   for (;;) {
     for (int i = 0; i < count; ++i) {
+      const AnswerChoice<Answer>& shown = choices[static_cast<std::size_t>(i)];
       screen.SetForeground(i == choice ? colours::Highlight : colours::Text);
-      screen.SetCursor(row, choices[static_cast<std::size_t>(i)].column);
-      screen.Print(choices[static_cast<std::size_t>(i)].text);
+      screen.SetCursor(RowOf(shown, row), shown.column);
+      screen.Print(shown.text);
     }
     const auto* key = ReadCommandKey(console, focus, keys, own);
     if (key == nullptr) continue;  // the answers are shown again
@@ -57,7 +66,9 @@ Answer ChooseAnswer(Console& console, FocusRows focus, int row,
         break;
       case AnswerStep::Point: {
         // A click on an answer takes it, as if it were highlighted and Enter pressed.
-        const auto on = [&](const AnswerChoice<Answer>& c) { return PointsAt(console.mouse, row, c.column, c.text); };
+        const auto on = [&](const AnswerChoice<Answer>& c) {
+          return PointsAt(console.mouse, RowOf(c, row), c.column, c.text);
+        };
         if (const auto clicked = std::ranges::find_if(choices, on); clicked != choices.end()) return clicked->answer;
         break;
       }

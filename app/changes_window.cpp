@@ -31,11 +31,12 @@ constexpr auto kChangesKeys = KeysOf<ChangesAction>({
     {.command = Command::Enter, .action = ChangesAction::Go, .hint = {.key = "Enter", .does = "go to"}},
     {.command = Command::Escape, .action = ChangesAction::Close, .hint = {.key = "Esc", .does = "close"}},
 });
-
-/// A unit as the file holds it: the name NUL-filled, whatever the table's name is.
-Unit AsRecorded(const Unit& unit) { return SplitRecord(BuildRecord(unit)); }
-
-Unit SavedUnit(const UnitHistory& history, int unit) { return SplitRecord(*SavedRecordOf(history, unit)); }
+/// Over a kept copy nothing is restored yet, so there is no unit to go to.
+constexpr auto kCopyChangesKeys = KeysOf<ChangesAction>({
+    {.command = Command::Up, .action = ChangesAction::Up, .hint = {.key = "Up/Down", .does = "scroll"}},
+    {.command = Command::Down, .action = ChangesAction::Down},
+    {.command = Command::Escape, .action = ChangesAction::Close, .hint = {.key = "Esc", .does = "back"}},
+});
 
 /// The name as the form shows it: without its NULs.
 std::string ShownName(std::string name) {
@@ -44,8 +45,8 @@ std::string ShownName(std::string name) {
 }
 
 /// The form's field that shows `field`: its FieldCursor number.
-int FieldCursorOf(const ShownField& field) {
-  const auto* found = std::ranges::find_if(kFormFields, [&](const FormField& form) { return SameSlot(form.slot, field.slot); });
+int FieldCursorOf(const UnitField& field) {
+  const auto found = std::ranges::find(kFormFields, &field, &FormField::unitField);
   return found == std::end(kFormFields) ? 0 : found->number;
 }
 
@@ -55,60 +56,43 @@ std::string Fitted(std::string text) {
   return text;
 }
 
-}  // namespace
 
-std::vector<ChangeLine> ChangeLines(const UnitHistory& history, const UnitTable& units) {
-  std::vector<ChangeLine> lines;
-  for (const auto& [unit, record] : history.savedRecords) {
-    const Unit saved = SplitRecord(record);
-    const Unit now = AsRecorded(UnitAt(units, unit));
-    lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit});
-    if (saved.Name != now.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name});
-    for (int i = 0; i < std::ssize(kShownFields); ++i) {
-      if (!SameShownValue(kShownFields[i], saved.Stats, now.Stats)) {
-        lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i});
-      }
-    }
-    for (int i = 0; i < std::ssize(kRawByteFields); ++i) {
-      if (saved.*kRawByteFields[i].byte != now.*kRawByteFields[i].byte) {
-        lines.push_back({.unit = unit, .kind = ChangeLineKind::RawByte, .index = i});
-      }
-    }
-  }
-  return lines;
+const RawByteField* RawByteNamed(std::string_view field) {
+  const auto* raw = std::ranges::find(kRawByteFields, field, &RawByteField::name);
+  return raw == std::end(kRawByteFields) ? nullptr : raw;
 }
 
-std::string ChangeLineText(const ChangeLine& line, const UnitHistory& history, const UnitTable& units) {
-  const Unit now = AsRecorded(UnitAt(units, line.unit));
-  if (line.kind == ChangeLineKind::Unit) return "Unit " + std::to_string(line.unit) + "  " + ShownName(now.Name);
-  const Unit saved = SavedUnit(history, line.unit);
+/// True when `line` shows the merge's `field` of its unit.
+bool ShowsField(const ChangeLine& line, std::string_view field) {
   switch (line.kind) {
     case ChangeLineKind::Unit:
-      break;
+      return false;
     case ChangeLineKind::Name:
-      return "    Name: " + ShownName(saved.Name) + std::string(kArrow) + ShownName(now.Name);
-    case ChangeLineKind::Value: {
-      const ShownField& field = kShownFields[line.index];
-      return "    " + std::string(field.label) + ": " + std::string(TrimBlanks(ShownText(field, saved.Stats))) +
-             std::string(kArrow) + std::string(TrimBlanks(ShownText(field, now.Stats)));
-    }
-    case ChangeLineKind::RawByte: {
-      const RawByteField& raw = kRawByteFields[line.index];
-      return "    Byte " + std::to_string(raw.offset + 1) + ": " + std::to_string(saved.*raw.byte) +
-             std::string(kArrow) + std::to_string(now.*raw.byte);
-    }
+      return field == "name";
+    case ChangeLineKind::Value:
+      return FindUnitField(field) == &kUnitFields[line.index];
+    case ChangeLineKind::RawByte:
+      return RawByteNamed(field) == &kRawByteFields[line.index];
   }
-  return {};
+  return false;
 }
 
-void DrawChanges(TextScreen& screen, const Session& session, const std::vector<ChangeLine>& lines, int first,
+/// What the window shows and how it is left.
+struct ChangesView {
+  const HistoryStep& changes;
+  std::span<const MergeConflict> bothChanged;
+  std::string heading;
+  std::string note;  ///< the row below the heading
+  std::string closing;
+};
+
+void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<ChangeLine>& lines, int first,
                  int selected) {
-  const int changed = ChangedUnitCount(session.history);
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(kHeadingRow, kTextColumn);
-  screen.Print(Fitted(changed == 0 ? "No unit differs from the file as loaded or last saved."
-                                   : CountedText(static_cast<std::size_t>(changed), "unit differs", "units differ") +
-                                         " from the file as loaded or last saved:"));
+  screen.Print(Fitted(view.heading));
+  screen.SetCursor(kHeadingRow + 1, kTextColumn);
+  screen.Print(Fitted(view.note));
   for (int row = 0; row < kShownLines; ++row) {
     const int index = first + row;
     const bool shown = index < std::ssize(lines);
@@ -117,16 +101,19 @@ void DrawChanges(TextScreen& screen, const Session& session, const std::vector<C
                              ? colours::ChangeMark
                              : colours::Text);
     screen.SetCursor(kFirstLineRow + row, kTextColumn);
-    screen.Print(Fitted(shown ? ChangeLineText(lines[static_cast<std::size_t>(index)], session.history, session.units)
+    screen.Print(Fitted(shown ? ChangeLineText(lines[static_cast<std::size_t>(index)], view.changes, view.bothChanged)
                               : std::string()));
   }
   screen.SetForeground(colours::Text);
   screen.SetCursor(kClosingRow, kTextColumn);
-  screen.Print(Fitted("Up/Down move, Enter goes to the unit or value, Escape closes."));
+  screen.Print(Fitted(view.closing));
 }
 
-std::optional<ChangePlace> ShowChanges(Console& console, const Session& session) {
-  const std::vector<ChangeLine> lines = ChangeLines(session.history, session.units);
+/// Runs the window on `view` with `keys` until Escape, or Enter on a line: its place.
+template <std::size_t N>
+std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
+                                      const KeyTable<ChangesAction, N>& keys) {
+  const std::vector<ChangeLine> lines = ChangeLines(view.changes);
   const int count = static_cast<int>(lines.size());
   DrawWindow(console.screen, kChangesWindow);
   int first = 0;
@@ -134,9 +121,9 @@ std::optional<ChangePlace> ShowChanges(Console& console, const Session& session)
   std::optional<ChangePlace> place;
   for (bool open = true; open;) {
     first = std::clamp(first, std::max(0, selected - kShownLines + 1), selected);
-    DrawChanges(console.screen, session, lines, first, selected);
+    DrawChanges(console.screen, view, lines, first, selected);
     const int row = kFirstLineRow + std::min(selected - first, kShownLines - 1);
-    switch (ReadTakenKey(console, FocusOn(kChangesWindow, row), kChangesKeys).action) {
+    switch (ReadTakenKey(console, FocusOn(kChangesWindow, row), keys).action) {
       case ChangesAction::Up:
         selected = std::max(selected - 1, 0);
         break;
@@ -149,7 +136,7 @@ std::optional<ChangePlace> ShowChanges(Console& console, const Session& session)
           const ChangeLine& line = lines[static_cast<std::size_t>(selected)];
           place = ChangePlace{.unit = line.unit,
                               .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
-                                             : line.kind == ChangeLineKind::Value ? FieldCursorOf(kShownFields[line.index])
+                                             : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
                                                                                   : 0};
         }
         open = false;
@@ -161,6 +148,100 @@ std::optional<ChangePlace> ShowChanges(Console& console, const Session& session)
   }
   DrawWindow(console.screen, window_specs::ChangesCover);
   return place;
+}
+
+}  // namespace
+
+HistoryStep UnsavedChanges(const UnitHistory& history, const UnitTable& units) {
+  HistoryStep changes;
+  for (const auto& [unit, record] : history.savedRecords) {
+    changes.push_back({.unit = unit, .before = record, .after = BuildRecord(UnitAt(units, unit))});
+  }
+  return changes;
+}
+
+std::vector<ChangeLine> ChangeLines(const HistoryStep& changes) {
+  std::vector<ChangeLine> lines;
+  for (int change = 0; change < std::ssize(changes); ++change) {
+    const UnitChange& unitChange = changes[static_cast<std::size_t>(change)];
+    const int unit = unitChange.unit;
+    const Unit before = SplitRecord(unitChange.before);
+    const Unit after = SplitRecord(unitChange.after);
+    lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit, .change = change});
+    if (before.Name != after.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name, .change = change});
+    for (int i = 0; i < std::ssize(kUnitFields); ++i) {
+      if (!SameShownValue(kUnitFields[i], before.Stats, after.Stats)) {
+        lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i, .change = change});
+      }
+    }
+    for (int i = 0; i < std::ssize(kRawByteFields); ++i) {
+      if (before.*kRawByteFields[i].byte != after.*kRawByteFields[i].byte) {
+        lines.push_back({.unit = unit, .kind = ChangeLineKind::RawByte, .index = i, .change = change});
+      }
+    }
+  }
+  return lines;
+}
+
+std::string ChangeLineText(const ChangeLine& line, const HistoryStep& changes,
+                           std::span<const MergeConflict> bothChanged) {
+  const UnitChange& change = changes[static_cast<std::size_t>(line.change)];
+  const Unit before = SplitRecord(change.before);
+  const Unit after = SplitRecord(change.after);
+  const bool both = std::ranges::any_of(bothChanged, [&](const MergeConflict& conflict) {
+    return conflict.unit == line.unit && ShowsField(line, conflict.field);
+  });
+  const std::string mark = both ? "  (both)" : "";
+  switch (line.kind) {
+    case ChangeLineKind::Unit:
+      return "Unit " + std::to_string(line.unit) + "  " + ShownName(after.Name);
+    case ChangeLineKind::Name:
+      return "    Name: " + ShownName(before.Name) + std::string(kArrow) + ShownName(after.Name) + mark;
+    case ChangeLineKind::Value: {
+      const UnitField& field = kUnitFields[line.index];
+      return "    " + std::string(field.label) + ": " + std::string(TrimBlanks(ShownText(field, before.Stats))) +
+             std::string(kArrow) + std::string(TrimBlanks(ShownText(field, after.Stats))) + mark;
+    }
+    case ChangeLineKind::RawByte: {
+      const RawByteField& raw = kRawByteFields[line.index];
+      return "    Byte " + std::to_string(raw.offset + 1) + ": " + std::to_string(before.*raw.byte) +
+             std::string(kArrow) + std::to_string(after.*raw.byte) + mark;
+    }
+  }
+  return {};
+}
+
+std::string FieldLabel(std::string_view field) {
+  if (field == "name") return "Name";
+  if (const UnitField* shown = FindUnitField(field)) return std::string(shown->label);
+  if (const RawByteField* raw = RawByteNamed(field)) return "Byte " + std::to_string(raw->offset + 1);
+  return std::string(field);
+}
+
+std::optional<ChangePlace> ShowChanges(Console& console, const Session& session) {
+  const int changed = ChangedUnitCount(session.history);
+  const HistoryStep changes = UnsavedChanges(session.history, session.units);
+  return RunChanges(console,
+                    {.changes = changes,
+                     .heading = changed == 0 ? "No unit differs from the file as loaded or last saved."
+                                             : CountedText(static_cast<std::size_t>(changed), "unit differs",
+                                                           "units differ") +
+                                                   " from the file as loaded or last saved:",
+                     .closing = "Up/Down move, Enter goes to the unit or value, Escape closes."},
+                    kChangesKeys);
+}
+
+void ShowCopyChanges(Console& console, const HistoryStep& changes, std::span<const MergeConflict> bothChanged) {
+  RunChanges(console,
+             {.changes = changes,
+              .bothChanged = bothChanged,
+              .heading = changes.empty() ? "Restore would change no unit of the file as it is now."
+                                         : "Restore would change " +
+                                               CountedText(changes.size(), "unit", "units") +
+                                               " of the file as it is now:",
+              .note = bothChanged.empty() ? "" : "(both): changed by another program too; the copy's is taken.",
+              .closing = "Up/Down move, Escape goes back to the kept copy."},
+             kCopyChangesKeys);
 }
 
 }  // namespace kest

@@ -1,14 +1,18 @@
 // The changes window: every unit that differs from the file as loaded or last
-// saved, with each value that differs, old and new as the form shows them.
+// saved, with each value that differs, old and new as the form shows them. The
+// restore window opens it too, on what a kept copy would change.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session.h"
 #include "console/console.h"
 #include "console/text_screen.h"
+#include "equipment/unit_merge.h"
 
 namespace kest {
 
@@ -16,7 +20,7 @@ namespace kest {
 enum class ChangeLineKind {
   Unit,     ///< the unit's number and name as it now is
   Name,     ///< its name
-  Value,    ///< `index` into kShownFields
+  Value,    ///< `index` into kUnitFields
   RawByte,  ///< `index` into kRawByteFields: bytes no form shows, changed by another program
 };
 
@@ -25,14 +29,23 @@ struct ChangeLine {
   int unit = 0;
   ChangeLineKind kind = ChangeLineKind::Unit;
   int index = 0;
+  int change = 0;  ///< the unit's place in the changes the lines were made from
   friend bool operator==(const ChangeLine&, const ChangeLine&) = default;
 };
 
-/// The window's lines: each changed unit in unit order, followed by its changed fields in form order.
-std::vector<ChangeLine> ChangeLines(const UnitHistory& history, const UnitTable& units);
+/// Each unit that differs from the file as loaded or last saved: the file's record before, the unit now after.
+HistoryStep UnsavedChanges(const UnitHistory& history, const UnitTable& units);
 
-/// The text of `line`: "Unit 12  NAME", or "Label: old -> new" with the code page's arrow.
-std::string ChangeLineText(const ChangeLine& line, const UnitHistory& history, const UnitTable& units);
+/// The window's lines: each changed unit in the order of `changes`, followed by its changed fields in form order.
+std::vector<ChangeLine> ChangeLines(const HistoryStep& changes);
+
+/// The text of `line`: "Unit 12  NAME", or "Label: old -> new" with the code page's arrow, marked
+/// " (both)" when `bothChanged` lists its field.
+std::string ChangeLineText(const ChangeLine& line, const HistoryStep& changes,
+                           std::span<const MergeConflict> bothChanged = {});
+
+/// The form's label of a field as the merge names it ("name", a UnitStats field, RawByte31): "Cost", "Byte 32".
+std::string FieldLabel(std::string_view field);
 
 /// Where Enter in the window goes: a unit, and a field of its form (0: the unit in the list).
 struct ChangePlace {
@@ -40,12 +53,12 @@ struct ChangePlace {
   int fieldCursor = 0;
 };
 
-/// Draws the window with its lines from `first`, the `selected` one highlighted.
-void DrawChanges(TextScreen& screen, const Session& session, const std::vector<ChangeLine>& lines, int first,
-                 int selected);
-
-/// Runs the window over the list: Up and Down move through the lines, Enter gives the place of
-/// the selected one, Escape gives nothing. Covered with the list's red either way.
+/// Runs the window over the list on the session's unsaved changes: Up and Down move through the lines,
+/// Enter gives the place of the selected one, Escape gives nothing. Covered with the list's red either way.
 std::optional<ChangePlace> ShowChanges(Console& console, const Session& session);
+
+/// Runs the window on what restoring a kept copy would change, `bothChanged` marked, before anything is
+/// restored: Up and Down move, Escape goes back. Covered with the list's red.
+void ShowCopyChanges(Console& console, const HistoryStep& changes, std::span<const MergeConflict> bothChanged);
 
 }  // namespace kest

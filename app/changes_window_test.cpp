@@ -117,9 +117,9 @@ TEST(ChangesWindow, ListsEachChangedFieldOldToNewAsTheFormShowsIt) {
   three.Stats.ReleaseYear = 41;
   three.RawByte40 = 9;
   RecordChange(session.history, 3, before, BuildRecord(three));
-  const std::vector<ChangeLine> lines = ChangeLines(session.history, session.units);
+  const HistoryStep changes = UnsavedChanges(session.history, session.units);
   std::vector<std::string> texts;
-  for (const ChangeLine& line : lines) texts.push_back(ChangeLineText(line, session.history, session.units));
+  for (const ChangeLine& line : ChangeLines(changes)) texts.push_back(ChangeLineText(line, changes));
   EXPECT_EQ(texts, (std::vector<std::string>{"Unit 3  Renamed", "    Name: Unit 3 \x1A Renamed",
                                              "    Type: Infantry \x1A Tank", "    Cost: 0 \x1A 60",
                                              "    Release Date: 0. 0 \x1A 6.41", "    Byte 40: 0 \x1A 9"}));

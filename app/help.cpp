@@ -66,8 +66,9 @@ Unsaved changes
   (or FILE.unsaved.1, ...; in ~/.local/state/kestedit/ when its folder is
   read-only) and FILE is left as it was last saved. Each change is also
   kept in FILE.journal as soon as it is shown, so a kill or a power cut loses
-  none. The next start offers each such copy or journal: r restores it as
-  changes to save, k keeps it, d deletes it.
+  none. The next start offers each such copy or journal and says what it
+  would change: r restores it as changes to save, v shows them first, k keeps
+  it, d deletes it; a keeps it and every one after it, o deletes them.
   A save is all or nothing, and when another program changed FILE meanwhile
   you choose Merge, Overwrite or Cancel. When a save fails, w writes the
   changes to a new copy.

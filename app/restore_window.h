@@ -1,7 +1,9 @@
 // The window at start that offers each kept copy of an earlier run's work in
-// turn: Restore makes its units pending changes (one step to undo, written by
-// the ordinary save, after which the copy goes), Keep leaves it for the next
-// start, Delete removes it after a Yes/No.
+// turn, saying what kind of copy it is and what it would change: Restore makes
+// its units pending changes (one step to undo, written by the ordinary save,
+// after which the copy goes), View shows the changes first, Keep leaves it for
+// the next start, Delete removes it after a Yes/No; Keep all and Delete all the
+// others answer it and every copy after it at once.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,19 @@
 namespace kest {
 
 /// What the user answered about one copy.
-enum class CopyAnswer { Restore, Keep, Delete };
+enum class CopyAnswer {
+  Restore,
+  Keep,
+  Delete,
+  View,       ///< opens the changes window on the copy; AskAboutCopy asks again after it
+  KeepAll,    ///< keep this copy and every one after it
+  DeleteAll,  ///< delete this copy and every one after it
+};
 
 /// Shows `copy` (number `number` of `count`) over the list and waits for an answer: Left and Right
-/// move the highlight, Enter takes it, a click takes an answer, r, k and d name one, Escape keeps.
-/// A copy that cannot be restored offers Keep and Delete only. Leaves the window drawn.
+/// move the highlight, Enter takes it, a click takes an answer, r, v, k, d, a and o name one, Escape
+/// keeps. A copy that cannot be restored offers Keep and Delete only; Keep all and Delete all the
+/// others are offered while more copies follow. Leaves the window drawn.
 CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count);
 
 /// Offers every copy in `session.foundCopies`, newest first, and does what each answer asks;
@@ -29,8 +39,9 @@ void OfferKeptCopies(Console& console, Session& session);
 void RestoreFoundCopy(Session& session, FoundCopy& found);
 
 /// After a save: removes each restored copy whose restore the saved units hold (one that was undone stays),
-/// and each copy written after a failed save that holds exactly the saved units.
-void RemoveSavedRestores(Session& session);
+/// and each copy written after a failed save that holds exactly the saved units. A copy that changed since
+/// it was listed is left, and a message says so.
+void RemoveSavedRestores(Console& console, Session& session);
 
 /// The notes for standard error at the end: each copy that still exists, by name.
 std::vector<std::string> FoundCopyNotes(const Session& session);

@@ -70,14 +70,14 @@ TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {
                              {.copy = {.path = "/games/UNITS.EQP.unsaved"}}};  // newest first
   run.Type(" ");
   ASSERT_FALSE(run.Run());
-  EXPECT_EQ(run.Text(20, 11, 46), "Unsaved changes of an earlier run were kept in");
-  EXPECT_EQ(run.Text(22, 11, 26), "/games/UNITS.EQP.unsaved.1");
+  EXPECT_EQ(run.Text(16, 11, 46), "Unsaved changes of an earlier run were kept in");
+  EXPECT_EQ(run.Text(18, 11, 26), "/games/UNITS.EQP.unsaved.1");
   // Each is answered in turn, then the list draws its names over the cover.
   ProgramRun list;
   list.session.foundCopies = run.session.foundCopies;
   list.Type(" kk");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.Text(20, 2, 78), std::string(78, ' '));
+  EXPECT_EQ(list.Text(16, 2, 78), std::string(78, ' '));
   EXPECT_EQ(list.Text(32, 2, 78), std::string(78, ' '));
   EXPECT_EQ(list.screen.ForegroundAt(3, 3), 14);
   EXPECT_EQ(list.Text(23, 3, 7), "Unit 11");
@@ -103,7 +103,7 @@ TEST(RunProgram, AFileThatCannotBeWrittenIsSaidBeforeTheList) {
   next.session = run.session;
   next.Type("  ");
   ASSERT_FALSE(next.Run());
-  EXPECT_EQ(next.Text(20, 11, 46), "Unsaved changes of an earlier run were kept in");
+  EXPECT_EQ(next.Text(16, 11, 46), "Unsaved changes of an earlier run were kept in");
   ProgramRun writable;
   writable.Type(" ");
   ASSERT_FALSE(writable.Run());

@@ -59,7 +59,7 @@ HistoryStep MergedStep(const UnitTable& ours, const UnitTable& merged) {
 /// when it changed again before the answer could be applied.
 bool SaveAsChecked(Console& console, Session& session) {
   const std::string& fileName = session.EquipmentFileName;
-  DiskCheck check = CheckDisk(*session.files, fileName, session.loaded);
+  DiskCheck check = CheckDisk(*session.files, fileName, session.loaded, session.rescuePlaces);
   switch (check.change) {
     case DiskChange::None:
       WriteAndRemember(session, session.units, check.seen);
@@ -116,7 +116,7 @@ bool SaveSession(Console& console, Session& session) {
       try {
         if (!SaveAsChecked(console, session)) return false;
         // The file now holds what was restored from an earlier run's copies, which can go.
-        RemoveSavedRestores(session);
+        RemoveSavedRestores(console, session);
         return true;
       } catch (const FileChanged&) {
         // Changed again since it was checked (or while the question waited): check and ask afresh.

@@ -178,6 +178,69 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   EXPECT_EQ(static_cast<int>(Disk()[RecordOffset(3) + 32]), 1);
 }
 
+// A save whose write fails, and whose putting back fails too, leaves its rollback copy: the next
+// save finds its own torn records by it, puts them back first and saves, never asking about
+// another program's changes.
+TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
+  struct Case {
+    const char* what;
+    std::int64_t budgetAfter;  ///< bytes the disk takes at the next save; -1 all
+    bool saved;
+    std::string said;          ///< the note, or rows 26 and 27 of the failure window joined
+  };
+  const Case cases[] = {
+      {"the disk has room again", -1, true,
+       "kestedit: " + std::string(kFile) + ": a save was cut short; the file was put back as it was before that save"},
+      {"the disk is still full", 0, false,
+       "a save was cut short and the file could not be put back from ...QP.rollback: No space left on device; "
+       "nothing was written"},
+  };
+  const std::string rollback = RollbackName(kFile);
+  for (const Case& c : cases) {
+    disk_->Put(kFile, original_, 0604);
+    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    UnitAt(session_.units, 2).Stats.SoftAttack = 99;
+    UnitAt(session_.units, 20).Name = "Renamed";
+    MakeUnsaved(session_.history, session_.units);
+    session_.notes.clear();
+    auto faulty = std::make_shared<FaultyFileSystem>(*disk_);
+    session_.files = faulty;
+    // The copy whole, then units 1 and 2 of the records, then nothing: not even the old records back.
+    faulty->writeBudget = 76 + 2 * 30 * kRecordSize + 2 * kRecordSize;
+    std::string failure;
+    run_.keyboard.onWait = [&] { failure = screen_.TextAt(26, 11, 60) + "|" + screen_.TextAt(27, 11, 60); };
+    EXPECT_EQ(Save({Key::Ordinary(' ')}), false) << c.what;
+    run_.keyboard.onWait = nullptr;
+    EXPECT_EQ(failure, "No space left on device; putting the old records back failed|"
+                       "too: the next save does it from /games/UNITS.EQP.rollback   ")
+        << c.what;
+    EXPECT_TRUE(disk_->Has(rollback)) << c.what;
+    std::string torn = original_;
+    torn[RecordOffset(2) + 21] = 99;
+    ASSERT_TRUE(Disk() == torn) << c.what;
+
+    faulty->writeBudget = c.budgetAfter;
+    std::string expected = original_;
+    expected[RecordOffset(2) + 21] = 99;
+    expected.replace(RecordOffset(20), 20, std::string("Renamed") + std::string(13, '\0'));
+    if (c.saved) {
+      EXPECT_EQ(Save({}), true) << c.what << ": " << screen_.TextAt(22, 11, 60);
+      EXPECT_TRUE(Disk() == expected) << c.what;
+      EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
+      EXPECT_EQ(session_.notes, std::vector<std::string>{c.said}) << c.what;
+      continue;
+    }
+    EXPECT_EQ(Save({}), std::nullopt) << c.what;  // the failure window waits for a key
+    EXPECT_EQ(screen_.TextAt(22, 11, 23), "Could not save the file") << c.what;
+    std::string said = screen_.TextAt(26, 11, 60);
+    said = said.substr(0, said.find_last_not_of(' ') + 1) + " " + screen_.TextAt(27, 11, 60);
+    EXPECT_EQ(said.substr(0, said.find_last_not_of(' ') + 1), c.said) << c.what;
+    EXPECT_TRUE(Disk() == torn) << c.what;
+    EXPECT_TRUE(disk_->Has(rollback)) << c.what;
+    EXPECT_TRUE(session_.history.ModifiedFlag) << c.what;
+  }
+}
+
 TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) {
   struct Case {
     const char* what;

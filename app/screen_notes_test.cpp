@@ -35,6 +35,13 @@ Session WithRescueFound() {
   return session;
 }
 
+/// The 420 named units, with two rescue copies found at start.
+Session WithTwoRescuesFound() {
+  Session session = WithRescueFound();
+  session.foundCopies.push_back({.copy = {.path = "/home/user/UNITS.EQP.unsaved.1"}});
+  return session;
+}
+
 /// The 420 named units in a file that would not open for writing.
 Session ReadOnlyFile() {
   Session session = NamedUnits(420);
@@ -116,8 +123,11 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
        true},
       {"pasted in the editor", " cvEp", {.top = 22, .bottom = 29, .row = 25},
        Line(kEditorChanged, kChangedUnit), nullptr, true},
-      {"kept copy window", " ", {.top = 18, .bottom = 32, .row = 29},
-       Line("r/k/d restore/keep/delete  Left/Right choose  Esc keep  F1 help", "unit 1 of 420"), WithRescueFound},
+      {"kept copy window", " ", {.top = 15, .bottom = 32, .row = 29},
+       Line("r/v/k/d restore/view/keep/delete  Esc keep  F1 help", "UNITS.EQP  unit 1 of 420"), WithRescueFound},
+      {"kept copy window, another after it", " ", {.top = 15, .bottom = 32, .row = 29},
+       Line("r/v/k/d restore/view/keep/delete  a/o keep/delete all  F1 help", "unit 1 of 420"),
+       WithTwoRescuesFound},
       {"deleting a kept copy", " d", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420"),
        WithRescueFound},
       {"changes window", " cvp=", {.top = 4, .bottom = 47, .row = 7},

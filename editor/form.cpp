@@ -21,8 +21,8 @@ std::string ValueText(const FormField& field, const UnitStats& stats) {
     case FieldDisplay::Label:
       break;
   }
-  // eqptool shows values through the same table (checked against this one in form_fields.cpp).
-  return ShownText(*ShownFieldOf(field.slot), stats);
+  // eqptool shows values through the same field table.
+  return ShownText(*field.unitField, stats);
 }
 
 /// The value display of one field, after its label.
@@ -55,7 +55,7 @@ void DrawField(TextScreen& screen, const FormField& field, const UnitStats& stat
 }  // namespace
 
 int DisplayColumn(const FormField& field, int valueColumn, int width) {
-  if (field.number < kFirstRightField) return valueColumn;
+  if (field.column == 0) return valueColumn;
   return std::min(valueColumn, kRightValueEndColumn + 1 - width);
 }
 
@@ -63,11 +63,14 @@ int FieldAtCell(int row, int column) {
   const WindowSpec& window = window_specs::EditorWindow;
   if (column <= window.left || column >= window.right) return 0;
   if (row == kNameRow) return 1;
-  const bool right = column >= FormFieldOf(kFirstRightField).labelColumn;
+  // The form's column whose labels start last at or before `column`; before every label, the first.
+  int formColumn = 0;
   for (const FormField& field : kFormFields) {
-    if (field.row == row && (field.number >= kFirstRightField) == right) return field.number;
+    if (field.labelColumn <= column) formColumn = std::max(formColumn, field.column);
   }
-  return 0;
+  const auto found = std::ranges::find_if(
+      kFormFields, [&](const FormField& field) { return field.row == row && field.column == formColumn; });
+  return found == kFormFields.end() ? 0 : found->number;
 }
 
 int NameStartColumn(int length) {
@@ -107,11 +110,12 @@ void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stat
   screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
   screen.Print(name + " ");  // the blank covers one cell of a longer name before
 
-  // Row by row, the left field before the right one.
-  constexpr std::size_t kRows = std::size(kFormFields) / 2;
-  for (std::size_t k = 0; k < kRows; ++k) {
-    DrawField(screen, kFormFields[k], stats, fieldCursor);
-    DrawField(screen, kFormFields[k + kRows], stats, fieldCursor);
+  // Row by row, each row's fields from left to right: the fields come column by column.
+  const auto [top, bottom] = std::ranges::minmax(kFormFields, {}, &FormField::row);
+  for (int row = top.row; row <= bottom.row; ++row) {
+    for (const FormField& field : kFormFields) {
+      if (field.row == row) DrawField(screen, field, stats, fieldCursor);
+    }
   }
 }
 

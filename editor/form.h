@@ -12,8 +12,6 @@
 
 namespace kest {
 
-/// The first field of the right column.
-inline constexpr int kFirstRightField = 14;
 /// The column in which every value display of the right column ends.
 inline constexpr int kRightValueEndColumn = 66;
 
@@ -48,7 +46,7 @@ std::string Bracketed(std::int32_t value);
 /// Column of the "[" of `Bracketed(value)`.
 int BracketColumn(std::int32_t value);
 
-/// The form pass: draws the name and all 24 fields, the label of the one `fieldCursor`
+/// The form pass: draws the name and every field, the label of the one `fieldCursor`
 /// selects (or the name, at 1) in the selected colour. Only cells change.
 void DrawForm(TextScreen& screen, const std::string& name, const UnitStats& stats, int fieldCursor);
 

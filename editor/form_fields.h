@@ -1,14 +1,16 @@
-// The form's 24 value fields, one row each: where the form shows a field and how, and
-// what its value prompt adds (the steps of Up and Down, and where it shows the value
-// when not where the form does).
+// The form's value fields: where the form shows each field of the unit's field
+// table (its row and columns), how it brackets a value, and what its value prompt
+// adds (how Up and Down step, and where it shows the value when not where the form
+// does). Label, storage, range, picture, scale and labels are the field table's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
 
-#include "equipment/labels.h"
-#include "equipment/unit_tables.h"
+#include "equipment/unit_fields.h"
 
 namespace kest {
 
@@ -23,6 +25,13 @@ enum class FieldDisplay {
   Label,           ///< the code's text from `labels`
 };
 
+/// Which numbers the form brackets to mark a unit's kind.
+enum class Brackets {
+  None,
+  SoftHardAttack,  ///< as FieldDisplay::SoftHardAttack
+  AirAttack,       ///< as FieldDisplay::AirAttack
+};
+
 /// How Up and Down change the value in the prompt.
 enum class StepRule {
   Wrap,          ///< by 1, from `highest` to `lowest` and back
@@ -31,28 +40,77 @@ enum class StepRule {
   ReleaseDate,   ///< wraps the month or, after Left or Right, the year
 };
 
-/// The two ends between which a value wraps.
-struct ValueRange {
-  std::int32_t lowest = 0;
-  std::int32_t highest = 255;
-};
-
-/// What the value prompt on a field adds to the form's row. Its slot, row, label and
-/// display are the field's; its column and picture too unless given here.
-struct ValuePrompt {
-  ValueRange range = {};
-  StepRule step = StepRule::Wrap;
-  int valueColumn = 0;            ///< where the prompt shows the value; 0: the form's value column
-  std::string_view picture = {};  ///< the prompt's picture; empty: the form's
-  int blanking = 0;               ///< blanks printed from column 32 when the value gets fewer digits
-  int clearFrom = 0;              ///< first column of the row cleared when the prompt closes (0: none)
+/// What the value prompt on a field adds to the form's place. Its row, label and display
+/// are the field's; its column and picture too unless given here.
+struct PromptPlace {
+  StepRule step = StepRule::Wrap;  ///< the release date always steps by StepRule::ReleaseDate
+  int valueColumn = 0;             ///< where the prompt shows the value; 0: the form's value column
+  std::string_view picture = {};   ///< the prompt's picture; empty: the form's
+  int blanking = 0;                ///< blanks printed from column 32 when the value gets fewer digits
+  int clearFrom = 0;               ///< first column of the row cleared when the prompt closes (0: none)
   int clearTo = 0;
-  ValueRange secondRange = {};    ///< the range of `secondSlot`, the release year
 };
 
-/// One value field of the form. Label, colon and blanks bring the cursor to the value column.
+/// The value prompt of a field: its place, with the ranges of the field's stored values.
+struct ValuePrompt : PromptPlace {
+  ValueRange range = {};        ///< the value's, or the release month's
+  ValueRange secondRange = {};  ///< the release year's
+};
+
+/// Where the form shows one field of the field table. Label, colon and blanks bring the
+/// cursor to the value column.
+struct FormPlace {
+  std::string_view field;  ///< the field's name in kUnitFields
+  int row;
+  int labelColumn;
+  int valueColumn;
+  Brackets brackets = Brackets::None;
+  std::string_view picture = {};  ///< the form's picture where it is not the field's
+  PromptPlace prompt = {};
+};
+
+// Left column top to bottom, then the right column: the order of the field cursor.
+// Soft, Hard and Air Attack print a blank after the value, over the "]" a bracketed value
+// leaves in column 36. Image and Animation Number use the field's "#####," from column 61,
+// so values of 10,000 and more still end in column 66; smaller values give the same cells
+// as "####," from column 62. Movement's prompt prints "###" one column to the right of the
+// form's "###,": the same cells for every value up to 999.
+// Air Attack clears columns 32 to 36 on Escape as well as on Enter: its bracketed form
+// on the form starts only at the "[", so a wider value would otherwise leave digits.
+// clang-format off
+inline constexpr FormPlace kFormPlaces[] = {
+    {.field = "SoftAttack",       .row = 21, .labelColumn = 15, .valueColumn = 33, .brackets = Brackets::SoftHardAttack, .picture = "### ", .prompt = {.blanking = 4}},
+    {.field = "HardAttack",       .row = 22, .labelColumn = 15, .valueColumn = 33, .brackets = Brackets::SoftHardAttack, .picture = "### ", .prompt = {.blanking = 4}},
+    {.field = "AirAttack",        .row = 23, .labelColumn = 15, .valueColumn = 33, .brackets = Brackets::AirAttack,      .picture = "### ", .prompt = {.blanking = 5, .clearFrom = 32, .clearTo = 36}},
+    {.field = "NavalAttack",      .row = 24, .labelColumn = 15, .valueColumn = 33},
+    {.field = "GroundDefense",    .row = 25, .labelColumn = 15, .valueColumn = 33},
+    {.field = "AirDefense",       .row = 26, .labelColumn = 15, .valueColumn = 33},
+    {.field = "CloseDefense",     .row = 27, .labelColumn = 15, .valueColumn = 33},
+    {.field = "Initiative",       .row = 28, .labelColumn = 15, .valueColumn = 33},
+    {.field = "Range",            .row = 29, .labelColumn = 15, .valueColumn = 33},
+    {.field = "Spotting",         .row = 30, .labelColumn = 15, .valueColumn = 33},
+    {.field = "MaximumFuel",      .row = 31, .labelColumn = 15, .valueColumn = 33},
+    {.field = "MaximumAmmo",      .row = 32, .labelColumn = 15, .valueColumn = 33},
+    {.field = "LastYear",         .row = 21, .labelColumn = 38, .valueColumn = 65},
+    {.field = "ReleaseDate",      .row = 22, .labelColumn = 38, .valueColumn = 62},
+    {.field = "StandardLocation", .row = 23, .labelColumn = 38, .valueColumn = 61, .prompt = {.step = StepRule::Toggle}},
+    {.field = "Cost",             .row = 24, .labelColumn = 38, .valueColumn = 62},
+    {.field = "Type",             .row = 25, .labelColumn = 38, .valueColumn = 52},
+    {.field = "TargetType",       .row = 26, .labelColumn = 38, .valueColumn = 56},
+    {.field = "AirStat",          .row = 27, .labelColumn = 38, .valueColumn = 48, .prompt = {.step = StepRule::AirStatCycle}},
+    {.field = "Movement",         .row = 28, .labelColumn = 38, .valueColumn = 63, .prompt = {.valueColumn = 64, .picture = "###"}},
+    {.field = "MovementType",     .row = 29, .labelColumn = 38, .valueColumn = 55},
+    {.field = "ImageNumber",      .row = 30, .labelColumn = 38, .valueColumn = 61},
+    {.field = "AnimationNumber",  .row = 31, .labelColumn = 38, .valueColumn = 61},
+    {.field = "AirCapability",    .row = 32, .labelColumn = 38, .valueColumn = 58},
+};
+// clang-format on
+
+/// One value field of the form as the editor draws and prompts it: its place, and what
+/// the field table says of the field it shows.
 struct FormField {
-  int number;  ///< the FieldCursor value that selects it, 2 to 25
+  int number;  ///< the FieldCursor value that selects it: 2 for the first place, on in their order
+  int column;  ///< 0 for the form's left column, 1 for the right
   int row;
   int labelColumn;
   std::string_view label;
@@ -60,50 +118,78 @@ struct FormField {
   int valueColumn;
   FieldDisplay display;
   ValueSlot slot;
-  std::string_view picture = {};
-  int scale = 1;
-  const LabelTable* labels = nullptr;
-  ValueSlot secondSlot = {};  ///< the release year, shown after the month of `slot`
-  ValuePrompt prompt = {};
+  std::string_view picture;
+  int scale;
+  const LabelTable* labels;
+  ValueSlot secondSlot;  ///< the release year, shown after the month of `slot`
+  ValuePrompt prompt;
+  const UnitField* unitField;  ///< the row of kUnitFields it shows
 };
 
-// Image and Animation Number use the prompt's "#####," from column 61, so values of
-// 10,000 and more still end in column 66; smaller values give the same cells as "####,"
-// from column 62. Movement's prompt prints "###" one column to the right of the form's
-// "###,": the same cells for every value up to 999.
-// Air Attack clears columns 32 to 36 on Escape as well as on Enter: its bracketed form
-// on the form starts only at the "[", so a wider value would otherwise leave digits.
-// clang-format off
-inline constexpr FormField kFormFields[] = {
-    {.number = 2,  .row = 21, .labelColumn = 15, .label = "Soft Attack",       .blanksAfterColon = 6,  .valueColumn = 33, .display = FieldDisplay::SoftHardAttack, .slot = Slot(&UnitStats::SoftAttack),       .picture = "### ",                   .prompt = {.range = {0, 255}, .blanking = 4}},
-    {.number = 3,  .row = 22, .labelColumn = 15, .label = "Hard Attack",       .blanksAfterColon = 6,  .valueColumn = 33, .display = FieldDisplay::SoftHardAttack, .slot = Slot(&UnitStats::HardAttack),       .picture = "### ",                   .prompt = {.range = {0, 255}, .blanking = 4}},
-    {.number = 4,  .row = 23, .labelColumn = 15, .label = "Air Attack",        .blanksAfterColon = 7,  .valueColumn = 33, .display = FieldDisplay::AirAttack,      .slot = Slot(&UnitStats::AirAttack),        .picture = "### ",                   .prompt = {.range = {0, 255}, .blanking = 5, .clearFrom = 32, .clearTo = 36}},
-    {.number = 5,  .row = 24, .labelColumn = 15, .label = "Naval Attack",      .blanksAfterColon = 5,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::NavalAttack),      .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 6,  .row = 25, .labelColumn = 15, .label = "Ground Defense",    .blanksAfterColon = 3,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::GroundDefense),    .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 7,  .row = 26, .labelColumn = 15, .label = "Air Defense",       .blanksAfterColon = 6,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::AirDefense),       .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 8,  .row = 27, .labelColumn = 15, .label = "Close/ASW Defense", .blanksAfterColon = 0,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::CloseDefense),     .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 9,  .row = 28, .labelColumn = 15, .label = "Initiative",        .blanksAfterColon = 7,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::Initiative),       .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 10, .row = 29, .labelColumn = 15, .label = "Range",             .blanksAfterColon = 12, .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::Range),            .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 11, .row = 30, .labelColumn = 15, .label = "Spotting",          .blanksAfterColon = 9,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::Spotting),         .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 12, .row = 31, .labelColumn = 15, .label = "Maximum Fuel",      .blanksAfterColon = 5,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::MaximumFuel),      .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 13, .row = 32, .labelColumn = 15, .label = "Maximum Ammo",      .blanksAfterColon = 5,  .valueColumn = 33, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::MaximumAmmo),      .picture = "###",                    .prompt = {.range = {0, 255}}},
-    {.number = 14, .row = 21, .labelColumn = 38, .label = "Last Year",         .blanksAfterColon = 17, .valueColumn = 65, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::LastYear),         .picture = "##",                     .prompt = {.range = {36, 46}}},
-    {.number = 15, .row = 22, .labelColumn = 38, .label = "Release Date",      .blanksAfterColon = 11, .valueColumn = 62, .display = FieldDisplay::ReleaseDate,    .slot = Slot(&UnitStats::ReleaseMonth),     .picture = "##", .secondSlot = Slot(&UnitStats::ReleaseYear), .prompt = {.range = {1, 12}, .step = StepRule::ReleaseDate, .secondRange = {35, 46}}},
-    {.number = 16, .row = 23, .labelColumn = 38, .label = "Standard Location", .blanksAfterColon = 5,  .valueColumn = 61, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::StandardLocation), .labels = &StandardLocationLabels,   .prompt = {.range = {0, 1}, .step = StepRule::Toggle}},
-    {.number = 17, .row = 24, .labelColumn = 38, .label = "Cost",              .blanksAfterColon = 19, .valueColumn = 62, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::Cost),             .picture = "####,", .scale = 12,     .prompt = {.range = {0, 255}}},
-    {.number = 18, .row = 25, .labelColumn = 38, .label = "Type",              .blanksAfterColon = 9,  .valueColumn = 52, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::Type),             .labels = &TypeLabels,               .prompt = {.range = {0, 17}}},
-    {.number = 19, .row = 26, .labelColumn = 38, .label = "Target Type",       .blanksAfterColon = 6,  .valueColumn = 56, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::TargetType),       .labels = &TargetTypeLabels,         .prompt = {.range = {0, 3}}},
-    {.number = 20, .row = 27, .labelColumn = 38, .label = "Air Stat",          .blanksAfterColon = 1,  .valueColumn = 48, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::AirStat),          .labels = &AirStatLabels,            .prompt = {.range = {0, 40}, .step = StepRule::AirStatCycle}},
-    {.number = 21, .row = 28, .labelColumn = 38, .label = "Movement",          .blanksAfterColon = 16, .valueColumn = 63, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::Movement),         .picture = "###,",                   .prompt = {.range = {0, 255}, .valueColumn = 64, .picture = "###"}},
-    {.number = 22, .row = 29, .labelColumn = 38, .label = "Movement Type",     .blanksAfterColon = 3,  .valueColumn = 55, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::MovementType),     .labels = &MovementTypeLabels,       .prompt = {.range = {0, 7}}},
-    {.number = 23, .row = 30, .labelColumn = 38, .label = "Image Number",      .blanksAfterColon = 10, .valueColumn = 61, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::ImageNumber),      .picture = "#####,",                 .prompt = {.range = {0, 255}}},
-    {.number = 24, .row = 31, .labelColumn = 38, .label = "Animation Number",  .blanksAfterColon = 6,  .valueColumn = 61, .display = FieldDisplay::Picture,        .slot = Slot(&UnitStats::AnimationNumber),  .picture = "#####,",                 .prompt = {.range = {0, 255}}},
-    {.number = 25, .row = 32, .labelColumn = 38, .label = "Air capability",    .blanksAfterColon = 5,  .valueColumn = 58, .display = FieldDisplay::Label,          .slot = Slot(&UnitStats::AirCapability),    .labels = &AirCapabilityLabels,      .prompt = {.range = {0, 3}}},
-};
-// clang-format on
-static_assert(std::size(kFormFields) == 24);
+/// Index in kUnitFields of the field called `name`; a name that is none stops the build.
+constexpr std::size_t UnitFieldIndex(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kUnitFields); ++i) {
+    if (kUnitFields[i].name == name) return i;
+  }
+  throw "a form place names no field of kUnitFields";
+}
 
-/// The form field with FieldCursor value `number` (2 to 25).
+/// The form's column of `place`: how many columns of labels stand left of its own.
+template <std::size_t N>
+constexpr int FormColumnOf(const FormPlace (&places)[N], const FormPlace& place) {
+  int column = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    bool first = places[i].labelColumn < place.labelColumn;
+    for (std::size_t j = 0; j < i && first; ++j) first = places[j].labelColumn != places[i].labelColumn;
+    column += first ? 1 : 0;
+  }
+  return column;
+}
+
+/// The form field of `place`, `number` in the field cursor's order.
+template <std::size_t N>
+constexpr FormField MakeFormField(const FormPlace (&places)[N], const FormPlace& place, int number) {
+  const std::size_t index = UnitFieldIndex(place.field);
+  const UnitField& field = kUnitFields[index];
+  FieldDisplay display = field.kind == ShownKind::Label         ? FieldDisplay::Label
+                         : field.kind == ShownKind::ReleaseDate ? FieldDisplay::ReleaseDate
+                         : place.brackets == Brackets::SoftHardAttack ? FieldDisplay::SoftHardAttack
+                         : place.brackets == Brackets::AirAttack      ? FieldDisplay::AirAttack
+                                                                      : FieldDisplay::Picture;
+  ValuePrompt prompt{place.prompt, field.stored.range, field.second.range};
+  if (HasSecond(field)) prompt.step = StepRule::ReleaseDate;
+  return {.number = number,
+          .column = FormColumnOf(places, place),
+          .row = place.row,
+          .labelColumn = place.labelColumn,
+          .label = field.label,
+          .blanksAfterColon = place.valueColumn - place.labelColumn - static_cast<int>(field.label.size()) - 1,
+          .valueColumn = place.valueColumn,
+          .display = display,
+          .slot = field.stored.slot,
+          .picture = place.picture.empty() ? field.picture : place.picture,
+          .scale = field.scale,
+          .labels = field.labels,
+          .secondSlot = field.second.slot,
+          .prompt = prompt,
+          .unitField = &kUnitFields[index]};
+}
+
+/// The form fields of `places`, numbered from 2 in their order (1 is the name).
+template <std::size_t N>
+constexpr std::array<FormField, N> MakeFormFields(const FormPlace (&places)[N]) {
+  std::array<FormField, N> fields{};
+  for (std::size_t i = 0; i < N; ++i) fields[i] = MakeFormField(places, places[i], static_cast<int>(i) + 2);
+  return fields;
+}
+
+/// Every value field of the form, in the field cursor's order.
+inline constexpr auto kFormFields = MakeFormFields(kFormPlaces);
+
+/// The form field with FieldCursor value `number` (2 to kLastField).
 const FormField& FormFieldOf(int number);
+
+/// The FieldCursor value of the last field.
+inline constexpr int kLastField = kFormFields.back().number;
 
 }  // namespace kest

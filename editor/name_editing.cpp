@@ -28,33 +28,37 @@ void ShowName(TextScreen& screen, const std::string& name) {
 }  // namespace
 
 void EditName(Console& console, std::string& name, bool& modifiedFlag) {
-  const std::string saved = name;
+  // Typed into a copy: until Enter the unit keeps its name, so that a rescue copy or the
+  // journal written meanwhile holds no other.
+  std::string typing = name;
   const FocusRows focus = FocusOn(window_specs::EditorWindow, kNameRow);
   for (;;) {
-    ShowName(console.screen, name);
+    ShowName(console.screen, typing);
     // A typed ? is text here, refused like others; only F1 opens the help.
     const Key key = ReadWholeKey(console, focus, {.keyLine = kNameKeys, .help = kNameKeys}, TypedHelp::F1);
     if (key.extended) continue;  // arrows, Insert, function keys: never part of a name
     // Pasted text is appended as if typed: a pasted Enter, Escape or Backspace is
     // not equal to the typed key (Key::pasted), so it is refused like any other.
     if (key == keys::Escape) {
-      console.screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(name.size())));
-      // The name and its "_": the restored name may be shorter than the abandoned one.
-      console.screen.PrintRepeated(' ', static_cast<int>(name.size()) + 1);
-      name = saved;
+      console.screen.SetCursor(kNameRow, NameStartColumn(static_cast<int>(typing.size())));
+      // The name and its "_": the name kept may be shorter than the abandoned one.
+      console.screen.PrintRepeated(' ', static_cast<int>(typing.size()) + 1);
       return;
     }
     if (key == keys::Enter) {
-      if (name.empty()) name = saved;  // a unit never loses its name
-      if (name != saved) modifiedFlag = true;
+      // A unit never loses its name: an empty one keeps the old.
+      if (!typing.empty() && typing != name) {
+        name = typing;
+        modifiedFlag = true;
+      }
       return;
     }
     const char typed = static_cast<char>(key.code);
     if (NameCharacters.find(typed) != std::string_view::npos &&
-        static_cast<int>(name.size()) < kTypedNameLimit) {
-      name += typed;
-    } else if (key == keys::Backspace && !name.empty()) {
-      name.pop_back();
+        static_cast<int>(typing.size()) < kTypedNameLimit) {
+      typing += typed;
+    } else if (key == keys::Backspace && !typing.empty()) {
+      typing.pop_back();
     }
   }
 }

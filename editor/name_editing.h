@@ -17,8 +17,8 @@ inline constexpr std::string_view NameCharacters =
 inline constexpr int kTypedNameLimit = 16;
 
 /// Edits `name` (the open unit's, without NULs) until Enter or Escape. Keys are taken
-/// whole: digits count and capital H, P, K and M are letters. Enter sets
-/// `modifiedFlag` when the name differs from the one editing began with.
+/// whole: digits count and capital H, P, K and M are letters. `name` changes only on
+/// Enter, which sets `modifiedFlag` when the name typed differs from it.
 void EditName(Console& console, std::string& name, bool& modifiedFlag);
 
 }  // namespace kest

@@ -1,103 +1,109 @@
 #include "editor/navigation.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "editor/form_fields.h"
 #include "screen/command_key.h"
 
 namespace kest {
 namespace {
 
-/// What a move rule asks of the field cursor before it applies.
-enum class MoveCondition {
-  Always,
-  FieldIs,              ///< FieldCursor is `field`
-  FieldIsNot,           ///< FieldCursor is not `field`
-  FieldIsNeither,       ///< FieldCursor is neither `field` nor `otherField`
-  FieldGreaterThan,     ///< FieldCursor is greater than `field`
-  NameFromRightColumn,  ///< FieldCursor is 1 and NameEntryColumn is 1
+/// How an arrow moves the cursor.
+enum class Motion {
+  Round,   ///< round the ring of the cursor's column, by `direction`
+  Across,  ///< to the same row of the column `direction` away; the name stays
 };
 
-/// What a move rule does to the field cursor.
-enum class MoveAction {
-  SetField,    ///< FieldCursor becomes `amount`
-  AddToField,  ///< FieldCursor changes by `amount` (WrapFieldCursor brings it back into range)
-  Stay,        ///< nothing changes, the form is drawn again
-};
-
-/// NameEntryColumn left as it is.
-constexpr int kKeepNameEntryColumn = -1;
-
-/// One rule of the moves table.
-struct MoveRule {
+/// What one arrow key does.
+struct KeyMove {
   Command key;
-  MoveCondition condition;
-  int field = 0;
-  int otherField = 0;
-  MoveAction action = MoveAction::Stay;
-  int amount = 0;
-  int nameEntryColumn = kKeepNameEntryColumn;
+  Motion motion;
+  int direction;
 };
 
-// The first rule whose key and condition match applies.
-// clang-format off
-constexpr MoveRule kMoveRules[] = {
-    {.key = Command::Up,    .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 25,  .nameEntryColumn = 0},
-    {.key = Command::Up,    .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::SetField,   .amount = 13},
-    {.key = Command::Up,    .condition = MoveCondition::FieldIs,             .field = 14,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
-    {.key = Command::Up,    .condition = MoveCondition::FieldGreaterThan,    .field = 1,                   .action = MoveAction::AddToField, .amount = -1},
-    {.key = Command::Down,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 1},
-    {.key = Command::Down,  .condition = MoveCondition::FieldIs,             .field = 25,                  .action = MoveAction::SetField,   .amount = 1,   .nameEntryColumn = 1},
-    {.key = Command::Down,  .condition = MoveCondition::NameFromRightColumn,                               .action = MoveAction::SetField,   .amount = 14,  .nameEntryColumn = 0},
-    {.key = Command::Down,  .condition = MoveCondition::Always,                                            .action = MoveAction::AddToField, .amount = 1},
-    {.key = Command::Right, .condition = MoveCondition::FieldIsNot,          .field = 1,                   .action = MoveAction::AddToField, .amount = 12},
-    {.key = Command::Left,  .condition = MoveCondition::FieldIsNeither,      .field = 13, .otherField = 1, .action = MoveAction::AddToField, .amount = -12},
-    {.key = Command::Left,  .condition = MoveCondition::FieldIs,             .field = 13,                  .action = MoveAction::SetField,   .amount = 25},
-    {.key = Command::Left,  .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
-    {.key = Command::Right, .condition = MoveCondition::FieldIs,             .field = 1,                   .action = MoveAction::Stay},
+constexpr KeyMove kKeyMoves[] = {
+    {.key = Command::Up, .motion = Motion::Round, .direction = -1},
+    {.key = Command::Down, .motion = Motion::Round, .direction = 1},
+    {.key = Command::Left, .motion = Motion::Across, .direction = -1},
+    {.key = Command::Right, .motion = Motion::Across, .direction = 1},
 };
-// clang-format on
 
-bool Matches(const MoveRule& rule, int fieldCursor, int nameEntryColumn) {
-  switch (rule.condition) {
-    case MoveCondition::Always:
-      return true;
-    case MoveCondition::FieldIs:
-      return fieldCursor == rule.field;
-    case MoveCondition::FieldIsNot:
-      return fieldCursor != rule.field;
-    case MoveCondition::FieldIsNeither:
-      return fieldCursor != rule.field && fieldCursor != rule.otherField;
-    case MoveCondition::FieldGreaterThan:
-      return fieldCursor > rule.field;
-    case MoveCondition::NameFromRightColumn:
-      return fieldCursor == 1 && nameEntryColumn == 1;
+constexpr int kNameField = 1;
+
+int ColumnCount(std::span<const FormField> fields) {
+  return std::ranges::max(fields, {}, &FormField::column).column + 1;
+}
+
+const FormField& FieldNumbered(std::span<const FormField> fields, int number) {
+  return *std::ranges::find(fields, number, &FormField::number);
+}
+
+/// The name, then the fields of `column` from top to bottom: the ring Up and Down go round.
+std::vector<int> Ring(std::span<const FormField> fields, int column) {
+  std::vector<const FormField*> inColumn;
+  for (const FormField& field : fields) {
+    if (field.column == column) inColumn.push_back(&field);
   }
-  return false;
+  std::ranges::stable_sort(inColumn, {}, &FormField::row);
+  std::vector<int> ring{kNameField};
+  for (const FormField* field : inColumn) ring.push_back(field->number);
+  return ring;
+}
+
+void MoveRound(std::span<const FormField> fields, int direction, int& fieldCursor, int& nameEntryColumn) {
+  // The name is in the first column's ring unless it was reached from another column.
+  const bool fromOther = nameEntryColumn > 0 && nameEntryColumn < ColumnCount(fields);
+  const int column = fieldCursor != kNameField ? FieldNumbered(fields, fieldCursor).column
+                     : fromOther               ? nameEntryColumn
+                                               : 0;
+  const std::vector<int> ring = Ring(fields, column);
+  const auto size = std::ssize(ring);
+  const auto at = std::ranges::find(ring, fieldCursor) - ring.begin();
+  const int from = fieldCursor;
+  fieldCursor = ring[static_cast<std::size_t>((at + direction + size) % size)];
+  // Reaching the name from a later column marks it as that column's; leaving it forgets that.
+  if (column != 0 && (from == kNameField || fieldCursor == kNameField)) {
+    nameEntryColumn = fieldCursor == kNameField ? column : 0;
+  }
+}
+
+void MoveAcross(std::span<const FormField> fields, int direction, int& fieldCursor) {
+  if (fieldCursor == kNameField) return;
+  const FormField& from = FieldNumbered(fields, fieldCursor);
+  const int column = (from.column + direction + ColumnCount(fields)) % ColumnCount(fields);
+  // The field on the same row or, where the column has none there, the nearest.
+  const FormField* nearest = nullptr;
+  for (const FormField& field : fields) {
+    if (field.column != column) continue;
+    if (nearest == nullptr || std::abs(field.row - from.row) < std::abs(nearest->row - from.row)) nearest = &field;
+  }
+  fieldCursor = nearest->number;
 }
 
 }  // namespace
 
-bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn) {
-  for (const MoveRule& rule : kMoveRules) {
-    if (rule.key != key || !Matches(rule, fieldCursor, nameEntryColumn)) continue;
-    switch (rule.action) {
-      case MoveAction::SetField:
-        fieldCursor = rule.amount;
-        break;
-      case MoveAction::AddToField:
-        fieldCursor += rule.amount;
-        break;
-      case MoveAction::Stay:
-        break;
-    }
-    if (rule.nameEntryColumn != kKeepNameEntryColumn) nameEntryColumn = rule.nameEntryColumn;
-    return true;
+bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, int& nameEntryColumn) {
+  const auto* move = std::ranges::find(kKeyMoves, key, &KeyMove::key);
+  if (move == std::end(kKeyMoves)) return false;
+  switch (move->motion) {
+    case Motion::Round:
+      MoveRound(fields, move->direction, fieldCursor, nameEntryColumn);
+      break;
+    case Motion::Across:
+      MoveAcross(fields, move->direction, fieldCursor);
+      break;
   }
-  return false;
+  return true;
 }
 
 void WrapFieldCursor(int& fieldCursor) {
-  // Left and Right may have stepped 12 past either end; one turn of 24 brings it back.
-  if (fieldCursor < 1) fieldCursor += 24;
-  if (fieldCursor > 25) fieldCursor -= 24;
+  // A cursor past either end comes back by one turn of the fields.
+  constexpr int kTurn = kLastField - kNameField;
+  if (fieldCursor < kNameField) fieldCursor += kTurn;
+  if (fieldCursor > kLastField) fieldCursor -= kTurn;
 }
 
 }  // namespace kest

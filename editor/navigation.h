@@ -1,18 +1,27 @@
-// How the arrow keys move the field cursor over the form: each column is a ring
-// with the name field, and Left and Right switch to the other column's field.
+// How the arrow keys move the field cursor over the form, as the fields' places make
+// it: each column of the form is a ring with the name field, and Left and Right go to
+// the field on the same row of the other column.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "editor/form_fields.h"
 #include "screen/command_key.h"
 
 namespace kest {
 
-/// Applies the first move rule for the arrow `key` that matches; false when none does.
-/// Left and Right may leave `fieldCursor` outside 1 to 25 until WrapFieldCursor.
-bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn);
+/// Moves `fieldCursor` (1, the name, or a number of `fields`) over the form that `fields`
+/// make for the arrow `key`; false when `key` is no arrow. `nameEntryColumn` is 1 while the
+/// name belongs to the right column's ring.
+bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, int& nameEntryColumn);
 
-/// Brings `fieldCursor` back into 1 to 25, the first step of every form pass.
+/// Moves `fieldCursor` (1 to kLastField) over the editor's form for the arrow `key`; false when `key` is no arrow.
+inline bool MoveFieldCursor(Command key, int& fieldCursor, int& nameEntryColumn) {
+  return MoveFieldCursor(kFormFields, key, fieldCursor, nameEntryColumn);
+}
+
+/// Brings `fieldCursor` back into 1 to kLastField, the first step of every form pass.
 void WrapFieldCursor(int& fieldCursor);
 
 }  // namespace kest

@@ -116,5 +116,40 @@ TEST(Navigation, FieldCursorOutlivesTheEditor) {
   EXPECT_EQ(run.Colour(19, 38, 6), 15);
 }
 
+// The moves follow the places of the fields: a form of three rows on the left and two,
+// further down, on the right.
+constexpr FormPlace kUnevenPlaces[] = {
+    {.field = "SoftAttack", .row = 21, .labelColumn = 15, .valueColumn = 33},
+    {.field = "HardAttack", .row = 22, .labelColumn = 15, .valueColumn = 33},
+    {.field = "AirAttack", .row = 23, .labelColumn = 15, .valueColumn = 33},
+    {.field = "Type", .row = 22, .labelColumn = 38, .valueColumn = 52},
+    {.field = "Cost", .row = 23, .labelColumn = 38, .valueColumn = 62},
+};
+constexpr auto kUnevenForm = MakeFormFields(kUnevenPlaces);
+
+TEST(Navigation, MovesFollowThePlaces) {
+  struct Case {
+    int from;
+    int nameEntryColumn;
+    Command key;
+    int to;
+    int nameEntryColumnAfter;
+  };
+  const Case cases[] = {
+      {1, 0, Command::Up, 4, 0},    {1, 0, Command::Down, 2, 0},  {1, 1, Command::Up, 6, 0},
+      {1, 1, Command::Down, 5, 0},  {4, 0, Command::Down, 1, 0},  {6, 0, Command::Down, 1, 1},
+      {5, 0, Command::Up, 1, 1},    {2, 0, Command::Up, 1, 0},    {3, 0, Command::Right, 5, 0},
+      {2, 0, Command::Right, 5, 0}, {6, 0, Command::Left, 4, 0},  {5, 0, Command::Right, 3, 0},
+      {1, 1, Command::Left, 1, 1},  {3, 0, Command::Other, 3, 0},
+  };
+  for (const Case& c : cases) {
+    int field = c.from;
+    int nameEntryColumn = c.nameEntryColumn;
+    EXPECT_EQ(MoveFieldCursor(kUnevenForm, c.key, field, nameEntryColumn), c.key != Command::Other) << c.from;
+    EXPECT_EQ(field, c.to) << "from " << c.from << " by " << static_cast<int>(c.key);
+    EXPECT_EQ(nameEntryColumn, c.nameEntryColumnAfter) << "from " << c.from << " by " << static_cast<int>(c.key);
+  }
+}
+
 }  // namespace
 }  // namespace kest

@@ -85,7 +85,7 @@ int ChangedField(const UnitChange& change) {
   const Unit after = SplitRecord(change.after);
   if (before.Name != after.Name) return 1;
   for (const FormField& field : kFormFields) {
-    if (!SameShownValue(*ShownFieldOf(field.slot), before.Stats, after.Stats)) return field.number;
+    if (!SameShownValue(*field.unitField, before.Stats, after.Stats)) return field.number;
   }
   return 0;
 }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "editor/editor_test_support.h"
+#include "equipment/journal.h"
+#include "equipment/rescue.h"
+#include "testing/memory_files.h"
 
 namespace kest {
 namespace {
@@ -187,6 +190,67 @@ TEST(UnitEditor, AClickSelectsTheFieldUnderIt) {
     run.Press({Key::Mouse(MouseAction::Click, c.row, c.column)});
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.fieldCursor, c.fieldCursor) << c.row << "," << c.column;
+  }
+}
+
+// While a value prompt or name editing is open, a rescue copy and the journal hold the unit as
+// last kept: what is being stepped or typed is no change until Enter. The journal here writes the
+// units as they are, as it does after a write that failed (no room at the first kept change).
+TEST(UnitEditor, CopiesWrittenWhileAFieldIsEditedHoldOnlyWhatWasKept) {
+  struct Case {
+    const char* what;
+    int field;
+    std::string_view first;    // a change kept with Enter
+    std::string_view second;   // another, typed ahead of the next sync
+    std::string_view editing;  // the prompt opened again, and changed
+  };
+  const Case cases[] = {
+      {"a value", 2, "E^E", "E^E", "E^^"},
+      {"the release date's month and year", 15, "E^E", "E>^E", "E^^<v"},
+      {"a code by its label", 18, "E^E", "EtE", "Ea"},
+      {"a typed value", 5, "E^E", "E77E", "E42"},
+      {"the name", 1, "EaE", "EbE", "Ecd\b"},
+  };
+  constexpr const char* kFile = "/games/UNITS.EQP";
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.Put(kFile, MakeEquipmentFile({.unitCount = 3, .seed = 3}));
+    FaultyFileSystem files(disk);
+    files.refusedPrefix = "/";  // the first sync finds no room for a journal
+    EditorRun run;
+    LoadedFile loaded;
+    LoadUnits(disk, run.table, kFile, loaded);
+    run.fieldCursor = c.field;
+    EditorRun kept = run;  // the same keys up to the last Enter, and no further
+    kept.Keys(c.first).Keys(c.second);
+    EXPECT_FALSE(kept.Run()) << c.what;
+    const RawRecord last = BuildRecord(UnitAt(kept.table, 2));
+
+    run.Keys(c.first).Keys(c.second).Keys(c.editing);
+    Journal journal;
+    RescueResult rescue;
+    const std::size_t afterFirst = c.second.size() + c.editing.size();
+    run.keyboard.onWait = [&] {
+      // Synced after the first kept change, then not until the keys typed ahead have run out.
+      if (run.keyboard.Remaining() != afterFirst && run.keyboard.Remaining() != 0) return;
+      SyncJournal(journal, files, run.history, run.table, kFile, loaded, {});
+      if (run.keyboard.Remaining() != 0) {
+        files.refusedPrefix.clear();
+        return;
+      }
+      rescue = WriteRescue(files, run.table, loaded, kFile, {});
+    };
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_TRUE(BuildRecord(UnitAt(run.table, 2)) == last) << c.what;
+    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    EXPECT_EQ(disk.Bytes(rescue.path).substr(static_cast<std::size_t>(RecordOffset(2)), kRecordSize),
+              std::string(last.begin(), last.end()))
+        << c.what;
+    ASSERT_FALSE(journal.path.empty()) << c.what << ": " << journal.problem;
+    const JournalContents contents = ReadJournalBytes(disk.Bytes(journal.path));
+    ASSERT_EQ(contents.steps.size(), 1u) << c.what;
+    ASSERT_EQ(contents.steps[0].size(), 1u) << c.what;
+    EXPECT_TRUE(contents.steps[0][0].after == last) << c.what;
   }
 }
 

@@ -191,7 +191,7 @@ int Width(const std::vector<Piece>& pieces) {
 /// Everything the prompt reads and changes while it is open.
 struct OpenPrompt {
   TextScreen& screen;
-  UnitStats& stats;
+  UnitStats& stats;            // the working copy, kept into the unit only on Enter
   const FormField& field;
   const ValuePrompt& prompt;   // the field's
   int valueColumn;             // where the prompt shows the value
@@ -406,10 +406,11 @@ std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum,
 void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
                  bool& modifiedFlag) {
   const ValuePrompt& prompt = field.prompt;
-  // The slots the prompt may change, and the record as it opened, to restore or compare them.
+  // The slots the prompt may change. They are stepped in a working copy: until Enter the unit
+  // keeps its kept values, so that a rescue copy or the journal written meanwhile holds no other.
   const ValueSlot both[2] = {field.slot, field.secondSlot};
   const std::span<const ValueSlot> edited(both, prompt.step == StepRule::ReleaseDate ? 2 : 1);
-  const UnitStats opening = stats;
+  UnitStats working = stats;
   // No number grows wider than at the most its bytes hold.
   UnitStats widest = stats;
   for (const ValueSlot slot : edited) WriteSlot(widest, slot, SlotMaximum(slot));
@@ -428,7 +429,7 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
   const int typedFrom = std::min({widestEnd - static_cast<int>(typedLimit), widestColumn,
                                   prompt.blanking > 0 ? kBlankingColumn : widestEnd});
 
-  OpenPrompt open{.screen = console.screen, .stats = stats, .field = field, .prompt = prompt,
+  OpenPrompt open{.screen = console.screen, .stats = working, .field = field, .prompt = prompt,
                   .valueColumn = valueColumn, .releaseDatePart = releaseDatePart,
                   .airAttackPlain = AirAttackPlain(stats), .lastShown = ReadSlot(stats, field.slot),
                   .widestColumn = widestColumn, .typedFrom = typedFrom,
@@ -477,8 +478,7 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
         releaseDatePart = releaseDatePart == DatePart::Month ? DatePart::Year : DatePart::Month;
         break;
       case PromptAction::Undo:
-        for (const ValueSlot slot : edited) WriteSlot(stats, slot, ReadSlot(opening, slot));
-        open.ClearOnClose();
+        open.ClearOnClose();  // the unit still holds the opening values
         return;
       case PromptAction::Keep:
         if (!open.typed.empty()) {
@@ -490,7 +490,9 @@ void ValueDialog(Console& console, UnitStats& stats, const FormField& field, Dat
         }
         // The one place a kept value is stored.
         for (const ValueSlot slot : edited) {
-          if (ReadSlot(stats, slot) != ReadSlot(opening, slot)) modifiedFlag = true;
+          if (ReadSlot(working, slot) == ReadSlot(stats, slot)) continue;
+          WriteSlot(stats, slot, ReadSlot(working, slot));
+          modifiedFlag = true;
         }
         open.ClearOnClose();
         return;

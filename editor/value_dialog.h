@@ -1,6 +1,6 @@
 // The value prompt: opened in place on a form field by Enter. Up and Down step the value
-// (stored at once), Page Up and Down by more, Home and End go to its ends, digits type a
-// value and letters pick a label; Enter keeps it, Escape puts the opening value back.
+// shown, Page Up and Down by more, Home and End go to its ends, digits type a value and
+// letters pick a label; Enter keeps it in the unit, Escape shows the opening value again.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace kest {
 std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up);
 
 /// Runs the prompt of `field` on the unit's `stats` until Enter or Escape, which it uses up.
-/// Enter sets `modifiedFlag` when a value differs from its opening value.
+/// `stats` changes only on Enter, which sets `modifiedFlag` when a value differs from its opening value.
 void ValueDialog(Console& console, UnitStats& stats, const FormField& field, DatePart& releaseDatePart,
                  bool& modifiedFlag);
 

@@ -20,6 +20,16 @@ EditorRun& InPrompt(EditorRun& run, int field, std::int32_t start, std::string_v
   return run;
 }
 
+/// What the unit holds once a prompt of `field`, opened on `stats`, takes `script` and then Enter.
+UnitStats Kept(const UnitStats& stats, int field, std::string_view script) {
+  EditorRun run;
+  run.Stats() = stats;
+  run.fieldCursor = field;
+  run.Press({keys::Enter}).Keys(script).Press({keys::Enter});
+  EXPECT_FALSE(run.Run()) << "the editor closed";
+  return run.Stats();
+}
+
 struct StepCase {
   int field;
   std::int32_t start;
@@ -94,7 +104,9 @@ TEST(ValueDialog, StepsAndShowsEveryRange) {
     const FormField& field = FormFieldOf(c.field);
     const std::string what = std::string(field.label) + " from " + std::to_string(c.start) + " by \"" +
                              std::string(c.script) + "\"";
-    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << what;
+    // The unit holds the opening value until Enter keeps the one shown.
+    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.start) << what;
+    EXPECT_EQ(ReadSlot(Kept(run.Stats(), c.field, c.script), field.slot), c.expected) << what;
     const int length = static_cast<int>(c.cells.size());
     EXPECT_EQ(run.Text(field.row, c.column, length), c.cells) << what;
     EXPECT_EQ(run.Colour(field.row, c.column, length), 12) << what;
@@ -108,7 +120,7 @@ TEST(ValueDialog, EveryFieldOfZeroTo255WrapsAtBothEnds) {
   for (const int field : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 21, 23, 24}) {
     for (const bool up : {false, true}) {
       EditorRun run;
-      InPrompt(run, field, up ? 255 : 0, up ? "^" : "v");
+      InPrompt(run, field, up ? 255 : 0, up ? "^E" : "vE");
       EXPECT_EQ(ReadSlot(run.Stats(), FormFieldOf(field).slot), up ? 0 : 255) << FormFieldOf(field).label;
     }
   }
@@ -279,8 +291,11 @@ TEST(ValueDialog, ReleaseDateStepsTheSelectedPart) {
     run.Stats().ReleaseYear = c.year;
     InPrompt(run, 15, c.month, c.script);
     const std::string what = std::to_string(c.month) + "." + std::to_string(c.year) + " by " + std::string(c.script);
-    EXPECT_EQ(run.Stats().ReleaseMonth, c.expectedMonth) << what;
-    EXPECT_EQ(run.Stats().ReleaseYear, c.expectedYear) << what;
+    EXPECT_EQ(run.Stats().ReleaseMonth, c.month) << what;
+    EXPECT_EQ(run.Stats().ReleaseYear, c.year) << what;
+    const UnitStats kept = Kept(run.Stats(), 15, c.script);
+    EXPECT_EQ(kept.ReleaseMonth, c.expectedMonth) << what;
+    EXPECT_EQ(kept.ReleaseYear, c.expectedYear) << what;
     EXPECT_EQ(run.Text(22, 62, 5), c.shown) << what;
     EXPECT_EQ(run.Colour(22, 62, 2), c.yearSelected ? 15 : 12) << what;
     EXPECT_EQ(run.Colour(22, 64, 1), 15) << what;
@@ -367,8 +382,7 @@ TEST(ValueDialog, ReleaseDatePartLastsUntilTheEditorCloses) {
   ASSERT_TRUE(reopened.Run());
   reopened.Keys("E^");
   EXPECT_FALSE(reopened.Run());
-  EXPECT_EQ(reopened.Stats().ReleaseMonth, 6) << "reopening the editor selects the month again";
-  EXPECT_EQ(reopened.Stats().ReleaseYear, 40);
+  EXPECT_EQ(reopened.Text(22, 62, 5), " 6.40") << "reopening the editor selects the month again";
   EXPECT_EQ(reopened.Colour(22, 62, 2), 12);
 }
 
@@ -461,7 +475,8 @@ TEST(ValueDialog, TypedValuesAreKeptOnlyWhenAllowed) {
     WriteSlot(run.Stats(), field.slot, c.start);
     run.Press({keys::Enter}).Keys(c.script);
     EXPECT_FALSE(run.Run()) << c.what;
-    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
+    // An open prompt has kept nothing yet.
+    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.open ? c.start : c.expected) << c.what;
     if (c.field == 15) {
       EXPECT_EQ(run.Stats().ReleaseYear, c.expectedYear) << c.what;
     }
@@ -563,14 +578,21 @@ TEST(ValueDialog, PageHomeAndEndStopAtTheEnds) {
     const FormField& field = FormFieldOf(c.field);
     run.fieldCursor = c.field;
     WriteSlot(run.Stats(), field.slot, c.start);
-    run.Press({keys::Enter});
-    for (const Key& key : c.keys) run.Press({key});
+    EditorRun kept;
+    kept.Stats() = run.Stats();
+    kept.fieldCursor = c.field;
+    for (EditorRun* each : {&run, &kept}) {
+      each->Press({keys::Enter});
+      for (const Key& key : c.keys) each->Press({key});
+    }
+    kept.Press({keys::Enter});
     EXPECT_FALSE(run.Run()) << c.what;
-    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
-    EXPECT_EQ(run.Stats().ReleaseYear, c.expectedYear) << c.what;
+    EXPECT_FALSE(kept.Run()) << c.what;
+    EXPECT_EQ(ReadSlot(kept.Stats(), field.slot), c.expected) << c.what;
+    EXPECT_EQ(kept.Stats().ReleaseYear, c.expectedYear) << c.what;
     // Shown as stepping there would show it.
     EditorRun shown;
-    shown.Stats() = run.Stats();
+    shown.Stats() = kept.Stats();
     InPrompt(shown, c.field, c.expected, c.field == 15 && c.keys.front() == keys::Right ? ">" : "");
     EXPECT_EQ(run.Text(field.row, 13, 56), shown.Text(field.row, 13, 56)) << c.what;
     EXPECT_EQ(run.Colour(field.row, 13, 56), shown.Colour(field.row, 13, 56)) << c.what;
@@ -625,7 +647,7 @@ TEST(ValueDialog, ALetterGoesToTheNextLabelStartingWithIt) {
     EXPECT_FALSE(run.Run());
     const std::string what = std::string(field.label) + " from " + std::to_string(c.start) + " by " +
                              std::string(c.letters);
-    EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << what;
+    EXPECT_EQ(ReadSlot(Kept(run.Stats(), c.field, c.letters), field.slot), c.expected) << what;
     const int length = static_cast<int>(c.cells.size());
     EXPECT_EQ(run.Text(field.row, field.valueColumn, length), c.cells) << what;
     EXPECT_EQ(run.Colour(field.row, field.valueColumn, length), 12) << what;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eqptool/eqptool_commands.h"
+#include "eqptool/kept_command.h"
 #include "equipment/shown_values.h"
 #include "text/escaped_text.h"
 
@@ -20,7 +21,7 @@
 namespace kest {
 namespace {
 
-enum class CommandKind { Export, Import, Diff, Show, Set, Merge };
+enum class CommandKind { Export, Import, Diff, Show, Set, Merge, Kept };
 
 /// One option: how it is written and what it is for.
 struct OptionRow {
@@ -35,7 +36,8 @@ struct OptionRow {
 constexpr int kLongOptionBase = 1000;
 
 constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
-                   kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048;
+                   kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048, kRemove = 4096,
+                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768;
 
 // clang-format off
 constexpr OptionRow kOptions[] = {
@@ -50,6 +52,10 @@ constexpr OptionRow kOptions[] = {
     {.bit = kRaw,    .longName = "raw",     .shortName = 'r',                       .help = "stored values under their column names, as set takes them without --shown"},
     {.bit = kConflicts, .longName = "conflicts",                                    .help = "list the conflicts on standard output and write nothing"},
     {.bit = kIgnoreUnknown, .longName = "ignore-unknown",                           .help = "skip columns the file has nothing for (as notes) and name them"},
+    {.bit = kRemove, .longName = "remove",                    .argument = "N",      .help = "remove copy N of the list (or the copy at the path N), once it is checked to be still the copy listed"},
+    {.bit = kRemoveAll, .longName = "all",                                          .help = "remove every copy listed, each after the same check"},
+    {.bit = kOrphans, .longName = "orphans",                                        .help = "the copies kept for files that are gone, or are other files now"},
+    {.bit = kForce,  .longName = "force",                                           .help = "write even while another running kestedit has the file open"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
 // clang-format on
@@ -77,7 +83,7 @@ constexpr Command kCommands[] = {
              "are converted from code page 437 to UTF-8 without their trailing NULs; a NUL\n"
              "inside a name is written as \u2400 (U+2400).\n"},
     {.name = "import", .kind = CommandKind::Import, .usage = "FILE.EQP IN [OPTIONS]",
-     .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat | kIgnoreUnknown,
+     .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat | kIgnoreUnknown | kForce,
      .help = "Writes the rows of IN (\"-\": standard input) into FILE.EQP in place. IN is CSV\n"
              "(separated by commas, semicolons or tabs, as its header shows), a JSON array\n"
              "or JSON lines, told by its first character unless --format says. The columns\n"
@@ -101,10 +107,11 @@ constexpr Command kCommands[] = {
              "value a line; --all prints every unit so. With --raw the stored values under\n"
              "their column names. A name that no unit has gets the closest names suggested.\n"
              "As git's textconv for diff=eqp:\n"
-             "  git config diff.eqp.textconv \"eqptool show --all\"\n"},
+             "  git config diff.eqp.textconv \"eqptool show --all --\"\n"
+             "(\"--\" ends the options, so that a file's name may begin with \"-\".)\n"},
     {.name = "set", .kind = CommandKind::Set,
      .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
-     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere,
+     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kForce,
      .help = "Changes the fields of one UNIT (as show finds it), or of every unit that\n"
              "--units, --name and --where select together. FIELD is a column name of export\n"
              "(of export --shown with --shown, which show --raw and show print); FIELD+=N and\n"
@@ -114,16 +121,27 @@ constexpr Command kCommands[] = {
              "Exit status: 0 done, 1 a value is refused or no unit selected (file untouched),\n"
              "2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
-     .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts,
+     .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
              "the result into OURS (or OUT), as a git merge driver does:\n"
-             "  git config merge.eqp.driver \"eqptool merge %O %A %B\"\n"
+             "  git config merge.eqp.driver \"eqptool merge -- %O %A %B\"\n"
              "A field changed on both sides to different values keeps OURS's value and is\n"
              "listed on standard error with the three values. With --conflicts nothing is\n"
              "written and the conflicts are listed on standard output: after a conflicted\n"
              "git merge, on the three stages git keeps (git show :1:F, :2:F and :3:F).\n"
              "Exit status: 0 merged, 1 conflicts, 2 files that cannot be merged (nothing\n"
              "written).\n"},
+    {.name = "kept", .kind = CommandKind::Kept, .usage = "FILE.EQP [--remove N|--all] | --orphans [--remove N|--all]",
+     .minFiles = 0, .maxFiles = 1, .options = kRemove | kRemoveAll | kOrphans,
+     .help = "Lists every copy of unsaved work that the editor kept for FILE.EQP, beside it\n"
+             "and in the state folder, newest first: its number, kind (rescue copy or\n"
+             "journal), when it was written (local time), the units it changes, whether it\n"
+             "still applies, and when the file changed since, how many fields only another\n"
+             "program changed and which fields both changed. FILE.EQP is only read.\n"
+             "--remove N removes one copy, --all every one, each only while its name still\n"
+             "leads to the copy that was read. --orphans lists the copies of files that are\n"
+             "gone or are other files now, and with --remove or --all removes them.\n"
+             "Exit status: 0 done, 2 a copy not removed, or a usage or file error.\n"},
 };
 
 /// A command line taken apart.
@@ -144,14 +162,15 @@ void WriteUsageLine(const Command& command, std::ostream& out) {
   }
 }
 
-/// Writes `text` in lines of at most 80 columns, each after `indent` blanks (the first after `first`).
+/// Writes `text` in lines of at most 79 columns, each after `indent` blanks (the first after `first`):
+/// a line of 80 would leave the cursor past the edge of a terminal 80 wide.
 void WriteWrapped(std::string_view first, std::string_view text, std::size_t indent, std::ostream& out) {
   std::string line(first);
   while (!text.empty()) {
     const std::size_t blank = text.find(' ');
     const std::string_view word = text.substr(0, blank);
     text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
-    if (line.size() > indent && line.size() + 1 + word.size() > 80) {
+    if (line.size() > indent && line.size() + 1 + word.size() > 79) {
       out << line << '\n';
       line.assign(indent, ' ');
     } else if (line.size() > indent) {
@@ -165,7 +184,8 @@ void WriteWrapped(std::string_view first, std::string_view text, std::size_t ind
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
          "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
-         "files, shows and changes units, and merges two versions of a file.\n\n"
+         "files, shows and changes units, merges two versions of a file, and lists the\n"
+         "copies of unsaved work the editor kept.\n\n"
          "Commands:\n";
   for (const Command& command : kCommands) {
     out << "  eqptool " << command.name << ' ' << command.usage.substr(0, command.usage.find(" | ")) << '\n';
@@ -237,6 +257,9 @@ std::string_view WrongForm(CommandKind kind, const Invocation& invocation) {
   if (kind == CommandKind::Merge && given.conflicts && !given.output.empty()) {
     return "--conflicts writes nothing; -o goes without it";
   }
+  if (kind == CommandKind::Kept && given.orphans && arguments > 0) return "--orphans takes no FILE";
+  if (kind == CommandKind::Kept && !given.orphans && arguments == 0) return "give FILE.EQP or --orphans";
+  if (kind == CommandKind::Kept && given.removeGiven && given.removeAll) return "give --remove N or --all, not both";
   return {};
 }
 
@@ -288,6 +311,10 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kConflicts: options.conflicts = true; break;
       case kIgnoreUnknown: options.ignoreUnknown = true; break;
       case kName: options.name = value; options.nameGiven = true; break;
+      case kRemove: options.remove = value; options.removeGiven = true; break;
+      case kRemoveAll: options.removeAll = true; break;
+      case kOrphans: options.orphans = true; break;
+      case kForce: options.force = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
     }
@@ -314,7 +341,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 /// For the bash completion: the texts a coded column of export --shown takes, one a
 /// line (none for a number); a name that is no such column is a usage error.
 int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
-  for (const ShownField& field : kShownFields) {
+  for (const UnitField& field : kUnitFields) {
     if (field.name != column) continue;
     if (field.kind != ShownKind::Label) return kExitOk;
     for (const CodeLabel& label : field.labels->labels) out << TrimBlanks(label.text) << '\n';
@@ -375,6 +402,8 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
     }
     case CommandKind::Merge:
       return MergeCommand(files, names[0], names[1], names[2], options, streams);
+    case CommandKind::Kept:
+      return KeptCommand(files, names.empty() ? std::nullopt : std::optional<std::string>(names[0]), options, streams);
   }
   return kExitError;
 }

@@ -7,6 +7,7 @@
 
 #include "eqptool/eqptool.h"
 #include "eqptool/import_units.h"
+#include "eqptool/kept_command.h"
 #include "eqptool/message_text.h"
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
@@ -21,35 +22,6 @@
 
 namespace kest {
 namespace {
-
-/// Checks and loads an equipment file the way the editor does at start-up; reports why not.
-/// A command that writes (`mode` Repair) finishes a save cut short first; one that only
-/// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
-/// what was read, which a later save must still find.
-std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
-                                           RecoveryMode mode, LoadedFile* loaded = nullptr) {
-  // Held until the file is read: no save of ours writes it meanwhile.
-  FileHandle held(files);
-  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment(), mode, &held);
-  if (!recovery.note.empty()) ReportFailure(err, recovery.note);
-  if (!recovery.usable) return std::nullopt;
-  const FileCheck check = CheckEquipmentFile(files, fileName);
-  if (check.outcome != FileCheck::Outcome::Ok) {
-    ReportFailure(err, check.message);
-    return std::nullopt;
-  }
-  UnitTable table = CreateUnitTable(check.recordCount);
-  try {
-    LoadedFile read;
-    LoadUnits(files, table, fileName, read);
-    UsePutBack(recovery, table, read);
-    if (loaded != nullptr) *loaded = std::move(read);
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
-    return std::nullopt;
-  }
-  return table;
-}
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
 
@@ -96,6 +68,10 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
                 << '\n';
     return kExitDifferent;
   }
+  // Stopped before anything is listed as changed: the listing would read as done.
+  if (!options.dryRun && !check.changedUnits.empty() && !NoEditorInTheWay(files, fileName, options, streams.err)) {
+    return kExitError;
+  }
   if (options.dryRun || listed) {
     for (int unit : check.changedUnits) {
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed);
@@ -118,7 +94,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
 std::string ShownConflict(const MergeConflict& conflict) {
   for (const RecordField& field : kRecordFields) {
     if (field.name != conflict.field) continue;
-    const ShownField* shown = ShownFieldOf(field.slot);
+    const UnitField* shown = FieldOfSlot(field.slot);
     if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
       return {};
     }
@@ -186,8 +162,12 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
     std::string problem;
     const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
     if (!delta) return refuse(problem);
-    // Larger steps leave every range anyway; kept small so that the sum cannot overflow.
-    change.delta = std::clamp<std::int64_t>(*delta, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
+    if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
+      return refuse("a change by " + std::string(change.sign > 0 ? "+" : "-") + change.value +
+                    " is out of range from any value");
+    }
+    change.delta = *delta;
   }
   change.column = column;
   return change;
@@ -252,6 +232,31 @@ std::optional<std::vector<int>> SelectForSet(const UnitTable& table, const Comma
 }
 
 }  // namespace
+
+std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+                                           RecoveryMode mode, LoadedFile* loaded) {
+  // Held until the file is read: no save of ours writes it meanwhile.
+  FileHandle held(files);
+  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, RescuePlacesFromEnvironment(), mode, &held);
+  if (!recovery.note.empty()) ReportFailure(err, recovery.note);
+  if (!recovery.usable) return std::nullopt;
+  const FileCheck check = CheckEquipmentFile(files, fileName);
+  if (check.outcome != FileCheck::Outcome::Ok) {
+    ReportFailure(err, check.message);
+    return std::nullopt;
+  }
+  UnitTable table = CreateUnitTable(check.recordCount);
+  try {
+    LoadedFile read;
+    LoadUnits(files, table, fileName, read);
+    UsePutBack(recovery, table, read);
+    if (loaded != nullptr) *loaded = std::move(read);
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+    return std::nullopt;
+  }
+  return table;
+}
 
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
   const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
@@ -396,6 +401,8 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
     for (const MergeConflict& conflict : merge.conflicts) streams.out << ConflictText(conflict, *ours) << '\n';
     return merge.conflicts.empty() ? kExitOk : kExitDifferent;
   }
+  const bool writes = !toOurs || merge.takenFromTheirs > 0;
+  if (writes && !NoEditorInTheWay(files, toOurs ? oursName : options.output, options, streams.err)) return kExitError;
   try {
     if (!toOurs) {
       // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,

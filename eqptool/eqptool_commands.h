@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/safe_save.h"
+#include "equipment/unit_tables.h"
 
 namespace kest {
 
@@ -33,7 +36,19 @@ struct CommandOptions {
   bool raw = false;                ///< --raw: stored values
   bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
   bool ignoreUnknown = false;      ///< --ignore-unknown: skip columns the file has nothing for
+  std::string remove;              ///< --remove: a kept copy's number or path
+  bool removeGiven = false;
+  bool removeAll = false;          ///< kept --all: remove every copy listed
+  bool orphans = false;            ///< --orphans: the copies of files that are gone
+  bool force = false;              ///< --force: write though another editor has the file open
 };
+
+/// Checks and loads an equipment file the way the editor does at start-up; reports why not.
+/// A command that writes (`mode` Repair) finishes a save cut short first; one that only
+/// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
+/// what was read, which a later save must still find.
+std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+                                           RecoveryMode mode, LoadedFile* loaded = nullptr);
 
 /// Writes `fileName` as CSV or JSON to the output file, or to standard output.
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);

@@ -170,6 +170,13 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
        "unit 5: column Type: += changes numbers, and this is no number\n" + notChanged},
       {{"5", "Range+=x"}, kExitDifferent, "", "unit 5: column Range: \"x\" is not a whole number\n" + notChanged},
+      // A change too large for any value is named as typed, never as a sum that was not asked for.
+      {{"5", "Cost+=99999999999999999999999"}, kExitDifferent, "",
+       "unit 5: column Cost: a change by +99999999999999999999999 is out of range from any value\n" + notChanged},
+      {{"5", "--shown", "Cost-=1099511627777"}, kExitDifferent, "",
+       "unit 5: column Cost: a change by -1099511627777 is out of range from any value\n" + notChanged},
+      {{"5", "Cost-=36"}, kExitOk,
+       unit5 + "  Cost: 36 -> 0 (as the editor shows it: 432 -> 0)\n1 unit changed in " + kFile + "\n", ""},
       // The editor's terms without --shown: the hint to give it.
       {{"5", "Type=Tank"}, kExitDifferent, "",
        "unit 5: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
@@ -269,6 +276,70 @@ TEST_F(EqptoolTest, MergeConflictsListsTheConflictsAgainAndWritesNothing) {
   ASSERT_EQ(Run(memory, {"merge", "--conflicts", "/m/BASE", "/m/BASE", "/m/THEIRS"}), kExitOk);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(memory.Bytes("/m/BASE"), base);
+}
+
+TEST_F(EqptoolTest, AnInputOfAnyLineEndsIsReadAtAnySize) {
+  // About 1.8 MiB of CSV, more than the longest line: every line end counts as one, however large the input.
+  MemoryFileSystem memory;
+  memory.Put(kFile, MakeEquipmentFile({.unitCount = 20000, .seed = 2}));
+  ASSERT_EQ(Run(memory, {"export", kFile}), kExitOk) << err_.str();
+  const std::string crlf = out_.str();
+  ASSERT_GT(crlf.size(), std::size_t{1} << 20);
+  const auto withLineEnd = [](std::string text, const std::string& end) {
+    std::string out;
+    for (std::size_t at = 0, next; at < text.size(); at = next + 2) {
+      next = text.find("\r\n", at);
+      out += text.substr(at, next - at) + end;
+    }
+    return out;
+  };
+  const std::string longLine(std::size_t{1} << 20, 'x');
+  const struct {
+    const char* what;
+    std::string csv;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"CR LF", crlf, kExitOk, ""},
+      {"LF", withLineEnd(crlf, "\n"), kExitOk, ""},
+      {"CR", withLineEnd(crlf, "\r"), kExitOk, ""},
+      // A line too long is still found, and named by its number in each kind of line ends.
+      {"CR, then a line too long", "index\r1\r" + longLine + "x\r", kExitError,
+       "eqptool: /games/in.csv:3: line longer than 1 MiB; not read\n"},
+      {"CR LF, then a line too long", "index\r\n1\r\n" + longLine + "x\r\n", kExitError,
+       "eqptool: /games/in.csv:3: line longer than 1 MiB; not read\n"},
+      {"the longest line", "index\r" + longLine.substr(1) + "\r", kExitDifferent, ""},
+  };
+  for (const auto& c : cases) {
+    memory.Put("/games/in.csv", c.csv);
+    EXPECT_EQ(Run(memory, {"import", kFile, "/games/in.csv", "--dry-run"}), c.status) << c.what << ": " << err_.str();
+    if (c.status == kExitDifferent) {
+      EXPECT_EQ(err_.str().find("longer than"), std::string::npos) << c.what;  // read, and its cells checked
+    } else {
+      EXPECT_EQ(err_.str(), c.err) << c.what;
+    }
+  }
+}
+
+TEST_F(EqptoolTest, AfterTwoDashesEveryCommandTakesANameThatBeginsWithADash) {
+  // As git's textconv and merge driver give names, relative: "-n.EQP" would otherwise be an option.
+  MemoryFileSystem memory;
+  memory.Put("-n.EQP", MakeEquipmentFile({.unitCount = 6, .seed = 5}));
+  memory.Put("-i.csv", "index,Range\n2,3\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {"export", "-o", "-x.csv", "--", "-n.EQP"},
+      {"import", "--", "-n.EQP", "-i.csv"},
+      {"diff", "--", "-n.EQP", "-n.EQP"},
+      {"show", "--all", "--", "-n.EQP"},
+      {"show", "--", "-n.EQP", "2"},
+      {"set", "--", "-n.EQP", "2", "Range=4"},
+      {"merge", "--", "-n.EQP", "-n.EQP", "-n.EQP"},
+      {"kept", "--", "-n.EQP"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    EXPECT_EQ(Run(memory, args), kExitOk) << args[0] << ": " << err_.str();
+  }
+  EXPECT_TRUE(memory.Bytes("-x.csv").starts_with("index,name,"));
 }
 
 }  // namespace

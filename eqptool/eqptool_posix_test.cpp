@@ -11,10 +11,24 @@
 #include <fstream>
 
 #include "eqptool/eqptool_test_support.h"
+#include "eqptool/local_time.h"
 #include "tools/demo_file.h"
 
 namespace kest {
 namespace {
+
+TEST(LocalTimeText, IsTheUsersClock) {
+  constexpr std::int64_t kChristmas = 1'798'191'067'500'000'000;  // 2026-12-25 09:31:07.5 UTC
+  const char* const was = std::getenv("TZ");
+  const std::string saved = was != nullptr ? was : "";
+  for (const auto& [zone, shown] : {std::pair{"UTC0", "2026-12-25 09:31:07"}, std::pair{"JST-9", "2026-12-25 18:31:07"}}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    EXPECT_EQ(LocalTimeText(kChristmas), shown) << zone;
+  }
+  was != nullptr ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+  tzset();
+}
 
 TEST_F(EqptoolTest, DevicesEndlessInputsAndControlCharactersInNames) {
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 10}));

@@ -518,7 +518,7 @@ TEST_F(EqptoolTest, ListLabelsGivesTheTextsACodedColumnTakes) {
   }
   // Each coded column's every text, set through --shown, shows as that text again.
   WriteFileBytes(Path("A.EQP"), MakeEquipmentFile({.unitCount = 3}));
-  for (const ShownField& field : kShownFields) {
+  for (const UnitField& field : kUnitFields) {
     ASSERT_EQ(Run({"--list-labels", std::string(field.name)}), kExitOk);
     std::istringstream texts(out_.str());
     for (std::string text; std::getline(texts, text);) {

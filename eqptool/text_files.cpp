@@ -25,12 +25,20 @@ struct LimitedInput {
   std::string text;
   std::size_t lineLength = 0;
   int line = 1;
+  bool afterCarriageReturn = false;  ///< the last byte taken was CR: an LF next ends no other line
 
   /// Takes `got` more bytes; false after reporting an input that is too large.
   bool Take(const char* buffer, std::size_t got, std::ostream& err) {
     for (std::size_t i = 0; i < got; ++i) {
-      lineLength = buffer[i] == '\n' ? 0 : lineLength + 1;
-      if (buffer[i] == '\n') ++line;
+      // A line ends at LF, CR LF or CR alone, as the CSV reader ends its records.
+      const char c = buffer[i];
+      if (c == '\n' || c == '\r') {
+        if (c == '\r' || !afterCarriageReturn) ++line;
+        lineLength = 0;
+      } else {
+        ++lineLength;
+      }
+      afterCarriageReturn = c == '\r';
       if (lineLength > kLongestLine) {
         ReportFailure(err, name + ":" + std::to_string(line) + ": line longer than 1 MiB; not read");
         return false;

@@ -189,7 +189,7 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   std::string problem;
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
-  const ShownField* shown = column.kind == ColumnKind::Value ? ShownFieldOf(column.field->slot) : nullptr;
+  const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
   UnitStats probe;
   if (!value && shown && cell.find_first_not_of(' ') != std::string_view::npos &&
       ReadShownValue(*shown, cell, probe).empty()) {

@@ -27,7 +27,7 @@ struct UnitColumn {
   ColumnKind kind = ColumnKind::Index;
   const RecordField* field = nullptr;        ///< for ColumnKind::Value
   const RawByteField* rawByte = nullptr;     ///< for ColumnKind::RawByte
-  const ShownField* shown = nullptr;         ///< for ColumnKind::Shown
+  const UnitField* shown = nullptr;          ///< for ColumnKind::Shown
 };
 
 /// The column of a stored value.
@@ -35,14 +35,14 @@ constexpr UnitColumn ValueColumn(const RecordField& field) {
   return {.name = field.name, .kind = ColumnKind::Value, .field = &field};
 }
 /// The column of a value as the editor shows it.
-constexpr UnitColumn ValueColumn(const ShownField& field) {
+constexpr UnitColumn ValueColumn(const UnitField& field) {
   return {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
 }
 
 /// index, name, a column for each of `fields` in record order, then the raw bytes.
 template <class Field, std::size_t FieldCount>
 constexpr std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteFields)> MakeColumns(
-    const Field (&fields)[FieldCount]) {
+    std::span<const Field, FieldCount> fields) {
   std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteFields)> columns{};
   std::size_t at = 0;
   columns[at++] = {.name = "index", .kind = ColumnKind::Index};
@@ -55,10 +55,10 @@ constexpr std::array<UnitColumn, 2 + FieldCount + std::size(kRawByteFields)> Mak
 }
 
 /// Every column of an exported file, in its order.
-inline constexpr auto kUnitColumns = MakeColumns(kRecordFields);
+inline constexpr auto kUnitColumns = MakeColumns(std::span(kRecordFields));
 
 /// Every column of a file exported with --shown, in its order: the date's two bytes are one column.
-inline constexpr auto kShownColumns = MakeColumns(kShownFields);
+inline constexpr auto kShownColumns = MakeColumns(std::span(kUnitFields));
 
 /// The columns of the stored values (`shown` false) or of the editor's view.
 std::span<const UnitColumn> ColumnsOf(bool shown);

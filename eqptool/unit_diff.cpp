@@ -20,21 +20,21 @@ std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column
 /// The stored code behind a shown label, for two codes that show the same ("Ground").
 std::string WithCode(const UnitTable& table, int unit, const UnitColumn& column, const std::string& text) {
   return text + " (code " + std::to_string(ReadSlot(UnitAt(table, unit).Stats,
-                                                    column.shown->slot)) + ")";
+                                                    column.shown->stored.slot)) + ")";
 }
 
 /// The field the editor shows for a stored column, when it shows it otherwise (Cost, codes, the date).
-const ShownField* ShownOtherwise(const UnitColumn& column) {
+const UnitField* ShownOtherwise(const UnitColumn& column) {
   if (column.kind == ColumnKind::Shown) return column.shown;
   if (column.kind != ColumnKind::Value) return nullptr;
-  const ShownField* shown = ShownFieldOf(column.field->slot);
+  const UnitField* shown = FieldOfSlot(column.field->slot);
   return shown && !(shown->kind == ShownKind::Number && shown->scale == 1) ? shown : nullptr;
 }
 
 /// " (as the editor shows it: A -> B)" for a stored column, " (stored: A -> B)" for a shown one,
 /// or nothing where both terms are the same.
 std::string OtherTerms(const UnitTable& before, const UnitTable& after, int unit, const UnitColumn& column) {
-  const ShownField* shown = ShownOtherwise(column);
+  const UnitField* shown = ShownOtherwise(column);
   if (!shown) return {};
   const auto text = [&](const UnitTable& table) {
     const UnitStats& stats = UnitAt(table, unit).Stats;
@@ -43,7 +43,7 @@ std::string OtherTerms(const UnitTable& before, const UnitTable& after, int unit
     if (shown->kind == ShownKind::ReleaseDate) {
       return "month " + std::to_string(stats.ReleaseMonth) + " year " + std::to_string(stats.ReleaseYear);
     }
-    return std::to_string(ReadSlot(stats, shown->slot));
+    return std::to_string(ReadSlot(stats, shown->stored.slot));
   };
   const std::string was = text(before);
   if (was.empty()) return {};
@@ -61,8 +61,8 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
     std::string was = ShownCell(before, unit, column);
     std::string now = ShownCell(after, unit, column);
     if (was == now && column.kind == ColumnKind::Shown && column.shown->kind == ShownKind::Label &&
-        ReadSlot(UnitAt(before, unit).Stats, column.shown->slot) !=
-            ReadSlot(UnitAt(after, unit).Stats, column.shown->slot)) {
+        ReadSlot(UnitAt(before, unit).Stats, column.shown->stored.slot) !=
+            ReadSlot(UnitAt(after, unit).Stats, column.shown->stored.slot)) {
       was = WithCode(before, unit, column, was);
       now = WithCode(after, unit, column, now);
     }
@@ -88,8 +88,8 @@ void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool ra
     return;
   }
   std::size_t width = 0;
-  for (const ShownField& field : kShownFields) width = std::max(width, field.label.size());
-  for (const ShownField& field : kShownFields) {
+  for (const UnitField& field : kUnitFields) width = std::max(width, field.label.size());
+  for (const UnitField& field : kUnitFields) {
     const std::string label = std::string(field.label) + ':';
     out << "  " << label << std::string(width + 2 - label.size(), ' ')
         << TrimBlanks(ShownText(field, UnitAt(table, unit).Stats)) << '\n';

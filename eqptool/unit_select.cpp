@@ -49,14 +49,30 @@ std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
   return row[b.size()];
 }
 
-/// "; did you mean ..." with the three names closest to `wanted` (fewer in a smaller file).
-std::string Suggestions(const UnitTable& table, const std::u32string& wanted) {
-  std::vector<std::pair<std::size_t, int>> near;
+/// "; did you mean ..." with the three names closest to `wanted` (fewer in a smaller file), the
+/// first of equals first. Bounded however long `wanted` is: it is cut to the longest name, whose
+/// distance from the rest of it the cut leaves out alike for every name, and a name whose length
+/// alone puts it farther than the third closest so far is passed over.
+std::string Suggestions(const UnitTable& table, std::u32string wanted) {
+  std::vector<std::u32string> keys;
+  std::size_t longest = 0;
   for (int unit = 1; unit <= UnitCount(table); ++unit) {
-    near.emplace_back(EditDistance(wanted, NameKey(NameOf(table, unit))), unit);
+    keys.push_back(NameKey(NameOf(table, unit)));
+    longest = std::max(longest, keys.back().size());
   }
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (near.size() > 3) near.resize(3);
+  if (wanted.size() > longest) wanted.resize(longest);
+  std::vector<std::pair<std::size_t, int>> near;  // the closest so far, in order
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    const std::u32string& key = keys[static_cast<std::size_t>(unit - 1)];
+    const std::size_t lengthApart = key.size() > wanted.size() ? key.size() - wanted.size() : wanted.size() - key.size();
+    if (near.size() == 3 && lengthApart >= near.back().first) continue;
+    const std::size_t distance = EditDistance(wanted, key);
+    if (near.size() == 3 && distance >= near.back().first) continue;
+    const auto after = std::upper_bound(near.begin(), near.end(), distance,
+                                        [](std::size_t d, const auto& entry) { return d < entry.first; });
+    near.insert(after, {distance, unit});
+    if (near.size() > 3) near.pop_back();
+  }
   std::string list;
   for (const auto& [distance, unit] : near) {
     list += (list.empty() ? "" : ", ") + ('"' + NameOf(table, unit) + "\" (" + std::to_string(unit) + ')');

@@ -57,10 +57,12 @@ TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
 }
 
 TEST(FindUnit, AnIndexOrANameAsPeopleTypeIt) {
+  // A name far longer than any unit's: compared as far as the longest name goes.
+  const std::string longer = "Light Tanks" + std::string(20000, 'x');
   const struct {
-    std::string_view argument;
+    std::string argument;
     int unit;
-    std::string_view problem;
+    std::string problem;
   } cases[] = {
       {.argument = "7", .unit = 7},
       {.argument = "12", .unit = 12},  // an index before a name
@@ -78,6 +80,9 @@ TEST(FindUnit, AnIndexOrANameAsPeopleTypeIt) {
        .problem = "no unit is named \"unit 3x\"; did you mean \"Unit 3\" (3), \"Unit 1\" (1), \"Unit 4\" (4)?"},
       {.argument = "Light", .problem = "no unit is named \"Light\"; did you mean \"Unit 1\" (1), \"Unit 3\" (3), "
                                        "\"Unit 4\" (4)?"},
+      {.argument = longer,
+       .problem = "no unit is named \"" + longer + "\"; did you mean \"Light TANK\" (5), \"Heavy Tank\" (2), \"Heavy "
+                  "Tank\" (7)?"},
       {.argument = "Heavy Tank", .problem = "\"Heavy Tank\" names 2 units: 2, 7; give one by its index"},
       {.argument = "0", .problem = "unit 0 does not exist: the file has units 1 to 12"},
       {.argument = "13", .problem = "unit 13 does not exist: the file has units 1 to 12"},
@@ -85,8 +90,8 @@ TEST(FindUnit, AnIndexOrANameAsPeopleTypeIt) {
   const UnitTable table = TwelveUnits();
   for (const auto& c : cases) {
     const UnitLookup lookup = FindUnit(table, c.argument);
-    EXPECT_EQ(lookup.problem, c.problem) << c.argument;
-    EXPECT_EQ(lookup.unit, c.unit) << c.argument;
+    EXPECT_EQ(lookup.problem, c.problem) << c.argument.substr(0, 40);
+    EXPECT_EQ(lookup.unit, c.unit) << c.argument.substr(0, 40);
   }
 }
 

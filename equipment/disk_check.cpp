@@ -6,7 +6,8 @@
 
 namespace kest {
 
-DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded) {
+DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
+                    const RescuePlaces& places) {
   DiskCheck check;
   const auto unusable = [&](DiskChange change, std::string reason) {
     check.change = change;
@@ -31,10 +32,16 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   }
   // The records are compared even when size and time look the same: a time can
   // be set back, and some file systems keep it only to the second or two.
-  // A save that keeps the lock too long is no reason not to look: the save's own
-  // check, under the lock, finds what changed.
+  // A save cut short is no other program's change: its torn records are read as
+  // its rollback copy puts them back, which the save does first.
   FileHandle reading(files);
-  HoldForReading(files, fileName, reading);
+  SaveRecovery recovery = FinishInterruptedSave(files, fileName, places, RecoveryMode::ReadOnly, &reading);
+  if (!recovery.usable) {
+    // A save that keeps the lock too long is no reason not to look: the save's own
+    // check, under the lock, finds what changed.
+    recovery = {};
+    HoldForReading(files, fileName, reading);
+  }
 
   const int recordCount = static_cast<int>(loaded.records.size() / kRecordSize + 1);
   const FileCheck test = CheckEquipmentFile(files, fileName);
@@ -55,6 +62,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   } catch (const FileError& error) {
     return unusable(DiskChange::Unusable, std::string(error.what()).substr(fileName.size() + 2));
   }
+  UsePutBack(recovery, disk);
   for (std::size_t at = 0; at < disk.records.size(); at += kRecordSize) {
     if (disk.records.compare(at, kRecordSize, loaded.records, at, kRecordSize) != 0) ++check.differingUnits;
   }

@@ -5,6 +5,7 @@
 
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/rescue.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -23,12 +24,16 @@ struct DiskCheck {
   DiskChange change = DiskChange::None;
   std::string reason;      ///< for Replaced and Unusable: why there is no save
   int differingUnits = 0;  ///< for UnitsChanged: units whose records differ from what was loaded
-  UnitTable onDisk;        ///< for UnitsChanged: the units as the disk holds them
-  LoadedFile seen;         ///< for None and UnitsChanged: the file as read, which a save must still find
+  UnitTable onDisk;        ///< for UnitsChanged: the units as the disk holds them (a cut-short save put back)
+  LoadedFile seen;         ///< for None and UnitsChanged: the file as read and put back, which a save must still find
 };
 
 /// Compares the file at `fileName` with what `loaded` remembers of it, read
-/// under the save lock shared, so that no save of ours is seen half done.
-DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded);
+/// under the save lock shared, so that no save of ours is seen half done. A save
+/// cut short (this program's own whose records could not be put back, or
+/// another's) is read as its rollback copy, found in the file's folder or in
+/// `places`, will put it back: the save finishes it first.
+DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
+                    const RescuePlaces& places);
 
 }  // namespace kest

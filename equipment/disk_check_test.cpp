@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "equipment/safe_save.h"
 #include "tools/demo_file.h"
 #include "testing/memory_files.h"
 
@@ -28,6 +29,19 @@ void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes)
   disk.Close(handle);
 }
 
+/// A save of units 1 and 40 changed, cut short after unit 1 was written: its rollback copy stays beside the file.
+void CutShortSave(MemoryFileSystem& disk) {
+  UnitTable table = CreateUnitTable(41);
+  LoadedFile loaded;
+  LoadUnits(disk, table, kFile, loaded);
+  UnitAt(table, 1).Stats.SoftAttack = 1;
+  UnitAt(table, 40).Name = "Torn";
+  FaultyFileSystem dying(disk);
+  dying.writeBudget = 76 + 2 * 40 * kRecordSize + kRecordSize;  // the copy, then unit 1
+  dying.crashOnBudget = true;
+  EXPECT_THROW(WriteUnitsInPlace(dying, table, kFile, nullptr), SimulatedCrash);
+}
+
 TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
   const DiskCase cases[] = {
       {"untouched", [](MemoryFileSystem&, const std::string&) {}, DiskChange::None, 0, ""},
@@ -42,6 +56,15 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
       {"two units changed",
        [](MemoryFileSystem& d, const std::string&) {
          Edit(d, RecordOffset(1) + 21, "\x01");
+         Edit(d, RecordOffset(40), std::string("New name") + std::string(12, '\0'));
+       },
+       DiskChange::UnitsChanged, 2, ""},
+      {"a save cut short, read as its copy puts it back",
+       [](MemoryFileSystem& d, const std::string&) { CutShortSave(d); }, DiskChange::None, 0, ""},
+      {"a save cut short beside a copy that is not provably its own",
+       [](MemoryFileSystem& d, const std::string&) {
+         CutShortSave(d);
+         d.Put(RollbackName(kFile), d.Bytes(RollbackName(kFile)), 0666);
          Edit(d, RecordOffset(40), std::string("New name") + std::string(12, '\0'));
        },
        DiskChange::UnitsChanged, 2, ""},
@@ -76,7 +99,7 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
     LoadedFile loaded;
     LoadUnits(disk, table, kFile, loaded);
     c.change(disk, bytes);
-    const DiskCheck check = CheckDisk(disk, kFile, loaded);
+    const DiskCheck check = CheckDisk(disk, kFile, loaded, {});
     EXPECT_EQ(check.change, c.expected) << c.what;
     EXPECT_EQ(check.differingUnits, c.differingUnits) << c.what;
     EXPECT_EQ(check.reason, c.reason) << c.what;

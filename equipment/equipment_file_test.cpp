@@ -181,6 +181,30 @@ TEST_F(EquipmentFileTest, TheSaveLockIsSharedByReadersAndLeavesTheRecordsReachab
   EXPECT_EQ(ReadFileBytes(path)[static_cast<std::size_t>(RecordOffset(1))], 'X');
 }
 
+// A rollback copy is examined under a shared lock taken without waiting: readers share it, and
+// neither a save writing it (Lock) nor a repair (exclusive) gets it beside them.
+TEST_F(EquipmentFileTest, ACopysLockIsSharedByReadersAndHeldAloneByASave) {
+  const std::string path = Path("UNITS.EQP.rollback");
+  WriteFileBytes(path, "copy");
+  FileHandle saver(disk_), reader(disk_), otherReader(disk_), repair(disk_);
+  for (FileHandle* handle : {&saver, &reader, &otherReader, &repair}) {
+    ASSERT_EQ(disk_.Open(path, OpenMode::ReadNoLink, 0, handle->handle), 0);
+  }
+  ASSERT_EQ(disk_.Lock(saver.handle), 0);
+  EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), EWOULDBLOCK);
+  EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
+  saver.CloseNow();
+  EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
+  EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
+  EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
+  FileHandle nextSaver(disk_);
+  ASSERT_EQ(disk_.Open(path, OpenMode::ReadNoLink, 0, nextSaver.handle), 0);
+  EXPECT_EQ(disk_.Lock(nextSaver.handle), EWOULDBLOCK);
+  reader.CloseNow();
+  otherReader.CloseNow();
+  EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), 0);
+}
+
 TEST_F(EquipmentFileTest, ReadNoLinkRefusesALinkAndOpensAFile) {
   const std::string path = Path("TARGET.EQP");
   WriteFileBytes(path, "bytes");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "equipment/shown_values.h"
 #include "text/ascii_case.h"
 
 namespace kest {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "equipment/labels.h"
-#include "equipment/shown_values.h"
+#include "equipment/unit_fields.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -35,39 +35,31 @@ struct FieldName {
   std::string_view name;                ///< the column name of an export
   std::string_view label;               ///< what the form and eqptool's show print; empty: the name only
   FieldRole role = FieldRole::Index;
-  const ShownField* shown = nullptr;    ///< for a Value: how the form shows it
+  const UnitField* value = nullptr;     ///< for a Value: its row of the field table
   const RecordField* stored = nullptr;  ///< a stored column (every Value but the date, the date parts)
   const RawByteField* rawByte = nullptr;
 };
 
 namespace field_names_detail {
 
-/// The shown field that holds `slot` (the year is the date's), searched while the table is built.
-constexpr const ShownField* ShownOf(ValueSlot slot) {
-  if (SameSlot(slot, Slot(&UnitStats::ReleaseYear))) slot = Slot(&UnitStats::ReleaseMonth);
-  for (const ShownField& field : kShownFields) {
-    if (SameSlot(field.slot, slot)) return &field;
-  }
-  return nullptr;
-}
-
 /// index, name, the values in record order (the date before its month and year), the raw bytes.
 constexpr auto MakeFieldNames() {
   std::array<FieldName, 2 + std::size(kRecordFields) + 1 + std::size(kRawByteFields)> names{};
   std::size_t at = 0;
+  std::size_t stored = 0;  // kRecordFields holds the field table's stored values in its order
   names[at++] = {.name = "index", .role = FieldRole::Index};
   names[at++] = {.name = "name", .role = FieldRole::Name};
-  for (const RecordField& stored : kRecordFields) {
-    const ShownField* shown = ShownOf(stored.slot);
-    if (shown->kind != ShownKind::ReleaseDate) {
-      names[at++] = {.name = stored.name, .label = shown->label, .role = FieldRole::Value, .shown = shown,
-                     .stored = &stored};
+  for (const UnitField& field : kUnitFields) {
+    if (!HasSecond(field)) {
+      names[at++] = {.name = field.name, .label = field.label, .role = FieldRole::Value, .value = &field,
+                     .stored = &kRecordFields[stored++]};
       continue;
     }
-    if (SameSlot(stored.slot, shown->slot)) {
-      names[at++] = {.name = shown->name, .label = shown->label, .role = FieldRole::Value, .shown = shown};
+    names[at++] = {.name = field.name, .label = field.label, .role = FieldRole::Value, .value = &field};
+    for (int part = 0; part < 2; ++part) {
+      const RecordField& column = kRecordFields[stored++];
+      names[at++] = {.name = column.name, .role = FieldRole::DatePart, .stored = &column};
     }
-    names[at++] = {.name = stored.name, .role = FieldRole::DatePart, .stored = &stored};
   }
   for (const RawByteField& raw : kRawByteFields) {
     names[at++] = {.name = raw.name, .role = FieldRole::RawByte, .rawByte = &raw};

@@ -42,14 +42,14 @@ TEST(FieldNames, EverySpellingNamesItsField) {
   }
 }
 
-// The table is built from the record layout and the shown values: every one of them must be
+// The table is built from the field table and the record layout: every one of them must be
 // reachable by its own names, and no two fields may answer to one name.
 TEST(FieldNames, EveryValueAnswersToItsNamesAndNoNameToTwoFields) {
-  for (const ShownField& shown : kShownFields) {
-    for (std::string_view written : {shown.name, shown.label}) {
+  for (const UnitField& value : kUnitFields) {
+    for (std::string_view written : {value.name, value.label}) {
       const FieldLookup lookup = FindField(written);
       ASSERT_NE(lookup.field, nullptr) << written;
-      EXPECT_EQ(lookup.field->shown, &shown) << written;
+      EXPECT_EQ(lookup.field->value, &value) << written;
     }
   }
   for (const RecordField& stored : kRecordFields) {

@@ -76,9 +76,10 @@ class FileSystem {
   /// Takes an exclusive lock on an open file without waiting, held until the handle
   /// is closed: EWOULDBLOCK while another handle holds it; 0 where locks are not kept.
   virtual int Lock(int handle) = 0;
-  /// Takes the lock that our saves of a file hold while they write, on an open handle of
-  /// the file itself, waiting up to `milliseconds`: EWOULDBLOCK while another handle
-  /// holds it too long; shared locks exclude only an exclusive one; 0 where locks are not kept.
+  /// Takes a lock of `kind` on an open handle, waiting up to `milliseconds` (0: not at all), held
+  /// until the handle is closed: EWOULDBLOCK while another handle holds it too long; shared locks
+  /// exclude only an exclusive one, and Lock's; 0 where locks are not kept. The save lock of a file,
+  /// and the lock a rollback copy is examined under.
   virtual int WaitForLock(int handle, LockKind kind, int milliseconds) = 0;
   /// The id of the user this program runs as (0 where the system has none).
   virtual std::uint32_t UserId() = 0;

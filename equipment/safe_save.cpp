@@ -196,9 +196,10 @@ std::string Distrust(FileSystem& files, const std::string& name, const FileStatu
 }
 
 /// Examines the copy at `name` against the file open as `file` (`status`, or
-/// nullptr when the file is gone); `copy` keeps it open and locked.
+/// nullptr when the file is gone); `copy` keeps it open and locked as `lock` says:
+/// readers share the copy, and only a save writing it or a repair holds it alone.
 CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, const FileStatus* status,
-                      FileHandle& copy) {
+                      LockKind lock, FileHandle& copy) {
   FileStatus found;
   if (const int error = files.Status(name, false, found); error != 0) {
     return {.verdict = error == ENOENT ? Verdict::Absent : Verdict::Unreadable, .why = SystemReason(error)};
@@ -217,7 +218,8 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
   if (std::string why = Distrust(files, name, opened, status); !why.empty()) {
     return {.verdict = Verdict::Foreign, .why = why};
   }
-  if (files.Lock(copy.handle) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
+  // Not waited for: whoever holds it alone is writing it, or putting the file back from it.
+  if (files.WaitForLock(copy.handle, lock, 0) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
   // The largest copy: the header, then the records of 32,767 units twice.
   constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize + 2 * 32767 * kRecordSize);
   std::string bytes(static_cast<std::size_t>(std::min(opened.size, kLargest + 1)), '\0');
@@ -276,7 +278,8 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
   std::vector<std::string> notes;
   for (const std::string& name : CopyNames(files, fileName, places, file.status)) {
     FileHandle copy(files);
-    const CopyCheck check = ExamineCopy(files, name, file.handle, file.status, copy);
+    const CopyCheck check =
+        ExamineCopy(files, name, file.handle, file.status, repair ? LockKind::Exclusive : LockKind::Shared, copy);
     const std::string keep = "; it was not applied: rm it, or keep it as a backup";
     switch (check.verdict) {
       case Verdict::Absent:
@@ -390,13 +393,17 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
     Fail(fileName, busy + "; nothing was written");
   }
   SaveOutcome outcome;
-  // A save of another program that was cut short since the file was read is finished first. Copies
-  // left alone were named when the file was read; they are named again only if the save fails.
+  // A save that was cut short is finished first: another program's since the file was read, or
+  // this program's own whose old records could not be put back, which the file was read as put
+  // back from. Copies left alone were named when the file was read; they are named again only if
+  // the save fails.
   bool acted = false;
   const SaveRecovery recovery = FinishWithLockHeld(files, fileName, places, RecoveryMode::Repair,
                                                    {.handle = file.handle, .status = &before}, &acted);
   if (!recovery.usable) Fail(fileName, recovery.note.substr(fileName.size() + 2) + "; nothing was written");
   if (acted) outcome.notes.push_back(recovery.note);
+  // The time the file was found with: putting it back wrote it, and the records tell the rest.
+  const std::int64_t foundModified = before.modifiedNanoseconds;
   if (const int error = files.StatusOf(file.handle, before); error != 0) Fail(fileName, SystemReason(error));
   std::string old;
   if (const int error = ReadExactly(files, file.handle, old, bytes.size(), offset); error != 0) {
@@ -416,7 +423,7 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
                             (differing == 1 ? " unit" : " units") + " in it");
     }
     if (before.size != read.size) Changed(fileName, "another program changed its length");
-    if (before.modifiedNanoseconds != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
+    if (foundModified != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
   }
   // A sparse file may need new blocks even to be overwritten: find out now whether there is room.
   if (const int error = files.Reserve(file.handle, offset, static_cast<std::int64_t>(bytes.size())); error != 0) {
@@ -475,9 +482,10 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   if (error == 0) error = files.Sync(file.handle);
   if (error != 0) {
     if (const int putBack = PutBack(files, file.handle, old, offset); putBack != 0) {
-      // The copy stays, and the next open of the file puts it back.
-      Fail(fileName, SystemReason(error) + "; the old records could not be put back (" + SystemReason(putBack) +
-                         "); they will be from " + rollback + " when the file is next opened");
+      // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
+      const std::string why = putBack == error ? "" : " (" + SystemReason(putBack) + ")";
+      Fail(fileName, SystemReason(error) + "; putting the old records back failed too" + why +
+                         ": the next save does it from " + rollback);
     }
     RemoveRollback(files, rollback);
     Fail(fileName, SystemReason(error) + "; the file was left as it was");
@@ -525,12 +533,16 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
   return recovery;
 }
 
-void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
-  if (recovery.putBack.empty()) return;
+bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded) {
+  if (recovery.putBack.empty()) return false;
   const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
-  if (at + recovery.putBack.size() > loaded.records.size()) return;
+  if (at + recovery.putBack.size() > loaded.records.size()) return false;
   loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
-  table = LoadedUnits(loaded, RecordCount(table));
+  return true;
+}
+
+void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
+  if (UsePutBack(recovery, loaded)) table = LoadedUnits(loaded, RecordCount(table));
 }
 
 int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held) {

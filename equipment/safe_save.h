@@ -44,7 +44,8 @@ struct SaveOutcome {
 /// save holds the file's save lock (waiting for another save or reader briefly).
 /// When `expected` is given the file must still be as it was read (device,
 /// inode, size, modification time, records), checked under the lock, or
-/// FileChanged says what differs. `places` gives the state folder for copies
+/// FileChanged says what differs; a save cut short is finished first, so a file
+/// read as its rollback copy puts it back is as it was read. `places` gives the state folder for copies
 /// that cannot lie beside the file. The table is only read.
 SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places = {});
@@ -77,6 +78,8 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
 
 /// Puts the records that a ReadOnly recovery would put back into the tables and `loaded`.
 void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded);
+/// Puts them into `loaded`'s records alone; false when there were none.
+bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded);
 
 /// Opens `fileName` into `held` and takes its save lock shared, waiting briefly
 /// for a save under way, so that it can be read whole; ENOENT and the like as Open gives them.

@@ -505,6 +505,40 @@ TEST(SafeSave, ACopyIsAppliedOnlyWhenItProvablyBelongsToTheSaveCutShort) {
   }
 }
 
+// Readers examine a cut-short save's copy side by side; a save writing it, or a repair putting
+// the file back from it, holds it alone, and only that is a save under way.
+TEST(SafeSave, ReadersOfACutShortSaveShareItsCopy) {
+  struct Case {
+    const char* what;
+    bool savedThrough;  ///< the copy is held as a save writing it holds it; else as a reader examining it
+    RecoveryMode mode;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"a reader beside a reader", false, RecoveryMode::ReadOnly, true},
+      {"a repair beside a reader", false, RecoveryMode::Repair, false},
+      {"a reader beside a save", true, RecoveryMode::ReadOnly, false},
+      {"a repair beside a save", true, RecoveryMode::Repair, false},
+  };
+  for (const Case& c : cases) {
+    CutShortFixture f;
+    const std::string torn = f.disk.Bytes(kFile);
+    FileHandle other(f.disk);
+    ASSERT_EQ(f.disk.Open(f.copyName, OpenMode::ReadNoLink, 0, other.handle), 0);
+    ASSERT_EQ(c.savedThrough ? f.disk.Lock(other.handle) : f.disk.WaitForLock(other.handle, LockKind::Shared, 0), 0);
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile, f.places, c.mode);
+    EXPECT_EQ(recovery.usable, c.usable) << c.what << ": " << recovery.note;
+    if (c.usable) {
+      EXPECT_TRUE(recovery.putBack == f.old.substr(RecordOffset(1), kUnits * kRecordSize)) << c.what;
+    } else {
+      EXPECT_EQ(recovery.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment")
+          << c.what;
+    }
+    EXPECT_TRUE(f.disk.Bytes(kFile) == torn) << c.what << ": put back under another's lock";
+    EXPECT_TRUE(f.disk.Bytes(f.copyName) == f.genuine) << c.what;
+  }
+}
+
 TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   CutShortFixture f;
   f.disk.Put(f.stateCopy, f.genuine, 0600);  // a copy of the same save in both places, then the file replaced

@@ -41,11 +41,11 @@ std::optional<std::int64_t> ReadShownDigits(std::string_view text, bool grouped)
   return negative ? -value : value;
 }
 
-std::string ReadNumber(const ShownField& field, std::string_view text, UnitStats& stats) {
+std::string ReadNumber(const UnitField& field, std::string_view text, UnitStats& stats) {
   const bool grouped = field.picture.ends_with(',');
   const std::optional<std::int64_t> value = ReadShownDigits(WithoutZeroFraction(text), grouped);
   if (!value) return Quoted(text) + " is not a whole number";
-  const std::int64_t maximum = std::int64_t{SlotMaximum(field.slot)} * field.scale;
+  const std::int64_t maximum = std::int64_t{SlotMaximum(field.stored.slot)} * field.scale;
   if (*value < 0 || *value > maximum) {
     return std::string(text) + " is out of range 0 to " + std::to_string(maximum) +
            (field.scale == 1 ? "" : " in steps of " + std::to_string(field.scale));
@@ -54,30 +54,30 @@ std::string ReadNumber(const ShownField& field, std::string_view text, UnitStats
     return std::string(text) + " is not a multiple of " + std::to_string(field.scale) + " (the file keeps " +
            std::string(field.label) + " in steps of " + std::to_string(field.scale) + ")";
   }
-  WriteSlot(stats, field.slot, static_cast<std::int32_t>(*value / field.scale));
+  WriteSlot(stats, field.stored.slot, static_cast<std::int32_t>(*value / field.scale));
   return {};
 }
 
-std::string ReadLabel(const ShownField& field, std::string_view text, UnitStats& stats) {
+std::string ReadLabel(const UnitField& field, std::string_view text, UnitStats& stats) {
   const LabelTable& table = *field.labels;
   for (const CodeLabel& label : table.labels) {
     if (TrimBlanks(label.text) == text) {
-      WriteSlot(stats, field.slot, label.code);
+      WriteSlot(stats, field.stored.slot, label.code);
       return {};
     }
   }
   if (!table.otherCodes.empty() && TrimBlanks(table.otherCodes) == text) {
     // Any unlisted code shows so; the file's own code was kept above, so this
     // is a change to it, and 0 is the first such code.
-    WriteSlot(stats, field.slot, 0);
+    WriteSlot(stats, field.stored.slot, 0);
     return {};
   }
   if (table.otherCodes.empty() && text.starts_with("code ")) {
     const std::optional<std::int64_t> code = ReadShownDigits(text.substr(5), false);
     bool listed = false;
     for (const CodeLabel& label : table.labels) listed = listed || (code && label.code == *code);
-    if (code && !listed && *code >= 0 && *code <= SlotMaximum(field.slot)) {
-      WriteSlot(stats, field.slot, static_cast<std::int32_t>(*code));
+    if (code && !listed && *code >= 0 && *code <= SlotMaximum(field.stored.slot)) {
+      WriteSlot(stats, field.stored.slot, static_cast<std::int32_t>(*code));
       return {};
     }
   }
@@ -94,7 +94,7 @@ std::string ReadLabel(const ShownField& field, std::string_view text, UnitStats&
          (table.otherCodes.empty() ? " (or \"code N\" for another code)" : "");
 }
 
-std::string ReadReleaseDate(std::string_view text, UnitStats& stats) {
+std::string ReadReleaseDate(const UnitField& field, std::string_view text, UnitStats& stats) {
   const std::size_t dot = text.find('.');
   // A spreadsheet that took the date for a number drops the year's trailing zero: never guess it back.
   if (dot != std::string_view::npos && dot > 0 && dot + 2 == text.size() && IsDigit(text[dot + 1])) {
@@ -112,33 +112,26 @@ std::string ReadReleaseDate(std::string_view text, UnitStats& stats) {
   if (*month < 0 || *month > 255 || *year < 0 || *year > 255) {
     return Quoted(text) + " is out of range: month and year are 0 to 255 each";
   }
-  stats.ReleaseMonth = static_cast<std::int16_t>(*month);
-  stats.ReleaseYear = static_cast<std::int16_t>(*year);
+  WriteSlot(stats, field.stored.slot, static_cast<std::int32_t>(*month));
+  WriteSlot(stats, field.second.slot, static_cast<std::int32_t>(*year));
   return {};
 }
 
 }  // namespace
 
-const ShownField* ShownFieldOf(ValueSlot slot) {
-  if (SameSlot(slot, Slot(&UnitStats::ReleaseYear))) slot = Slot(&UnitStats::ReleaseMonth);
-  for (const ShownField& field : kShownFields) {
-    if (SameSlot(field.slot, slot)) return &field;
-  }
-  return nullptr;
+std::int32_t ShownNumber(const UnitField& field, const UnitStats& stats) {
+  return ScaledValue(field.stored.slot, ReadSlot(stats, field.stored.slot), field.scale);
 }
 
-std::int32_t ShownNumber(const ShownField& field, const UnitStats& stats) {
-  return ScaledValue(field.slot, ReadSlot(stats, field.slot), field.scale);
-}
-
-std::string ShownText(const ShownField& field, const UnitStats& stats) {
+std::string ShownText(const UnitField& field, const UnitStats& stats) {
   switch (field.kind) {
     case ShownKind::Number:
       return FormatPicture(field.picture, ShownNumber(field, stats));
     case ShownKind::Label:
-      return LabelText(*field.labels, ReadSlot(stats, field.slot));
+      return LabelText(*field.labels, ReadSlot(stats, field.stored.slot));
     case ShownKind::ReleaseDate:
-      return FormatPicture("##.", stats.ReleaseMonth) + FormatPicture("##", stats.ReleaseYear);
+      return FormatPicture(field.picture, ReadSlot(stats, field.stored.slot)) + "." +
+             FormatPicture(field.picture, ReadSlot(stats, field.second.slot));
   }
   return {};
 }
@@ -158,7 +151,7 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-std::string ReadShownValue(const ShownField& field, std::string_view text, UnitStats& stats) {
+std::string ReadShownValue(const UnitField& field, std::string_view text, UnitStats& stats) {
   text = TrimBlanks(text);
   if (text.empty()) return "no value";
   if (text == TrimBlanks(ShownText(field, stats))) return {};
@@ -168,7 +161,7 @@ std::string ReadShownValue(const ShownField& field, std::string_view text, UnitS
     case ShownKind::Label:
       return ReadLabel(field, text, stats);
     case ShownKind::ReleaseDate:
-      return ReadReleaseDate(text, stats);
+      return ReadReleaseDate(field, text, stats);
   }
   return {};
 }

@@ -5,8 +5,8 @@
 namespace kest {
 namespace {
 
-const ShownField& Field(std::string_view name) {
-  for (const ShownField& field : kShownFields) {
+const UnitField& Field(std::string_view name) {
+  for (const UnitField& field : kUnitFields) {
     if (field.name == name) return field;
   }
   throw std::logic_error("no shown field " + std::string(name));
@@ -22,18 +22,18 @@ UnitStats AllValues(std::int32_t value) {
 // Every shown value of every stored value reads back to a value that shows the same;
 // apart from the shared "Ground" label, that is the stored value itself.
 TEST(ShownValues, EveryStoredValueReadsBackFromItsText) {
-  for (const ShownField& field : kShownFields) {
-    const std::int32_t last = SlotMaximum(field.slot);
+  for (const UnitField& field : kUnitFields) {
+    const std::int32_t last = SlotMaximum(field.stored.slot);
     for (std::int32_t value = 0; value <= last; value += value < 300 ? 1 : 251) {
       UnitStats stored = AllValues(0);
-      WriteSlot(stored, field.slot, value);
+      WriteSlot(stored, field.stored.slot, value);
       if (field.kind == ShownKind::ReleaseDate) stored.ReleaseYear = static_cast<std::int16_t>(255 - value);
       const std::string text = ShownText(field, stored);
       UnitStats read = AllValues(field.kind == ShownKind::Label ? 1 : 7);
       ASSERT_EQ(ReadShownValue(field, text, read), "") << field.name << " " << text;
       EXPECT_EQ(ShownText(field, read), text) << field.name;
       if (field.name != "StandardLocation") {
-        EXPECT_EQ(ReadSlot(read, field.slot), value) << field.name << " " << text;
+        EXPECT_EQ(ReadSlot(read, field.stored.slot), value) << field.name << " " << text;
       }
       if (field.kind == ShownKind::ReleaseDate) {
         EXPECT_EQ(read.ReleaseYear, 255 - value) << text;
@@ -80,11 +80,11 @@ const ReadCase kReadCases[] = {
 
 TEST(ShownValues, ReadsEveryFormOfAShownValue) {
   for (const ReadCase& c : kReadCases) {
-    const ShownField& field = Field(c.field);
+    const UnitField& field = Field(c.field);
     UnitStats stats = AllValues(0);
-    WriteSlot(stats, field.slot, c.stored);
+    WriteSlot(stats, field.stored.slot, c.stored);
     EXPECT_EQ(ReadShownValue(field, c.text, stats), "") << c.field << " " << c.text;
-    EXPECT_EQ(ReadSlot(stats, field.slot), c.expected) << c.field << " " << c.text;
+    EXPECT_EQ(ReadSlot(stats, field.stored.slot), c.expected) << c.field << " " << c.text;
     if (c.expectedYear >= 0) {
       EXPECT_EQ(stats.ReleaseYear, c.expectedYear) << c.text;
     }
@@ -127,7 +127,7 @@ const RefusedCase kRefusedCases[] = {
 
 TEST(ShownValues, RefusesTextsThatNoStoredValueShows) {
   for (const RefusedCase& c : kRefusedCases) {
-    const ShownField& field = Field(c.field);
+    const UnitField& field = Field(c.field);
     UnitStats stats = AllValues(1);
     const UnitStats before = stats;
     EXPECT_EQ(ReadShownValue(field, c.text, stats), c.problem) << c.field;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "equipment/unit_fields.h"
+
 namespace kest {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "equipment/shown_values.h"
 #include "text/cp437.h"
 #include "text/escaped_text.h"
 
@@ -82,13 +83,13 @@ std::int64_t DateNumber(std::int32_t month, std::int32_t year) {
 /// True when the field compares as text in `terms`: names, and labels as the form shows them.
 bool ComparesText(const FieldName& field, ValueTerms terms) {
   if (field.role == FieldRole::Name) return true;
-  return field.role == FieldRole::Value && field.shown->kind == ShownKind::Label && terms == ValueTerms::Shown;
+  return field.role == FieldRole::Value && field.value->kind == ShownKind::Label && terms == ValueTerms::Shown;
 }
 
 /// True when ~ looks for the text in the field's digits.
 bool HoldsDigits(const FieldName& field, ValueTerms terms) {
   if (field.role == FieldRole::Name) return false;
-  return !(field.role == FieldRole::Value && field.shown->kind == ShownKind::ReleaseDate) &&
+  return !(field.role == FieldRole::Value && field.value->kind == ShownKind::ReleaseDate) &&
          !ComparesText(field, terms);
 }
 
@@ -133,37 +134,37 @@ ValueRead ReadNumberIn(std::string_view text, std::int64_t maximum, bool grouped
   return {.value = {.number = *number}};
 }
 
-ValueRead ReadShownNumber(const ShownField& shown, QueryOperator op, ValueTerms terms, std::string_view text) {
-  const int scale = terms == ValueTerms::Shown ? shown.scale : 1;
-  ValueRead read = ReadNumberIn(text, std::int64_t{SlotMaximum(shown.slot)} * scale,
-                                terms == ValueTerms::Shown && shown.picture.ends_with(','));
+ValueRead ReadShownNumber(const UnitField& field, QueryOperator op, ValueTerms terms, std::string_view text) {
+  const int scale = terms == ValueTerms::Shown ? field.scale : 1;
+  ValueRead read = ReadNumberIn(text, std::int64_t{SlotMaximum(field.stored.slot)} * scale,
+                                terms == ValueTerms::Shown && field.picture.ends_with(','));
   // Only a multiple of the scale can be equal; any number can be above or below.
   const bool equality = op == QueryOperator::Equal || op == QueryOperator::NotEqual;
   if (read.problem.empty() && equality && read.value.number % scale != 0) {
     read.problem = std::string(text) + " is not a multiple of " + std::to_string(scale) + ": the file keeps " +
-                   std::string(shown.label) + " in steps of " + std::to_string(scale);
+                   std::string(field.label) + " in steps of " + std::to_string(scale);
   }
   return read;
 }
 
-ValueRead ReadLabel(const ShownField& shown, ValueTerms terms, std::string_view text) {
-  if (terms == ValueTerms::Stored) return ReadNumberIn(text, SlotMaximum(shown.slot), false);
-  const std::string spelling = LabelSpelling(*shown.labels, text);
+ValueRead ReadLabel(const UnitField& field, ValueTerms terms, std::string_view text) {
+  if (terms == ValueTerms::Stored) return ReadNumberIn(text, SlotMaximum(field.stored.slot), false);
+  const std::string spelling = LabelSpelling(*field.labels, text);
   if (spelling.empty()) {
     // Not a text of the table in any letter case: the reading of a shown value lists the texts.
     UnitStats probe;
-    std::string problem = ReadShownValue(shown, text, probe);
-    if (problem.empty()) problem = Quoted(text) + " is not a text of " + std::string(shown.name);
+    std::string problem = ReadShownValue(field, text, probe);
+    if (problem.empty()) problem = Quoted(text) + " is not a text of " + std::string(field.name);
     return {.problem = std::move(problem)};
   }
   return {.value = {.text = *Folded(spelling)}};
 }
 
-ValueRead ReadDate(const ShownField& shown, std::string_view text) {
+ValueRead ReadDate(const UnitField& field, std::string_view text) {
   UnitStats probe;
-  std::string problem = ReadShownValue(shown, text, probe);
+  std::string problem = ReadShownValue(field, text, probe);
   if (!problem.empty()) return {.problem = std::move(problem)};
-  return {.value = {.number = DateNumber(probe.ReleaseMonth, probe.ReleaseYear)}};
+  return {.value = {.number = DateNumber(ReadSlot(probe, field.stored.slot), ReadSlot(probe, field.second.slot))}};
 }
 
 ValueRead ReadText(std::string_view text) {
@@ -183,7 +184,8 @@ ValueRead ReadValue(const FieldName& field, QueryOperator op, ValueTerms terms, 
   }
   switch (field.role) {
     case FieldRole::Index:
-      return ReadNumberIn(text, std::int64_t{1} << 40, false);
+      // The file's count word, and so every index, is 16 bits.
+      return ReadNumberIn(text, 65535, false);
     case FieldRole::Name:
       return ReadText(text);
     case FieldRole::DatePart:
@@ -193,13 +195,13 @@ ValueRead ReadValue(const FieldName& field, QueryOperator op, ValueTerms terms, 
     case FieldRole::Value:
       break;
   }
-  switch (field.shown->kind) {
+  switch (field.value->kind) {
     case ShownKind::Number:
-      return ReadShownNumber(*field.shown, op, terms, text);
+      return ReadShownNumber(*field.value, op, terms, text);
     case ShownKind::Label:
-      return ReadLabel(*field.shown, terms, text);
+      return ReadLabel(*field.value, terms, text);
     case ShownKind::ReleaseDate:
-      return ReadDate(*field.shown, text);
+      return ReadDate(*field.value, text);
   }
   return {};
 }
@@ -277,9 +279,11 @@ std::int64_t UnitNumber(const FieldName& field, ValueTerms terms, const Unit& un
     case FieldRole::Value:
       break;
   }
-  if (field.shown->kind == ShownKind::ReleaseDate) return DateNumber(unit.Stats.ReleaseMonth, unit.Stats.ReleaseYear);
-  if (field.shown->kind == ShownKind::Number && terms == ValueTerms::Shown) return ShownNumber(*field.shown, unit.Stats);
-  return ReadSlot(unit.Stats, field.shown->slot);
+  if (HasSecond(*field.value)) {
+    return DateNumber(ReadSlot(unit.Stats, field.value->stored.slot), ReadSlot(unit.Stats, field.value->second.slot));
+  }
+  if (field.value->kind == ShownKind::Number && terms == ValueTerms::Shown) return ShownNumber(*field.value, unit.Stats);
+  return ReadSlot(unit.Stats, field.value->stored.slot);
 }
 
 /// The unit's value of a field as text, in small letters: a name, a label or a date as shown, or digits.
@@ -287,7 +291,7 @@ std::u32string UnitText(const FieldName& field, ValueTerms terms, const Unit& un
   if (field.role == FieldRole::Name) return NameText(unit.Name);
   if (HoldsDigits(field, terms)) return FoldedDigits(UnitNumber(field, terms, unit, index));
   // Label and date texts are code page 437 of plain ASCII.
-  return Folded(TrimBlanks(ShownText(*field.shown, unit.Stats))).value_or(U"");
+  return Folded(TrimBlanks(ShownText(*field.value, unit.Stats))).value_or(U"");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "equipment/unit_fields.h"
+
 namespace kest {
 
 UnitTable CreateUnitTable(int recordCount) {

@@ -1,5 +1,6 @@
-// The equipment file's record layout and the units it holds in memory, with
-// the split of a record into a unit and back. Knows nothing of the screen.
+// The equipment file's records and the units it holds in memory, with the split
+// of a record into a unit and back; where each value lives in a record is the
+// field table's (unit_fields.h). Knows nothing of the screen.
 #pragma once
 
 #include <array>
@@ -63,6 +64,9 @@ constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = me
 /// The slot of a 32-bit value (Image and Animation Number).
 constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
 
+/// True when two slots name the same value.
+constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow && a.wide == b.wide; }
+
 /// Largest value the file's bytes keep for the slot: one byte, or two for the 32-bit slots.
 constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
 
@@ -80,44 +84,20 @@ inline void WriteSlot(UnitStats& stats, ValueSlot slot, std::int32_t value) {
   }
 }
 
-/// Where one value lives in a 50-byte record.
-struct RecordField {
-  std::string_view name;  ///< the form's name of the value, as `UnitStats` spells it
-  int offset;             ///< 0-based offset within the record
-  int size;               ///< 1 (unsigned byte) or 2 (unsigned 16-bit little-endian)
-  ValueSlot slot;         ///< where the value is held
+/// The lowest and highest of a value's range.
+struct ValueRange {
+  std::int32_t lowest = 0;
+  std::int32_t highest = 255;
 };
 
-/// Every value of a unit record, in record order. Bytes 31, 40 and 41 and the
-/// name field are not values; they are kept apart in `Unit`.
-inline constexpr RecordField kRecordFields[] = {
-    {.name = "Type", .offset = 20, .size = 1, .slot = Slot(&UnitStats::Type)},
-    {.name = "SoftAttack", .offset = 21, .size = 1, .slot = Slot(&UnitStats::SoftAttack)},
-    {.name = "HardAttack", .offset = 22, .size = 1, .slot = Slot(&UnitStats::HardAttack)},
-    {.name = "AirAttack", .offset = 23, .size = 1, .slot = Slot(&UnitStats::AirAttack)},
-    {.name = "NavalAttack", .offset = 24, .size = 1, .slot = Slot(&UnitStats::NavalAttack)},
-    {.name = "GroundDefense", .offset = 25, .size = 1, .slot = Slot(&UnitStats::GroundDefense)},
-    {.name = "AirDefense", .offset = 26, .size = 1, .slot = Slot(&UnitStats::AirDefense)},
-    {.name = "CloseDefense", .offset = 27, .size = 1, .slot = Slot(&UnitStats::CloseDefense)},
-    {.name = "TargetType", .offset = 28, .size = 1, .slot = Slot(&UnitStats::TargetType)},
-    {.name = "AirStat", .offset = 29, .size = 1, .slot = Slot(&UnitStats::AirStat)},
-    {.name = "Initiative", .offset = 31, .size = 1, .slot = Slot(&UnitStats::Initiative)},
-    {.name = "Range", .offset = 32, .size = 1, .slot = Slot(&UnitStats::Range)},
-    {.name = "Spotting", .offset = 33, .size = 1, .slot = Slot(&UnitStats::Spotting)},
-    {.name = "StandardLocation", .offset = 34, .size = 1, .slot = Slot(&UnitStats::StandardLocation)},
-    {.name = "MovementType", .offset = 35, .size = 1, .slot = Slot(&UnitStats::MovementType)},
-    {.name = "Movement", .offset = 36, .size = 1, .slot = Slot(&UnitStats::Movement)},
-    {.name = "MaximumFuel", .offset = 37, .size = 1, .slot = Slot(&UnitStats::MaximumFuel)},
-    {.name = "MaximumAmmo", .offset = 38, .size = 1, .slot = Slot(&UnitStats::MaximumAmmo)},
-    {.name = "Cost", .offset = 41, .size = 1, .slot = Slot(&UnitStats::Cost)},
-    {.name = "ImageNumber", .offset = 42, .size = 2, .slot = Slot(&UnitStats::ImageNumber)},
-    {.name = "AnimationNumber", .offset = 44, .size = 2, .slot = Slot(&UnitStats::AnimationNumber)},
-    {.name = "ReleaseMonth", .offset = 46, .size = 1, .slot = Slot(&UnitStats::ReleaseMonth)},
-    {.name = "ReleaseYear", .offset = 47, .size = 1, .slot = Slot(&UnitStats::ReleaseYear)},
-    {.name = "LastYear", .offset = 48, .size = 1, .slot = Slot(&UnitStats::LastYear)},
-    {.name = "AirCapability", .offset = 49, .size = 1, .slot = Slot(&UnitStats::AirCapability)},
+/// Where one value lives in a 50-byte record.
+struct RecordField {
+  std::string_view name;  ///< the stored column name, as `UnitStats` spells it
+  int offset = 0;         ///< 0-based offset within the record
+  int size = 0;           ///< 1 (unsigned byte) or 2 (unsigned 16-bit little-endian); 0: no value
+  ValueSlot slot;         ///< where the value is held
+  ValueRange range = {};  ///< what the editor's prompt steps through and takes (typed, a 32-bit slot takes all it holds)
 };
-static_assert(std::size(kRecordFields) == 25);
 
 using RawRecord = std::array<char, kRecordSize>;
 

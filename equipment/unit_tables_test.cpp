@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "equipment/unit_fields.h"
+
 namespace kest {
 namespace {
 

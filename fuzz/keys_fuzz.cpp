@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "equipment/equipment_file.h"
+#include "equipment/unit_fields.h"
 #include "testing/memory_files.h"
 #include "testing/scripted_keyboard.h"
 #include "tools/demo_file.h"

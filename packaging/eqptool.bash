@@ -1,6 +1,7 @@
 # bash completion for eqptool: its commands, each command's options, option
 # values, equipment, CSV or JSON files where each command takes them, the units
-# of the file for show and set, and after FIELD= the texts of a coded field.
+# of the file for show and set, after FIELD= the texts of a coded field, and the
+# numbers of the kept copies after kept's --remove.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -23,27 +24,63 @@ _eqptool_fields() {
   COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
 }
 
-# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed (in quotes or with
-# backslashes), begins; quoted for the command line unless WORD opened a quote.
+# _eqptool_unquote WORD: what WORD, as typed, stands for, in REPLY, its quoting taken away
+# (backslashes, '...' and "..."). REPLY_QUOTE is the quote it leaves open, and REPLY_AT where
+# that quote opened (-1 for a word without quotes; the last quote's place after a closed one).
+_eqptool_unquote() {
+  local word=$1 c i
+  REPLY="" REPLY_QUOTE="" REPLY_AT=-1
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ $REPLY_QUOTE == \' ]]; then
+      [[ $c == \' ]] && REPLY_QUOTE="" || REPLY+=$c
+    elif [[ $c == \" || ($c == \' && -z $REPLY_QUOTE) ]]; then
+      [[ -n $REPLY_QUOTE ]] && REPLY_QUOTE="" || REPLY_QUOTE=$c
+      REPLY_AT=$i
+    elif [[ $c == \\ ]] && ((i + 1 < ${#word})) && [[ -z $REPLY_QUOTE || ${word:i+1:1} == [\$\`\"\\] ]]; then
+      REPLY+=${word:i+1:1}
+      ((i++))
+    else
+      REPLY+=$c
+    fi
+  done
+}
+
+# _eqptool_offer WORD TEXT...: the TEXTs that WORD, as typed, begins, each written so that the
+# shell reads it back unchanged, in the quoting WORD opened (none, ' or "); a name never runs as
+# code. A quoted reply starts with its quote, which readline puts in place of the one typed, and
+# ends open for the closing quote readline adds: in double quotes "$", "`", "\" and '"' are
+# escaped and "!" steps out of them (history expansion would read it); in single quotes a quote
+# is closed, escaped and opened again. Texts with control characters are offered only unquoted.
 _eqptool_offer() {
-  local word=$1 typed="" quote="" text i
+  local word=$1 typed quote text reply
   shift
-  if [[ $word == [\"\']* ]]; then
-    quote=1 typed=${word:1}
-  else
-    for ((i = 0; i < ${#word}; i++)); do
-      [[ ${word:i:1} == \\ ]] && ((i++))
-      typed+=${word:i:1}
-    done
-  fi
   COMPREPLY=()
+  _eqptool_unquote "$word"
+  typed=$REPLY quote=$REPLY_QUOTE
+  # Readline replaces only what follows the word's last quote: nothing is offered unless that
+  # is the whole word (no quotes) or all but the quote it opens with.
+  [[ $REPLY_AT == -1 || ($REPLY_AT == 0 && -n $quote) ]] || return
   for text; do
     [[ $text == "$typed"* ]] || continue
-    if [[ -n $quote ]]; then
-      COMPREPLY+=("$text")
-    else
-      printf -v "COMPREPLY[${#COMPREPLY[@]}]" %q "$text"
-    fi
+    case $quote in
+      "") printf -v reply %q "$text" ;;
+      \')
+        [[ $text == *[[:cntrl:]]* ]] && continue
+        reply="'${text//\'/\'\\\'\'}"
+        ;;
+      \")
+        [[ $text == *[[:cntrl:]]* ]] && continue
+        reply=${text//\\/\\\\}
+        reply=${reply//\$/\\\$}
+        reply=${reply//\`/\\\`}
+        reply=${reply//\"/\\\"}
+        reply="\"${reply//!/\"\'!\'\"}"
+        ;;
+    esac
+    # Readline adds no closing quote to a reply that ends in the quote: it gets its own.
+    [[ -n $quote && $reply == *"$quote" ]] && reply+=$quote
+    COMPREPLY+=("$reply")
   done
 }
 
@@ -72,6 +109,17 @@ _eqptool_labels() {
   _eqptool_offer "$cur" "${labels[@]}"
 }
 
+# _eqptool_kept PROGRAM FILE | PROGRAM --orphans: the numbers of the copies kept lists.
+_eqptool_kept() {
+  local program=$1 line
+  local -a numbers=()
+  shift
+  while IFS= read -r line; do
+    [[ $line =~ ^([0-9]+)\.\  ]] && numbers+=("${BASH_REMATCH[1]}")
+  done < <("$program" kept "$@" 2>/dev/null)
+  COMPREPLY=($(compgen -W "${numbers[*]}" -- "$cur"))
+}
+
 _eqptool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   # "--output=FILE" arrives as three words: --output, = and FILE.
@@ -83,8 +131,8 @@ _eqptool() {
   local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
 
   # The command, the arguments before the cursor without the options, --shown, --all,
-  # and whether set has a selection of units (then it takes no UNIT).
-  local command="" shown="" all="" selected="" options_end="" i word
+  # --orphans, and whether set has a selection of units (then it takes no UNIT).
+  local command="" shown="" all="" orphans="" selected="" options_end="" i word
   local -a arguments=()
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -95,14 +143,17 @@ _eqptool() {
     if [[ -z $command ]]; then
       [[ $word == -* ]] || command=$word
     elif [[ -n $options_end || $word != -?* ]]; then
-      arguments+=("$word")
+      _eqptool_unquote "$word"  # a file's name as the program will get it
+      [[ $word == \~/* ]] && REPLY=$HOME/${REPLY#\~/}
+      arguments+=("$REPLY")
     else
       case $word in
         --) options_end=1 ;;
         -s | --shown) shown=--shown ;;
         -a | --all) all=1 ;;
+        --orphans) orphans=--orphans ;;
         -u | --units | --name | -w | --where) selected=1 ;&
-        -o | --output | -f | --format)
+        -o | --output | -f | --format | --remove)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -111,17 +162,18 @@ _eqptool() {
   done
 
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "export import diff show set merge --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "export import diff show set merge kept --help --version" -- "$cur"))
     return
   fi
   local options
   case $command in
     export) options="-o --output -s --shown -f --format -u --units --name" ;;
-    import) options="-n --dry-run -s --shown -f --format --ignore-unknown" ;;
+    import) options="-n --dry-run -s --shown -f --format --ignore-unknown --force" ;;
     diff) options="-s --shown" ;;
     show) options="-a --all -r --raw" ;;
-    set) options="-s --shown -n --dry-run -u --units --name -w --where" ;;
-    merge) options="-o --output --conflicts" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where --force" ;;
+    merge) options="-o --output --conflicts --force" ;;
+    kept) options="--remove --all --orphans" ;;
     *) return ;;
   esac
 
@@ -136,6 +188,14 @@ _eqptool() {
         return
         ;;
       -u | --units | --name) return ;;
+      --remove)
+        if [[ -n $orphans ]]; then
+          _eqptool_kept "${COMP_WORDS[0]}" --orphans
+        elif [[ -n ${arguments[0]} ]]; then
+          _eqptool_kept "${COMP_WORDS[0]}" "${arguments[0]}"
+        fi
+        return
+        ;;
       -w | --where)
         [[ $command == set && -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
         return
@@ -153,6 +213,7 @@ _eqptool() {
   fi
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
+    kept:0) [[ -n $orphans ]] || _eqptool_files "$eqp" ;;
     import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
     show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
     set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;

@@ -44,6 +44,9 @@ enum class Command : std::uint8_t {
   RestoreCopy,  ///< r or R where a kept copy is offered
   KeepCopy,     ///< k or K there
   DeleteCopy,   ///< d or D there
+  ViewCopy,           ///< v or V there: what the copy would change
+  KeepAllCopies,      ///< a or A there: this copy and every one after it kept
+  DeleteOtherCopies,  ///< o or O there: this copy and every one after it deleted
 };
 
 /// A key taken whole as a command, before the reduction: a named key, or one that a screen

@@ -65,9 +65,11 @@ inline constexpr WindowSpec ChangesCover      {.fill = ' ',    .shadow = false, 
 // wide enough for a long file name.
 inline constexpr WindowSpec MessageWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 20, .left = 8,  .bottom = 30, .right = 73};
 inline constexpr WindowSpec MessageCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 20, .left = 8,  .bottom = 31, .right = 74};
-// The window that offers an earlier run's kept copy at start: a message window with room for more lines.
-inline constexpr WindowSpec RestoreWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 18, .left = 8,  .bottom = 31, .right = 73};
-inline constexpr WindowSpec RestoreCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 18, .left = 8,  .bottom = 32, .right = 74};
+// The window that offers an earlier run's kept copy at start: a message window with room for what the
+// copy is and would change, and a second row of answers; with its shadow as tall as the band of an
+// 80 x 20 terminal.
+inline constexpr WindowSpec RestoreWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 15, .left = 8,  .bottom = 31, .right = 73};
+inline constexpr WindowSpec RestoreCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 15, .left = 8,  .bottom = 32, .right = 74};
 // The find prompt of the list: drawn like the prompts, wide enough for a name and a note.
 inline constexpr WindowSpec FindWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 24, .bottom = 28, .right = 57};
 // clang-format on

@@ -8,6 +8,7 @@ import time
 
 import harness
 from test_saves import ask_save, demo, eqptool, paste_second_onto_first, pasted, quit_after_save, to_list
+from test_two_users import MAGIC, fnv, number
 
 SOFT_ATTACK = 21  # the byte of a record that these tests set
 
@@ -62,6 +63,56 @@ def test_sets_beside_show_loops_never_fail_and_never_lose_a_value(args):
     harness.expect_file_bytes(path, with_soft_attack(old, values))
     expect_nothing_left(tmp)
     print(f"     ({len(values)} sets beside 4 show loops)")
+
+
+def cut_short(path):
+    """Leaves `path` as a save killed half-way through its records leaves it: unit 1 written,
+    unit 2 not, the save's rollback copy beside it. Gives the file's bytes as it will be put back."""
+    data = path.read_bytes()
+    units = int.from_bytes(data[:2], "little") - 1
+    old = data[52:52 + 50 * units]
+    new = with_soft_attack(data, {1: data[2 + 50 + SOFT_ATTACK] ^ 1, 2: data[2 + 100 + SOFT_ATTACK] ^ 1})[52:52 + 50 * units]
+    path.write_bytes(data[:52] + new[:50] + old[50:] + data[52 + 50 * units:])
+    info = path.stat()
+    body = old + new
+    header = MAGIC + b"".join(number(v) for v in (info.st_dev, info.st_ino, info.st_size, 52, len(old), fnv(body)))
+    copy = path.parent / (path.name + ".rollback")
+    copy.write_bytes(header + number(fnv(header)) + body)
+    copy.chmod(0o600)
+    return data
+
+
+def test_readers_beside_a_cut_short_save_read_it_as_put_back_side_by_side(args):
+    tmp, path = demo(args, units=400)
+    put_back = cut_short(path)
+    torn = path.read_bytes()
+    copy = (tmp / "DEMO.EQP.rollback").read_bytes()
+    tool = eqptool(args)
+    export = subprocess.run([tool, "export", "DEMO.EQP", "-o", "put-back.csv"], cwd=tmp, capture_output=True, text=True)
+    (tmp / "PUT.EQP").write_bytes(put_back)
+    expected = subprocess.run([tool, "export", "PUT.EQP"], cwd=tmp, capture_output=True, text=True, check=True).stdout
+    if export.returncode != 0 or (tmp / "put-back.csv").read_text() != expected:
+        raise harness.Failure(f"a reader does not read the file as put back: {export.stderr.strip()}")
+    # Two readers in loops, each counting its runs and saying what any failure said.
+    loop = (f'n=0; while [ ! -e stop ]; do out=$("{tool}" show DEMO.EQP 1 2>&1 >/dev/null) || echo "failed: $out"; '
+            f'n=$((n+1)); done; echo "runs $n"')
+    readers = [subprocess.Popen(["sh", "-c", loop], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True) for _ in range(2)]
+    try:
+        time.sleep(3)
+    finally:
+        (tmp / "stop").write_text("")
+        outputs = [reader.communicate(timeout=30)[0] for reader in readers]
+    failures = [line for output in outputs for line in output.splitlines() if line.startswith("failed")]
+    runs = sum(int(line.split()[1]) for output in outputs for line in output.splitlines() if line.startswith("runs"))
+    if failures:
+        raise harness.Failure(f"{len(failures)} of {runs} reads failed, the first: {failures[0]}")
+    if runs < 20:
+        raise harness.Failure(f"only {runs} reads ran")
+    harness.expect_file_bytes(path, torn)  # readers never write, whatever they find
+    if (tmp / "DEMO.EQP.rollback").read_bytes() != copy:
+        raise harness.Failure("a reader changed the rollback copy")
+    print(f"     ({runs} reads in two loops beside the copy)")
 
 
 def waiting_import(args, tmp):
@@ -132,6 +183,7 @@ def test_a_change_while_the_merge_question_waits_is_asked_about_again(args):
 
 if __name__ == "__main__":
     harness.main([test_sets_beside_show_loops_never_fail_and_never_lose_a_value,
+                  test_readers_beside_a_cut_short_save_read_it_as_put_back_side_by_side,
                   test_an_import_waiting_for_its_input_never_undoes_a_set,
                   test_the_editors_save_is_not_undone_by_an_import_that_waited,
                   test_a_change_while_the_merge_question_waits_is_asked_about_again])

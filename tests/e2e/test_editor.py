@@ -1,4 +1,7 @@
-"""The unit editor in a real terminal: the form of a generated unit, and edits that reach the file."""
+"""The unit editor in a real terminal: the form of a generated unit, edits that reach the file, and
+a value being stepped that an end signal does not keep."""
+
+import signal
 
 import harness
 
@@ -155,5 +158,28 @@ def test_typed_values_reach_the_file(args):
     harness.expect_file_bytes(demo, expected)
 
 
+def test_an_end_signal_in_a_value_prompt_rescues_only_what_was_kept(args):
+    tmp = harness.TempDir()
+    demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=4)
+    original = demo.read_bytes()
+    unit = 2
+    soft = harness.record(original, unit)[21]
+    with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
+        open_list(s)
+        move_down(s, unit - 1, unit)
+        open_editor(s, harness.record_name(demo, unit))
+        # Soft Attack up one and kept, then up two more in a prompt still open.
+        s.send("Down", "Enter", "Up", "Enter", "Enter", "Up", "Up")
+        s.wait_for(lambda screen: screen.at(21, 33, 3) == f"{(soft + 3) % 256:3}"
+                   and s.styled().console_colours(21, 15)[0] == 15, what="the prompt open on the third step")
+        s.kill(signal.SIGTERM)
+        s.expect(s.exit_status() == 143, "SIGTERM did not end the program")
+    expected = bytearray(original)
+    expected[2 + 50 * unit + 21] = (soft + 1) % 256
+    harness.expect_file_bytes(demo, original)
+    harness.expect_file_bytes(tmp / "DEMO.EQP.unsaved", expected)
+
+
 if __name__ == "__main__":
-    harness.main([test_form_of_a_generated_unit, test_edits_reach_the_file, test_typed_values_reach_the_file])
+    harness.main([test_form_of_a_generated_unit, test_edits_reach_the_file, test_typed_values_reach_the_file,
+                  test_an_end_signal_in_a_value_prompt_rescues_only_what_was_kept])

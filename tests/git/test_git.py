@@ -1,6 +1,6 @@
 """eqptool in a real git repository: the attributes and config lines of eqptool(1), a clean merge of two
 branches that changed different units, a conflict on one field listed again after the merge, a refused
-merge, and git diff through the text converter, field by field."""
+merge, and git diff through the text converter, field by field, of a file whose name begins with "-" too."""
 
 import argparse
 import os
@@ -38,9 +38,9 @@ class GitRepository(unittest.TestCase):
         self.git("config", "user.name", "Test")
         self.git("config", "user.email", "test@example.invalid")
         # The manual page's lines, as a user types them.
-        self.git("config", "diff.eqp.textconv", "eqptool show --all")
+        self.git("config", "diff.eqp.textconv", "eqptool show --all --")
         self.git("config", "merge.eqp.name", "equipment file, field by field")
-        self.git("config", "merge.eqp.driver", "eqptool merge %O %A %B")
+        self.git("config", "merge.eqp.driver", "eqptool merge -- %O %A %B")
         with open(os.path.join(self.repo, ".gitattributes"), "w") as f:
             f.write(ATTRIBUTES)
         subprocess.run([MAKE_DEMO, self.path(), "30", "4"], check=True, stdout=subprocess.DEVNULL)
@@ -135,8 +135,26 @@ class GitRepository(unittest.TestCase):
         self.assertEqual(self.read(), ours)
 
     def test_git_diff_shows_the_changed_values_field_by_field(self):
-        self.write_bytes({offset(3, COST): 133, offset(3, SOFT_ATTACK): 77})
-        diff = self.git("diff").stdout
+        self.check_diff_field_by_field()
+
+    def test_a_file_named_like_an_option_is_diffed_as_a_file(self):
+        # "-n.EQP" would be read as the option -n without the "--" of the configuration.
+        os.rename(self.path(), os.path.join(self.repo, "-n.EQP"))
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "renamed")
+        self.check_diff_field_by_field("-n.EQP")
+
+    def check_diff_field_by_field(self, name="UNITS.EQP"):
+        changed_file = os.path.join(self.repo, name)
+        with open(changed_file, "rb") as f:
+            data = bytearray(f.read())
+        data[offset(3, COST)] = 133
+        data[offset(3, SOFT_ATTACK)] = 77
+        with open(changed_file, "wb") as f:
+            f.write(data)
+        result = self.git("diff", check=False)
+        self.assertEqual(result.stderr, "")
+        diff = result.stdout
         self.assertNotIn("\r", diff)
         changed = [line for line in diff.splitlines(keepends=True)
                    if line[:1] in "+-" and not line.startswith(("+++", "---"))]

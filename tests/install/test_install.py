@@ -246,8 +246,8 @@ TYPES = ("Air-Defense", "Air\\ Transport", "Anti-Aircraft", "Anti-Tank", "Artill
          "Sea\\ Transport", "Submarine", "Tactical\\ Bomber", "Tank")
 # fmt: off
 COMPLETIONS = (
-    Completion("eqptool ",                          ("--help", "--version", "diff", "export", "import", "merge",
-                                                     "set", "show")),
+    Completion("eqptool ",                          ("--help", "--version", "diff", "export", "import", "kept",
+                                                     "merge", "set", "show")),
     Completion("eqptool ex",                        ("export",)),
     Completion("eqptool export ",                   EQP_FILES),
     Completion("eqptool export A.EQP --f",          ("--format",)),
@@ -266,13 +266,14 @@ COMPLETIONS = (
     Completion("eqptool diff A.EQP b.eqp ",         ()),
     Completion("eqptool diff -- -x ",               EQP_FILES),
     Completion("eqptool show ",                     EQP_FILES),
-    # Unit names from the file named, trailing blanks dropped, quoted for the shell unless a quote is open.
+    # Unit names from the file named, trailing blanks dropped, quoted for the shell: in the quote the word
+    # opened, which the reply starts with, for readline to put in place of the one typed.
     Completion("eqptool show NAMES.EQP ",           ('Orlen\\ \\"AA\\"\\,\\ Gun', "Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5",
                                                      "Recon")),
     Completion("eqptool show NAMES.EQP Pa",         ("Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5")),
     Completion("eqptool show NAMES.EQP Palo\\ Tank\\ Mk5", ("Palo\\ Tank\\ Mk5",)),
-    Completion('eqptool show NAMES.EQP "Palo Tank M', ("Palo Tank Mk4", "Palo Tank Mk5")),
-    Completion("eqptool show NAMES.EQP 'Or",        ('Orlen "AA", Gun',)),
+    Completion('eqptool show NAMES.EQP "Palo Tank M', ('"Palo Tank Mk4', '"Palo Tank Mk5')),
+    Completion("eqptool show NAMES.EQP 'Or",        ('\'Orlen "AA", Gun',)),
     Completion("eqptool show NAMES.EQP 2 Re",       ("Recon",)),
     Completion("eqptool show NAMES.EQP pa",         ()),
     Completion("eqptool show b.eqp ",               ()),
@@ -293,7 +294,7 @@ COMPLETIONS = (
     Completion("eqptool set -s A.EQP --where Type = Ta", ("Tactical\\ Bomber", "Tank")),
     Completion("eqptool set -s --where Type = Ta",  ("Tactical\\ Bomber", "Tank")),
     Completion("eqptool set --where Ty",            ()),
-    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
+    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--force", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
     Completion("eqptool set A.EQP 3 ",              ("AirAttack=", "AirCapability=", "AirDefense=", "AirStat=",
                                                      "AnimationNumber=", "CloseDefense=", "Cost=",
                                                      "GroundDefense=", "HardAttack=", "ImageNumber=", "Initiative=",
@@ -305,12 +306,12 @@ COMPLETIONS = (
     Completion("eqptool set A.EQP 3 Cost=20 Rel",   ("ReleaseMonth=", "ReleaseYear=")),
     Completion("eqptool set --shown A.EQP 3 Rel",   ("ReleaseDate=",)),
     Completion("eqptool set b.eqp 3 ",              ()),
-    # After FIELD= the texts of a coded field with --shown, quoted unless a quote is open; no numbers.
+    # After FIELD= the texts of a coded field with --shown, quoted as the names are; no numbers.
     Completion("eqptool set -s A.EQP 3 Type =",     TYPES),
     Completion("eqptool set -s A.EQP 3 Type = ",    TYPES),
     Completion("eqptool set A.EQP 3 Type =",        ()),
     Completion("eqptool set -s A.EQP 3 Type = Ta",  ("Tactical\\ Bomber", "Tank")),
-    Completion('eqptool set -s A.EQP 3 Type = "Ta', ("Tactical Bomber", "Tank")),
+    Completion('eqptool set -s A.EQP 3 Type = "Ta', ('"Tactical Bomber', '"Tank')),
     Completion("eqptool set -s A.EQP 3 Type = Level\\ B", ("Level\\ Bomber",)),
     Completion("eqptool set A.EQP 3 --shown AirStat =", ("heavy\\ level\\ bomber", "light\\ level\\ bomber",
                                                      "non\\ air\\,\\ firing\\ air", "tactical\\ bomber")),
@@ -321,6 +322,12 @@ COMPLETIONS = (
     Completion("eqptool set -s A.EQP 3 Type = Tank Cost = 2 Mov", ("Movement=", "MovementType=")),
     Completion("eqptool merge A.EQP b.eqp ",        EQP_FILES),
     Completion("eqptool merge A.EQP b.eqp A.EQP -o ", EQP_FILES),
+    # kept: a file, or none after --orphans; after --remove the numbers of the copies listed (none here).
+    Completion("eqptool k",                         ("kept",)),
+    Completion("eqptool kept ",                     EQP_FILES),
+    Completion("eqptool kept --remove 1 ",          EQP_FILES),
+    Completion("eqptool kept --orphans ",           ()),
+    Completion("eqptool kept A.EQP --remove ",      ()),
     Completion("eqptool nonsense ",                 ()),
     # kestedit: its options first, else one equipment file; after "--" a file even if it begins with "-".
     Completion("kestedit ",                         EQP_FILES),
