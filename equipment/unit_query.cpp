@@ -353,13 +353,18 @@ ParsedQuery ParseUnitQuery(std::string_view expression, const QueryReading& read
 
 bool UnitMatches(const UnitQuery& query, const Unit& unit, int index) {
   const FieldName& field = *query.field;
-  const bool any = std::any_of(query.values.begin(), query.values.end(), [&](const QueryValue& value) {
-    if (query.op == QueryOperator::Holds) {
-      return UnitText(field, query.terms, unit, index).find(value.text) != std::u32string::npos;
-    }
-    if (ComparesText(field, query.terms)) return Compare(query.op, UnitText(field, query.terms, unit, index), value.text);
-    return Compare(query.op, UnitNumber(field, query.terms, unit, index), value.number);
-  });
+  const auto anyValue = [&](const auto& holds) { return std::any_of(query.values.begin(), query.values.end(), holds); };
+  bool any = false;
+  if (query.op == QueryOperator::Holds) {
+    const std::u32string text = UnitText(field, query.terms, unit, index);
+    any = anyValue([&](const QueryValue& value) { return text.find(value.text) != std::u32string::npos; });
+  } else if (ComparesText(field, query.terms)) {
+    const std::u32string text = UnitText(field, query.terms, unit, index);
+    any = anyValue([&](const QueryValue& value) { return Compare(query.op, text, value.text); });
+  } else {
+    const std::int64_t number = UnitNumber(field, query.terms, unit, index);
+    any = anyValue([&](const QueryValue& value) { return Compare(query.op, number, value.number); });
+  }
   return query.op == QueryOperator::NotEqual ? !any : any;
 }
 
