@@ -20,7 +20,7 @@ enum class QueryOperator { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterO
 
 /// One value of an expression, as the unit's value is compared with it.
 struct QueryValue {
-  std::int64_t number = 0;  ///< a number in the expression's terms; a date as year * 256 + month
+  std::int64_t number = 0;  ///< a number in the expression's terms; a date as one number that orders as year, then month
   std::u32string text;      ///< for a text comparison and for ~: the text in small letters
 };
 
