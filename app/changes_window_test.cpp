@@ -115,7 +115,7 @@ TEST(ChangesWindow, ListsEachChangedFieldOldToNewAsTheFormShowsIt) {
   three.Stats.Type = unit_type::Tank;
   three.Stats.ReleaseMonth = 6;
   three.Stats.ReleaseYear = 41;
-  three.RawByte40 = 9;
+  three.ByteAt39 = 9;
   RecordChange(session.history, 3, before, BuildRecord(three));
   const HistoryStep changes = UnsavedChanges(session.history, session.units);
   std::vector<std::string> texts;
