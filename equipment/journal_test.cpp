@@ -368,7 +368,7 @@ namespace kest {
 namespace {
 
 TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
-  const std::string state = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.journal";
+  const std::string state = "/home/ann/.local/state/kestedit/" + PathAsFileName(kFile) + ".journal";
   struct Change {
     std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
     bool failSync;       // every sync fails
