@@ -194,8 +194,8 @@ TEST(EndedEarly, ACopyWrittenAfterAFailedSaveIsNotWrittenAgain) {
 
 /// A file of 5 units in memory, loaded; every file created after that is refused while `refused`.
 struct FullDisk {
-  FullDisk() {
-    memory.Put(kFile, MakeEquipmentFile({.unitCount = 5}));
+  explicit FullDisk(const std::string& bytes = MakeEquipmentFile({.unitCount = 5})) {
+    memory.Put(kFile, bytes);
     session.files = faulty;
     session.EquipmentFileName = kFile;
     session.rescuePlaces = {.stateHome = "/state", .home = "/home/ann", .temporary = "/tmp"};
@@ -213,6 +213,37 @@ struct FullDisk {
   std::shared_ptr<FaultyFileSystem> faulty = std::make_shared<FaultyFileSystem>(memory);
   Session session;
 };
+
+// The bytes after the last record come only from the file as it was loaded: one resized in place since
+// (the same file, another length) gives the copy none of them, and the note says so.
+TEST(EndedEarly, TheCopyOfAFileResizedInPlaceLeavesOutTheBytesAfterTheRecordsAndSaysSo) {
+  const std::string loaded = MakeEquipmentFile({.unitCount = 5, .trailingBytes = "TRAILER"});
+  const std::string records = loaded.substr(0, static_cast<std::size_t>(RecordOffset(6)));
+  const std::string copy = std::string(FullDisk::kFile) + ".unsaved";
+  const std::string leftOut = " (without the 7 bytes after the last record: the file is no longer the one loaded)";
+  const struct {
+    const char* what;
+    std::string now;  // the file's bytes at the end, written in place
+    bool trailerKept;
+  } cases[] = {
+      {"as loaded", loaded, true},
+      {"grown in place", loaded + "MORE", false},
+      {"shrunk in place", loaded.substr(0, loaded.size() - 3), false},
+  };
+  for (const auto& c : cases) {
+    FullDisk disk(loaded);
+    UnitAt(disk.session.units, 5).Stats.Range = 9;
+    MakeUnsaved(disk.session.history, disk.session.units);
+    disk.memory.Rewrite(FullDisk::kFile, c.now);
+    EXPECT_EQ(KeepUnsavedChanges(disk.session),
+              "; unsaved changes were written to " + copy + (c.trailerKept ? "" : leftOut))
+        << c.what;
+    std::string expected = c.trailerKept ? loaded : records;
+    expected[RecordOffset(5) + 32] = 9;
+    EXPECT_TRUE(disk.memory.Bytes(copy) == expected) << c.what;
+    EXPECT_TRUE(disk.memory.Bytes(FullDisk::kFile) == c.now) << c.what;
+  }
+}
 
 TEST(NoCrashCopy, AWindowSaysOnceWhyAndTheKeyLineUntilAJournalIsWrittenAgain) {
   FullDisk disk;
