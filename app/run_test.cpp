@@ -6,8 +6,10 @@
 #include <iterator>
 
 #include "app/app_test_support.h"
+#include "app/save_session.h"
 #include "console/colours.h"
 #include "console/key_line.h"
+#include "equipment/kept_copies.h"
 #include "testing/memory_files.h"
 
 namespace kest {
@@ -243,6 +245,38 @@ TEST(EndedEarly, TheCopyOfAFileResizedInPlaceLeavesOutTheBytesAfterTheRecordsAnd
     EXPECT_TRUE(disk.memory.Bytes(copy) == expected) << c.what;
     EXPECT_TRUE(disk.memory.Bytes(FullDisk::kFile) == c.now) << c.what;
   }
+}
+
+// A save refused (another file has taken the name), then leaving where no rescue copy can be written:
+// the journal holds the changes, stays, and the next start offers it.
+TEST(EndedEarly, ARefusedSaveLeftWithNoRoomForACopyKeepsTheJournalForTheNextStart) {
+  FullDisk disk;
+  disk.memory.Put(FullDisk::kFile, disk.memory.Bytes(FullDisk::kFile));  // the same bytes, another file
+  SessionRun run(disk.session);
+  // Unit 1 pasted onto unit 2; Esc, Yes: refused, any key; Esc, No, Yes to Really quit?
+  run.Keys(" cvpXE X>EE");
+  ASSERT_TRUE(run.Run(RunProgram));
+  ASSERT_TRUE(run.session.saveRefused);
+  disk.Refuse(true);
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  const std::string note = LeaveAfterRefusedSave(run.session);
+  EXPECT_TRUE(note.starts_with("kestedit: " + std::string(FullDisk::kFile) +
+                               " could not be saved; unsaved changes are in the journal " + journal + " ("))
+      << note;
+  // The process ends; the next start finds the journal and what it would restore.
+  ASSERT_EQ(disk.memory.Close(run.session.journal.handle), 0);
+  disk.Refuse(false);
+  UnitTable now = CreateUnitTable(6);
+  LoadedFile loadedNow;
+  LoadUnits(disk.memory, now, FullDisk::kFile, loadedNow);
+  const std::vector<KeptCopy> copies =
+      KeptCopiesOf(disk.memory, FullDisk::kFile, now, loadedNow, disk.session.rescuePlaces);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].path, journal);
+  EXPECT_EQ(copies[0].problem, "");
+  ASSERT_EQ(copies[0].changes.size(), 1u);
+  EXPECT_EQ(copies[0].changes[0].unit, 2);
+  EXPECT_EQ(SplitRecord(copies[0].changes[0].after).Name, UnitAt(now, 1).Name);
 }
 
 TEST(NoCrashCopy, AWindowSaysOnceWhyAndTheKeyLineUntilAJournalIsWrittenAgain) {
