@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "app/app_test_support.h"
 #include "app/save_session.h"
 #include "console/colours.h"
 #include "console/key_line.h"
+#include "equipment/journal.h"
 #include "equipment/kept_copies.h"
+#include "equipment/provenance.h"
 #include "testing/memory_files.h"
 
 namespace kest {
@@ -245,6 +249,70 @@ TEST(EndedEarly, TheCopyOfAFileResizedInPlaceLeavesOutTheBytesAfterTheRecordsAnd
     EXPECT_TRUE(disk.memory.Bytes(copy) == expected) << c.what;
     EXPECT_TRUE(disk.memory.Bytes(FullDisk::kFile) == c.now) << c.what;
   }
+}
+
+/// Plays a test keyboard's keys and calls `beforeWait` before each wait, timed pauses included, as the
+/// terminal's frame calls its hook before it blocks.
+class HookedKeyboard : public Keyboard {
+ public:
+  HookedKeyboard(TestKeyboard& keys, std::function<void()> beforeWait)
+      : keys_(keys), beforeWait_(std::move(beforeWait)) {}
+  Key WaitKey() override {
+    beforeWait_();
+    return keys_.WaitKey();
+  }
+  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    beforeWait_();
+    return keys_.KeyWaitingWithin(milliseconds);
+  }
+
+ private:
+  TestKeyboard& keys_;
+  std::function<void()> beforeWait_;
+};
+
+// What a kill -9 during a key wait finds must be on the disk already: each write of the journal is
+// followed by a sync of it before the program waits, and what the journal holds is what was shown.
+TEST(NoCrashCopy, EachJournalWriteIsSyncedBeforeTheNextKeyWait) {
+  FullDisk disk;
+  const UnitTable loaded = disk.session.units;
+  SessionRun run(disk.session);
+  // Pasted onto unit 2 (a new journal), then unit 3 (appended), undone twice (the journal goes with the
+  // last change, and the list is back on unit 2), then pasted onto unit 3 again (a new journal again).
+  run.Keys(" cvpvpuuvp");
+  const FaultyFileSystem& log = *disk.faulty;
+  std::vector<std::size_t> waits;  // where in the log each key wait came
+  Console* shown = nullptr;
+  HookedKeyboard keyboard(run.keyboard, [&] {
+    if (shown->notes.beforeWait) shown->notes.beforeWait();
+    waits.push_back(log.log.size());
+    const Session& session = run.session;
+    if (!session.history.ModifiedFlag) return;
+    ASSERT_FALSE(session.journal.path.empty()) << "wait " << waits.size();
+    UnitTable restored = loaded;
+    for (const auto& [unit, touched] : ReadProvenanceBytes(disk.memory.Bytes(session.journal.path)).units) {
+      UnitAt(restored, unit) = SplitRecord(touched.ours);
+    }
+    EXPECT_TRUE(RecordBytes(restored) == RecordBytes(session.units)) << "wait " << waits.size();
+  });
+  Console console{run.screen, keyboard};
+  shown = &console;
+  EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded);
+  int journalWrites = 0;
+  for (std::size_t i = 0; i < log.log.size(); ++i) {
+    if (log.log[i] != "WriteAt" || !log.paths[i].ends_with(kJournalSuffix)) continue;
+    ++journalWrites;
+    const auto wait = std::upper_bound(waits.begin(), waits.end(), i);
+    ASSERT_NE(wait, waits.end()) << "write " << i << " with no wait after it";
+    bool synced = false;
+    for (std::size_t j = i + 1; j < *wait && !synced; ++j) {
+      synced = log.log[j] == "Sync" && log.paths[j] == log.paths[i];
+    }
+    EXPECT_TRUE(synced) << "the journal write at call " << i << " is not synced before the wait at call " << *wait;
+  }
+  EXPECT_EQ(journalWrites, 4);  // two journals begun, one step appended to the first, its undo another
+  EXPECT_EQ(UnitAt(run.session.units, 3).Name, UnitAt(run.session.units, 1).Name);
 }
 
 // A save refused (another file has taken the name), then leaving where no rescue copy can be written:
