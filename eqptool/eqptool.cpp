@@ -8,7 +8,9 @@
 
 #include "eqptool/eqptool_commands.h"
 #include "eqptool/kept_command.h"
+#include "eqptool/text_formats.h"
 #include "equipment/shown_values.h"
+#include "equipment/unit_fields.h"
 #include "text/escaped_text.h"
 
 #ifndef KESTEDIT_VERSION
@@ -44,7 +46,7 @@ constexpr OptionRow kOptions[] = {
     {.bit = kOutput, .longName = "output",  .shortName = 'o', .argument = "FILE",   .help = "write to FILE (\"-\": standard output)"},
     {.bit = kDryRun, .longName = "dry-run", .shortName = 'n',                       .help = "check and list the changes, write nothing"},
     {.bit = kShown,  .longName = "shown",   .shortName = 's',                       .help = "values as the editor shows them: Cost times 12, texts for codes, the date as 6.41"},
-    {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT", .help = "csv, json (one array) or jsonl (one object a line)"},
+    {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT"},  // its help names the command's formats
     {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
     {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
     {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "FIELD=VALUE", .help = "only units whose FIELD is VALUE (in the terms of --shown when given); may be repeated"},
@@ -144,9 +146,24 @@ constexpr Command kCommands[] = {
              "Exit status: 0 done, 2 a copy not removed, or a usage or file error.\n"},
 };
 
+/// True when `command` reads the --format it takes; the others write it.
+bool ReadsFormat(const Command& command) { return command.kind == CommandKind::Import; }
+
+/// The command called `name`, or nullptr.
+const Command* FindCommand(std::string_view name) {
+  const auto* found = std::ranges::find(kCommands, name, &Command::name);
+  return found == std::end(kCommands) ? nullptr : found;
+}
+
+/// What the help says of `option` for `command`: --format names the formats the command takes.
+std::string OptionHelp(const OptionRow& option, const Command& command) {
+  return option.bit == kFormat ? FormatNames(ReadsFormat(command), true) : std::string(option.help);
+}
+
 /// A command line taken apart.
 struct Invocation {
   std::vector<std::string> files;
+  std::string format;  ///< --format's value, checked once the command line is whole
   CommandOptions options;
   bool help = false;
 };
@@ -207,7 +224,7 @@ void WriteCommandHelp(const Command& command, std::ostream& out) {
         form.clear();
       }
       form.resize(24, ' ');
-      WriteWrapped("  " + form, option.help, 26, out);
+      WriteWrapped("  " + form, OptionHelp(option, command), 26, out);
     }
   }
 }
@@ -303,7 +320,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kOutput: options.output = value; break;
       case kDryRun: options.dryRun = true; break;
       case kShown: options.shown = true; break;
-      case kFormat: options.format = value; break;
+      case kFormat: invocation.format = value; break;
       case kUnits: options.units = value; options.unitsGiven = true; break;
       case kWhere: options.where.push_back(value); break;
       case kAll: options.all = true; break;
@@ -330,9 +347,11 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
     UsageError(err, command.name, std::string(wrongForm));
     return false;
   }
-  const std::string& format = invocation.options.format;
-  if (!format.empty() && format != "csv" && format != "json" && format != "jsonl") {
-    UsageError(err, command.name, "unknown format \"" + format + "\": csv, json or jsonl");
+  // An empty --format is the default, as no --format is.
+  if (invocation.format.empty()) return true;
+  invocation.options.format = FindTextFormat(invocation.format, ReadsFormat(command));
+  if (!invocation.options.format) {
+    UsageError(err, command.name, FormatProblem(invocation.format, ReadsFormat(command)));
     return false;
   }
   return true;
@@ -341,14 +360,28 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 /// For the bash completion: the texts a coded column of export --shown takes, one a
 /// line (none for a number); a name that is no such column is a usage error.
 int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
-  for (const UnitField& field : kUnitFields) {
-    if (field.name != column) continue;
-    if (field.kind != ShownKind::Label) return kExitOk;
-    for (const CodeLabel& label : field.labels->labels) out << TrimBlanks(label.text) << '\n';
-    if (!field.labels->otherCodes.empty()) out << TrimBlanks(field.labels->otherCodes) << '\n';
-    return kExitOk;
+  const UnitField* field = FindUnitField(column);
+  // A stored value's name (ReleaseMonth) finds its field too, but is no column of export --shown.
+  if (!field || field->name != column) {
+    return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
   }
-  return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
+  if (field->kind != ShownKind::Label) return kExitOk;
+  for (const CodeLabel& label : field->labels->labels) out << TrimBlanks(label.text) << '\n';
+  if (!field->labels->otherCodes.empty()) out << TrimBlanks(field->labels->otherCodes) << '\n';
+  return kExitOk;
+}
+
+/// For the bash completion: the formats COMMAND's --format takes, one a line, each with
+/// the end of its files' names after a blank; a command without --format is a usage error.
+int ListFormats(std::string_view name, std::ostream& out, std::ostream& err) {
+  const Command* command = FindCommand(name);
+  if (!command || !(command->options & kFormat)) {
+    return UsageError(err, "", "--list-formats: \"" + std::string(name) + "\" is no command that takes --format");
+  }
+  for (const TextFormat& format : TextFormats()) {
+    if (FindTextFormat(format.name, ReadsFormat(*command))) out << format.name << ' ' << format.ending << '\n';
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -368,10 +401,10 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
   if (args[0] == "--list-labels") {
     return args.size() == 2 ? ListLabels(args[1], out, err) : UsageError(err, "", "usage: eqptool --list-labels COLUMN");
   }
-  const Command* command = nullptr;
-  for (const Command& candidate : kCommands) {
-    if (candidate.name == args[0]) command = &candidate;
+  if (args[0] == "--list-formats") {
+    return args.size() == 2 ? ListFormats(args[1], out, err) : UsageError(err, "", "usage: eqptool --list-formats COMMAND");
   }
+  const Command* command = FindCommand(args[0]);
   if (!command) {
     const bool option = args[0].size() > 1 && args[0].front() == '-';
     return UsageError(err, "", (option ? "unknown option \"" : "unknown command \"") + args[0] + '"');

@@ -12,11 +12,11 @@
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
-#include "eqptool/unit_json.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
+#include "equipment/unit_fields.h"
 #include "equipment/unit_merge.h"
 #include "equipment/unit_tables.h"
 
@@ -24,13 +24,6 @@ namespace kest {
 namespace {
 
 std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
-
-InputFormat FormatOf(const std::string& format) {
-  if (format == "csv") return InputFormat::Csv;
-  if (format == "json") return InputFormat::Json;
-  if (format == "jsonl") return InputFormat::Jsonl;
-  return InputFormat::Detect;
-}
 
 /// " (columns skipped: A, B)" for the columns --ignore-unknown left out, or nothing.
 std::string SkippedText(const ImportCheck& check) {
@@ -92,20 +85,17 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
 /// The three values of a conflict as the editor shows them, where that differs from the
 /// stored numbers (Cost, coded fields); empty otherwise.
 std::string ShownConflict(const MergeConflict& conflict) {
-  for (const RecordField& field : kRecordFields) {
-    if (field.name != conflict.field) continue;
-    const UnitField* shown = FieldOfSlot(field.slot);
-    if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
-      return {};
-    }
-    const auto text = [&](const std::string& value) {
-      UnitStats stats;
-      WriteSlot(stats, field.slot, std::stoi(value));
-      return std::string(TrimBlanks(ShownText(*shown, stats)));
-    };
-    return " (shown " + text(conflict.base) + ", " + text(conflict.ours) + ", " + text(conflict.theirs) + ")";
+  const RecordField* field = FindRecordField(conflict.field);
+  const UnitField* shown = field ? FieldOfSlot(field->slot) : nullptr;
+  if (!shown || shown->kind == ShownKind::ReleaseDate || (shown->kind == ShownKind::Number && shown->scale == 1)) {
+    return {};
   }
-  return {};
+  const auto text = [&](const std::string& value) {
+    UnitStats stats;
+    WriteSlot(stats, field->slot, std::stoi(value));
+    return std::string(TrimBlanks(ShownText(*shown, stats)));
+  };
+  return " (shown " + text(conflict.base) + ", " + text(conflict.ours) + ", " + text(conflict.theirs) + ")";
 }
 
 /// A conflict with its unit and three values, as merge lists it.
@@ -273,9 +263,8 @@ int ExportCommand(FileSystem& files, const std::string& fileName, const CommandO
     return kExitError;
   }
   const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
-  const std::string text = options.format == "json" || options.format == "jsonl"
-                               ? ExportJson(*table, columns, selection.units, options.format == "jsonl")
-                               : ExportCsv(*table, columns, selection.units);
+  const TextFormat& format = options.format ? *options.format : TextFormats().front();
+  const std::string text = format.write(*table, columns, selection.units);
   if (toStandardOutput) {
     streams.out << text;
     return kExitOk;
@@ -292,8 +281,8 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
   const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
   if (!text) return kExitError;
   const std::string source = inputName == "-" ? "standard input" : inputName;
-  ImportCheck check =
-      CheckImport(*table, *text, source, FormatOf(options.format), options.shown, options.ignoreUnknown);
+  const TextFormat& format = options.format ? *options.format : DetectTextFormat(*text);
+  ImportCheck check = CheckImport(*table, *text, source, format.read, options.shown, options.ignoreUnknown);
   return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eqptool/text_formats.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/safe_save.h"
@@ -26,7 +27,7 @@ struct CommandOptions {
   std::string output;   ///< -o: a file name; empty or "-" for standard output
   bool dryRun = false;  ///< --dry-run
   bool shown = false;   ///< --shown: values as the editor shows them
-  std::string format;   ///< --format: csv, json or jsonl; empty for the default
+  const TextFormat* format = nullptr;  ///< --format; nullptr for the default
   std::string units;    ///< --units: a list like 10-20,35; empty for all
   bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
@@ -50,7 +51,7 @@ struct CommandOptions {
 std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
-/// Writes `fileName` as CSV or JSON to the output file, or to standard output.
+/// Writes `fileName` in its format to the output file, or to standard output.
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
 int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "eqptool/eqptool_test_support.h"
+#include "eqptool/text_formats.h"
 #include "equipment/labels.h"
 #include "equipment/pictures.h"
 #include "equipment/shown_values.h"
@@ -70,18 +71,19 @@ TEST_F(EqptoolTest, EveryFormatRawOrShownImportsBackByteForByte) {
   bytes[At(5, 41)] = static_cast<char>(255);  // Cost 3,060
   bytes[At(5, 49)] = 77;                      // AirCapability
   WriteFileBytes(Path("A.EQP"), bytes);
-  for (const char* format : {"csv", "json", "jsonl"}) {
+  for (const TextFormat& format : TextFormats()) {
+    if (!format.read) continue;
     for (const bool shown : {false, true}) {
-      std::vector<std::string> exportArgs{"export", Path("A.EQP"), "-o", Path("out"), "--format", format};
+      std::vector<std::string> exportArgs{"export", Path("A.EQP"), "-o", Path("out"), "--format", std::string(format.name)};
       std::vector<std::string> importArgs{"import", Path("A.EQP"), Path("out")};  // the format found by its text
       if (shown) {
         exportArgs.push_back("--shown");
         importArgs.push_back("--shown");
       }
       ASSERT_EQ(Run(exportArgs), kExitOk) << err_.str();
-      ASSERT_EQ(Run(importArgs), kExitOk) << format << shown << err_.str();
-      EXPECT_EQ(out_.str(), "0 units changed in " + Path("A.EQP") + "\n") << format << shown;
-      EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes) << format << shown;
+      ASSERT_EQ(Run(importArgs), kExitOk) << format.name << shown << err_.str();
+      EXPECT_EQ(out_.str(), "0 units changed in " + Path("A.EQP") + "\n") << format.name << shown;
+      EXPECT_EQ(ReadFileBytes(Path("A.EQP")), bytes) << format.name << shown;
     }
   }
 }
@@ -493,8 +495,9 @@ TEST_F(EqptoolTest, OptionFormsAndDashes) {
   EXPECT_EQ(Run({"export", "--", Path("A.EQP"), "--shown"}), kExitError);
 }
 
-TEST_F(EqptoolTest, ListLabelsGivesTheTextsACodedColumnTakes) {
-  // What the bash completion offers after FIELD=: every text that set --shown takes, as it takes it.
+TEST_F(EqptoolTest, ListLabelsAndFormatsGiveWhatTheCompletionOffers) {
+  // After FIELD=: every text that set --shown takes, as it takes it; after --format and for a
+  // file of a format: the formats of the command, each with the end of its files' names.
   const struct {
     std::vector<std::string> args;
     int status;
@@ -510,6 +513,12 @@ TEST_F(EqptoolTest, ListLabelsGivesTheTextsACodedColumnTakes) {
       {{"--list-labels", "RawByte31"}, kExitError, ""},
       {{"--list-labels"}, kExitError, ""},
       {{"--list-labels", "Type", "Cost"}, kExitError, ""},
+      {{"--list-formats", "export"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\n"},
+      {{"--list-formats", "import"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\n"},
+      {{"--list-formats", "diff"}, kExitError, ""},
+      {{"--list-formats", "frob"}, kExitError, ""},
+      {{"--list-formats"}, kExitError, ""},
+      {{"--list-formats", "export", "import"}, kExitError, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.args.back();

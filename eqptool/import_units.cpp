@@ -6,7 +6,6 @@
 
 #include "eqptool/csv.h"
 #include "eqptool/message_text.h"
-#include "eqptool/unit_json.h"
 
 namespace kest {
 namespace {
@@ -68,15 +67,6 @@ ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
 
 }  // namespace
 
-InputFormat DetectInputFormat(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return InputFormat::Csv;
-  if (text[first] == '[') return InputFormat::Json;
-  if (text[first] == '{') return InputFormat::Jsonl;
-  return InputFormat::Csv;
-}
-
 InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                       bool ignoreUnknown) {
   InputRows input;
@@ -133,19 +123,9 @@ ImportCheck CheckRows(const UnitTable& table, const InputRows& input) {
   return check;
 }
 
-ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name, InputFormat format,
+ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name, RowReader read,
                         bool shown, bool ignoreUnknown) {
-  if (format == InputFormat::Detect) format = DetectInputFormat(text);
-  const std::span<const UnitColumn> columns = ColumnsOf(shown);
-  switch (format) {
-    case InputFormat::Json:
-    case InputFormat::Jsonl:
-      return CheckRows(table, ReadJsonRows(text, name, columns, format == InputFormat::Jsonl, ignoreUnknown));
-    case InputFormat::Detect:
-    case InputFormat::Csv:
-      break;
-  }
-  return CheckRows(table, ReadCsvRows(text, name, columns, ignoreUnknown));
+  return CheckRows(table, read(text, name, ColumnsOf(shown), ignoreUnknown));
 }
 
 }  // namespace kest

@@ -40,23 +40,21 @@ struct ImportCheck {
   std::vector<std::string> skipped;   ///< columns left out, which no form of the file has
 };
 
-/// The kinds of text import reads.
-enum class InputFormat { Detect, Csv, Json, Jsonl };
-
-/// The format of `text` by its first non-blank character: "[" JSON, "{" JSON lines, else CSV.
-InputFormat DetectInputFormat(std::string_view text);
-
 /// The rows of a CSV text whose header names columns of `columns`; the separator is found from the header.
 /// With `ignoreUnknown`, columns that no form of the file has are left out and listed instead of refused.
 InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                       bool ignoreUnknown = false);
 
+/// Reads the rows of a text in one format; `ignoreUnknown` as for ReadCsvRows.
+using RowReader = InputRows (*)(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+                                bool ignoreUnknown);
+
 /// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
 ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
 
-/// Reads `text` (named `name` in messages) in `format` with the columns of `ColumnsOf(shown)`,
+/// Reads `text` (named `name` in messages) with `read` in the columns of `ColumnsOf(shown)`,
 /// and applies its rows to a copy of `table`; `ignoreUnknown` as for ReadCsvRows.
 ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
-                        InputFormat format = InputFormat::Csv, bool shown = false, bool ignoreUnknown = false);
+                        RowReader read = ReadCsvRows, bool shown = false, bool ignoreUnknown = false);
 
 }  // namespace kest

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include "eqptool/text_formats.h"
 #include "eqptool/unit_csv.h"
 #include "tools/demo_file.h"
 
@@ -13,6 +13,9 @@ namespace {
 UnitTable FiveUnits() { return MakeDemoTable({.unitCount = 5, .seed = 3}); }
 
 using Problems = std::vector<std::string>;
+
+/// The reader of the format called `name`.
+RowReader Reader(std::string_view name) { return FindTextFormat(name, true)->read; }
 
 TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
   const struct {
@@ -87,7 +90,7 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
     Problems problems;
     int cost = -1;  ///< unit 2's stored Cost afterwards, when it is read
     int year = -1;  ///< unit 2's ReleaseYear afterwards
-    InputFormat format = InputFormat::Csv;
+    std::string_view format = "csv";
   } cases[] = {
       {.csv = "index,Cost\n2,23.0\n", .shown = false, .problems = {}, .cost = 23},
       {.csv = "index,Cost\n2.00,23.00\n", .shown = false, .problems = {}, .cost = 23},
@@ -106,17 +109,17 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
        .problems = {"in.csv:2: column ReleaseDate: \"12.0\" has a one-digit year: it is 12.00; write the year with two "
                     "digits"}},
       // JSON as data tools write it: numbers with a zero fraction, the date as a number.
-      {.csv = "[{\"index\":2.0,\"Cost\":276.0}]", .shown = true, .problems = {}, .cost = 23, .format = InputFormat::Json},
+      {.csv = "[{\"index\":2.0,\"Cost\":276.0}]", .shown = true, .problems = {}, .cost = 23, .format = "json"},
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.40}]", .shown = true, .problems = {}, .year = 40,
-       .format = InputFormat::Json},
+       .format = "json"},
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.4}]", .shown = true,
        .problems = {"in.csv:1: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
                     "year with two digits"},
-       .format = InputFormat::Json},
+       .format = "json"},
   };
   const UnitTable table = FiveUnits();
   for (const auto& c : cases) {
-    const ImportCheck check = CheckImport(table, c.csv, "in.csv", c.format, c.shown);
+    const ImportCheck check = CheckImport(table, c.csv, "in.csv", Reader(c.format), c.shown);
     EXPECT_EQ(check.problems, c.problems) << c.csv;
     if (c.cost >= 0) {
       EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, c.cost) << c.csv;
@@ -131,29 +134,29 @@ TEST(CheckImport, IgnoreUnknownSkipsOnlyColumnsTheFileHasNothingFor) {
   const UnitTable table = FiveUnits();
   const struct {
     std::string_view text;
-    InputFormat format;
+    std::string_view format;
     Problems problems;
     std::vector<std::string> skipped;
   } cases[] = {
-      {"index,notes,Cost,Extra\n2,\"a, b\",7,x\n", InputFormat::Csv, {}, {"notes", "Extra"}},
-      {"[{\"index\":2,\"notes\":\"a\",\"Cost\":7},{\"index\":3,\"notes\":1,\"Cost\":7}]", InputFormat::Json, {},
+      {"index,notes,Cost,Extra\n2,\"a, b\",7,x\n", "csv", {}, {"notes", "Extra"}},
+      {"[{\"index\":2,\"notes\":\"a\",\"Cost\":7},{\"index\":3,\"notes\":1,\"Cost\":7}]", "json", {},
        {"notes"}},
-      {"{\"index\":2,\"Cost\":7,\"x\":null}\n", InputFormat::Jsonl, {}, {"x"}},
+      {"{\"index\":2,\"Cost\":7,\"x\":null}\n", "jsonl", {}, {"x"}},
       // A column of the file misspelt or in the other form is still refused: its values would be lost unseen.
-      {"index,cost,Cost\n2,1,7\n", InputFormat::Csv,
+      {"index,cost,Cost\n2,1,7\n", "csv",
        {"in:1: column cost: unknown column name; letter case counts, it is spelt Cost"}, {}},
-      {"index,ReleaseDate,Cost\n2,6.41,7\n", InputFormat::Csv,
+      {"index,ReleaseDate,Cost\n2,6.41,7\n", "csv",
        {"in:1: column ReleaseDate: a column of the editor's view, read with --shown"}, {}},
   };
   for (const auto& c : cases) {
-    const ImportCheck check = CheckImport(table, c.text, "in", c.format, false, true);
+    const ImportCheck check = CheckImport(table, c.text, "in", Reader(c.format), false, true);
     EXPECT_EQ(check.problems, c.problems) << c.text;
     EXPECT_EQ(check.skipped, c.skipped) << c.text;
     if (c.problems.empty()) {
       EXPECT_EQ(UnitAt(check.edited, 2).Stats.Cost, 7) << c.text;
     }
     // Without the option every such column is a problem.
-    EXPECT_FALSE(CheckImport(table, c.text, "in", c.format, false, false).problems.empty()) << c.text;
+    EXPECT_FALSE(CheckImport(table, c.text, "in", Reader(c.format), false, false).problems.empty()) << c.text;
   }
 }
 
@@ -189,16 +192,16 @@ TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
   const UnitTable table = FiveUnits();
   const ImportCheck check =
       CheckImport(table, "index,Cost,Type,ReleaseDate\n1,1597,tank,6.41\n2,\"1,596\",Fighter,x\n", "in.csv",
-                  InputFormat::Csv, true);
+                  ReadCsvRows, true);
   EXPECT_EQ(check.problems,
             (Problems{"in.csv:2: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)",
                       "in.csv:2: column Type: \"tank\" is not a text of Type; it is spelt \"Tank\"",
                       "in.csv:3: column ReleaseDate: \"x\" is not a date: month, \".\" and two-digit year, as 6.41"}));
-  EXPECT_EQ(CheckImport(table, "index,ReleaseMonth\n1,6\n", "in.csv", InputFormat::Csv, true).problems,
+  EXPECT_EQ(CheckImport(table, "index,ReleaseMonth\n1,6\n", "in.csv", ReadCsvRows, true).problems,
             Problems{"in.csv:1: column ReleaseMonth: a column of the stored values, read without --shown"});
 
   const ImportCheck good = CheckImport(table, "index,Cost,Type,ReleaseDate,StandardLocation\n2,\"1,596\",Fighter,12.05,Air\n",
-                                       "in.csv", InputFormat::Csv, true);
+                                       "in.csv", ReadCsvRows, true);
   ASSERT_EQ(good.problems, Problems{});
   const UnitStats& stats = UnitAt(good.edited, 2).Stats;
   EXPECT_EQ(stats.Cost, 133);

@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const kest::UnitTable table = SmallTable();
   for (const bool shown : {false, true}) {
-    const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv", kest::InputFormat::Csv, shown);
+    const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv", kest::ReadCsvRows, shown);
     if (!check.problems.empty()) continue;
     const std::string again = kest::ExportCsv(check.edited, kest::ColumnsOf(shown), kest::AllUnits(check.edited));
-    const kest::ImportCheck back = kest::CheckImport(check.edited, again, "fuzz.csv", kest::InputFormat::Csv, shown);
+    const kest::ImportCheck back = kest::CheckImport(check.edited, again, "fuzz.csv", kest::ReadCsvRows, shown);
     if (!back.problems.empty() || !back.changedUnits.empty()) std::abort();
   }
   return 0;

@@ -187,13 +187,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PressDecoded(keyboard, feed == Feed::TerminalUtf8, data + 1, size - 1);
   }
   kest::Console console{screen, keyboard};
+  bool ranOut = false;
   try {
     kest::RunProgram(console, session);
   } catch (const kest::KeyboardClosed&) {
-    // the keys ran out
+    ranOut = true;  // the keys ran out: as if the program were killed there
   }
 
-  if (disk->Names() != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");
+  // A run cut off with unsaved changes leaves its journal, and only then; nothing else is left beside the file.
+  std::vector<std::string> names = disk->Names();
+  if (ranOut && session.history.ModifiedFlag && session.journal.problem.empty()) {
+    if (std::erase(names, session.journal.path) != 1) Broken("unsaved changes without their journal");
+  }
+  if (names != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");
   const std::string after = disk->Bytes(path);
   if (after.size() != original.size()) Broken("file length changed");
   if (after.compare(0, 52, original, 0, 52) != 0) Broken("count word or record 0 changed");

@@ -1,7 +1,7 @@
 # bash completion for eqptool: its commands, each command's options, option
-# values, equipment, CSV or JSON files where each command takes them, the units
-# of the file for show and set, after FIELD= the texts of a coded field, and the
-# numbers of the kept copies after kept's --remove.
+# values, equipment files and files of the program's formats where each command
+# takes them, the units of the file for show and set, after FIELD= the texts of a
+# coded field, and the numbers of the kept copies after kept's --remove.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -109,6 +109,27 @@ _eqptool_labels() {
   _eqptool_offer "$cur" "${labels[@]}"
 }
 
+# _eqptool_formats PROGRAM COMMAND [--files]: the formats COMMAND's --format takes, as the program
+# lists them; with --files the folders and the files of those formats, in any letter case.
+_eqptool_formats() {
+  local name ending pattern c i
+  local -a names=() patterns=()
+  while read -r name ending; do
+    names+=("$name")
+    pattern="*"
+    for ((i = 0; i < ${#ending}; i++)); do
+      c=${ending:i:1}
+      if [[ $c == [[:alpha:]] ]]; then pattern+="[${c^^}${c,,}]"; else pattern+=$c; fi
+    done
+    patterns+=("$pattern")
+  done < <("$1" --list-formats "$2" 2>/dev/null)
+  if [[ $3 == --files ]]; then
+    _eqptool_files "${patterns[@]}"
+  else
+    COMPREPLY=($(compgen -W "${names[*]}" -- "$cur"))
+  fi
+}
+
 # _eqptool_kept PROGRAM FILE | PROGRAM --orphans: the numbers of the copies kept lists.
 _eqptool_kept() {
   local program=$1 line
@@ -128,7 +149,7 @@ _eqptool() {
   elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
-  local eqp='*.[Ee][Qq][Pp]' csv='*.[Cc][Ss][Vv]' json='*.[Jj][Ss][Oo][Nn]' jsonl='*.[Jj][Ss][Oo][Nn][Ll]'
+  local eqp='*.[Ee][Qq][Pp]'
 
   # The command, the arguments before the cursor without the options, --shown, --all,
   # --orphans, and whether set has a selection of units (then it takes no UNIT).
@@ -180,11 +201,11 @@ _eqptool() {
   if [[ -z $options_end ]]; then
     case $prev in
       -o | --output)
-        if [[ $command == merge ]]; then _eqptool_files "$eqp"; else _eqptool_files "$csv" "$json" "$jsonl"; fi
+        if [[ $command == merge ]]; then _eqptool_files "$eqp"; else _eqptool_formats "${COMP_WORDS[0]}" "$command" --files; fi
         return
         ;;
       -f | --format)
-        COMPREPLY=($(compgen -W "csv json jsonl" -- "$cur"))
+        _eqptool_formats "${COMP_WORDS[0]}" "$command"
         return
         ;;
       -u | --units | --name) return ;;
@@ -214,7 +235,7 @@ _eqptool() {
   case $command:${#arguments[@]} in
     export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
     kept:0) [[ -n $orphans ]] || _eqptool_files "$eqp" ;;
-    import:1) _eqptool_files "$csv" "$json" "$jsonl" ;;
+    import:1) _eqptool_formats "${COMP_WORDS[0]}" import --files ;;
     show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
     set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;
     set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;

@@ -262,6 +262,7 @@ COMPLETIONS = (
     Completion("eqptool import ",                   EQP_FILES),
     Completion("eqptool import -n A.EQP ",          ("maps/", "units.csv", "units.json", "units.jsonl")),
     Completion("eqptool import A.EQP units.j",      ("units.json", "units.jsonl")),
+    Completion("eqptool import A.EQP units.csv -f j", ("json", "jsonl")),
     Completion("eqptool diff A.EQP ",               EQP_FILES),
     Completion("eqptool diff A.EQP b.eqp ",         ()),
     Completion("eqptool diff -- -x ",               EQP_FILES),
