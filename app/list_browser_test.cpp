@@ -283,6 +283,37 @@ TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
   }
 }
 
+// Unit 1 pasted onto the last unit, which Up from unit 1 reaches: its mark is drawn, in whatever
+// position and row the last unit stands, and none below it.
+TEST(ListClipboard, TheLastUnitPastedOntoIsMarked) {
+  const struct {
+    int n;
+    int row, markColumn;  // where the last unit's mark goes
+    std::uint8_t mark;
+  } cases[] = {
+      {.n = 420, .row = 13, .markColumn = 59, .mark = 0x10},
+      {.n = 415, .row = 3, .markColumn = 59, .mark = 0x10},
+      {.n = 437, .row = 47, .markColumn = 59, .mark = 0x10},
+      {.n = 1000, .row = 23, .markColumn = 59, .mark = 0x10},
+      {.n = 50, .row = 9, .markColumn = 39, .mark = 0x10},
+      {.n = 30, .row = 15, .markColumn = 37, .mark = 0x11},
+      {.n = 23, .row = 47, .markColumn = 2, .mark = 0x10},
+      {.n = 2, .row = 5, .markColumn = 2, .mark = 0x10},
+  };
+  for (const auto& c : cases) {
+    ListRun list(c.n);
+    list.Type("c").Press({keys::Up}).Type("p");
+    ASSERT_FALSE(list.Run()) << c.n;
+    ASSERT_EQ(list.session.position.CurrentUnit, c.n);
+    EXPECT_EQ(list.screen.CodeAt(c.row, c.markColumn), c.mark) << c.n << "\n" << list.screen.Dump();
+    EXPECT_EQ(list.screen.ForegroundAt(c.row, c.markColumn), 11) << c.n;
+    if (c.row < 47) {
+      EXPECT_EQ(list.Text(c.row + 2, c.markColumn, 1), " ") << c.n << ": nothing stands below it";
+    }
+    EXPECT_EQ(list.Text(3, 2, 1), " ") << c.n << ": unit 1 is unchanged";
+  }
+}
+
 TEST(ListReturns, AfterEditorAndCancelledLeaveTheSamePageAndUnit) {
   ListRun list(420, At(100, 2, 4, 8));
   list.Press({keys::Enter, keys::Escape, keys::Escape, keys::Escape});

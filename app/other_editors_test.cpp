@@ -56,7 +56,7 @@ TEST(OtherEditors, TheWindowSaysWhichProcessSinceWhenAndItsChanges) {
   EXPECT_EQ(run.Text(16, 11, 36), "Another kestedit has this file open:");
   EXPECT_EQ(run.Text(18, 11, 10), "UNITS.EQP ");
   EXPECT_EQ(run.Colour(18, 11, 9), Yellow);
-  EXPECT_EQ(run.Text(20, 11, 21), "Process 4242, since 2");
+  EXPECT_EQ(run.Text(20, 11, 21), ("Process 4242, since " + LocalDateTime(kSince)).substr(0, 21));
   EXPECT_EQ(run.Text(21, 11, 29), "Its unsaved changes: 3 units.");
   EXPECT_EQ(run.Text(29, 18, 42), "Read-only        Open anyway         Quit ");
   // Read-only is highlighted first.

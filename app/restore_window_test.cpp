@@ -605,6 +605,23 @@ TEST_F(RestoreWindowTest, ARestoredCopyGoesOnlyOnceASaveHasWrittenIt) {
   EXPECT_TRUE(disk_->Bytes(kFile) == saved);
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
   EXPECT_TRUE(FoundCopyNotes(session_).empty());
+  // A copy the file already holds goes at its Restore, with nothing to save: by r, or by Enter on Restore.
+  for (const std::initializer_list<Key> restore : {std::initializer_list<Key>{Typed('r')},
+                                                   std::initializer_list<Key>{keys::Left, keys::Left, keys::Left,
+                                                                              keys::Enter}}) {
+    disk_->Put(kFile, original_, 0600);
+    Load();
+    const std::string same = Rescue([](UnitTable&) {});
+    FindCopies();
+    ASSERT_EQ(session_.foundCopies.size(), 1u);
+    ASSERT_TRUE(session_.foundCopies[0].copy.changes.empty());
+    ASSERT_TRUE(Offer(restore));
+    EXPECT_FALSE(disk_->Has(same));
+    EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
+    EXPECT_TRUE(session_.foundCopies.empty());
+    EXPECT_FALSE(session_.history.ModifiedFlag);
+    EXPECT_TRUE(disk_->Bytes(kFile) == original_);
+  }
 }
 
 TEST_F(RestoreWindowTest, ARestoreUndoneBeforeASaveKeepsItsCopy) {

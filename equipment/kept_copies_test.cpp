@@ -495,6 +495,10 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
 }
 
 TEST(KeptCopies, OrphanedCopiesAreThoseWhoseFileIsGoneOrAnotherFileNow) {
+#ifdef _WIN32
+  // A copy records its file's whole path as Windows spells it, which names no file of these in memory.
+  GTEST_SKIP() << "the files in memory have POSIX names";
+#endif
   struct Case {
     const char* what;
     std::function<void(KeptFixture&)> then;
