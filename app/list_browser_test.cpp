@@ -304,7 +304,7 @@ TEST(ListClipboard, TheLastUnitPastedOntoIsMarked) {
     ListRun list(c.n);
     list.Type("c").Press({keys::Up}).Type("p");
     ASSERT_FALSE(list.Run()) << c.n;
-    ASSERT_EQ(list.session.position.CurrentUnit, c.n);
+    ASSERT_EQ(list.session.position.CurrentUnit(), c.n);
     EXPECT_EQ(list.screen.CodeAt(c.row, c.markColumn), c.mark) << c.n << "\n" << list.screen.Dump();
     EXPECT_EQ(list.screen.ForegroundAt(c.row, c.markColumn), 11) << c.n;
     if (c.row < 47) {

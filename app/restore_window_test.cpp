@@ -619,7 +619,7 @@ TEST_F(RestoreWindowTest, ARestoredCopyGoesOnlyOnceASaveHasWrittenIt) {
     EXPECT_FALSE(disk_->Has(same));
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
     EXPECT_TRUE(session_.foundCopies.empty());
-    EXPECT_FALSE(session_.history.ModifiedFlag);
+    EXPECT_FALSE(HasUnsavedChanges(session_.history));
     EXPECT_TRUE(disk_->Bytes(kFile) == original_);
   }
 }

@@ -288,7 +288,7 @@ TEST(NoCrashCopy, EachJournalWriteIsSyncedBeforeTheNextKeyWait) {
     if (shown->notes.beforeWait) shown->notes.beforeWait();
     waits.push_back(log.log.size());
     const Session& session = run.session;
-    if (!session.history.ModifiedFlag) return;
+    if (!HasUnsavedChanges(session.history)) return;
     ASSERT_FALSE(session.journal.path.empty()) << "wait " << waits.size();
     UnitTable restored = loaded;
     for (const auto& [unit, touched] : ReadProvenanceBytes(disk.memory.Bytes(session.journal.path)).units) {
