@@ -51,11 +51,11 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
 
 TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ProgramRun run;
-  run.session.position.CurrentUnit = 50;  // whatever came before, the list starts at 1
+  run.session.position = ListPosition(50, 1);  // whatever came before, the list starts at 1
   run.session.FieldCursor = 7;
   run.Type(" ").Press({keys::Down, keys::Escape, keys::Enter});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(run.session.position.CurrentUnit, 2);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
   EXPECT_EQ(run.screen.Foreground(), 7);
   EXPECT_EQ(run.screen.Background(), 0);
@@ -288,7 +288,7 @@ TEST(NoCrashCopy, EachJournalWriteIsSyncedBeforeTheNextKeyWait) {
     if (shown->notes.beforeWait) shown->notes.beforeWait();
     waits.push_back(log.log.size());
     const Session& session = run.session;
-    if (!session.history.ModifiedFlag) return;
+    if (!HasUnsavedChanges(session.history)) return;
     ASSERT_FALSE(session.journal.path.empty()) << "wait " << waits.size();
     UnitTable restored = loaded;
     for (const auto& [unit, touched] : ReadProvenanceBytes(disk.memory.Bytes(session.journal.path)).units) {

@@ -353,7 +353,7 @@ TEST(Journal, ARescueCopyAfterACrashTakesTheJournalsPlace) {
   JournalFixture f;
   f.SetCost(3, 40);
   f.Sync();
-  CrashRescue rescue = PrepareCrashRescue(f.disk, f.table, f.loaded, f.history.ModifiedFlag, kFile, kPlaces);
+  CrashRescue rescue = PrepareCrashRescue(f.disk, f.table, f.loaded, f.history, kFile, kPlaces);
   rescue.journalPath = &f.journal.path;
   rescue.journalRecordPath = &f.journal.recordPath;
   ASSERT_NE(WriteRescueAfterCrash(rescue), nullptr);

@@ -85,8 +85,7 @@ struct KeptFixture {
       EXPECT_TRUE(rescue.written) << rescue.problem;
       return rescue.path;
     }
-    bool modified = true;
-    const CrashRescue crash = PrepareCrashRescue(files, edited, loaded, modified, openedAs, kPlaces);
+    const CrashRescue crash = PrepareCrashRescue(files, edited, loaded, history, openedAs, kPlaces);
     const char* note = WriteRescueAfterCrash(crash);
     EXPECT_NE(note, nullptr);
     const std::string prefix = "kestedit: unsaved changes were written to ";
