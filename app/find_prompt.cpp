@@ -19,14 +19,7 @@ constexpr KeyHint kFindKeys[] = {{.key = "type", .does = "part of a name"}, {.ke
                                  kHelpHint};
 
 void ShowText(TextScreen& screen, const std::string& text, bool noMatch) {
-  screen.SetForeground(colours::EditedName);
-  screen.SetCursor(kTextRow, kTextColumn);
-  screen.PrintRepeated(' ', kFindTextLimit + 1);  // the text and the cursor after it
-  screen.SetCursor(kTextRow, kTextColumn);
-  screen.Print(text);
-  screen.SetForeground(colours::NameCursor);
-  screen.Print("_");
-  screen.SetForeground(colours::Text);
+  PrintTypedText(screen, kTextRow, kTextColumn, kFindTextLimit, text);
   screen.SetCursor(kNoteRow, kLabelColumn);
   if (noMatch) {
     screen.Print(kNoMatch);

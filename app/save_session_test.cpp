@@ -82,7 +82,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
   EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
   EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);  // the framed message window
 
-  // Right goes round the answers, Left back; Up, Down and letters do nothing.
+  // Right goes round the answers, Left back; Up, Down and other letters do nothing.
   const struct {
     std::initializer_list<Key> keys;
     std::vector<int> choices;
@@ -91,7 +91,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
       {{keys::Right, keys::Right}, {15, 15, 14}},
       {{keys::Right, keys::Right, keys::Right}, {14, 15, 15}},
       {{keys::Left}, {15, 15, 14}},
-      {{keys::Up, keys::Down, Key::Ordinary('m'), Key::Ordinary('7')}, {14, 15, 15}},
+      {{keys::Up, keys::Down, Key::Ordinary('x'), Key::Ordinary('7')}, {14, 15, 15}},
   };
   for (const auto& move : moves) {
     EXPECT_EQ(Save(move.keys), std::nullopt);
