@@ -28,7 +28,8 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
                   / finds a unit whose name holds the text typed, in any letter
                   case: Enter goes to the next one after the highlight, round
                   past the end, Escape closes; n and N find the next and the
-                  previous one again
+                  previous one again; a digit opens "Go to unit:", where Enter
+                  on a unit's number highlights it
                   c copies the unit, p or Insert pastes the copy onto it
                   u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes
                   it; = lists the changed units, old and new; Enter goes to one
@@ -44,18 +45,20 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
   name            type letters, digits, blank , . : - (up to 16),
                   Backspace erases, Enter keeps the name, Escape puts the old
                   one back
-  Save changes,   Left or Right switches between Yes and No, Enter answers,
-  Really quit?    Escape goes back to the list
+  Save changes,   y or n answers Yes or No at once (in every Yes/No question);
+  Really quit?    Left or Right switches between Yes and No, Enter answers,
+                  Escape goes back to the list
   Wherever keys are commands (not while a name is typed), the capital letters
   H, P, K, M and R act as Up, Down, Left, Right and Insert, and
   Ctrl+J and Ctrl+M as Enter.
 
 The terminal
   80 x 50 shows the whole screen, with a key line below it when there is a
-  line to spare. 80 x 20 to 80 x 49 shows a band of the screen that follows
-  what you work on. Anything smaller shows how to enlarge it; Escape leaves
-  from there. Without colours, or with NO_COLOR set, highlights are shown in
-  reverse, bold and underline.
+  line to spare: the file's name stays in it before the hints F1 lists, and
+  it is as wide as the terminal. 80 x 20 to 80 x 49 shows a band of the
+  screen that follows what you work on. Anything smaller shows how to enlarge
+  it; Escape leaves from there. Without colours, or with NO_COLOR set,
+  highlights are shown in reverse, bold and underline.
 
 Unsaved changes
   A mark beside a name in the list shows a unit that differs from FILE as
@@ -74,8 +77,8 @@ Unsaved changes
   r read-only (nothing can be changed), o open anyway (the key line then warns
   "another editor") and q or Escape to quit.
   A save is all or nothing, and when another program changed FILE meanwhile
-  you choose Merge, Overwrite or Cancel. When a save fails, w writes the
-  changes to a new copy.
+  you choose Merge, Overwrite or Cancel (m, o or c at once). When a save
+  fails, w writes the changes to a new copy.
 
 eqptool
   exports an equipment file to CSV or JSON and imports it back, lists what

@@ -158,15 +158,18 @@ void TerminalFrame::DrawLinesOutside(const std::string& keyLine) {
     platform_.DrawText(layout_.positionLine, layout_.left, BandPositionText(layout_, unicode_),
                        size_.columns - layout_.left, LineStyle::Position);
   }
-  if (layout_.keyLine >= 0) platform_.DrawText(layout_.keyLine, layout_.left, keyLine, TextScreen::kColumns, LineStyle::Keys);
+  if (layout_.keyLine >= 0) platform_.DrawText(layout_.keyLine, 0, keyLine, KeyLineWidth(), LineStyle::Keys);
 }
+
+// A terminal wider than the screen gives the key line its whole width, from its first column.
+int TerminalFrame::KeyLineWidth() const { return std::max(size_.columns, TextScreen::kColumns); }
 
 void TerminalFrame::Show() {
   UpdateLayout();
   const bool note = layout_.view == View::Note;
   const bool changed = screen_.WriteCount() != presentedWrites_;
   const std::string keyLine =
-      layout_.keyLine >= 0 && notes_ != nullptr ? KeyLineText(*notes_, TextScreen::kColumns) : std::string();
+      layout_.keyLine >= 0 && notes_ != nullptr ? KeyLineText(*notes_, KeyLineWidth()) : std::string();
   if (!redrawAll_ && (note || !changed) && keyLine == keyLineShown_) return;
   platform_.BeginUpdate(redrawAll_);
   if (note) {

@@ -95,6 +95,8 @@ class TerminalFrame {
   int UntilResizeRefused();
   void DrawChangedRows();
   void DrawLinesOutside(const std::string& keyLine);
+  /// The key line's width: the terminal's, and never less than the screen's.
+  int KeyLineWidth() const;
 
   TextScreen& screen_;
   TerminalPlatform& platform_;
