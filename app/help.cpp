@@ -55,7 +55,9 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
 The terminal
   80 x 50 shows the whole screen, with a key line below it when there is a
   line to spare: the file's name stays in it before the hints F1 lists, and
-  it is as wide as the terminal. 80 x 20 to 80 x 49 shows a band of the
+  it is as wide as the terminal. Where the terminal takes a window title, it
+  is "kestedit: FILE", with " *" while changes are unsaved, and the old title
+  comes back on every way out. 80 x 20 to 80 x 49 shows a band of the
   screen that follows what you work on. Anything smaller shows how to enlarge
   it; Escape leaves from there. Without colours, or with NO_COLOR set,
   highlights are shown in reverse, bold and underline.

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "console/key_line.h"
+#include "console/terminal_output.h"
 
 namespace kest {
 namespace {
@@ -28,6 +29,7 @@ void TerminalFrame::Start(bool unicode) {
   redrawAll_ = true;
   noteEscapes_ = 0;
   resizeAsked_ = resizeRefused_ = false;
+  titleShown_.clear();
   lastClick_ = {};
   keyLineShown_.clear();
   queue_.clear();
@@ -166,6 +168,13 @@ int TerminalFrame::KeyLineWidth() const { return std::max(size_.columns, TextScr
 
 void TerminalFrame::Show() {
   UpdateLayout();
+  // The window title names the file and whether it is saved, where nothing on an 80 x 50 screen does.
+  if (notes_ != nullptr && !notes_->fileName.empty()) {
+    if (std::string title = WindowTitle(notes_->fileName, notes_->Unsaved()); title != titleShown_) {
+      platform_.SetTitle(title);
+      titleShown_ = std::move(title);
+    }
+  }
   const bool note = layout_.view == View::Note;
   const bool changed = screen_.WriteCount() != presentedWrites_;
   const std::string keyLine =
