@@ -79,8 +79,10 @@ Unsaved changes
   r read-only (nothing can be changed), o open anyway (the key line then warns
   "another editor") and q or Escape to quit.
   A save is all or nothing, and when another program changed FILE meanwhile
-  you choose Merge, Overwrite or Cancel (m, o or c at once). When a save
-  fails, w writes the changes to a new copy.
+  you choose Merge, Overwrite or Cancel (m, o or c at once); after a merge a
+  window lists each value both changed, theirs and ours (kept), and Enter
+  there shows what was taken from theirs. When a save fails, w writes the
+  changes to a new copy.
 
 eqptool
   exports an equipment file to CSV or JSON and imports it back, lists what
