@@ -155,6 +155,8 @@ void PadNameWithNuls(std::string& name);
 
 /// Splits one 50-byte record into a unit.
 Unit SplitRecord(const RawRecord& record);
+/// Splits the 50 bytes at `record` into `unit`, reusing the room its name already holds.
+void SplitRecordInto(const char* record, Unit& unit);
 /// Builds the 50-byte record of a unit.
 RawRecord BuildRecord(const Unit& unit);
 /// Records 1 to UnitCount, 50 bytes each, as the file holds them after the marker record.
