@@ -4,7 +4,7 @@
 For each size (420 and 32,766 units) runs the ttyperf probe on the editor, on a generated equipment file, and
 on less, on a text file of as many lines (the same generator's unit names): the time from starting the
 program to its first settled screen, several rounds interleaved, medians. Then counts, with strace, the stat
-calls (every call of strace's %stat class, fstat included) the editor makes before it reads its first key,
+calls (every call of strace's stat, lstat, fstat and statfs classes) the editor makes before it reads its first key,
 on tools/make_demo's files of both sizes. Figures are printed, never judged; exits non-zero only when it
 cannot measure.
 
@@ -50,8 +50,8 @@ def stat_calls_before_first_key(ttyperf, kestedit, make_demo, units, folder):
     subprocess.run([make_demo, str(demo), str(units)], check=True, capture_output=True)
     log = work / "trace"
     subprocess.run([sys.executable, str(ttyperf), "--keys", "space", "--esc-count", "0", "--idle", "0.1",
-                    "--quit", "esc enter", "--", "strace", "-f", "-e", "trace=%stat,read", "-e", "signal=none",
-                    "-o", str(log), kestedit, str(demo)],
+                    "--quit", "esc enter", "--", "strace", "-f", "-e", "trace=%stat,%lstat,%fstat,%statfs,%fstatfs,read",
+                    "-e", "signal=none", "-o", str(log), kestedit, str(demo)],
                    capture_output=True, text=True, timeout=300, check=True, cwd=work)
     count = 0
     for line in log.read_text().splitlines():
