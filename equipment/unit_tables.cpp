@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <type_traits>
 #include <utility>
 
@@ -21,6 +22,8 @@ void StripTrailingNuls(std::string& text) {
 void PadNameWithNuls(std::string& name) {
   if (name.size() < kNameLength) name.resize(kNameLength, '\0');
 }
+
+std::ostream& operator<<(std::ostream& out, const UnitName& name) { return out << name.View(); }
 
 namespace {
 
