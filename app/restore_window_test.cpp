@@ -546,7 +546,7 @@ bool RemovalChecksTheCopy() {
   MemoryFileSystem disk;
   disk.Put("/c", "listed", 0600);
   KeptCopy copy{.path = "/c"};
-  disk.Status("/c", false, copy.listed);
+  EXPECT_EQ(disk.Status("/c", false, copy.listed), 0);
   disk.Put("/c", "rewritten since", 0600);
   return RemoveKeptCopy(disk, copy) == CopyRemoval::ChangedSince;
 }

@@ -37,7 +37,7 @@ TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
   EXPECT_EQ(Run(memory, {"diff", "/games/BASE.EQP", kFile}), kExitDifferent);
   // What a killed run left beside the output does not stop the next one, and is left alone.
-  memory.Remove("/games/OUT.EQP");
+  EXPECT_EQ(memory.Remove("/games/OUT.EQP"), 0);
   memory.Put("/games/OUT.EQP.eqptool-new", "left by a killed run");
   ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk)
       << err_.str();

@@ -170,10 +170,13 @@ bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std:
   if (const int closed = out.CloseNow(); error == 0) error = closed;
   if (error == 0) error = files.Rename(written, fileName);
   if (error != 0) {
-    files.Remove(written);
+    IgnoreResult(files.Remove(written), "a name written under is never read as the file");
     return Failed(err, fileName, error);
   }
-  files.SyncFolderOf(fileName);
+  if (error = files.SyncFolderOf(fileName); error != 0) {
+    ReportFailure(err, fileName + ": " + UnsyncedFolderReason(error));
+    return false;
+  }
   return true;
 }
 

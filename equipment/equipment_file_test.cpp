@@ -166,8 +166,8 @@ TEST_F(EquipmentFileTest, TheSaveLockIsSharedByReadersAndLeavesTheRecordsReachab
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 20), EWOULDBLOCK);  // waits, then says so
-  reader.CloseNow();
-  otherReader.CloseNow();
+  EXPECT_EQ(reader.CloseNow(), 0);
+  EXPECT_EQ(otherReader.CloseNow(), 0);
   ASSERT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 0), 0);
   // The lock keeps our programs apart, not anyone from the records: they are read and written past it.
   FileHandle another(disk_);
@@ -193,15 +193,15 @@ TEST_F(EquipmentFileTest, ACopysLockIsSharedByReadersAndHeldAloneByASave) {
   ASSERT_EQ(disk_.Lock(saver.handle), 0);
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), EWOULDBLOCK);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
-  saver.CloseNow();
+  EXPECT_EQ(saver.CloseNow(), 0);
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
   FileHandle nextSaver(disk_);
   ASSERT_EQ(disk_.Open(path, OpenMode::ReadNoLink, 0, nextSaver.handle), 0);
   EXPECT_EQ(disk_.Lock(nextSaver.handle), EWOULDBLOCK);
-  reader.CloseNow();
-  otherReader.CloseNow();
+  EXPECT_EQ(reader.CloseNow(), 0);
+  EXPECT_EQ(otherReader.CloseNow(), 0);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), 0);
 }
 

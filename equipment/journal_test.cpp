@@ -49,7 +49,8 @@ struct JournalFixture {
   void Sync() { Sync(disk); }
   /// The journal's handle closed, as the end of the process closes it.
   void Kill() {
-    if (journal.handle >= 0) disk.Close(journal.handle);
+    // A crash may have left the handle closed already: the end of a process closes what is left.
+    if (journal.handle >= 0) IgnoreResult(disk.Close(journal.handle), "the process is ending");
     journal.handle = -1;
   }
   /// The journals on offer now, for the file as it is on disk.
@@ -107,11 +108,11 @@ TEST(Journal, RestoresExactlyEveryStepOfARunOfEveryKind) {
     f.Sync();
     // A kill here: the journal gives back exactly what the editor held.
     const int handle = f.journal.handle;
-    if (handle >= 0) f.disk.Close(handle);
+    if (handle >= 0) { EXPECT_EQ(f.disk.Close(handle), 0); }
     EXPECT_TRUE(f.Restored() == f.Held()) << "after step " << i;
     if (handle >= 0) {
-      f.disk.Open(f.journal.path, OpenMode::ReadWrite, 0, f.journal.handle);
-      f.disk.Lock(f.journal.handle);
+      EXPECT_EQ(f.disk.Open(f.journal.path, OpenMode::ReadWrite, 0, f.journal.handle), 0);
+      EXPECT_EQ(f.disk.Lock(f.journal.handle), 0);
     }
   }
   EXPECT_EQ(f.journal.path, kJournal);
@@ -475,7 +476,7 @@ TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
   EXPECT_TRUE(fresh) << "a journal of " << longest << " bytes";
   EXPECT_LE(longest, kJournalFreshAfter);
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{kFile, kJournal + ".1"}));  // the long one is gone
-  disk.Close(journal.handle);
+  EXPECT_EQ(disk.Close(journal.handle), 0);
   UnitTable now = CreateUnitTable(2001);
   LoadedFile loadedNow;
   LoadUnits(disk, now, kFile, loadedNow);

@@ -142,6 +142,7 @@ struct RescueResult {
   bool written = false;
   std::string path;                 ///< the copy, when written
   std::string problem;              ///< why no copy could be written
+  int folderError = 0;              ///< why the copy's folder could not be synced: its name may not outlast a power cut
   std::int64_t trailingLeftOut = 0; ///< bytes after the last record that the copy lacks
 };
 

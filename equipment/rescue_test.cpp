@@ -38,7 +38,7 @@ struct RescueFixture {
   }
   std::uint32_t PermissionsOf(const std::string& path) {
     FileStatus status;
-    disk.Status(path, true, status);
+    EXPECT_EQ(disk.Status(path, true, status), 0);
     return status.permissions;
   }
 };
@@ -87,7 +87,7 @@ TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
 
 TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
   RescueFixture deleted;
-  deleted.disk.Remove(kFile);
+  EXPECT_EQ(deleted.disk.Remove(kFile), 0);
   RescueFixture replaced;
   replaced.disk.Put(kFile, "some other text entirely");
   for (RescueFixture* f : {&deleted, &replaced}) {
@@ -130,7 +130,7 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
       FaultyFileSystem counting(f.disk);
       ASSERT_TRUE(WriteRescue(counting, f.table, f.loaded, kFile, c.places).written);
       for (const std::string& name : f.disk.Names()) {
-        if (name != kFile) f.disk.Remove(name);
+        if (name != kFile) { EXPECT_EQ(f.disk.Remove(name), 0); }
       }
       faulty.failCall = static_cast<int>(std::find(counting.log.begin(), counting.log.end(), "WriteAt") -
                                          counting.log.begin());

@@ -86,6 +86,9 @@ bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded);
 /// for a save under way, so that it can be read whole; ENOENT and the like as Open gives them.
 int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held);
 
+/// Why a file written whole is reported although it is in place: its folder's sync failed with `error`.
+std::string UnsyncedFolderReason(int error);
+
 /// Creates `fileName`, which must not exist, with `bytes` and `permissions`,
 /// all or nothing: written under another name beside it and linked into place.
 /// Throws FileError. Returns what the new file is.

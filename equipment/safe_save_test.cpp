@@ -344,7 +344,7 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
                               ": another program has been saving the file for over 2 seconds; try again when it is done");
   EXPECT_TRUE(f.disk.Bytes(kFile) == during);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
-  f.disk.Close(saver);  // it died after all: now the copy puts the file back
+  EXPECT_EQ(f.disk.Close(saver), 0);  // it died after all: now the copy puts the file back
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
@@ -395,9 +395,9 @@ struct CutShortFixture : SaveFixture {
   /// Makes the file `size` bytes long in place, past its records only: zeros are added at the end.
   void Resize(std::size_t size) {
     int handle = -1;
-    disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-    disk.SetLength(handle, static_cast<std::int64_t>(size));
-    disk.Close(handle);
+    EXPECT_EQ(disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+    EXPECT_EQ(disk.SetLength(handle, static_cast<std::int64_t>(size)), 0);
+    EXPECT_EQ(disk.Close(handle), 0);
   }
   /// The file as a save of the fixture's table leaves it: `before` with the records replaced.
   std::string SavedOver(const std::string& before) const {
@@ -443,22 +443,22 @@ constexpr PlantedCase kPlantedCases[] = {
      .found = "not applied (a link)"},
     {.what = "a folder at the copy's name",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
-       f.disk.MakeFolder(f.copyName, 0700);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
+       EXPECT_EQ(f.disk.MakeFolder(f.copyName, 0700), 0);
      },
      .found = "not applied (a folder)"},
     {.what = "junk at the copy's name", .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, "junk", 0600); },
      .found = "not applied (not a rollback copy)"},
     {.what = "another user's copy in a shared state folder",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
        f.disk.PutFolder(FolderOf(f.stateCopy), 01777, 0);
        f.disk.PutOwnedBy(CutShortFixture::kOtherUser, f.stateCopy, f.genuine, 0600);
      },
      .found = "not applied (owned by another user)"},
     {.what = "our copy in a state folder another user made",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
        f.disk.PutFolder(FolderOf(f.stateCopy), 0777, CutShortFixture::kOtherUser);
        f.disk.Put(f.stateCopy, f.genuine, 0600);
      },
@@ -466,9 +466,9 @@ constexpr PlantedCase kPlantedCases[] = {
     {.what = "a backup restored over the file (same inode)",
      .plant = [](CutShortFixture& f) {
        int handle = -1;
-       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-       f.disk.WriteAt(handle, f.backup.data(), f.backup.size(), 0);
-       f.disk.Close(handle);
+       EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+       EXPECT_EQ(f.disk.WriteAt(handle, f.backup.data(), f.backup.size(), 0), 0);
+       EXPECT_EQ(f.disk.Close(handle), 0);
      },
      .found = "but unit 1 has changed since; it was not applied: rm it, or keep it as a backup"},
     {.what = "the file grown since, its records as the save left them",
@@ -479,7 +479,7 @@ constexpr PlantedCase kPlantedCases[] = {
      .found = "but the file's length has changed since; it was not applied: rm it, or keep it as a backup"},
     {.what = "a backup restored by rm and cp (a new inode)",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(kFile);
+       EXPECT_EQ(f.disk.Remove(kFile), 0);
        f.disk.Put(kFile, f.backup);
      },
      .found = "no longer there (another file has taken its name); it was not applied: rm it, or keep it as a backup"},
@@ -561,7 +561,7 @@ TEST(SafeSave, ReadersOfACutShortSaveShareItsCopy) {
 TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   CutShortFixture f;
   f.disk.Put(f.stateCopy, f.genuine, 0600);  // a copy of the same save in both places, then the file replaced
-  f.disk.Remove(kFile);
+  EXPECT_EQ(f.disk.Remove(kFile), 0);
   f.disk.Put(kFile, f.backup);
   const std::vector<std::string> names = f.disk.Names();
   // The file's own identity names a third place.
@@ -569,7 +569,7 @@ TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.SavedOver(f.backup));
   EXPECT_EQ(f.disk.Names(), names);
   FileStatus status;
-  f.disk.Status(kFile, true, status);
+  EXPECT_EQ(f.disk.Status(kFile, true, status), 0);
   // The copies found were named when the file was read: the save names only where its copy went.
   ASSERT_EQ(outcome.notes.size(), 1u);
   EXPECT_EQ(outcome.notes[0], std::string(kFile) + ": the rollback copy went to " +
@@ -596,7 +596,7 @@ TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
     SaveFixture f;
     const RescuePlaces places = {.home = "/home/ann"};
     if (c.hardLink) {
-      f.disk.Link(kFile, kOtherName);
+      EXPECT_EQ(f.disk.Link(kFile, kOtherName), 0);
     } else {
       f.disk.PutLink(kOtherName, kFile);
     }
@@ -630,7 +630,7 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
   // Readers share the lock.
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile, {}, RecoveryMode::ReadOnly).usable);
-  f.disk.Close(other);
+  EXPECT_EQ(f.disk.Close(other), 0);
   WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
@@ -645,9 +645,9 @@ constexpr ChangeCase kChangeCases[] = {
     {.what = "a unit saved by another program",
      .change = [](SaveFixture& f, LoadedFile&) {
        int handle = -1;
-       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-       f.disk.WriteAt(handle, "X", 1, RecordOffset(3));
-       f.disk.Close(handle);
+       EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+       EXPECT_EQ(f.disk.WriteAt(handle, "X", 1, RecordOffset(3)), 0);
+       EXPECT_EQ(f.disk.Close(handle), 0);
      },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "the file replaced",
@@ -704,7 +704,7 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
     EXPECT_EQ(disk.Bytes("/out.csv"), returned ? "new" : "old") << faulty.log[call];
     EXPECT_EQ(disk.Names(), std::vector<std::string>{"/out.csv"}) << faulty.log[call];
     FileStatus status;
-    disk.Status("/out.csv", true, status);
+    EXPECT_EQ(disk.Status("/out.csv", true, status), 0);
     EXPECT_EQ(status.permissions, 0640u) << faulty.log[call];
   }
 
