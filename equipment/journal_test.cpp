@@ -372,7 +372,7 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
   const std::string state = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.journal";
   struct Change {
     std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
-    bool failSync;       // every sync fails
+    const char* failing; // the call that fails each time it is made ("" none)
     bool safe;           // the change is journalled: `problem` is empty
     std::string journal; // where the journal is afterwards ("" none)
   };
@@ -381,13 +381,15 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
     std::vector<Change> changes;
   };
   const Case cases[] = {
-      {"full beside the file, room in the state folder", {{"/games/", false, true, state}}},
+      {"full beside the file, room in the state folder", {{"/games/", "", true, state}}},
       {"no room anywhere, then room again",
-       {{"/", false, false, ""}, {"/", false, false, ""}, {"", false, true, kJournal}}},
-      {"a journal beside that fills up moves", {{"", false, true, kJournal}, {"/games/", false, true, state}}},
-      {"a sync that fails is not safe", {{"", true, false, ""}, {"", false, true, kJournal}}},
-      {"a sync of a later step that fails", {{"", false, true, kJournal}, {"", true, false, kJournal},
-                                             {"", false, true, kJournal}}},
+       {{"/", "", false, ""}, {"/", "", false, ""}, {"", "", true, kJournal}}},
+      {"a journal beside that fills up moves", {{"", "", true, kJournal}, {"/games/", "", true, state}}},
+      {"a sync that fails is not safe", {{"", "Sync", false, ""}, {"", "", true, kJournal}}},
+      {"a folder that cannot be synced is not safe", {{"", "SyncFolderOf", false, ""}, {"", "", true, kJournal}}},
+      {"a journal that cannot be locked is not used", {{"", "WaitForLock", false, ""}, {"", "", true, kJournal}}},
+      {"a sync of a later step that fails", {{"", "", true, kJournal}, {"", "Sync", false, kJournal},
+                                             {"", "", true, kJournal}}},
   };
   for (const Case& c : cases) {
     JournalFixture f;
@@ -398,7 +400,7 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
       const std::string what = std::string(c.what) + ", change " + std::to_string(i);
       faulty.fullPrefix = change.full;
       f.SetCost(3 + static_cast<int>(i), ++cost);
-      faulty.failEvery = change.failSync ? "Sync" : "";
+      faulty.failEvery = change.failing;
       f.Sync(faulty);
       EXPECT_EQ(f.journal.problem.empty(), change.safe) << what << ": " << f.journal.problem;
       EXPECT_EQ(f.journal.path, change.journal) << what;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
@@ -684,28 +685,56 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
 }
 
 TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
-  const int calls = [] {
-    MemoryFileSystem disk;
-    FaultyFileSystem counting(disk);
-    ReplaceFileWhole(counting, "/out.csv", "new");
-    return counting.calls;
-  }();
-  for (int call = 0; call < calls; ++call) {
-    MemoryFileSystem disk;
-    disk.Put("/out.csv", "old", 0640);
-    FaultyFileSystem faulty(disk);
-    faulty.failCall = call;
-    bool returned = true;
-    try {
-      ReplaceFileWhole(faulty, "/out.csv", "new");
-    } catch (const FileError&) {
-      returned = false;
+  // Each writer is failed at every call it makes: the old file stays, or the new one is whole in its
+  // place; a failure once it is in place (its folder's sync, a look at it) is reported all the same.
+  struct Writer {
+    const char* what;
+    const char* old;  // the file there before, or nullptr
+    void (*write)(FileSystem& files);
+  };
+  const Writer writers[] = {
+      {"replaced", "old", [](FileSystem& files) { ReplaceFileWhole(files, "/out.csv", "new"); }},
+      {"created", nullptr,
+       [](FileSystem& files) { EXPECT_EQ(CreateFileWhole(files, "/out.csv", "new", 0640).permissions, 0640u); }},
+  };
+  for (const Writer& writer : writers) {
+    const auto prepared = [&] {
+      auto disk = std::make_unique<MemoryFileSystem>();
+      if (writer.old != nullptr) disk->Put("/out.csv", writer.old, 0640);
+      return disk;
+    };
+    const int calls = [&] {
+      const auto disk = prepared();
+      FaultyFileSystem counting(*disk);
+      writer.write(counting);
+      return counting.calls;
+    }();
+    for (int call = 0; call < calls; ++call) {
+      const auto disk = prepared();
+      FaultyFileSystem faulty(*disk);
+      faulty.failCall = call;
+      bool returned = true;
+      try {
+        writer.write(faulty);
+      } catch (const FileError&) {
+        returned = false;
+      }
+      const std::string at = std::string(writer.what) + ", failing " + faulty.log[call];
+      // Only the name written under can fail to go unreported: it is never read as the file.
+      const bool leftBeside = faulty.log[call] == "Remove";
+      EXPECT_EQ(returned, leftBeside) << at;
+      if (leftBeside) continue;
+      const bool inPlace = faulty.log[call] == "SyncFolderOf" || (faulty.log[call] == "Status" && call == calls - 1);
+      if (inPlace || writer.old != nullptr) {
+        EXPECT_EQ(disk->Bytes("/out.csv"), inPlace ? "new" : writer.old) << at;
+        FileStatus status;
+        EXPECT_EQ(disk->Status("/out.csv", true, status), 0);
+        EXPECT_EQ(status.permissions, 0640u) << at;
+      }
+      EXPECT_EQ(disk->Names(), inPlace || writer.old != nullptr ? std::vector<std::string>{"/out.csv"}
+                                                              : std::vector<std::string>{})
+          << at;
     }
-    EXPECT_EQ(disk.Bytes("/out.csv"), returned ? "new" : "old") << faulty.log[call];
-    EXPECT_EQ(disk.Names(), std::vector<std::string>{"/out.csv"}) << faulty.log[call];
-    FileStatus status;
-    EXPECT_EQ(disk.Status("/out.csv", true, status), 0);
-    EXPECT_EQ(status.permissions, 0640u) << faulty.log[call];
   }
 
   MemoryFileSystem disk;
