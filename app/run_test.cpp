@@ -317,6 +317,25 @@ TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
   }
 }
 
+TEST(EndedEarly, ACopyWhoseNameMayNotLastLeavesTheJournalAndSaysWhy) {
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  for (const bool syncs : {true, false}) {
+    FullDisk disk;
+    Session& session = disk.session;
+    UnitAt(session.units, 5).Stats.Range = 9;
+    MakeUnsaved(session.history, session.units);
+    SyncSessionJournal(session);
+    ASSERT_TRUE(disk.memory.Has(journal));
+    disk.faulty->failEvery = syncs ? "" : "SyncFolderOf";
+    const std::string note = KeepUnsavedChanges(session);
+    const std::string written = "; unsaved changes were written to " + std::string(FullDisk::kFile) + ".unsaved";
+    EXPECT_EQ(note, syncs ? written
+                          : written + " (its folder could not be synced, so a power cut may lose it: " +
+                                SystemReason(ENOSPC) + "; the journal " + journal + " holds them too)");
+    EXPECT_EQ(disk.memory.Has(journal), !syncs);
+  }
+}
+
 TEST(EndedEarly, NoteAndStatus) {
   EXPECT_EQ(EndedEarlyNote(15, "; unsaved changes were written to X.unsaved"),
             "kestedit: ended by " + EndSignalName(15) + "; unsaved changes were written to X.unsaved");

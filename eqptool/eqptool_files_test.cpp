@@ -68,6 +68,26 @@ TEST_F(EqptoolTest, AFileTooShortForTheMarkerIsNamedInTheFileChecksWords) {
   }
 }
 
+TEST_F(EqptoolTest, AnOutputWhoseFolderCannotBeSyncedIsReportedAlthoughItIsInPlace) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});
+  const std::vector<std::string> commands[] = {
+      {"export", kFile, "-o", "/games/OUT"},  // written whole from text
+      {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT"},  // with the bytes of ours
+  };
+  for (const std::vector<std::string>& command : commands) {
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    memory.Put("/games/BASE.EQP", bytes);
+    FaultyFileSystem faulty(memory);
+    faulty.failEvery = "SyncFolderOf";
+    EXPECT_EQ(Run(faulty, command), kExitError) << command[0];
+    EXPECT_EQ(err_.str(), "eqptool: /games/OUT: it was written, but its folder could not be synced, so a power cut "
+                          "may undo it: " + SystemReason(ENOSPC) + "\n")
+        << command[0];
+    EXPECT_TRUE(memory.Has("/games/OUT")) << command[0];
+  }
+}
+
 /// A command that saves the equipment file, and what its input is.
 struct SavingCommand {
   const char* what;
