@@ -19,7 +19,7 @@ inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
 
 /// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20, loaded from a file of
 /// those units at kNamedUnitsFile in memory, where the journal goes too.
-inline Session NamedUnits(int n) {
+[[nodiscard]] inline Session NamedUnits(int n) {
   auto files = std::make_shared<MemoryFileSystem>();
   Session session;
   session.units = NamedUnitTable(n);
@@ -33,7 +33,7 @@ inline Session NamedUnits(int n) {
 }
 
 /// A session loaded from a generated file of `n` units, written at `fileName`.
-inline Session LoadedSession(const std::string& fileName, int n) {
+[[nodiscard]] inline Session LoadedSession(const std::string& fileName, int n) {
   Session session;
   session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
   session.EquipmentFileName = fileName;

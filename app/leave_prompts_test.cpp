@@ -263,7 +263,8 @@ TEST_F(LeavePrompts, ACopyWithoutTheBytesAfterTheLastRecordSaysSo) {
   run_.keyboard.onWait = [&] {
     if (run_.keyboard.Remaining() == 1) faulty->writeBudget = -1;  // the failure window waits for W
   };
-  ASSERT_FALSE(run_.ReturnsBeforeKeysRunOut([&](Console& console) { LeaveSequence(console, session_); }));
+  ASSERT_FALSE(run_.ReturnsBeforeKeysRunOut(
+      [&](Console& console) { IgnoreResult(LeaveSequence(console, session_), "the keys run out before an answer"); }));
   EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
   EXPECT_EQ(run_.Text(26, 11, 60), "The file was left as it was. The copy lacks the 7 bytes     ");
   EXPECT_EQ(run_.Text(27, 11, 60), "after the last record: the file has changed since.          ");

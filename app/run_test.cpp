@@ -170,7 +170,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   // The copy holds the journal's work: the journal goes, so the work is not offered twice.
   SyncSessionJournal(session);
   ASSERT_TRUE(std::filesystem::exists(file + ".journal"));
-  KeepUnsavedChanges(session);
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.2");
   EXPECT_FALSE(std::filesystem::exists(file + ".journal"));
 }
 

@@ -19,7 +19,7 @@ namespace kest {
 /// previous and next unit (round at both ends). Each unit turned to is told to
 /// `turnedTo` at once. `readOnly`: every key that would change a unit says so instead.
 /// Gives the unit open at the end.
-int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
+[[nodiscard]] int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
                Clipboard& clipboard, const std::function<void(int)>& turnedTo = {}, bool readOnly = false);
 
 }  // namespace kest

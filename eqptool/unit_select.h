@@ -18,7 +18,7 @@ struct UnitLookup {
 
 /// The unit `argument` names: an index 1 to UnitCount, or else a unit's name (as UTF-8) in any
 /// letter case, trailing blanks and NULs ignored; with no such name the closest are suggested.
-UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
+[[nodiscard]] UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
 
 /// The units an export takes, in file order, or why the selection is wrong.
 struct UnitSelection {
@@ -28,9 +28,9 @@ struct UnitSelection {
 
 /// Units in `list` ("10-20,35"; empty: all) whose name, when `nameGiven`, contains
 /// `name` in any letter case.
-UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name);
+[[nodiscard]] UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name);
 
 /// `text` with its letters in small case, for matching names in any letter case.
-std::u32string FoldCase(std::string_view text);
+[[nodiscard]] std::u32string FoldCase(std::string_view text);
 
 }  // namespace kest

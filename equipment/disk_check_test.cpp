@@ -39,7 +39,7 @@ void CutShortSave(MemoryFileSystem& disk) {
   FaultyFileSystem dying(disk);
   dying.writeBudget = 76 + 2 * 40 * kRecordSize + kRecordSize;  // the copy, then unit 1
   dying.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(dying, table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, kFile, nullptr), "it throws"), SimulatedCrash);
 }
 
 TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {

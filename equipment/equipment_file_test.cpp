@@ -33,9 +33,9 @@ TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
     const std::string bytes = MakeEquipmentFile({.unitCount = units, .seed = 7, .trailingBytes = "tail\x01"});
     WriteFileBytes(path, bytes);
     UnitTable table = Load(path);
-    WriteUnitsInPlace(disk_, table, path, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
     EXPECT_EQ(ReadFileBytes(path), bytes) << units << " units";
-    WriteUnitsInPlace(disk_, table, path, nullptr);  // a second save writes the same bytes
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");  // a second save writes the same bytes
     EXPECT_EQ(ReadFileBytes(path), bytes);
   }
 }
@@ -54,7 +54,7 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   EXPECT_EQ(UnitAt(table, 2).Name, std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
   EXPECT_EQ(UnitAt(table, 2).Stats.ImageNumber, 300);
   EXPECT_EQ(UnitAt(table, 2).Stats.AnimationNumber, 512);
-  WriteUnitsInPlace(disk_, table, path, nullptr);
+  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
@@ -64,7 +64,7 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
   UnitAt(table, 4).Stats.SoftAttack = 99;
-  WriteUnitsInPlace(disk_, table, path, nullptr);
+  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
   std::string expected = bytes;
   expected[RecordOffset(4) + 21] = 99;
   EXPECT_EQ(ReadFileBytes(path), expected);
@@ -77,14 +77,14 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFile) {
   fs::remove(path);
   fs::create_directory(path);  // replaced by a folder after loading
   try {
-    WriteUnitsInPlace(disk_, table, path, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
     FAIL() << "save into a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
   }
 
   fs::remove(path);  // removed: a save must not create a new, headless file
-  EXPECT_THROW(WriteUnitsInPlace(disk_, table, path, nullptr), FileError);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "it throws"), FileError);
   EXPECT_FALSE(fs::exists(path));
 }
 

@@ -129,11 +129,11 @@ struct FileHandle {
 };
 
 /// The folder part of `path` ("." when it has none), without the trailing slash.
-std::string FolderOf(const std::string& path);
+[[nodiscard]] std::string FolderOf(const std::string& path);
 /// The last part of `path`, after its folder: "UNITS.EQP" of "games/UNITS.EQP"; empty after a trailing slash.
-std::string LastPartOf(const std::string& path);
+[[nodiscard]] std::string LastPartOf(const std::string& path);
 
 /// Text of an errno value, as the system gives it.
-std::string SystemReason(int error);
+[[nodiscard]] std::string SystemReason(int error);
 
 }  // namespace kest

@@ -43,7 +43,7 @@ struct SaveFixture {
   static int CallsOfASave() {
     SaveFixture clean;
     FaultyFileSystem counting(clean.disk);
-    WriteUnitsInPlace(counting, clean.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(counting, clean.table, kFile, nullptr), "the bytes are what is checked");
     return counting.calls;
   }
 };
@@ -54,7 +54,7 @@ enum class Ended { Returned, Failed, Killed };
 /// Saves through `faulty`: how it ended. A reported failure names the file first.
 Ended AttemptSave(SaveFixture& f, FaultyFileSystem& faulty) {
   try {
-    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
   } catch (const FileError& failure) {
     EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
     return Ended::Failed;
@@ -103,7 +103,7 @@ struct CallLog {
 TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   SaveFixture f;
   FaultyFileSystem logging(f.disk);
-  WriteUnitsInPlace(logging, f.table, kFile, nullptr);
+  IgnoreResult(WriteUnitsInPlace(logging, f.table, kFile, nullptr), "the bytes are what is checked");
   EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
   // What a power cut at any moment needs, not the exact sequence of calls.
@@ -170,7 +170,7 @@ TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
     SaveFixture f;
     FaultyFileSystem faulty(f.disk);
     faulty.crashCall = call;
-    EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
     EXPECT_TRUE(recovery.usable) << call;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
@@ -217,7 +217,7 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
     const std::string before = f.disk.Bytes(kFile);
     const std::vector<std::string> names = f.disk.Names();
     try {
-      WriteUnitsInPlace(f.disk, f.table, kFile, c.expected);
+      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, c.expected), "the bytes are what is checked");
       ADD_FAILURE() << c.what << ": saved";
     } catch (const FileError& failure) {
       EXPECT_EQ(failure.what(), std::string(kFile) + ": " + c.message) << c.what;
@@ -241,7 +241,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
     FaultyFileSystem refusing(clean.disk);
     refusing.refusedPrefix = "/games/";
     refusing.refusedError = refusal;
-    WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
+    IgnoreResult(WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places), "the bytes are what is checked");
     EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved) << refusal;
     EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile}) << refusal;
     EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end()) << refusal;
@@ -253,7 +253,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   dying.refusedPrefix = "/games/";
   dying.writeBudget = kCopySize + 300;
   dying.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), "it throws"), SimulatedCrash);
   EXPECT_TRUE(killed.disk.Has(copy));
   const SaveRecovery recovery = FinishInterruptedSave(killed.disk, kFile, places);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short; the file was put back as it was before that save");
@@ -264,7 +264,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture nowhere;
   FaultyFileSystem refusingAll(nowhere.disk);
   refusingAll.refusedPrefix = "/";
-  EXPECT_THROW(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), FileError);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), "it throws"), FileError);
   EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
 }
 
@@ -279,7 +279,7 @@ TEST(SafeSave, AStateFolderThatAnotherUserCanWriteNeverTakesTheRollbackCopy) {
     f.disk.PutFolder(state, owner == 0 ? 0777 : 0700, owner);  // writable by all, or another user's
     FaultyFileSystem refusing(f.disk);
     refusing.refusedPrefix = "/games/";
-    EXPECT_THROW(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), FileError) << owner;
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), "it throws"), FileError) << owner;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << owner;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << owner;
   }
@@ -290,7 +290,7 @@ TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   FaultyFileSystem faulty(f.disk);
   faulty.failCall = 7;  // Reserve: a sparse file whose holes a full disk cannot fill
   try {
-    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
     FAIL() << "saved";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
@@ -305,7 +305,7 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
   faulty.crashCall = 16;  // after the copy is whole
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
   f.disk.Put(kFile, other);
   SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
@@ -333,7 +333,7 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
   FaultyFileSystem faulty(f.disk);
   faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   // The saving program still runs and holds the file's save lock.
   int saver = -1;
   ASSERT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, saver), 0);
@@ -355,7 +355,7 @@ TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   FaultyFileSystem faulty(f.disk);
   faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   FaultyFileSystem broken(f.disk);
   broken.failCall = 12;  // the write that puts the old records back
   broken.error = EIO;
@@ -390,7 +390,7 @@ struct CutShortFixture : SaveFixture {
     FaultyFileSystem dying(disk);
     dying.writeBudget = kCopySize + 300;
     dying.crashOnBudget = true;
-    EXPECT_THROW(WriteUnitsInPlace(dying, table, through, nullptr, places), SimulatedCrash);
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, through, nullptr, places), "it throws"), SimulatedCrash);
     genuine = disk.Bytes(copyName);
   }
   /// Makes the file `size` bytes long in place, past its records only: zeros are added at the end.
@@ -605,7 +605,7 @@ TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
     FaultyFileSystem dying(f.disk);
     dying.writeBudget = kCopySize + 300;
     dying.crashOnBudget = true;
-    EXPECT_THROW(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), SimulatedCrash) << c.what;
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), "it throws"), SimulatedCrash) << c.what;
     ASSERT_FALSE(f.disk.Bytes(kFile) == f.old) << c.what;
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, c.startAsSaved ? kOtherName : kFile, places);
     EXPECT_TRUE(recovery.usable) << c.what;
@@ -622,7 +622,7 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   ASSERT_EQ(f.disk.Open(kFile, OpenMode::Read, 0, other), 0);
   ASSERT_EQ(f.disk.WaitForLock(other, LockKind::Shared, 0), 0);  // a reader, reading
   try {
-    WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
     ADD_FAILURE() << "saved under a reader";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": another program has been saving the file for over 2 seconds; "
@@ -632,7 +632,7 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   // Readers share the lock.
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile, {}, RecoveryMode::ReadOnly).usable);
   EXPECT_EQ(f.disk.Close(other), 0);
-  WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
@@ -669,7 +669,7 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
     c.change(f, read);
     const std::string before = f.disk.Bytes(kFile);
     try {
-      WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
       ADD_FAILURE() << c.what << ": saved";
     } catch (const FileChanged& changed) {
       EXPECT_EQ(changed.what(), std::string(kFile) + ": " + c.message) << c.what;
@@ -680,7 +680,7 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
   // As it was read: saved.
   SaveFixture f;
   const LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
-  WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
@@ -743,7 +743,7 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
   EXPECT_EQ(created.permissions, 0604u);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
   // A file that appears under the name is never replaced.
-  EXPECT_THROW(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), FileError);
+  EXPECT_THROW(IgnoreResult(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), "it throws"), FileError);
   EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
 }
