@@ -35,7 +35,7 @@ TEST_F(EquipmentFilePosixTest, WholeFilesWithNamesAtTheSystemsLimitAreCreatedAnd
   DiskFileSystem disk;
   IgnoreResult(CreateFileWhole(disk, path, "created", 0644), "the file is what is checked");
   EXPECT_EQ(ReadFileBytes(path), "created");
-  ReplaceFileWhole(disk, path, "replaced");
+  ASSERT_TRUE(ReplaceFileWhole(disk, path, "replaced").Ok());
   EXPECT_EQ(ReadFileBytes(path), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1) << "only the file is left";
 }

@@ -136,4 +136,16 @@ struct FileHandle {
 /// Text of an errno value, as the system gives it.
 [[nodiscard]] std::string SystemReason(int error);
 
+/// What a file operation above the seam gives: nothing when it went well, else its failure.
+struct [[nodiscard]] FileResult {
+  std::string failure;  ///< "FILE: what failed", the file named first; empty when it went well
+  /// True when it went well.
+  [[nodiscard]] bool Ok() const { return failure.empty(); }
+};
+
+/// The failure of `what` on `fileName`, said as every file failure is: "FILE: what".
+[[nodiscard]] inline FileResult FileFailure(const std::string& fileName, const std::string& what) {
+  return {.failure = fileName + ": " + what};
+}
+
 }  // namespace kest

@@ -78,7 +78,12 @@ bool ParseRollback(std::string_view bytes, RollbackHeader& header) {
 }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& what) {
-  throw FileError(fileName + ": " + what);
+  throw FileError(FileFailure(fileName, what).failure);
+}
+
+/// Throws the failure of `result`, for the parts of a save that end by FileError.
+void FailOn(const FileResult& result) {
+  if (!result.Ok()) throw FileError(result.failure);
 }
 
 [[noreturn]] void Changed(const std::string& fileName, const std::string& what) {
@@ -593,10 +598,9 @@ int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& h
 
 namespace {
 
-/// Writes `bytes` to a new file beside `fileName` and gives back its name.
-std::string WriteBeside(FileSystem& files, const std::string& fileName, const std::string& bytes,
-                        std::uint32_t createPermissions, const std::uint32_t* exactPermissions) {
-  std::string name;
+/// Writes `bytes` to a new file beside `fileName`, whose name goes to `name`.
+FileResult WriteBeside(FileSystem& files, const std::string& fileName, const std::string& bytes,
+                       std::uint32_t createPermissions, const std::uint32_t* exactPermissions, std::string& name) {
   FileHandle file(files);
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -605,22 +609,23 @@ std::string WriteBeside(FileSystem& files, const std::string& fileName, const st
                           std::string_view(".kestedit-new.99").size());
     error = files.Open(name, OpenMode::CreateNew, createPermissions, file.handle);
   }
-  if (error != 0) Fail(fileName, SystemReason(error));
+  if (error != 0) return FileFailure(fileName, SystemReason(error));
   if (exactPermissions != nullptr) error = files.SetPermissions(file.handle, *exactPermissions);
   if (error == 0) error = files.WriteAt(file.handle, bytes.data(), bytes.size(), 0);
   if (error == 0) error = files.Sync(file.handle);
   if (const int closed = file.CloseNow(); error == 0) error = closed;
   if (error != 0) {
     IgnoreResult(files.Remove(name), "a name written under is never read as the file");
-    Fail(fileName, SystemReason(error) + "; nothing was written");
+    return FileFailure(fileName, SystemReason(error) + "; nothing was written");
   }
-  return name;
+  return {};
 }
 
 /// Makes the new name of a file written whole last; a failure is reported, as the file may
 /// then be its old self again after a power cut.
-void SyncNewName(FileSystem& files, const std::string& fileName) {
-  if (const int error = files.SyncFolderOf(fileName); error != 0) Fail(fileName, UnsyncedFolderReason(error));
+FileResult SyncNewName(FileSystem& files, const std::string& fileName) {
+  if (const int error = files.SyncFolderOf(fileName); error != 0) return FileFailure(fileName, UnsyncedFolderReason(error));
+  return {};
 }
 
 }  // namespace
@@ -631,7 +636,8 @@ std::string UnsyncedFolderReason(int error) {
 
 FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
                            std::uint32_t permissions) {
-  const std::string written = WriteBeside(files, fileName, bytes, 0600, &permissions);
+  std::string written;
+  FailOn(WriteBeside(files, fileName, bytes, 0600, &permissions, written));
   // A link never replaces: a file that appeared under the name meanwhile is left alone.
   const int error = files.Link(written, fileName);
   IgnoreResult(files.Remove(written), "a name written under is never read as the file");
@@ -639,7 +645,7 @@ FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const
     Fail(fileName, error == EEXIST ? "a new file of that name appeared while saving; nothing was written"
                                    : SystemReason(error) + "; nothing was written");
   }
-  SyncNewName(files, fileName);
+  FailOn(SyncNewName(files, fileName));
   FileStatus status;
   if (const int examined = files.Status(fileName, true, status); examined != 0) {
     Fail(fileName, "it was written, but cannot be examined now: " + SystemReason(examined));
@@ -647,17 +653,21 @@ FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const
   return status;
 }
 
-void ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes) {
+FileResult ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes) {
   FileStatus old;
   const int error = files.Status(fileName, true, old);
-  if (error != 0 && error != ENOENT) Fail(fileName, SystemReason(error) + "; nothing was written");
+  if (error != 0 && error != ENOENT) return FileFailure(fileName, SystemReason(error) + "; nothing was written");
   const bool replacing = error == 0;
-  const std::string written = WriteBeside(files, fileName, bytes, 0666, replacing ? &old.permissions : nullptr);
+  std::string written;
+  if (FileResult result = WriteBeside(files, fileName, bytes, 0666, replacing ? &old.permissions : nullptr, written);
+      !result.Ok()) {
+    return result;
+  }
   if (const int renamed = files.Rename(written, fileName); renamed != 0) {
     IgnoreResult(files.Remove(written), "a name written under is never read as the file");
-    Fail(fileName, SystemReason(renamed) + "; nothing was written");
+    return FileFailure(fileName, SystemReason(renamed) + "; nothing was written");
   }
-  SyncNewName(files, fileName);
+  return SyncNewName(files, fileName);
 }
 
 }  // namespace kest

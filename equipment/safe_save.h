@@ -97,7 +97,7 @@ void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& load
 
 /// Replaces (or creates) `fileName` with `bytes`, all or nothing: written under
 /// another name beside it and renamed over it; a replaced file's permissions are
-/// kept. Throws FileError; on failure the old file is as it was.
-void ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes);
+/// kept. On failure the old file is as it was, except where it says the new one may not last.
+[[nodiscard]] FileResult ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes);
 
 }  // namespace kest

@@ -693,7 +693,12 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
     void (*write)(FileSystem& files);
   };
   const Writer writers[] = {
-      {"replaced", "old", [](FileSystem& files) { ReplaceFileWhole(files, "/out.csv", "new"); }},
+      {"replaced", "old",
+       [](FileSystem& files) {
+         if (const FileResult replaced = ReplaceFileWhole(files, "/out.csv", "new"); !replaced.Ok()) {
+           throw FileError(replaced.failure);
+         }
+       }},
       {"created", nullptr,
        [](FileSystem& files) { EXPECT_EQ(CreateFileWhole(files, "/out.csv", "new", 0640).permissions, 0640u); }},
   };
