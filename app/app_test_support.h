@@ -17,7 +17,7 @@ namespace kest {
 
 /// The list position on `unit` with list column `firstColumn` first, as a table of cases spells it out;
 /// the slots the table gives must be the ones the position makes of them.
-constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
+[[nodiscard]] constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
   const ListPosition position(unit, firstColumn);
   if (position.ColumnSlot() != columnSlot || position.RowSlot() != rowSlot) {
     throw std::logic_error("a case's slots are not those of its unit and first column");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "equipment/results.h"
+
 namespace kest {
 
 /// What kind of thing a path names.
@@ -106,10 +108,6 @@ class FileSystem {
   [[nodiscard]] virtual int SyncFolderOf(const std::string& path) = 0;
 };
 
-/// Drops a result on purpose: `why` says, where the call is made, why nothing is lost by it.
-template <typename Result>
-constexpr void IgnoreResult(const Result& /*result*/, const char* /*why*/) {}
-
 /// Closes a handle of `files` when it goes out of scope.
 struct FileHandle {
   FileSystem& files;
@@ -136,16 +134,5 @@ struct FileHandle {
 /// Text of an errno value, as the system gives it.
 [[nodiscard]] std::string SystemReason(int error);
 
-/// What a file operation above the seam gives: nothing when it went well, else its failure.
-struct [[nodiscard]] FileResult {
-  std::string failure;  ///< "FILE: what failed", the file named first; empty when it went well
-  /// True when it went well.
-  [[nodiscard]] bool Ok() const { return failure.empty(); }
-};
-
-/// The failure of `what` on `fileName`, said as every file failure is: "FILE: what".
-[[nodiscard]] inline FileResult FileFailure(const std::string& fileName, const std::string& what) {
-  return {.failure = fileName + ": " + what};
-}
 
 }  // namespace kest

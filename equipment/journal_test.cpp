@@ -89,13 +89,13 @@ const std::vector<Action>& EveryKindOfStep() {
       [](JournalFixture& f) { f.SetCost(2, 11); },
       [](JournalFixture& f) { f.Change(5, [](Unit& u) { u.Name = std::string("Renamed") + std::string(13, '\0'); }); },
       [](JournalFixture& f) { f.SetCost(2, 12); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
-      [](JournalFixture& f) { RedoStep(f.history, f.table); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
+      [](JournalFixture& f) { EXPECT_NE(RedoStep(f.history, f.table), 0); },
       [](JournalFixture& f) { f.SetCost(9, 99); },  // drops the undone step
       [](JournalFixture& f) { f.Save(); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },  // across the save: unsaved again
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },  // across the save: unsaved again
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
       [](JournalFixture& f) { f.SetCost(12, 7); },
   };
   return steps;
@@ -145,10 +145,10 @@ TEST(Journal, GoesOnASaveOnUndoingToTheFileAndComesBackAtTheNextChange) {
   f.SetCost(4, 41);
   f.Sync();
   EXPECT_TRUE(f.disk.Has(kJournal));
-  UndoStep(f.history, f.table);  // back to the file as saved: nothing to restore
+  EXPECT_NE(UndoStep(f.history, f.table), 0);  // back to the file as saved: nothing to restore
   f.Sync();
   EXPECT_FALSE(f.disk.Has(kJournal));
-  RedoStep(f.history, f.table);
+  EXPECT_NE(RedoStep(f.history, f.table), 0);
   f.Sync();
   f.Kill();
   EXPECT_TRUE(f.Restored() == f.Held());
