@@ -244,6 +244,16 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
   EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+
+  // A copy whose folder cannot be synced says so, and is not taken for one that holds the changes.
+  faulty->refusedPrefix.clear();
+  faulty->failEvery = "SyncFolderOf";
+  ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
+  EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
+  EXPECT_EQ(run_.Text(26, 11, 60), "The file is as it was. A power cut may lose the copy: its   ");
+  EXPECT_EQ(run_.Text(27, 11, 53), "folder could not be synced (" + SystemReason(ENOSPC) + ").");
+  EXPECT_TRUE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+  EXPECT_EQ(std::count(session_.copiesWritten.begin(), session_.copiesWritten.end(), fileName_ + ".unsaved.3"), 0);
 }
 
 // The bytes after the last record come only from the file that was loaded: when it was resized

@@ -96,8 +96,10 @@ void ShowSaveFailure(Console& console, Session& session, std::string_view failur
           ? "The file was left as it was. The copy lacks the " + std::to_string(copy.trailingLeftOut) +
                 " bytes after the last record: the file has changed since."
           : "The file was left as it was; the copy is offered when the file is next opened.";
+  // The window has two lines for it: the cause goes last, where a long one keeps it.
   if (copy.folderError != 0) {
-    detail += " Its folder could not be synced (" + SystemReason(copy.folderError) + "): a power cut may lose it.";
+    detail = "The file is as it was. A power cut may lose the copy: its folder could not be synced (" +
+             SystemReason(copy.folderError) + ").";
   }
   ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
                                                    .fileName = copy.path,
