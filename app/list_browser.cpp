@@ -63,7 +63,7 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Redo, .action = ListAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
     {.command = Command::Changes, .action = ListAction::Changes, .hint = {.key = "=", .does = "changes"}},
     // The key line has no room for these: the help names them.
-    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name"}, .helpOnly = true},
+    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name or values"}, .helpOnly = true},
     {.command = Command::FindNext, .action = ListAction::FindAgain,
      .hint = {.key = "n/N", .does = "find the next/previous"}, .helpOnly = true},
     {.command = Command::FindPrevious, .action = ListAction::FindAgain},
@@ -269,7 +269,7 @@ bool Changes(ListAction action) {
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
   ListPosition& position = session.position;
-  std::string findText;  // what the last find looked for, for n and N
+  FindHistory finds;  // the finds of this run: n and N repeat the last
   for (;;) {
     NormalisePosition(position, layout);
     DrawUnitList(console.screen, session.units, position, layout);
@@ -323,17 +323,12 @@ void ListBrowser(Console& console, Session& session) {
         break;
       case ListAction::Find:
       case ListAction::FindAgain: {
-        std::optional<int> found;
-        if (command.action == ListAction::FindAgain && !findText.empty()) {
-          found = FindUnit(session.units, findText, position.CurrentUnit,
-                           command.command == Command::FindPrevious ? -1 : 1);
+        const FindAsk ask = command.action == ListAction::Find           ? FindAsk::Prompt
+                            : command.command == Command::FindPrevious ? FindAsk::Previous
+                                                                       : FindAsk::Next;
+        if (const std::optional<int> found = FindFromList(console, session.units, position.CurrentUnit, finds, ask)) {
+          GoToUnit(position, layout, *found);
         }
-        // The prompt opens on "/", on n or N before anything was looked for, and to say nothing matched.
-        if (!found) {
-          const bool noMatch = command.action == ListAction::FindAgain && !findText.empty();
-          found = FindPrompt(console, session.units, position.CurrentUnit, findText, noMatch);
-        }
-        if (found) GoToUnit(position, layout, *found);
         break;
       }
       case ListAction::Leave:
