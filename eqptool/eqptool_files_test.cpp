@@ -200,11 +200,15 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"--where", "Type=Fortification", "--shown", "Range+=1"}, kExitOk,
        "unit 7 \"Ostra Bunker\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
       {{"--where", "Type=7", "--where", "Range=9", "Range=1"}, kExitDifferent, "",
-       std::string("eqptool: no unit is selected; ") + kFile + " not changed\n"},
-      {{"--where", "Type=Tank", "Range=1"}, kExitDifferent, "",
-       "--where: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
-           notChanged},
-      {{"--where", "Kind=1", "Range=1"}, kExitDifferent, "", "--where: column Kind: unknown column name\n" + notChanged},
+       std::string("eqptool: no unit matches the selection in ") + kFile + "\n"},
+      {{"--where", "type=tank", "-s", "--where", "range<5", "range+=1"}, kExitOk,
+       "unit 1 \"Ostra Tank Mk4\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
+      {{"--where", "Type=Tank", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Type=Tank\": column 6: \"Tank\" is not a whole number; it is a value as the editor shows "
+       "it, read with --shown\n"},
+      {{"--where", "Kind=1", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Kind=1\": column 1: unknown field \"Kind\": a field is named as export names its column or "
+       "as show labels it\n"},
   };
   MemoryFileSystem memory;
   for (const auto& c : cases) {
