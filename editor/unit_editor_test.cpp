@@ -210,6 +210,37 @@ TEST(UnitEditor, PagesDrawTheNextUnitAsFreshlyAsOpeningItBetweenEveryPairOfDispl
   }
 }
 
+// A paste draws the pasted values as freshly as opening the unit would, under the cover of its popup:
+// no bracket or digit of the values before survives. Blanks are compared by what shows of them.
+TEST(UnitEditor, APasteDrawsThePastedUnitAsFreshlyAsOpeningIt) {
+  constexpr int kKinds = 24;
+  for (int from = 0; from < kKinds; ++from) {
+    for (int to = 0; to < kKinds; ++to) {
+      EditorRun pasted;
+      UnitAt(pasted.table, 2) = KindOf(from);
+      pasted.clipboard = {.Name = KindOf(to).Name, .Stats = KindOf(to).Stats, .copied = true};
+      pasted.fieldCursor = 4;
+      pasted.Type("p");
+      pasted.Press({keys::F2});  // ends the popup's pause, and is no key of the form
+      ASSERT_FALSE(pasted.Run());
+      EditorRun fresh;
+      fresh.table = pasted.table;
+      fresh.fieldCursor = 4;
+      ASSERT_FALSE(fresh.Run());
+      for (int row = 1; row <= TextScreen::kRows; ++row) {
+        for (int column = 1; column <= TextScreen::kColumns; ++column) {
+          const Cell was = pasted.screen.At(row, column);
+          const Cell is = fresh.screen.At(row, column);
+          ASSERT_TRUE(was.code == is.code && was.background == is.background &&
+                      (was.code == ' ' || was.foreground == is.foreground))
+              << "kind " << from << " pasted over kind " << to << ": cell (" << row << ", " << column << ")\n"
+              << pasted.screen.Dump() << "\n" << fresh.screen.Dump();
+        }
+      }
+    }
+  }
+}
+
 TEST(UnitEditor, IgnoredKeysDrawNothing) {
   EditorRun run;
   run.fieldCursor = 5;
