@@ -54,7 +54,8 @@ struct ResolvedName {
   std::string problem;  ///< set when several files match in other letter case
 };
 
-/// Capitals if its folder holds that exact name, else as typed, else a single
+/// The typed name if it has its own extension and its folder holds that exact name, else
+/// capitals if its folder holds that exact name, else as typed, else a single
 /// match in other letter case in its folder (on Windows, whose file systems
 /// ignore case, the file's own spelling), else whichever of the two opens.
 [[nodiscard]] ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed);

@@ -25,6 +25,11 @@ inline constexpr int kNameRow = 19;
 inline constexpr int kNameAreaColumn = 31;
 inline constexpr int kNameAreaWidth = 20;
 
+/// The form's free row under the fields, where a prompt says why it refused a key.
+inline constexpr int kFormNoteRow = 33;
+inline constexpr int kFormNoteColumn = 15;
+inline constexpr int kFormNoteWidth = 52;
+
 /// The field (FieldCursor value, 1 the name) whose line of the form holds screen (row, column), or 0:
 /// a field's line runs from the window's edge to the other column, the name's across the window.
 [[nodiscard]] int FieldAtCell(int row, int column);

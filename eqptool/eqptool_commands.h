@@ -32,7 +32,10 @@ struct CommandOptions {
   bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
   bool nameGiven = false;
-  std::vector<std::string> where;  ///< --where: FIELD=VALUE, each a unit must match
+  std::vector<std::string> where;  ///< --where: expressions, each of which a unit must hold
+  std::string columns;             ///< --columns: the fields to write, as "Type,Cost"
+  bool columnsGiven = false;
+  std::string sort;                ///< --sort: the fields to sort by, as "Cost,-Movement"
   bool all = false;                ///< --all: every unit
   bool raw = false;                ///< --raw: stored values
   bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
@@ -62,6 +65,8 @@ struct CommandOptions {
 /// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
 [[nodiscard]] int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
+/// Prints the selected units as a table for people (or in --format), with the columns asked for.
+[[nodiscard]] int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
 /// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
 [[nodiscard]] int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,

@@ -71,7 +71,7 @@ inline constexpr auto kShownColumns = MakeColumns(std::span(kUnitFields));
 /// Why `name` is not a column of `columns`: a hint when it is one in other letter
 /// case or a column of the other form.
 [[nodiscard]] std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name);
-/// True when `name` is no column of either form in any letter case: a column the file has nothing for.
+/// True when `name` is no field in any spelling nor near one: a column the file has nothing for.
 [[nodiscard]] bool IsForeignColumn(std::string_view name);
 /// True when `name` is not a column of `columns` but one of the other form.
 [[nodiscard]] bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name);

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "eqptool/unit_csv.h"
 #include "equipment/unit_tables.h"
@@ -21,8 +22,9 @@ namespace kest {
 void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
 
 /// Writes a different unit count, the units only one side has, and each differing
-/// unit of both; returns whether anything differs.
+/// unit of both (only those of `units`, in order, when given); returns whether anything differs.
 [[nodiscard]] bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
-                           std::ostream& out, std::span<const UnitColumn> columns = kUnitColumns);
+                           std::ostream& out, std::span<const UnitColumn> columns = kUnitColumns,
+                           const std::vector<int>* units = nullptr);
 
 }  // namespace kest
