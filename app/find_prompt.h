@@ -18,7 +18,7 @@ inline constexpr int kFindTextLimit = 32;
 
 /// The first unit after `from` (step 1) or before it (step -1), round past either end, whose
 /// name holds `text` in any letter case, its trailing blanks and NULs left out; nothing when none does.
-std::optional<int> FindUnit(const UnitTable& units, std::string_view text, int from, int step);
+[[nodiscard]] std::optional<int> FindUnit(const UnitTable& units, std::string_view text, int from, int step);
 
 /// What a typed text looks for: part of a name, or units by their values.
 struct Search {
@@ -29,10 +29,10 @@ struct Search {
 
 /// Reads `text`: a selection, in the terms the form shows, when it holds a character of the
 /// selection language that no name can hold (= ! < > ~ |), expressions joined with blanks; else part of a name.
-Search ReadSearch(std::string_view text);
+[[nodiscard]] Search ReadSearch(std::string_view text);
 
 /// As FindUnit, for a search that ReadSearch read without a problem.
-std::optional<int> FindNext(const UnitTable& units, const Search& search, int from, int step);
+[[nodiscard]] std::optional<int> FindNext(const UnitTable& units, const Search& search, int from, int step);
 
 /// The searches of this run, the last one the default of the next.
 struct FindHistory {
@@ -47,7 +47,7 @@ enum class FindAsk { Prompt, Next, Previous };
 /// prompt opens empty with the last search as its default (Enter on nothing repeats it), Up and Down
 /// recall the searches of `history`; it closes on a unit found (and keeps its search) or on Escape,
 /// putting the screen back.
-std::optional<int> FindFromList(Console& console, const UnitTable& units, int currentUnit, FindHistory& history,
+[[nodiscard]] std::optional<int> FindFromList(Console& console, const UnitTable& units, int currentUnit, FindHistory& history,
                                 FindAsk ask);
 
 }  // namespace kest

@@ -236,9 +236,10 @@ namespace {
 void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
   // Page turns and undos there open other units: the list follows at once, so the
   // highlight, and the unit the key line names, are whole at every key.
-  UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
-             session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
-             session.openedReadOnly);
+  IgnoreResult(UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
+                          session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
+                          session.openedReadOnly),
+               "the list has followed every unit turned to");
 }
 
 /// True for the list's actions that change units: opened read-only they are refused.

@@ -66,9 +66,9 @@ Session ChangedOnDisk() {
   session.units = CreateUnitTable(421);
   LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded);
   int handle = -1;
-  disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle);
-  disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22);
-  disk->Close(handle);
+  EXPECT_EQ(disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle), 0);
+  EXPECT_EQ(disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22), 0);
+  EXPECT_EQ(disk->Close(handle), 0);
   return session;
 }
 

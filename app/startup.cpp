@@ -64,7 +64,7 @@ bool ExactlyThere(FileSystem& files, const std::string& name) {
 bool OpensForWriting(FileSystem& files, const std::string& name) {
   int handle = -1;
   if (files.Open(name, OpenMode::ReadWrite, 0, handle) != 0) return false;
-  files.Close(handle);
+  IgnoreResult(files.Close(handle), "nothing was written");
   return true;
 }
 

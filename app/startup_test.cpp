@@ -340,7 +340,7 @@ std::string CutShortSave() {
   LoadedFile loaded;
   LoadUnits(disk, table, "UNITS.EQP", loaded);
   for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), "it throws"), SimulatedCrash);
   EXPECT_NE(ReadFileBytes("UNITS.EQP"), bytes);
   return bytes;
 }

@@ -68,7 +68,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
   }
   if (options.dryRun || listed) {
     for (int unit : check.changedUnits) {
-      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed);
+      IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed),
+                   "a unit listed as changed has a difference to write");
     }
   }
   if (options.dryRun) {

@@ -39,7 +39,7 @@ TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
   EXPECT_EQ(Run(memory, {"diff", "/games/BASE.EQP", kFile}), kExitDifferent);
   // What a killed run left beside the output does not stop the next one, and is left alone.
-  memory.Remove("/games/OUT.EQP");
+  EXPECT_EQ(memory.Remove("/games/OUT.EQP"), 0);
   memory.Put("/games/OUT.EQP.eqptool-new", "left by a killed run");
   ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk)
       << err_.str();
@@ -67,6 +67,26 @@ TEST_F(EqptoolTest, AFileTooShortForTheMarkerIsNamedInTheFileChecksWords) {
     EXPECT_EQ(Run(memory, args), kExitError) << command;
     EXPECT_EQ(err_.str(), "eqptool: " + CheckEquipmentFile(memory, kFile).message + "\n") << command;
     EXPECT_EQ(err_.str(), std::string("eqptool: ") + kFile + ": too short to be an equipment file\n") << command;
+  }
+}
+
+TEST_F(EqptoolTest, AnOutputWhoseFolderCannotBeSyncedIsReportedAlthoughItIsInPlace) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});
+  const std::vector<std::string> commands[] = {
+      {"export", kFile, "-o", "/games/OUT"},  // written whole from text
+      {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT"},  // with the bytes of ours
+  };
+  for (const std::vector<std::string>& command : commands) {
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    memory.Put("/games/BASE.EQP", bytes);
+    FaultyFileSystem faulty(memory);
+    faulty.failEvery = "SyncFolderOf";
+    EXPECT_EQ(Run(faulty, command), kExitError) << command[0];
+    EXPECT_EQ(err_.str(), "eqptool: /games/OUT: it was written, but its folder could not be synced, so a power cut "
+                          "may undo it: " + SystemReason(ENOSPC) + "\n")
+        << command[0];
+    EXPECT_TRUE(memory.Has("/games/OUT")) << command[0];
   }
 }
 

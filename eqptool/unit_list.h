@@ -12,7 +12,7 @@ namespace kest {
 
 /// `units` of `table` as an aligned table: a header of each column's label (its words stacked,
 /// one a line), then a row a unit; numbers right-aligned, texts left-aligned, one blank between.
-std::string WriteUnitList(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units);
+[[nodiscard]] std::string WriteUnitList(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units);
 
 /// One key a list is sorted by.
 struct SortKey {

@@ -19,7 +19,7 @@ struct UnitLookup {
 
 /// The unit `argument` names: an index 1 to UnitCount, or else a unit's name (as UTF-8) in any
 /// letter case, trailing blanks and NULs ignored; with no such name the closest are suggested.
-UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
+[[nodiscard]] UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
 
 /// What a command line asks of units: each of --units, --name and --where given must hold.
 struct SelectionAsked {
@@ -31,7 +31,7 @@ struct SelectionAsked {
 };
 
 /// True when `asked` narrows the units at all.
-bool SelectsSome(const SelectionAsked& asked);
+[[nodiscard]] bool SelectsSome(const SelectionAsked& asked);
 
 /// The units selected, in file order, or why the selection is wrong.
 struct UnitSelection {
@@ -40,9 +40,9 @@ struct UnitSelection {
 };
 
 /// The units of `table` that hold everything `asked` asks.
-UnitSelection SelectUnits(const UnitTable& table, const SelectionAsked& asked);
+[[nodiscard]] UnitSelection SelectUnits(const UnitTable& table, const SelectionAsked& asked);
 
 /// `text` with its letters in small case, for matching names in any letter case.
-std::u32string FoldCase(std::string_view text);
+[[nodiscard]] std::u32string FoldCase(std::string_view text);
 
 }  // namespace kest
