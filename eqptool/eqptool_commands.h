@@ -32,7 +32,10 @@ struct CommandOptions {
   bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
   bool nameGiven = false;
-  std::vector<std::string> where;  ///< --where: FIELD=VALUE, each a unit must match
+  std::vector<std::string> where;  ///< --where: expressions, each of which a unit must hold
+  std::string columns;             ///< --columns: the fields to write, as "Type,Cost"
+  bool columnsGiven = false;
+  std::string sort;                ///< --sort: the fields to sort by, as "Cost,-Movement"
   bool all = false;                ///< --all: every unit
   bool raw = false;                ///< --raw: stored values
   bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
@@ -48,29 +51,31 @@ struct CommandOptions {
 /// A command that writes (`mode` Repair) finishes a save cut short first; one that only
 /// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
 /// what was read, which a later save must still find.
-std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+[[nodiscard]] std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
 /// Writes `fileName` in its format to the output file, or to standard output.
-int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
+[[nodiscard]] int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
-int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
+[[nodiscard]] int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
                   const CommandOptions& options, Streams streams);
 /// Lists the differences between the units of two files.
-int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
+[[nodiscard]] int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
 /// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
-int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+[[nodiscard]] int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
+/// Prints the selected units as a table for people (or in --format), with the columns asked for.
+[[nodiscard]] int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
 /// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
-int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
+[[nodiscard]] int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 
 /// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
 /// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
 /// With `options.conflicts` it writes nothing and lists the conflicts on standard output.
-int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
+[[nodiscard]] int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams);
 
 }  // namespace kest
