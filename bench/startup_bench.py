@@ -25,7 +25,8 @@ from peer_bench import find_ttyperf
 
 SIZES = (420, 32766)
 # A stat call of any kind as strace prints it, with or without the pid that -f puts first.
-STAT_CALL = re.compile(r"^(\d+\s+)?(newfstatat|fstatat64|stat|lstat|fstat|stat64|lstat64|fstat64|statx|statfs|fstatfs)\(")
+STAT_CALL = re.compile(r"^(\d+\s+)?(newfstatat|fstatat64|stat|lstat|fstat|stat64|lstat64|fstat64|statx|statfs|fstatfs)"
+                       r"\(")
 FIRST_KEY = re.compile(r"^(\d+\s+)?read\(0,")
 
 
@@ -50,8 +51,9 @@ def stat_calls_before_first_key(ttyperf, kestedit, make_demo, units, folder):
     subprocess.run([make_demo, str(demo), str(units)], check=True, capture_output=True)
     log = work / "trace"
     subprocess.run([sys.executable, str(ttyperf), "--keys", "space", "--esc-count", "0", "--idle", "0.1",
-                    "--quit", "esc enter", "--", "strace", "-f", "-e", "trace=%stat,%lstat,%fstat,%statfs,%fstatfs,read",
-                    "-e", "signal=none", "-o", str(log), kestedit, str(demo)],
+                    "--quit", "esc enter", "--", "strace", "-f",
+                    "-e", "trace=%stat,%lstat,%fstat,%statfs,%fstatfs,read", "-e", "signal=none",
+                    "-o", str(log), kestedit, str(demo)],
                    capture_output=True, text=True, timeout=300, check=True, cwd=work)
     count = 0
     for line in log.read_text().splitlines():

@@ -137,7 +137,9 @@ class UnitName {
     return std::string(View().substr(at, count));
   }
   /// The first byte from `at` that is not `c`, or std::string::npos.
-  [[nodiscard]] std::size_t find_first_not_of(char c, std::size_t at = 0) const { return View().find_first_not_of(c, at); }
+  [[nodiscard]] std::size_t find_first_not_of(char c, std::size_t at = 0) const {
+    return View().find_first_not_of(c, at);
+  }
   /// Fills it with NULs up to 20 bytes.
   void PadWithNuls() {
     std::char_traits<char>::assign(bytes_.data() + size_, kNameLength - size_, '\0');
