@@ -39,7 +39,7 @@ constexpr int kLongOptionBase = 1000;
 
 constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
                    kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048, kRemove = 4096,
-                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768;
+                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kClamp = 65536;
 
 // clang-format off
 constexpr OptionRow kOptions[] = {
@@ -57,6 +57,7 @@ constexpr OptionRow kOptions[] = {
     {.bit = kRemove, .longName = "remove",                    .argument = "N",      .help = "remove copy N of the list (or the copy at the path N), once it is checked to be still the copy listed"},
     {.bit = kRemoveAll, .longName = "all",                                          .help = "remove every copy listed, each after the same check"},
     {.bit = kOrphans, .longName = "orphans",                                        .help = "the copies kept for files that are gone, or are other files now"},
+    {.bit = kClamp,  .longName = "clamp",                                           .help = "a result of +=, -=, *= or /= beyond its field's range stops at the end of the range, and is listed as clamped"},
     {.bit = kForce,  .longName = "force",                                           .help = "write even while another running kestedit has the file open"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
@@ -113,13 +114,17 @@ constexpr Command kCommands[] = {
              "(\"--\" ends the options, so that a file's name may begin with \"-\".)\n"},
     {.name = "set", .kind = CommandKind::Set,
      .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
-     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kForce,
+     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kClamp | kForce,
      .help = "Changes the fields of one UNIT (as show finds it), or of every unit that\n"
              "--units, --name and --where select together. FIELD is a column name of export\n"
              "(of export --shown with --shown, which show --raw and show print); FIELD+=N and\n"
-             "FIELD-=N change a number by N in the same terms. Each value is checked as\n"
-             "import checks it, the file is written as import writes it, and every change is\n"
-             "listed; where the stored value and the editor's differ, with both.\n"
+             "FIELD-=N change a number by N in the same terms, FIELD*=X and FIELD/=X\n"
+             "multiply and divide it by a decimal X (as 1.1), rounded to the nearest value\n"
+             "the file keeps, halves away from zero (with --shown Cost to a multiple of 12).\n"
+             "A result beyond the field's range is refused for each unit, or with --clamp\n"
+             "held to the range. Each value is checked as import checks it, the file is\n"
+             "written as import writes it, and every change is listed; where the stored\n"
+             "value and the editor's differ, with both.\n"
              "Exit status: 0 done, 1 a value is refused or no unit selected (file untouched),\n"
              "2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
@@ -332,6 +337,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kRemoveAll: options.removeAll = true; break;
       case kOrphans: options.orphans = true; break;
       case kForce: options.force = true; break;
+      case kClamp: options.clamp = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
     }

@@ -42,6 +42,7 @@ struct CommandOptions {
   bool removeAll = false;          ///< kept --all: remove every copy listed
   bool orphans = false;            ///< --orphans: the copies of files that are gone
   bool force = false;              ///< --force: write though another editor has the file open
+  bool clamp = false;              ///< --clamp: a result of set's arithmetic out of range stops at its end
 };
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
@@ -63,7 +64,8 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
-/// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
+/// assignments (FIELD+=N, FIELD-=N for a change by N, FIELD*=X, FIELD/=X by a factor), checked as
+/// import checks them; lists the changes.
 int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 

@@ -164,7 +164,8 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
        unit5 + "  Cost: 36 -> 48 (as the editor shows it: 432 -> 576)\n1 unit changed in " + kFile + "\n", ""},
       {{"5", "--shown", "Cost+=12.0"}, kExitOk,
        unit5 + "  Cost: 432 -> 444 (stored: 36 -> 37)\n1 unit changed in " + kFile + "\n", ""},
-      {{"5", "SoftAttack-=2"}, kExitDifferent, "", "unit 5: column SoftAttack: -1 is out of range 0 to 255\n" + notChanged},
+      {{"5", "SoftAttack-=2"}, kExitDifferent, "",
+       "unit 5: column SoftAttack: 1 - 2 gives -1, out of range 0 to 255 (--clamp stops at 0)\n" + notChanged},
       {{"5", "--shown", "Cost+=5"}, kExitDifferent, "",
        "unit 5: column Cost: 437 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" + notChanged},
       {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
@@ -183,6 +184,9 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
            notChanged},
       {{"5", "Cost=2,400"}, kExitDifferent, "",
        "unit 5: column Cost: \"2,400\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
+      {{"5", "Cost=264"}, kExitDifferent, "",
+       "unit 5: column Cost: 264 is out of range 0 to 255; it is a value as the editor shows it, read with --shown\n" +
            notChanged},
       {{"5", "ReleaseDate=6.41"}, kExitDifferent, "",
        "unit 5: column ReleaseDate: a column of the editor's view, read with --shown\n" + notChanged},

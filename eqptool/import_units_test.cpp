@@ -74,7 +74,8 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,Cost,Nope\n1,\"2\n\",x\n9,300,y\n1,1,z\n",
        {"in.csv:1: column Nope: unknown column name", "in.csv:2: column Cost: \"2\\x0a\" is not a whole number",
         "in.csv:4: column index: unit 9 does not exist: the file has units 1 to 5",
-        "in.csv:4: column Cost: 300 is out of range 0 to 255", "in.csv:5: column index: unit 1 is already on line 2"}},
+        "in.csv:4: column Cost: 300 is out of range 0 to 255; it is a value as the editor shows it, read with --shown",
+        "in.csv:5: column index: unit 1 is already on line 2"}},
   };
   const UnitTable table = FiveUnits();
   for (const auto& c : cases) EXPECT_EQ(CheckImport(table, c.csv, "in.csv").problems, c.problems) << c.csv;
@@ -113,7 +114,7 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.40}]", .shown = true, .problems = {}, .year = 40,
        .format = "json"},
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.4}]", .shown = true,
-       .problems = {"in.csv:1: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
+       .problems = {"in.csv:1: column ReleaseDate: 5.4 has a one-digit year: it could be 5.40 or 5.04; write the "
                     "year with two digits"},
        .format = "json"},
   };

@@ -54,7 +54,7 @@ std::string OtherTerms(const UnitTable& before, const UnitTable& after, int unit
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns, bool bothTerms) {
+                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes) {
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
@@ -66,10 +66,12 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
       was = WithCode(before, unit, column, was);
       now = WithCode(after, unit, column, now);
     }
-    if (was == now) continue;
+    // A noted value is listed though it stayed: a result held to the range it already stood at.
+    const auto note = std::ranges::find_if(notes, [&](const ValueNote& n) { return n.unit == unit && n.column == &column; });
+    if (was == now && note == notes.end()) continue;
     if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
     differs = true;
-    out << "  " << column.name << ": " << was << " -> " << now
+    out << "  " << column.name << ": " << was << " -> " << now << (note == notes.end() ? "" : ", " + note->text)
         << (bothTerms ? OtherTerms(before, after, unit, column) : std::string()) << '\n';
   }
   return differs;
