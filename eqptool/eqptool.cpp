@@ -50,7 +50,7 @@ constexpr OptionRow kOptions[] = {
     {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
     {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
     {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "FIELD=VALUE", .help = "only units whose FIELD is VALUE (in the terms of --shown when given); may be repeated"},
-    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line: a view for git diff"},
+    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line led by its unit's index and name: a view for git diff"},
     {.bit = kRaw,    .longName = "raw",     .shortName = 'r',                       .help = "stored values under their column names, as set takes them without --shown"},
     {.bit = kConflicts, .longName = "conflicts",                                    .help = "list the conflicts on standard output and write nothing"},
     {.bit = kIgnoreUnknown, .longName = "ignore-unknown",                           .help = "skip columns the file has nothing for (as notes) and name them"},
@@ -107,11 +107,12 @@ constexpr Command kCommands[] = {
      .minFiles = 1, .maxFiles = kAny, .options = kAll | kRaw,
      .help = "Prints each UNIT (an index, or a unit's name in any letter case, trailing\n"
              "blanks ignored) with its values as the editor's form shows them, one label and\n"
-             "value a line; --all prints every unit so. With --raw the stored values under\n"
-             "their column names. A name that no unit has gets the closest names suggested.\n"
-             "As git's textconv for diff=eqp:\n"
+             "value a line; --all prints every unit so, each line led by its unit's index\n"
+             "and name. With --raw the stored values under their column names. A name that\n"
+             "no unit has gets the closest names suggested. As git's textconv for diff=eqp:\n"
              "  git config diff.eqp.textconv \"eqptool show --all --\"\n"
-             "(\"--\" ends the options, so that a file's name may begin with \"-\".)\n"},
+             "(\"--\" ends the options, so that a file's name may begin with \"-\"; where git\n"
+             "does not find eqptool on its PATH, give its whole path.)\n"},
     {.name = "set", .kind = CommandKind::Set,
      .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
      .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kClamp | kForce,

@@ -349,7 +349,11 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) streams.out << '\n';
-    WriteShownUnit(*table, found[i], streams.out, options.raw);
+    if (options.all) {
+      WriteUnitView(*table, found[i], streams.out, options.raw);
+    } else {
+      WriteShownUnit(*table, found[i], streams.out, options.raw);
+    }
   }
   return kExitOk;
 }

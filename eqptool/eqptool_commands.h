@@ -60,7 +60,8 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
 /// Lists the differences between the units of two files.
 int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
-/// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
+/// Prints the named units as the editor's form shows them, or stored with --raw; --all prints every
+/// unit so, each line led by its unit.
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE

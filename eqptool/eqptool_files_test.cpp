@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,10 +246,27 @@ TEST_F(EqptoolTest, ShowAllIsOneFieldALineAndShowRawTheStoredValues) {
   memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 3}));
   ASSERT_EQ(Run(memory, {"show", "--all", kFile}), kExitOk) << err_.str();
   const std::string all = out_.str();
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8 * 26 - 1);
   EXPECT_EQ(all.find('\r'), std::string::npos);
-  ASSERT_EQ(Run(memory, {"show", kFile, "1", "2", "3", "4", "5", "6", "7", "8"}), kExitOk);
-  EXPECT_EQ(out_.str(), all);
+  // Each line of a unit is its line of the form's view, led by the unit: any one line says whose value it is.
+  std::string expected;
+  for (int unit = 1; unit <= 8; ++unit) {
+    ASSERT_EQ(Run(memory, {"show", kFile, std::to_string(unit)}), kExitOk);
+    std::istringstream form(out_.str());
+    std::string line;
+    std::getline(form, line);  // unit N "NAME"
+    const std::size_t quote = line.find('"');
+    const std::string lead = std::to_string(unit) + ' ' + line.substr(quote + 1, line.size() - quote - 2) + ": ";
+    if (unit > 1) expected += '\n';
+    while (std::getline(form, line)) {
+      const std::size_t colon = line.find(':');
+      expected += lead + line.substr(2, colon - 1) + ' ' + line.substr(line.find_first_not_of(' ', colon + 1)) + '\n';
+    }
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_NE(all.find("\n5 L\u00e9gion Ostra AA Gun : Cost: 432\n"), std::string::npos) << all;
+  ASSERT_EQ(Run(memory, {"show", "--all", "--raw", kFile}), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("\n5 L\u00e9gion Ostra AA Gun : Cost: 36\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\n8 "), std::string::npos) << out_.str();
 
   ASSERT_EQ(Run(memory, {"show", "--raw", kFile, "5"}), kExitOk) << err_.str();
   const std::string raw = out_.str();

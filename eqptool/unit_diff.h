@@ -29,6 +29,10 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
 /// a line; with `raw` the stored values under their column names.
 void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
 
+/// Writes unit `unit`'s values as WriteShownUnit does, each line led by the unit's index and name
+/// ("4 Palo AT Gun II: Hard Attack: 12"), so that any one line says whose value it is: the view for git.
+void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
+
 /// Writes a different unit count, the units only one side has, and each differing
 /// unit of both; returns whether anything differs.
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
