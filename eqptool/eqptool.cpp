@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eqptool/copy_command.h"
 #include "eqptool/eqptool_commands.h"
 #include "eqptool/kept_command.h"
 #include "eqptool/text_formats.h"
@@ -23,7 +24,7 @@
 namespace kest {
 namespace {
 
-enum class CommandKind { Export, Import, Diff, Show, Set, Merge, Kept };
+enum class CommandKind { Export, Import, Diff, Show, Set, Copy, Merge, Kept };
 
 /// One option: how it is written and what it is for.
 struct OptionRow {
@@ -39,7 +40,8 @@ constexpr int kLongOptionBase = 1000;
 
 constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
                    kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048, kRemove = 4096,
-                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kClamp = 65536;
+                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kClamp = 65536,
+                   kFields = 131072, kWithName = 262144;
 
 // clang-format off
 constexpr OptionRow kOptions[] = {
@@ -58,6 +60,8 @@ constexpr OptionRow kOptions[] = {
     {.bit = kRemoveAll, .longName = "all",                                          .help = "remove every copy listed, each after the same check"},
     {.bit = kOrphans, .longName = "orphans",                                        .help = "the copies kept for files that are gone, or are other files now"},
     {.bit = kClamp,  .longName = "clamp",                                           .help = "a result of +=, -=, *= or /= beyond its field's range stops at the end of the range, and is listed as clamped"},
+    {.bit = kFields, .longName = "fields",                    .argument = "LIST",   .help = "only these fields, by export's column names or show's labels in any letter case, as Cost,\"Soft Attack\""},
+    {.bit = kWithName, .longName = "with-name",                                     .help = "the name too, as the editor's paste gives it"},
     {.bit = kForce,  .longName = "force",                                           .help = "write even while another running kestedit has the file open"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
@@ -128,6 +132,14 @@ constexpr Command kCommands[] = {
              "value and the editor's differ, with both.\n"
              "Exit status: 0 done, 1 a value is refused or no unit selected (file untouched),\n"
              "2 usage or file error.\n"},
+    {.name = "copy", .kind = CommandKind::Copy, .usage = "FILE.EQP FROM TO... [--fields LIST] [--with-name]",
+     .minFiles = 3, .maxFiles = kAny, .options = kDryRun | kFields | kWithName | kForce,
+     .help = "Copies the values of unit FROM onto each unit TO (units as show finds them):\n"
+             "every value and not the name, or the fields --fields names; --with-name copies\n"
+             "the name too. Bytes 31, 40 and 41, which the editor never shows, stay as each\n"
+             "unit has them, as the editor's paste keeps them. Every change is listed as set\n"
+             "lists it, and the file is written as set writes it.\n"
+             "Exit status: 0 done, 2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
      .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
@@ -207,8 +219,8 @@ void WriteWrapped(std::string_view first, std::string_view text, std::size_t ind
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
          "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
-         "files, shows and changes units, merges two versions of a file, and lists the\n"
-         "copies of unsaved work the editor kept.\n\n"
+         "files, shows, changes and copies units, merges two versions of a file, and\n"
+         "lists the copies of unsaved work the editor kept.\n\n"
          "Commands:\n";
   for (const Command& command : kCommands) {
     out << "  eqptool " << command.name << ' ' << command.usage.substr(0, command.usage.find(" | ")) << '\n';
@@ -339,6 +351,8 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kOrphans: options.orphans = true; break;
       case kForce: options.force = true; break;
       case kClamp: options.clamp = true; break;
+      case kFields: options.fields = value; options.fieldsGiven = true; break;
+      case kWithName: options.withName = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
     }
@@ -440,6 +454,8 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
       const std::optional<std::string> unit = selected ? std::nullopt : std::optional<std::string>(names[1]);
       return SetCommand(files, names[0], unit, {names.begin() + (selected ? 1 : 2), names.end()}, options, streams);
     }
+    case CommandKind::Copy:
+      return CopyCommand(files, names[0], names[1], {names.begin() + 2, names.end()}, options, streams);
     case CommandKind::Merge:
       return MergeCommand(files, names[0], names[1], names[2], options, streams);
     case CommandKind::Kept:

@@ -50,11 +50,11 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
-/// Reports an import's problems, or lists or writes its changes, as import and set both do;
-/// set lists what it changes (`listed`) in both terms.
+}  // namespace
+
 int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {}) {
+                 Streams streams, bool listed, std::span<const ValueNote> notes) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
@@ -87,6 +87,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
   return kExitOk;
 }
 
+namespace {
+
 /// The three values of a conflict as the editor shows them, where that differs from the
 /// stored numbers (Cost, coded fields); empty otherwise.
 std::string ShownConflict(const MergeConflict& conflict) {
@@ -114,7 +116,8 @@ std::string ConflictText(const MergeConflict& conflict, const UnitTable& ours) {
          ", theirs " + text(conflict.theirs) + ShownConflict(conflict);
 }
 
-/// The tables' units for a UNIT argument, or nullopt after saying why not.
+}  // namespace
+
 std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
   const UnitLookup lookup = FindUnit(table, argument);
   if (!lookup.problem.empty()) {
@@ -123,6 +126,8 @@ std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& a
   }
   return lookup.unit;
 }
+
+namespace {
 
 /// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N, FIELD*=X / FIELD/=X for a factor X.
 struct SetAssignment {

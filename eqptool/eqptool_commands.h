@@ -4,10 +4,14 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "eqptool/import_units.h"
 #include "eqptool/text_formats.h"
+#include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/safe_save.h"
@@ -43,6 +47,9 @@ struct CommandOptions {
   bool orphans = false;            ///< --orphans: the copies of files that are gone
   bool force = false;              ///< --force: write though another editor has the file open
   bool clamp = false;              ///< --clamp: a result of set's arithmetic out of range stops at its end
+  std::string fields;              ///< copy --fields: the fields to copy, as Cost,"Soft Attack"
+  bool fieldsGiven = false;
+  bool withName = false;           ///< copy --with-name: the name too
 };
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
@@ -51,6 +58,16 @@ struct CommandOptions {
 /// what was read, which a later save must still find.
 std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
+
+/// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
+std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
+
+/// Reports an import's problems, or lists or writes its changes into `fileName`, as import, set and
+/// copy do: refused while another editor has the file open, unless --force. `listed` lists what it
+/// changes in both terms (as set does), each of `notes` on its value's line.
+int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
+                 const std::string& fileName, std::string_view source, const CommandOptions& options,
+                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {});
 
 /// Writes `fileName` in its format to the output file, or to standard output.
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);

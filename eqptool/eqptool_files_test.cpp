@@ -79,10 +79,11 @@ struct SavingCommand {
 /// How an attempt ended.
 enum class Ended { Done, Failed, Killed };
 
-TEST_F(EqptoolTest, ASaveOfImportOrSetThatFailsOrIsCutShortLeavesTheFileWhole) {
+TEST_F(EqptoolTest, ASaveOfImportSetOrCopyThatFailsOrIsCutShortLeavesTheFileWhole) {
   const SavingCommand commands[] = {
       {"import", {"import", kFile, "/games/in.csv"}, "index,SoftAttack,name\n1,7,First\n30,9,Last\n"},
       {"set", {"set", kFile, "30", "SoftAttack=9", "name=Last"}, ""},
+      {"copy", {"copy", kFile, "1", "30", "--with-name"}, ""},
   };
   const std::string old = MakeEquipmentFile({.unitCount = 30, .seed = 8, .trailingBytes = std::string(70, '\x7F')});
   for (const SavingCommand& command : commands) {
@@ -355,6 +356,7 @@ TEST_F(EqptoolTest, AfterTwoDashesEveryCommandTakesANameThatBeginsWithADash) {
       {"show", "--all", "--", "-n.EQP"},
       {"show", "--", "-n.EQP", "2"},
       {"set", "--", "-n.EQP", "2", "Range=4"},
+      {"copy", "--", "-n.EQP", "2", "3"},
       {"merge", "--", "-n.EQP", "-n.EQP", "-n.EQP"},
       {"kept", "--", "-n.EQP"},
   };
