@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,16 @@
 #include "tools/demo_test_support.h"
 
 namespace kest {
+
+/// The list position on `unit` with list column `firstColumn` first, as a table of cases spells it out;
+/// the slots the table gives must be the ones the position makes of them.
+constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
+  const ListPosition position(unit, firstColumn);
+  if (position.ColumnSlot() != columnSlot || position.RowSlot() != rowSlot) {
+    throw std::logic_error("a case's slots are not those of its unit and first column");
+  }
+  return position;
+}
 
 /// Where NamedUnits keeps its file, in memory.
 inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";

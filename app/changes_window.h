@@ -44,7 +44,7 @@ std::vector<ChangeLine> ChangeLines(const HistoryStep& changes);
 std::string ChangeLineText(const ChangeLine& line, const HistoryStep& changes,
                            std::span<const MergeConflict> bothChanged = {});
 
-/// The form's label of a field as the merge names it ("name", a UnitStats field, RawByte31): "Cost", "Byte 32".
+/// The form's label of a field as the merge names it ("name", a UnitStats field, RawByte31): "Cost", "Byte 31".
 std::string FieldLabel(std::string_view field);
 
 /// Where Enter in the window goes: a unit, and a field of its form (0: the unit in the list).

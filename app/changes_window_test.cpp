@@ -87,13 +87,13 @@ TEST(ChangeMarks, FollowTheirUnitsAcrossPagesAndGoWhenUndone) {
   // Unit 410 (list column 18, row 19: screen row 39) shows in position 4 while list column 15
   // is first; Right goes to the last page, where it is in position 3 and position 4's list
   // column 19 ends at row 6.
-  const ListPosition onColumn15{.CurrentUnit = 410, .FirstVisibleColumn = 15, .ColumnSlot = 4, .RowSlot = 19};
+  const ListPosition onColumn15(410, 15);
   MarksRun run(false, onColumn15);
   run.Change(410);
   ASSERT_FALSE(run.Run(""));
   EXPECT_EQ(run.screen.CodeAt(39, 59), 0x10);
   ASSERT_FALSE(run.Run(">"));
-  ASSERT_EQ(run.session.position.FirstVisibleColumn, 16);
+  ASSERT_EQ(run.session.position.FirstVisibleColumn(), 16);
   EXPECT_EQ(run.screen.CodeAt(39, 39), 0x10);
   EXPECT_EQ(run.Text(39, 59, 1), " ") << "no mark is left beside an empty row";
   EXPECT_EQ(run.screen.ForegroundAt(39, 59), 15);
@@ -115,7 +115,7 @@ TEST(ChangesWindow, ListsEachChangedFieldOldToNewAsTheFormShowsIt) {
   three.Stats.Type = unit_type::Tank;
   three.Stats.ReleaseMonth = 6;
   three.Stats.ReleaseYear = 41;
-  three.RawByte40 = 9;
+  three.ByteAt39 = 9;
   RecordChange(session.history, 3, before, BuildRecord(three));
   const HistoryStep changes = UnsavedChanges(session.history, session.units);
   std::vector<std::string> texts;
@@ -178,11 +178,11 @@ TEST(ChangesWindow, UpAndDownScrollThroughMoreLinesThanItShows) {
 TEST(ChangesWindow, EnterGoesToTheUnitOrItsFieldAndEscapeChangesNothing) {
   // Enter on a unit's line highlights it in the list.
   MarksRun unit = WithChanges(30, "=" + std::string(40, 'v') + "E");
-  EXPECT_EQ(unit.session.position.CurrentUnit, 21);
+  EXPECT_EQ(unit.session.position.CurrentUnit(), 21);
   EXPECT_EQ(unit.screen.ForegroundAt(43, 3), 14);
   // Enter on a value's line opens the form with that field selected.
   MarksRun field = WithChanges(30, "=" + std::string(41, 'v') + "E");
-  EXPECT_EQ(field.session.position.CurrentUnit, 21);
+  EXPECT_EQ(field.session.position.CurrentUnit(), 21);
   EXPECT_EQ(field.session.FieldCursor, 17);  // Cost
   EXPECT_EQ(field.Text(24, 38, 4), "Cost");
   EXPECT_EQ(field.screen.ForegroundAt(24, 38), 12);

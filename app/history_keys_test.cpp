@@ -49,21 +49,21 @@ TEST(History, EachKindOfStepIsUndoneAndRedoneByEachOfItsKeys) {
         const Unit original = run.Of(3);
         ASSERT_FALSE(run.Run(c.change));
         ASSERT_EQ(run.Of(3), changed) << c.what;
-        ASSERT_TRUE(run.session.history.ModifiedFlag) << c.what;
+        ASSERT_TRUE(HasUnsavedChanges(run.session.history)) << c.what;
 
         // Undone: the unit as loaded, highlighted, nothing unsaved.
         ASSERT_FALSE(run.Run(undo));
         EXPECT_EQ(run.Of(3), original) << c.what;
-        EXPECT_EQ(run.session.position.CurrentUnit, 3) << c.what;
+        EXPECT_EQ(run.session.position.CurrentUnit(), 3) << c.what;
         EXPECT_EQ(run.screen.ForegroundAt(7, 3), 14) << c.what;
-        EXPECT_FALSE(run.session.history.ModifiedFlag) << c.what;
+        EXPECT_FALSE(HasUnsavedChanges(run.session.history)) << c.what;
         EXPECT_EQ(ChangedUnitCount(run.session.history), 0) << c.what;
 
         // Redone from elsewhere: the change again, highlighted, unsaved.
         ASSERT_FALSE(run.Run(std::string("vv").append(redo)));
         EXPECT_EQ(run.Of(3), changed) << c.what;
-        EXPECT_EQ(run.session.position.CurrentUnit, 3) << c.what;
-        EXPECT_TRUE(run.session.history.ModifiedFlag) << c.what;
+        EXPECT_EQ(run.session.position.CurrentUnit(), 3) << c.what;
+        EXPECT_TRUE(HasUnsavedChanges(run.session.history)) << c.what;
 
         // Nothing further either way: the keys change nothing.
         const std::string shown = run.screen.Dump();
@@ -81,7 +81,7 @@ TEST(History, UndoInTheEditorOpensTheUnitItConcerns) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("vvEvE^EXvvvEu"));
   EXPECT_EQ(run.Of(3).Stats, UnitStats{});
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
   EXPECT_EQ(run.Text(19, 38, 6), "Unit 3");  // the form shows unit 3, its name centred
   EXPECT_EQ(run.Text(21, 33, 3), "  0");
   // Both names stay NUL-filled, the one left and the one open.
@@ -92,9 +92,9 @@ TEST(History, UndoInTheEditorOpensTheUnitItConcerns) {
   HistoryRun redone;
   ASSERT_FALSE(redone.Run("vvEvE^EXvvvEu\x19X"));
   EXPECT_EQ(redone.Of(3).Stats.SoftAttack, 1);
-  EXPECT_TRUE(redone.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(redone.session.history));
   EXPECT_EQ(redone.Of(3).Name, std::string("Unit 3") + std::string(14, '\0'));
-  EXPECT_EQ(redone.session.position.CurrentUnit, 3);
+  EXPECT_EQ(redone.session.position.CurrentUnit(), 3);
   EXPECT_EQ(redone.screen.ForegroundAt(7, 3), 14);
 }
 
@@ -127,9 +127,9 @@ TEST(History, UndoScrollsTheListToAUnitOffThePage) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("cvvp"));  // unit 3
   ASSERT_FALSE(run.Run(std::string(200, 'v')));
-  EXPECT_NE(run.session.position.FirstVisibleColumn, 1);
+  EXPECT_NE(run.session.position.FirstVisibleColumn(), 1);
   ASSERT_FALSE(run.Run("u"));
-  EXPECT_EQ(run.session.position, (ListPosition{.CurrentUnit = 3, .FirstVisibleColumn = 1, .ColumnSlot = 1, .RowSlot = 3}));
+  EXPECT_EQ(run.session.position, ListPosition(3, 1));
   EXPECT_EQ(run.Text(3, 3, 6), "Unit 1");
 }
 
@@ -142,16 +142,16 @@ TEST(History, ANewChangeAfterAnUndoDropsTheUndoneSteps) {
   EXPECT_EQ(run.session.history.steps.size(), 2u);
   ASSERT_FALSE(run.Run("\x19"));
   EXPECT_EQ(run.Of(3).Name, std::string("Unit 3") + std::string(14, '\0'));
-  EXPECT_EQ(run.session.position.CurrentUnit, 5);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 5);
   EXPECT_EQ(ChangedUnitCount(run.session.history), 2);
   ASSERT_FALSE(run.Run("uu"));
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
 }
 
 TEST(History, UndoBackToTheLoadedUnitsLeavesWithoutSaveChanges) {
   HistoryRun run;
   ASSERT_FALSE(run.Run("cvpvvEvE^EXuuX"));
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
   EXPECT_EQ(run.Text(24, 35, 12), "Really quit?");
 }
 
@@ -176,17 +176,17 @@ TEST(History, ASaveKeepsTheHistoryAndUndoPastItIsUnsavedAgain) {
   ASSERT_FALSE(run.Run("cvpXE>E"));
   const std::string saved = disk.Bytes("UNITS.EQP");
   ASSERT_NE(saved, loaded);
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
   EXPECT_EQ(run.session.history.steps.size(), 1u);
 
   ASSERT_FALSE(run.Run("u"));
   EXPECT_EQ(run.Of(2), original);
-  EXPECT_TRUE(run.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(run.session.history));
   EXPECT_EQ(ChangedUnitCount(run.session.history), 1);
   ASSERT_FALSE(run.Run("X"));
   EXPECT_EQ(run.Text(24, 35, 12), "Save changes");
   ASSERT_FALSE(run.Run("\x19"));  // back in the list (each run starts there), redone: the file as saved
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
   ASSERT_FALSE(run.Run("X"));
   EXPECT_EQ(run.Text(24, 35, 12), "Really quit?");
   EXPECT_EQ(disk.Bytes("UNITS.EQP"), saved);
@@ -215,7 +215,7 @@ TEST(History, StaysWithinItsLimitDroppingTheOldestSteps) {
   // The first ten steps are gone: the start is no longer reachable, so the state stays unsaved.
   EXPECT_EQ(UnitAt(session.units, 1).Stats.Cost, 10);
   EXPECT_NE(UnitAt(session.units, 1), first);
-  EXPECT_TRUE(session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session.history));
   EXPECT_EQ(ChangedUnitCount(session.history), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "app/leave_prompts.h"
 
+#include <optional>
+
 #include "app/save_session.h"
 #include "screen/command_key.h"
 #include "screen/colour_roles.h"
@@ -12,15 +14,16 @@ namespace {
 constexpr int kQuestionRow = 24;
 constexpr int kQuestionColumn = 35;
 
-/// The answers, indexed by the remembered choice: 0 "Yes", 1 "No".
+/// The answers, in the order of `PromptChoice`.
 struct PromptAnswer {
+  PromptChoice choice;
   std::string_view text;
   int row;
   int column;
 };
 constexpr PromptAnswer kPromptAnswers[] = {
-    {.text = "Yes", .row = 27, .column = 37},
-    {.text = "No", .row = 27, .column = 43},
+    {.choice = PromptChoice::Yes, .text = "Yes", .row = 27, .column = 37},
+    {.choice = PromptChoice::No, .text = "No", .row = 27, .column = 43},
 };
 
 /// What a key of the prompts does.
@@ -35,55 +38,57 @@ constexpr auto kPromptKeys = KeysOf<PromptAction>({
     {.command = Command::DoubleClick, .action = PromptAction::Point},
 });
 
-/// The answer (0 or 1) that the mouse event `mouse` points at, or -1.
-int AnswerAt(const Key& mouse) {
-  for (int i = 0; i < 2; ++i) {
-    if (PointsAt(mouse, kPromptAnswers[i].row, kPromptAnswers[i].column, kPromptAnswers[i].text)) return i;
+/// The answer that the mouse event `mouse` points at, if any.
+std::optional<PromptChoice> AnswerAt(const Key& mouse) {
+  for (const PromptAnswer& answer : kPromptAnswers) {
+    if (PointsAt(mouse, answer.row, answer.column, answer.text)) return answer.choice;
   }
-  return -1;
+  return std::nullopt;
 }
+
+Answer AnswerOf(PromptChoice choice) { return choice == PromptChoice::Yes ? Answer::Yes : Answer::No; }
 
 }  // namespace
 
-Answer AskPrompt(Console& console, std::string_view question, int& choice) {
+Answer AskPrompt(Console& console, std::string_view question, PromptChoice& choice) {
   TextScreen& screen = console.screen;
   const FocusRows focus = FocusOn(window_specs::PromptWindow, kPromptAnswers[0].row);
   screen.SetColours(colours::Text, LightRed);  // shows as red: the high bit of a background is dropped
   screen.SetCursor(kQuestionRow, kQuestionColumn);
   screen.Print(question);
   for (;;) {
-    for (int i = 0; i < 2; ++i) {
-      screen.SetForeground(i == choice ? colours::Highlight : colours::Text);
-      screen.SetCursor(kPromptAnswers[i].row, kPromptAnswers[i].column);
-      screen.Print(kPromptAnswers[i].text);
+    for (const PromptAnswer& answer : kPromptAnswers) {
+      screen.SetForeground(answer.choice == choice ? colours::Highlight : colours::Text);
+      screen.SetCursor(answer.row, answer.column);
+      screen.Print(answer.text);
     }
     // A click that misses both answers is passed over like any key the prompt does not take.
     const ScreenKey<PromptAction>* key = nullptr;
-    int clicked = -1;
+    std::optional<PromptChoice> clicked;
     do {
       key = &ReadTakenKey(console, focus, kPromptKeys);
       clicked = AnswerAt(console.mouse);
-    } while (key->action == PromptAction::Point && clicked < 0);
+    } while (key->action == PromptAction::Point && !clicked);
     switch (key->action) {
       case PromptAction::Switch:
         // Either key switches, whichever answer is highlighted.
-        choice = 1 - choice;
+        choice = choice == PromptChoice::Yes ? PromptChoice::No : PromptChoice::Yes;
         break;
       case PromptAction::Back:
         return Answer::Escape;
       case PromptAction::Point:
         // A click on an answer takes it, as if it were highlighted and Enter pressed.
-        choice = clicked;
-        return choice == 0 ? Answer::Yes : Answer::No;
+        choice = *clicked;
+        return AnswerOf(choice);
       case PromptAction::Answer:
-        return choice == 0 ? Answer::Yes : Answer::No;
+        return AnswerOf(choice);
     }
   }
 }
 
 LeaveResult LeaveSequence(Console& console, Session& session) {
   TextScreen& screen = console.screen;
-  if (session.history.ModifiedFlag) {
+  if (HasUnsavedChanges(session.history)) {
     DrawWindow(screen, window_specs::PromptWindow);
     const Answer save = AskPrompt(console, "Save changes", session.SaveChoice);
     if (save == Answer::Escape) {
@@ -96,7 +101,7 @@ LeaveResult LeaveSequence(Console& console, Session& session) {
     }
   }
   // After declining to save, the quit question goes into the window still open.
-  if (!session.history.ModifiedFlag) DrawWindow(screen, window_specs::PromptWindow);
+  if (!HasUnsavedChanges(session.history)) DrawWindow(screen, window_specs::PromptWindow);
   if (AskPrompt(console, "Really quit?", session.QuitChoice) == Answer::Yes) return LeaveResult::Quit;
   DrawWindow(screen, window_specs::PromptCover);
   return LeaveResult::BackToList;

@@ -87,7 +87,7 @@ TEST_F(LeavePrompts, SaveThenQuitWritesTheFileAndAsksAgainInAFreshWindow) {
   EXPECT_EQ(Question(), "Save changes");
   EXPECT_EQ(Highlighted(), 0);
   EXPECT_EQ(Leave({keys::Enter}, true), std::nullopt);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
   EXPECT_EQ(Question(), "Really quit?");
   EXPECT_EQ(screen_.CodeAt(29, 33), ' ');  // drawn afresh after saving
@@ -102,14 +102,14 @@ TEST_F(LeavePrompts, DecliningBothKeepsTheChangesAndTheChoices) {
   EXPECT_EQ(screen_.CodeAt(29, 33), '#');
   EXPECT_EQ(Leave({keys::Enter, keys::Escape}), LeaveResult::BackToList);
   EXPECT_TRUE(Covered());
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ReadFileBytes(fileName_), original_);
 
   EXPECT_EQ(Leave({}), std::nullopt);
   EXPECT_EQ(Question(), "Save changes");
   EXPECT_EQ(Highlighted(), 1);
   EXPECT_EQ(Leave({keys::Enter, keys::Right, keys::Enter}), LeaveResult::BackToList);
-  EXPECT_EQ(session_.QuitChoice, 1);
+  EXPECT_EQ(session_.QuitChoice, PromptChoice::No);
   EXPECT_TRUE(Covered());
 }
 
@@ -117,14 +117,14 @@ TEST_F(LeavePrompts, EscapeOnSaveSavesNothing) {
   Change();
   EXPECT_EQ(Leave({keys::Escape}), LeaveResult::BackToList);
   EXPECT_TRUE(Covered());
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ReadFileBytes(fileName_), original_);
 }
 
 TEST_F(LeavePrompts, SaveThenNoOnQuitAsksOnlyToQuitNextTime) {
   Change();
   EXPECT_EQ(Leave({keys::Enter, keys::Left, keys::Enter}), LeaveResult::BackToList);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
   EXPECT_EQ(Leave({}), std::nullopt);
   EXPECT_EQ(Question(), "Really quit?");
@@ -144,10 +144,10 @@ TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
       {{Key::Ordinary('K')}, 1},
   };
   for (const auto& c : cases) {
-    session_.QuitChoice = 0;
+    session_.QuitChoice = PromptChoice::Yes;
     EXPECT_EQ(Leave(c.keys), std::nullopt);
     EXPECT_EQ(Highlighted(), c.highlighted);
-    EXPECT_EQ(session_.QuitChoice, c.highlighted);
+    EXPECT_EQ(static_cast<int>(session_.QuitChoice), c.highlighted);
   }
 }
 
@@ -155,13 +155,13 @@ TEST_F(LeavePrompts, LeftAndRightBothSwitchTheAnswer) {
 TEST_F(LeavePrompts, AClickOnAnAnswerTakesIt) {
   const auto click = [](int row, int column) { return Key::Mouse(MouseAction::Click, row, column); };
   EXPECT_EQ(Leave({click(27, 44)}), LeaveResult::BackToList) << "No on the quit prompt";
-  EXPECT_EQ(session_.QuitChoice, 1);
+  EXPECT_EQ(session_.QuitChoice, PromptChoice::No);
   EXPECT_EQ(Leave({click(27, 39)}), LeaveResult::Quit) << "Yes on the quit prompt";
-  EXPECT_EQ(session_.QuitChoice, 0);
+  EXPECT_EQ(session_.QuitChoice, PromptChoice::Yes);
 
   Change();
   EXPECT_EQ(Leave({click(27, 43), click(27, 37)}), LeaveResult::Quit) << "No on save, Yes on quit";
-  EXPECT_EQ(session_.SaveChoice, 1);
+  EXPECT_EQ(session_.SaveChoice, PromptChoice::No);
   EXPECT_EQ(ReadFileBytes(fileName_), original_) << "nothing saved";
   EXPECT_EQ(Leave({click(27, 37), click(27, 43)}), LeaveResult::BackToList) << "Yes on save, No on quit";
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
@@ -186,7 +186,7 @@ TEST_F(LeavePrompts, KeysThePromptsDoNotTakeDoNothingInEither) {
     for (bool modified : {true, false}) {
       session_.history = {};
       if (modified) MakeUnsaved(session_.history, session_.units);
-      session_.SaveChoice = session_.QuitChoice = 0;
+      session_.SaveChoice = session_.QuitChoice = PromptChoice::Yes;
       Leave({});
       const std::uint64_t first = screen_.WriteCount();
       Leave({});
@@ -195,8 +195,9 @@ TEST_F(LeavePrompts, KeysThePromptsDoNotTakeDoNothingInEither) {
       Leave(c.keys);
       EXPECT_EQ(screen_.WriteCount() - first - oneDrawing, oneDrawing) << c.what << ": nothing drawn again";
       EXPECT_EQ(screen_.Dump(), shown) << c.what;
-      EXPECT_EQ(session_.history.ModifiedFlag, modified) << c.what;
-      EXPECT_EQ(session_.SaveChoice + session_.QuitChoice, 0) << c.what;
+      EXPECT_EQ(HasUnsavedChanges(session_.history), modified) << c.what;
+      EXPECT_EQ(session_.SaveChoice, PromptChoice::Yes) << c.what;
+      EXPECT_EQ(session_.QuitChoice, PromptChoice::Yes) << c.what;
     }
   }
 }
@@ -228,9 +229,9 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   }
   // A key after the copy, or any other key than W, goes back with the changes still pending.
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), Key::Ordinary('7')}), LeaveResult::BackToList);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('x')}), LeaveResult::BackToList);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(Leave({keys::Enter, Key::Pasted('w')}), LeaveResult::BackToList) << "a pasted w is no key press";
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 
@@ -241,7 +242,7 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
   EXPECT_EQ(run_.Text(22, 11, 29), "Could not write a copy either");
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
 }
 
@@ -297,7 +298,7 @@ TEST_F(LeavePrompts, ACopyWrittenAfterAFailedSaveGoesOnceASaveWritesTheSameUnits
       MakeUnsaved(session_.history, session_.units);
     }
     EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
-    EXPECT_FALSE(session_.history.ModifiedFlag);
+    EXPECT_FALSE(HasUnsavedChanges(session_.history));
     // The copy holds what the file now holds, or it keeps work the file does not.
     EXPECT_EQ(std::filesystem::exists(copy), changedSince);
   }
@@ -331,7 +332,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
 
   // Any key ends the message; the quit prompt does not follow.
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('7')}), LeaveResult::BackToList);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   for (int row = 20; row <= 31; ++row) {
     EXPECT_EQ(run_.Text(row, 8, 67), std::string(67, ' ')) << row;
     EXPECT_EQ(screen_.BackgroundAt(row, 74), 4) << row;
@@ -341,7 +342,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   // Once the cause is gone, saving again works.
   faulty->writeBudget = -1;
   EXPECT_EQ(Leave({keys::Enter, keys::Enter}), LeaveResult::Quit);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ReadFileBytes(fileName_), Saved());
 }
 

@@ -86,10 +86,7 @@ constexpr int kWheelUnits = 3;
 void GoToFirstUnit(ListPosition& position) { position = ListPosition{}; }
 
 void GoToLastUnit(ListPosition& position, const ListLayout& layout) {
-  position.CurrentUnit = layout.unitCount;
-  position.FirstVisibleColumn = layout.lastPage;
-  position.ColumnSlot = layout.columns - layout.lastPage + 1;
-  position.RowSlot = layout.lastRows;
+  position = ListPosition(layout.unitCount, layout.lastPage);
 }
 
 }  // namespace
@@ -103,36 +100,17 @@ ListLayout LayoutOf(int unitCount) {
 }
 
 void NormalisePosition(ListPosition& position, const ListLayout& layout) {
-  // In this order, each at most once: a move changes at most one slot by one step.
-  if (position.CurrentUnit > layout.unitCount) GoToLastUnit(position, layout);
-  if (position.CurrentUnit < 1) GoToFirstUnit(position);
-  if (position.RowSlot > kListRows) {
-    ++position.ColumnSlot;
-    position.RowSlot = 1;
-  }
-  if (position.RowSlot < 1) {
-    --position.ColumnSlot;
-    position.RowSlot = kListRows;
-  }
-  if (position.ColumnSlot > kListPositions) {
-    position.FirstVisibleColumn = std::min(position.FirstVisibleColumn + 1, layout.lastPage);
-    position.ColumnSlot = kListPositions;
-  }
-  if (position.ColumnSlot < 1) {
-    --position.FirstVisibleColumn;
-    position.ColumnSlot = 1;
-  }
+  if (position.CurrentUnit() > layout.unitCount) GoToLastUnit(position, layout);
+  if (position.FirstVisibleColumn() > layout.lastPage) GoToUnit(position, layout, position.CurrentUnit());
 }
 
 void GoToUnit(ListPosition& position, const ListLayout& layout, int unit) {
   const int column = (unit - 1) / kListRows + 1;
   // Walking there by Up or Down scrolls a column at a time, only while the unit is off the screen.
-  int& first = position.FirstVisibleColumn;
+  int first = std::min(position.FirstVisibleColumn(), layout.lastPage);
   if (column < first) first = column;
   if (column > first + kListPositions - 1) first = std::min(column - (kListPositions - 1), layout.lastPage);
-  position.CurrentUnit = unit;
-  position.ColumnSlot = column - first + 1;
-  position.RowSlot = (unit - 1) % kListRows + 1;
+  position = ListPosition(unit, first);
 }
 
 bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column) {
@@ -141,11 +119,9 @@ bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int 
     const ScreenPosition& place = kScreenPositions[slot - 1];
     if (column < place.firstColumn || column > place.lastColumn) continue;
     const int rowSlot = (row - ScreenRowOfSlot(1)) / 2 + 1;
-    const int unit = kListRows * (position.FirstVisibleColumn + slot - 2) + rowSlot;
+    const int unit = kListRows * (position.FirstVisibleColumn() + slot - 2) + rowSlot;
     if (unit > layout.unitCount) return false;
-    position.CurrentUnit = unit;
-    position.ColumnSlot = slot;
-    position.RowSlot = rowSlot;
+    position = ListPosition(unit, position.FirstVisibleColumn());
     return true;
   }
   return false;
@@ -154,13 +130,15 @@ bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int 
 void TurnWheel(ListPosition& position, const ListLayout& layout, Command command) {
   // The wheel stops at either end: it never wraps round as the arrows do.
   for (int step = 0; step < kWheelUnits; ++step) {
-    if (command == Command::WheelUp ? position.CurrentUnit == 1 : position.CurrentUnit == layout.unitCount) return;
+    if (command == Command::WheelUp ? position.CurrentUnit() == 1 : position.CurrentUnit() == layout.unitCount) return;
     MoveInList(position, layout, command == Command::WheelUp ? Command::Up : Command::Down);
-    NormalisePosition(position, layout);
   }
 }
 
 void MoveInList(ListPosition& position, const ListLayout& layout, Command command) {
+  const int unit = position.CurrentUnit();
+  // Each move goes to its unit as the arrows walk there, scrolling only as far as needed; Up and
+  // Down wrap round at the ends, Left and Right stop at the first and the last unit.
   switch (command) {
     case Command::Home:
       GoToUnit(position, layout, 1);
@@ -169,34 +147,38 @@ void MoveInList(ListPosition& position, const ListLayout& layout, Command comman
       GoToUnit(position, layout, layout.unitCount);
       break;
     case Command::PageUp:
-      GoToUnit(position, layout, std::max(position.CurrentUnit - kListPageUnits, 1));
+      GoToUnit(position, layout, std::max(unit - kListPageUnits, 1));
       break;
     case Command::PageDown:
-      GoToUnit(position, layout, std::min(position.CurrentUnit + kListPageUnits, layout.unitCount));
+      GoToUnit(position, layout, std::min(unit + kListPageUnits, layout.unitCount));
       break;
     case Command::Down:
-      if (position.CurrentUnit < layout.unitCount) {
-        ++position.CurrentUnit;
-        ++position.RowSlot;
+      if (unit < layout.unitCount) {
+        GoToUnit(position, layout, unit + 1);
       } else {
         GoToFirstUnit(position);
       }
       break;
     case Command::Up:
-      if (position.CurrentUnit > 1) {
-        --position.CurrentUnit;
-        --position.RowSlot;
+      if (unit > 1) {
+        GoToUnit(position, layout, unit - 1);
       } else {
         GoToLastUnit(position, layout);
       }
       break;
     case Command::Left:
-      position.CurrentUnit -= kListRows;
-      --position.ColumnSlot;
+      if (unit > kListRows) {
+        GoToUnit(position, layout, unit - kListRows);
+      } else {
+        GoToFirstUnit(position);
+      }
       break;
     case Command::Right:
-      position.CurrentUnit += kListRows;  // past the last unit, the normalisation moves it back
-      ++position.ColumnSlot;
+      if (unit + kListRows <= layout.unitCount) {
+        GoToUnit(position, layout, unit + kListRows);
+      } else {
+        GoToLastUnit(position, layout);
+      }
       break;
     default:
       break;
@@ -205,7 +187,7 @@ void MoveInList(ListPosition& position, const ListLayout& layout, Command comman
 
 void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition& position,
                   const ListLayout& layout) {
-  const int first = position.FirstVisibleColumn;
+  const int first = position.FirstVisibleColumn();
   if (first == layout.lastPage) {
     // The last list column may be short: clear what an earlier page left below it.
     const ScreenPosition& place = kScreenPositions[layout.columns - first];
@@ -219,7 +201,7 @@ void DrawUnitList(TextScreen& screen, const UnitTable& units, const ListPosition
     const int lastUnit = std::min(kListRows * column, layout.unitCount);
     for (int unit = firstUnit; unit <= lastUnit; ++unit) {
       screen.SetCursor(ScreenRowOfSlot(unit - firstUnit + 1), screenColumn);
-      screen.SetForeground(unit == position.CurrentUnit ? colours::Highlight : colours::Text);
+      screen.SetForeground(unit == position.CurrentUnit() ? colours::Highlight : colours::Text);
       // A name shorter than 17 (an empty pasted one) still covers the old name.
       const std::string_view shown = std::string_view(UnitAt(units, unit).Name).substr(0, kShownNameLength);
       screen.Print(shown);
@@ -233,7 +215,7 @@ void DrawChangeMarks(TextScreen& screen, const UnitHistory& history, const ListP
                      const ListLayout& layout) {
   for (int slot = 1; slot <= kListPositions; ++slot) {
     const MarkCell& cell = kMarkCells[slot - 1];
-    const int column = position.FirstVisibleColumn + slot - 1;
+    const int column = position.FirstVisibleColumn() + slot - 1;
     for (int rowSlot = 1; rowSlot <= kListRows; ++rowSlot) {
       const int row = ScreenRowOfSlot(rowSlot);
       const int unit = kListRows * (column - 1) + rowSlot;
@@ -253,8 +235,8 @@ namespace {
 /// The editor on the highlighted unit; back in the list, the unit it ended on is highlighted.
 void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
   // Page turns and undos there open other units: the list follows at once, so the
-  // highlight is whole at every key.
-  UnitEditor(console, session.units, session.position.CurrentUnit, session.FieldCursor, session.history,
+  // highlight, and the unit the key line names, are whole at every key.
+  UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
              session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
              session.openedReadOnly);
 }
@@ -264,93 +246,119 @@ bool Changes(ListAction action) {
   return action == ListAction::Paste || action == ListAction::Undo || action == ListAction::Redo;
 }
 
+/// Draws the names and the change marks as they stand.
+void DrawList(TextScreen& screen, const Session& session, const ListLayout& layout) {
+  DrawUnitList(screen, session.units, session.position, layout);
+  DrawChangeMarks(screen, session.history, session.position, layout);
+}
+
+/// The next command the list takes; a click where no unit stands is passed over like any key
+/// the list does not take, and one on a unit has highlighted it.
+const ScreenKey<ListAction>& ReadListCommand(Console& console, Session& session, const ListLayout& layout) {
+  const int row = ScreenRowOfSlot(session.position.RowSlot());
+  const FocusRows focus{.top = row, .bottom = row, .row = row};
+  const ScreenKey<ListAction>* taken = nullptr;
+  do {
+    taken = &ReadTakenKey(console, focus, kListKeys);
+  } while (taken->action == ListAction::Point &&
+           !PointAtUnit(session.position, layout, console.mouse.row, console.mouse.column));
+  return *taken;
+}
+
+/// The changes window; Enter there goes to the change, into the editor on its field when it names one.
+void GoToChange(Console& console, Session& session, const ListLayout& layout) {
+  const std::optional<ChangePlace> place = ShowChanges(console, session);
+  if (!place) return;
+  GoToUnit(session.position, layout, place->unit);
+  if (place->fieldCursor == 0) return;
+  // The list shows the unit first, as it does under any open editor.
+  DrawList(console.screen, session, layout);
+  session.FieldCursor = place->fieldCursor;
+  OpenEditor(console, session, layout);
+}
+
+/// "/" asks for a name; n and N look for the last one again, and ask when nothing was looked for
+/// yet or nothing more matches.
+void Find(Console& console, Session& session, const ListLayout& layout, const ScreenKey<ListAction>& command,
+          std::string& findText) {
+  const bool again = command.action == ListAction::FindAgain && !findText.empty();
+  std::optional<int> found;
+  if (again) {
+    found = FindUnit(session.units, findText, session.position.CurrentUnit(),
+                     command.command == Command::FindPrevious ? -1 : 1);
+  }
+  if (!found) found = FindPrompt(console, session.units, session.position.CurrentUnit(), findText, again);
+  if (found) GoToUnit(session.position, layout, *found);
+}
+
+/// Whether the list goes on after a command.
+enum class ListGoesOn { Yes, Quit };
+
+/// Acts on one command of the list; `findText` is what the last find looked for.
+ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& layout,
+                        const ScreenKey<ListAction>& command, std::string& findText) {
+  ListPosition& position = session.position;
+  switch (command.action) {
+    case ListAction::Copy:
+      CopyUnit(console, session.units, position.CurrentUnit(), session.ClipboardSlot);
+      DrawWindow(console.screen, window_specs::ListClipCover);
+      break;
+    case ListAction::Paste:
+      DrawWindow(console.screen,
+                 PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit(), session.history)
+                     ? window_specs::ListClipCover
+                     : window_specs::ListNoteCover);
+      break;
+    case ListAction::Undo:
+    case ListAction::Redo:
+      if (const int unit = command.action == ListAction::Undo ? UndoStep(session.history, session.units)
+                                                                : RedoStep(session.history, session.units)) {
+        GoToUnit(position, layout, unit);
+      }
+      break;
+    case ListAction::Changes:
+      GoToChange(console, session, layout);
+      break;
+    case ListAction::Move:
+      MoveInList(position, layout, command.command);
+      break;
+    case ListAction::Find:
+    case ListAction::FindAgain:
+      Find(console, session, layout, command, findText);
+      break;
+    case ListAction::Leave:
+      if (LeaveSequence(console, session) == LeaveResult::Quit) return ListGoesOn::Quit;
+      break;
+    case ListAction::Wheel:
+      TurnWheel(position, layout, command.command);
+      break;
+    case ListAction::Point:
+      // A click has highlighted the unit under it; a double click opens it too.
+      if (command.command != Command::DoubleClick) break;
+      DrawUnitList(console.screen, session.units, position, layout);
+      [[fallthrough]];
+    case ListAction::Edit:
+      OpenEditor(console, session, layout);
+      break;
+  }
+  return ListGoesOn::Yes;
+}
+
 }  // namespace
 
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
-  ListPosition& position = session.position;
   std::string findText;  // what the last find looked for, for n and N
   for (;;) {
-    NormalisePosition(position, layout);
-    DrawUnitList(console.screen, session.units, position, layout);
-    DrawChangeMarks(console.screen, session.history, position, layout);
-    const int row = ScreenRowOfSlot(position.RowSlot);
-    const FocusRows focus{.top = row, .bottom = row, .row = row};
-    // A click where no unit stands is passed over like any key the list does not take.
-    const ScreenKey<ListAction>* taken = nullptr;
-    do {
-      taken = &ReadTakenKey(console, focus, kListKeys);
-    } while (taken->action == ListAction::Point &&
-             !PointAtUnit(position, layout, console.mouse.row, console.mouse.column));
-    const ScreenKey<ListAction>& command = *taken;
+    NormalisePosition(session.position, layout);
+    DrawList(console.screen, session, layout);
+    const ScreenKey<ListAction>& command = ReadListCommand(console, session, layout);
     if (session.openedReadOnly && Changes(command.action)) {
       RefuseReadOnlyChange(console);
       DrawWindow(console.screen, window_specs::ListNoteCover);
       continue;
     }
-    switch (command.action) {
-      case ListAction::Copy:
-        CopyUnit(console, session.units, position.CurrentUnit, session.ClipboardSlot);
-        DrawWindow(console.screen, window_specs::ListClipCover);
-        break;
-      case ListAction::Paste:
-        DrawWindow(console.screen,
-                   PasteUnit(console, session.ClipboardSlot, session.units, position.CurrentUnit, session.history)
-                       ? window_specs::ListClipCover
-                       : window_specs::ListNoteCover);
-        break;
-      case ListAction::Undo:
-      case ListAction::Redo:
-        if (const int unit = command.action == ListAction::Undo ? UndoStep(session.history, session.units)
-                                                                  : RedoStep(session.history, session.units)) {
-          GoToUnit(position, layout, unit);
-        }
-        break;
-      case ListAction::Changes:
-        if (const std::optional<ChangePlace> place = ShowChanges(console, session)) {
-          GoToUnit(position, layout, place->unit);
-          if (place->fieldCursor != 0) {
-            // The list shows the unit first, as it does under any open editor.
-            DrawUnitList(console.screen, session.units, position, layout);
-            DrawChangeMarks(console.screen, session.history, position, layout);
-            session.FieldCursor = place->fieldCursor;
-            OpenEditor(console, session, layout);
-          }
-        }
-        break;
-      case ListAction::Move:
-        MoveInList(position, layout, command.command);
-        break;
-      case ListAction::Find:
-      case ListAction::FindAgain: {
-        std::optional<int> found;
-        if (command.action == ListAction::FindAgain && !findText.empty()) {
-          found = FindUnit(session.units, findText, position.CurrentUnit,
-                           command.command == Command::FindPrevious ? -1 : 1);
-        }
-        // The prompt opens on "/", on n or N before anything was looked for, and to say nothing matched.
-        if (!found) {
-          const bool noMatch = command.action == ListAction::FindAgain && !findText.empty();
-          found = FindPrompt(console, session.units, position.CurrentUnit, findText, noMatch);
-        }
-        if (found) GoToUnit(position, layout, *found);
-        break;
-      }
-      case ListAction::Leave:
-        if (LeaveSequence(console, session) == LeaveResult::Quit) return;
-        break;
-      case ListAction::Wheel:
-        TurnWheel(position, layout, command.command);
-        break;
-      case ListAction::Point:
-        // A click has highlighted the unit under it; a double click opens it too.
-        if (command.command != Command::DoubleClick) break;
-        DrawUnitList(console.screen, session.units, position, layout);
-        [[fallthrough]];
-      case ListAction::Edit:
-        OpenEditor(console, session, layout);
-        break;
-    }
+    if (ActOnCommand(console, session, layout, command, findText) == ListGoesOn::Quit) return;
   }
 }
 

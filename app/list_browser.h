@@ -4,17 +4,13 @@
 
 #include <cstdint>
 
+#include "app/list_position.h"
 #include "app/session.h"
 #include "console/console.h"
 #include "console/text_screen.h"
 #include "screen/command_key.h"
 
 namespace kest {
-
-/// Units in one list column.
-inline constexpr int kListRows = 23;
-/// List columns on screen at a time.
-inline constexpr int kListPositions = 4;
 
 /// How `n` units fall into list columns.
 struct ListLayout {
@@ -27,8 +23,8 @@ struct ListLayout {
 /// The layout of a list of `unitCount` units (1 to 32766).
 ListLayout LayoutOf(int unitCount);
 
-/// Brings the position back into the list after a move: past either end, or
-/// off the top, bottom or either side of the screen.
+/// Brings a position into a list of this layout: a unit past the last becomes the last, and a
+/// first column past the last page scrolls back as far as the unit allows.
 void NormalisePosition(ListPosition& position, const ListLayout& layout);
 
 /// Units a Page Up or Page Down moves by: the four list columns of a screen, as four Left or Right.

@@ -13,13 +13,6 @@
 namespace kest {
 namespace {
 
-constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
-  return {.CurrentUnit = unit,
-          .FirstVisibleColumn = firstColumn,
-          .ColumnSlot = columnSlot,
-          .RowSlot = rowSlot};
-}
-
 constexpr int kPositionColumns[] = {3, 20, 40, 60};
 
 /// The list over its background, on `n` named units, fed with scripted keys.
@@ -106,9 +99,9 @@ TEST_P(ListMoves, MoveScrollAndHighlight) {
   const std::vector<std::pair<int, int>> yellow = list.YellowNames();
   ASSERT_EQ(yellow.size(), 1u) << list.screen.Dump();
   EXPECT_EQ(yellow[0], std::make_pair(c.row, c.column)) << list.screen.Dump();
-  EXPECT_EQ(list.Text(c.row, c.column, 17), list.NameText(c.expected.CurrentUnit));
+  EXPECT_EQ(list.Text(c.row, c.column, 17), list.NameText(c.expected.CurrentUnit()));
   // Position 1 shows the first unit of the first visible list column.
-  const int firstShown = 23 * (c.expected.FirstVisibleColumn - 1) + 1;
+  const int firstShown = 23 * (c.expected.FirstVisibleColumn() - 1) + 1;
   EXPECT_EQ(list.Text(3, 3, 17), list.NameText(firstShown));
 }
 
@@ -220,7 +213,7 @@ TEST(ListKeys, PastedTextIsNoCommand) {
   EXPECT_EQ(pasted.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(pasted.screen.Dump(), quiet.screen.Dump());
   EXPECT_EQ(pasted.session.position, At(30, 1, 2, 7));
-  EXPECT_FALSE(pasted.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(pasted.session.history));
 }
 
 TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
@@ -237,18 +230,18 @@ TEST(ListKeys, CapitalLettersActAsArrowsAndInsert) {
   paste.Type("cPR");
   ASSERT_FALSE(paste.Run());
   EXPECT_EQ(UnitAt(paste.session.units, 2).Name, UnitAt(paste.session.units, 1).Name);
-  EXPECT_TRUE(paste.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(paste.session.history));
 }
 
 TEST(ListClipboard, PastedNameShowsAtOnceInYellowAndThePopupIsCovered) {
   ListRun list(420);
   list.Type("PPPP").Type("c").Type("PPPP").Type("p");
   ASSERT_FALSE(list.Run());
-  EXPECT_EQ(list.session.position.CurrentUnit, 9);
+  EXPECT_EQ(list.session.position.CurrentUnit(), 9);
   EXPECT_EQ(UnitAt(list.session.units, 9).Name, UnitAt(list.session.units, 5).Name);
   EXPECT_EQ(list.Text(19, 3, 17), list.NameText(5));
   EXPECT_EQ(list.screen.ForegroundAt(19, 3), 14);
-  EXPECT_TRUE(list.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(list.session.history));
   // The popup and its shadow are gone: blank red between the names.
   for (int row = 22; row <= 28; row += 2) {
     EXPECT_EQ(list.Text(row, 32, 18), std::string(18, ' ')) << row;
@@ -275,7 +268,7 @@ TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
     list.Press({paste});
     ASSERT_FALSE(list.Run());
     EXPECT_EQ(UnitAt(list.session.units, 3), before);
-    EXPECT_FALSE(list.session.history.ModifiedFlag);
+    EXPECT_FALSE(HasUnsavedChanges(list.session.history));
     EXPECT_TRUE(list.session.history.steps.empty());
     EXPECT_EQ(list.Text(7, 3, 17), list.NameText(3));
     // The note's popup and shadow are covered with the list's red; the names are drawn again.
@@ -287,6 +280,37 @@ TEST(ListClipboard, APasteBeforeAnyCopyChangesNothing) {
         EXPECT_EQ(list.screen.BackgroundAt(row, column), 4) << row << "," << column;
       }
     }
+  }
+}
+
+// Unit 1 pasted onto the last unit, which Up from unit 1 reaches: its mark is drawn, in whatever
+// position and row the last unit stands, and none below it.
+TEST(ListClipboard, TheLastUnitPastedOntoIsMarked) {
+  const struct {
+    int n;
+    int row, markColumn;  // where the last unit's mark goes
+    std::uint8_t mark;
+  } cases[] = {
+      {.n = 420, .row = 13, .markColumn = 59, .mark = 0x10},
+      {.n = 415, .row = 3, .markColumn = 59, .mark = 0x10},
+      {.n = 437, .row = 47, .markColumn = 59, .mark = 0x10},
+      {.n = 1000, .row = 23, .markColumn = 59, .mark = 0x10},
+      {.n = 50, .row = 9, .markColumn = 39, .mark = 0x10},
+      {.n = 30, .row = 15, .markColumn = 37, .mark = 0x11},
+      {.n = 23, .row = 47, .markColumn = 2, .mark = 0x10},
+      {.n = 2, .row = 5, .markColumn = 2, .mark = 0x10},
+  };
+  for (const auto& c : cases) {
+    ListRun list(c.n);
+    list.Type("c").Press({keys::Up}).Type("p");
+    ASSERT_FALSE(list.Run()) << c.n;
+    ASSERT_EQ(list.session.position.CurrentUnit(), c.n);
+    EXPECT_EQ(list.screen.CodeAt(c.row, c.markColumn), c.mark) << c.n << "\n" << list.screen.Dump();
+    EXPECT_EQ(list.screen.ForegroundAt(c.row, c.markColumn), 11) << c.n;
+    if (c.row < 47) {
+      EXPECT_EQ(list.Text(c.row + 2, c.markColumn, 1), " ") << c.n << ": nothing stands below it";
+    }
+    EXPECT_EQ(list.Text(3, 2, 1), " ") << c.n << ": unit 1 is unchanged";
   }
 }
 
@@ -352,7 +376,7 @@ TEST(ListMouse, TheWheelMovesThreeUnitsAndAClickHighlightsTheUnitUnderIt) {
     EXPECT_EQ(list.session.position, c.expected) << c.what;
     const std::vector<std::pair<int, int>> yellow = list.YellowNames();
     ASSERT_EQ(yellow.size(), 1u) << c.what << "\n" << list.screen.Dump();
-    EXPECT_EQ(list.Text(yellow[0].first, yellow[0].second, 17), list.NameText(c.expected.CurrentUnit)) << c.what;
+    EXPECT_EQ(list.Text(yellow[0].first, yellow[0].second, 17), list.NameText(c.expected.CurrentUnit())) << c.what;
   }
 }
 
@@ -366,7 +390,7 @@ TEST(ListMouse, ADoubleClickOpensTheUnit) {
   EXPECT_NE(list.screen.Dump().find("Unit 25"), std::string::npos);
   EXPECT_EQ(list.screen.CodeAt(17, 13), 0xC9) << "the editor's window is open";
   EXPECT_EQ(list.session.FieldCursor, 1);
-  EXPECT_FALSE(list.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(list.session.history));
 
   // Clicks where no unit stands open nothing and draw nothing.
   ListRun nowhere(420);

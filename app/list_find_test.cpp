@@ -13,10 +13,6 @@
 namespace kest {
 namespace {
 
-constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
-  return {.CurrentUnit = unit, .FirstVisibleColumn = firstColumn, .ColumnSlot = columnSlot, .RowSlot = rowSlot};
-}
-
 /// The list over its background on `n` named units, some renamed, from `start`.
 struct FindRun : SessionRun {
   explicit FindRun(int n, ListPosition start = {}) : SessionRun(NamedUnits(n)) {
@@ -25,10 +21,11 @@ struct FindRun : SessionRun {
     if (n >= 300) Rename(300, "panzerjaeger  ");  // trailing blanks, as some files have them
     if (n >= 100) Rename(100, "Tiger");
     DrawWindow(screen, window_specs::ListBackground);
-    // The position is whole at every key, in the editor and the find prompt too.
+    // The position stays within the list at every key, in the editor and the find prompt too.
     keyboard.onWait = [this] {
-      const ListPosition& p = session.position;
-      ASSERT_EQ(p.CurrentUnit, kListRows * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot);
+      const ListLayout layout = LayoutOf(UnitCount(session.units));
+      ASSERT_LE(session.position.CurrentUnit(), layout.unitCount);
+      ASSERT_LE(session.position.FirstVisibleColumn(), layout.lastPage);
     };
   }
   void Rename(int unit, std::string name) {
@@ -181,7 +178,7 @@ TEST(FindPrompt, NextAndPreviousAgainWithNAndCapitalN) {
     FindRun run(420);
     run.Keys(c.script);
     run.Run();
-    EXPECT_EQ(run.session.position.CurrentUnit, c.unit) << c.what;
+    EXPECT_EQ(run.session.position.CurrentUnit(), c.unit) << c.what;
   }
 }
 
@@ -208,7 +205,7 @@ TEST(FindPrompt, TheWindowTheNoteAndEscape) {
   FindRun corrected(420, At(30, 1, 2, 7));
   corrected.Keys("/zzzE\b\b\btigE");
   corrected.Run();
-  EXPECT_EQ(corrected.session.position.CurrentUnit, 100);
+  EXPECT_EQ(corrected.session.position.CurrentUnit(), 100);
   // Escape, and Enter on nothing typed, close it leaving the list exactly as it was.
   for (const char* script : {"/tigX", "/E", "/zzzEX"}) {
     FindRun closed(420, At(30, 1, 2, 7));
@@ -232,7 +229,7 @@ TEST(FindPrompt, TheWindowTheNoteAndEscape) {
   FindRun kept(420);
   kept.Keys("/panzerE/xyzXn");
   kept.Run();
-  EXPECT_EQ(kept.session.position.CurrentUnit, 300);
+  EXPECT_EQ(kept.session.position.CurrentUnit(), 300);
 }
 
 TEST(FindPrompt, PastedTextIsTypedAndCommandLettersAreText) {
@@ -242,7 +239,7 @@ TEST(FindPrompt, PastedTextIsTypedAndCommandLettersAreText) {
   run.Type("GER");
   run.Press({keys::Home, keys::Enter});
   run.Run();
-  EXPECT_EQ(run.session.position.CurrentUnit, 100);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 100);
 }
 
 }  // namespace

@@ -15,41 +15,30 @@
 #include "app/save_session.h"
 #include "text/escaped_text.h"
 
-int main(int argc, char** argv) {
-  using namespace kest;
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  Session session;
-  // Every refusal is printed here, while the user's shell still owns the terminal.
-  session.rescuePlaces = RescuePlacesFromEnvironment();
-  const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
-  // Notes of the run (a save finished, a rescue copy still kept) are printed once the terminal is given back.
-  const auto printNotes = [&session] {
-    for (const std::string& note : session.notes) std::cerr << note << '\n';
-    for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
-    if (const std::string note = JournalTroubleNote(session); !note.empty()) std::cerr << note << '\n';
-  };
-  if (!start.run) {
-    printNotes();
-    return start.exitStatus;
-  }
+namespace kest {
+namespace {
 
-  // A crash writes the rescue copy from the crash handler; the session lives until main returns.
-  CrashRescue crashRescue = PrepareCrashRescue(*session.files, session.units, session.loaded,
-                                               session.history.ModifiedFlag, session.EquipmentFileName,
-                                               session.rescuePlaces);
-  crashRescue.journalPath = &session.journal.path;
-  crashRescue.journalRecordPath = &session.journal.recordPath;
-  SetCrashHook([](const void* rescue) { return WriteRescueAfterCrash(*static_cast<const CrashRescue*>(rescue)); },
-               &crashRescue);
+/// What the run has to say once the terminal is given back: its messages (a save finished, a rescue
+/// copy still kept), the copies of earlier runs kept, and the journal's trouble.
+void PrintClosingMessages(const Session& session) {
+  for (const std::string& message : session.closingMessages) std::cerr << message << '\n';
+  for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
+  if (const std::string note = JournalTroubleNote(session); !note.empty()) std::cerr << note << '\n';
+}
 
-  TextScreen screen;
-  TerminalBackend terminal(screen);
-  try {
-    terminal.Open();
-  } catch (const std::exception& error) {
-    std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
-    return 1;
-  }
+/// Readies the rescue copy a crash handler writes; `rescue` stays where it is, and the session
+/// lives, until main returns.
+void ArmCrashRescue(CrashRescue& rescue, const Session& session) {
+  rescue = PrepareCrashRescue(*session.files, session.units, session.loaded, session.history,
+                              session.EquipmentFileName, session.rescuePlaces);
+  rescue.journalPath = &session.journal.path;
+  rescue.journalRecordPath = &session.journal.recordPath;
+  SetCrashHook([](const void* armed) { return WriteRescueAfterCrash(*static_cast<const CrashRescue*>(armed)); },
+               &rescue);
+}
+
+/// Runs the program on the terminal taken, gives it back however the run ends, and gives the exit status.
+int RunOnTerminal(TerminalBackend& terminal, TextScreen& screen, Session& session) {
   // Nothing goes to stderr while the screen is up: give the terminal back first.
   try {
     Console console{screen, terminal};
@@ -66,25 +55,54 @@ int main(int argc, char** argv) {
     // Kept before Close() lets end signals in again: a hangup that came late would end the program there.
     const std::string unsaved = KeepUnsavedChanges(session);
     terminal.Close();
-    printNotes();
+    PrintClosingMessages(session);
     std::cerr << EndedEarlyNote(closed.Signal(), unsaved) << '\n';
     return EndedEarlyStatus(closed.Signal());
   } catch (const FileError& error) {
     terminal.Close();
-    printNotes();
+    PrintClosingMessages(session);
     std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
     return 1;
   } catch (const std::exception& error) {
     terminal.Close();
-    printNotes();
+    PrintClosingMessages(session);
     std::cerr << "kestedit: " << EscapedText(session.EquipmentFileName + ": " + error.what()) << '\n';
     return 1;
   }
   // Edits whose save was refused are not dropped by leaving: they go to a rescue copy.
   const std::string refused = LeaveAfterRefusedSave(session);
   terminal.Close();
-  printNotes();
+  PrintClosingMessages(session);
   if (refused.empty()) return 0;
   std::cerr << refused << '\n';
   return 1;
+}
+
+}  // namespace
+}  // namespace kest
+
+int main(int argc, char** argv) {
+  using namespace kest;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  Session session;
+  // Every refusal is printed here, while the user's shell still owns the terminal.
+  session.rescuePlaces = RescuePlacesFromEnvironment();
+  const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);
+  if (!start.run) {
+    PrintClosingMessages(session);
+    return start.exitStatus;
+  }
+  // A crash writes the rescue copy from the crash handler.
+  CrashRescue crashRescue;
+  ArmCrashRescue(crashRescue, session);
+
+  TextScreen screen;
+  TerminalBackend terminal(screen);
+  try {
+    terminal.Open();
+  } catch (const std::exception& error) {
+    std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
+    return 1;
+  }
+  return RunOnTerminal(terminal, screen, session);
 }

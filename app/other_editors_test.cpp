@@ -56,7 +56,7 @@ TEST(OtherEditors, TheWindowSaysWhichProcessSinceWhenAndItsChanges) {
   EXPECT_EQ(run.Text(16, 11, 36), "Another kestedit has this file open:");
   EXPECT_EQ(run.Text(18, 11, 10), "UNITS.EQP ");
   EXPECT_EQ(run.Colour(18, 11, 9), Yellow);
-  EXPECT_EQ(run.Text(20, 11, 21), "Process 4242, since 2");
+  EXPECT_EQ(run.Text(20, 11, 21), ("Process 4242, since " + LocalDateTime(kSince)).substr(0, 21));
   EXPECT_EQ(run.Text(21, 11, 29), "Its unsaved changes: 3 units.");
   EXPECT_EQ(run.Text(29, 18, 42), "Read-only        Open anyway         Quit ");
   // Read-only is highlighted first.
@@ -138,7 +138,7 @@ TEST(OtherEditors, ReadOnlyRefusesEveryChangingKeyAndWritesNoJournal) {
     EXPECT_EQ(run.Text(25, 32, 16), "Opened read-only") << c.what;
     EXPECT_EQ(run.screen.BackgroundAt(25, 32), Blue) << c.what;
     EXPECT_EQ(run.screen.BackgroundAt(18, 14) == Blue, c.inEditor) << c.what;
-    EXPECT_FALSE(run.session.history.ModifiedFlag) << c.what;
+    EXPECT_FALSE(HasUnsavedChanges(run.session.history)) << c.what;
     EXPECT_TRUE(run.session.journal.path.empty()) << c.what;
     EXPECT_TRUE(KeyLineText(console.notes, 80).ends_with(" read-only  unit " + std::to_string(c.unit) + " of 420")) << c.what;
   }
@@ -153,7 +153,7 @@ TEST(OtherEditors, ReadOnlyStillBrowsesCopiesAndFinds) {
   EXPECT_EQ(run.session.ClipboardSlot.Name.substr(0, 6), "Unit 2");
   EXPECT_EQ(run.Text(19, 38, 6), "Unit 4");
   EXPECT_EQ(run.session.foundCopies.size(), 1u);
-  EXPECT_FALSE(run.session.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.session.history));
 }
 
 TEST(OtherEditors, OpenAnywayEditsWithAWarningInTheKeyLine) {
@@ -163,7 +163,7 @@ TEST(OtherEditors, OpenAnywayEditsWithAWarningInTheKeyLine) {
   Console console{run.screen, pause};
   EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded);
   EXPECT_EQ(run.Text(25, 35, 11), "Unit pasted");
-  EXPECT_TRUE(run.session.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(run.session.history));
   EXPECT_EQ(KeyLineText(console.notes, 80),
             "arrows move  Esc leave  F1 help       another editor  * 1 changed  unit 2 of 420");
 }

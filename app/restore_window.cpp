@@ -198,7 +198,7 @@ void DrawCopy(TextScreen& screen, const KeptCopy& copy, int number, int count) {
 /// Asks `question` in the prompt window over the restore window; No is highlighted first.
 bool ReallyDelete(Console& console, std::string_view question) {
   DrawWindow(console.screen, window_specs::PromptWindow);
-  int choice = 1;
+  PromptChoice choice = PromptChoice::No;
   return AskPrompt(console, question, choice) == Answer::Yes;
 }
 

@@ -145,7 +145,7 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   ASSERT_TRUE(Offer({Typed('r')}));
   EXPECT_EQ(CostOf(5), 91);
   EXPECT_EQ(UnitAt(session_.units, 7).Name.substr(0, 9), std::string("RESTORED") + '\0');
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ChangedUnitCount(session_.history), 2);
   EXPECT_EQ(session_.history.steps.size(), 1u);
   EXPECT_TRUE(disk_->Bytes(kFile) == original_);  // written only by a save
@@ -163,7 +163,7 @@ TEST_F(RestoreWindowTest, OneCopyRestoredIsOneStepOfPendingChanges) {
   // One undo brings the file's state back, with nothing unsaved.
   EXPECT_EQ(UndoStep(session_.history, session_.units), 5);
   EXPECT_TRUE(RecordBytes(session_.units) == RecordBytes(loaded_));
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ChangedUnitCount(session_.history), 0);
 }
 
@@ -366,7 +366,7 @@ TEST_F(RestoreWindowTest, ViewShowsTheCopysChangesBeforeAnythingIsRestored) {
   ASSERT_FALSE(Offer({Typed('v'), keys::Down, keys::Enter, keys::Escape}));
   EXPECT_EQ(Row(16).substr(0, 46), "Unsaved changes of an earlier run were kept in");
   EXPECT_EQ(Colours({20, 34, 45, 56}), (std::vector<int>{15, 14, 15, 15}));
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   ASSERT_TRUE(Offer({Typed('v'), keys::Escape, keys::Enter, keys::Escape, Typed('r')}));  // Enter on View opens it again
   EXPECT_EQ(CostOf(5), 91);
   EXPECT_TRUE(disk_->Has(copy));
@@ -392,7 +392,7 @@ TEST_F(RestoreWindowTest, SeveralCopiesAreAnsweredInTurnNewestFirstAndRestoresSt
   EXPECT_NE(Row(20).find("(3 of 3)."), std::string::npos) << Row(20);
   EXPECT_EQ(Row(22).substr(0, 42), "2 units differ from the file as it is now.");
 
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   // Afresh: the newest restored, the middle kept, the oldest restored on top.
   Load();
   FindCopies();
@@ -409,9 +409,9 @@ TEST_F(RestoreWindowTest, SeveralCopiesAreAnsweredInTurnNewestFirstAndRestoresSt
   UndoStep(session_.history, session_.units);
   EXPECT_EQ(CostOf(4), 66);
   EXPECT_EQ(CostOf(8), UnitAt(loaded_, 8).Stats.Cost);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   UndoStep(session_.history, session_.units);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
 }
 
 TEST_F(RestoreWindowTest, KeepAllAndDeleteAllTheOthersAnswerEveryCopyAfter) {
@@ -507,7 +507,7 @@ TEST_F(RestoreWindowTest, ACopyThatCannotBeRestoredSaysWhyAndOffersKeepOrDelete)
   EXPECT_EQ(Colours({28, 44}), (std::vector<int>{14, 15}));
   // r and R do nothing here; Enter keeps.
   ASSERT_TRUE(Offer({Typed('r'), Typed('R'), keys::Enter}));
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_TRUE(disk_->Has(copy));
   ASSERT_TRUE(Offer({keys::Right, keys::Enter, keys::Left, keys::Enter}));
   EXPECT_FALSE(disk_->Has(copy));
@@ -529,7 +529,7 @@ TEST_F(RestoreWindowTest, DeleteAsksFirstAndEscapeKeeps) {
   EXPECT_TRUE(disk_->Has(copy));
   // Escape keeps: nothing changes, and the copy is named at the end.
   ASSERT_TRUE(Offer({keys::Escape}));
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_TRUE(disk_->Has(copy));
   EXPECT_EQ(FoundCopyNotes(session_), std::vector<std::string>{"kestedit: a rescue copy of unsaved changes to " +
                                                                std::string(kFile) + " from an earlier run is kept in " +
@@ -605,6 +605,23 @@ TEST_F(RestoreWindowTest, ARestoredCopyGoesOnlyOnceASaveHasWrittenIt) {
   EXPECT_TRUE(disk_->Bytes(kFile) == saved);
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
   EXPECT_TRUE(FoundCopyNotes(session_).empty());
+  // A copy the file already holds goes at its Restore, with nothing to save: by r, or by Enter on Restore.
+  for (const std::initializer_list<Key> restore : {std::initializer_list<Key>{Typed('r')},
+                                                   std::initializer_list<Key>{keys::Left, keys::Left, keys::Left,
+                                                                              keys::Enter}}) {
+    disk_->Put(kFile, original_, 0600);
+    Load();
+    const std::string same = Rescue([](UnitTable&) {});
+    FindCopies();
+    ASSERT_EQ(session_.foundCopies.size(), 1u);
+    ASSERT_TRUE(session_.foundCopies[0].copy.changes.empty());
+    ASSERT_TRUE(Offer(restore));
+    EXPECT_FALSE(disk_->Has(same));
+    EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
+    EXPECT_TRUE(session_.foundCopies.empty());
+    EXPECT_FALSE(HasUnsavedChanges(session_.history));
+    EXPECT_TRUE(disk_->Bytes(kFile) == original_);
+  }
 }
 
 TEST_F(RestoreWindowTest, ARestoreUndoneBeforeASaveKeepsItsCopy) {

@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <functional>
+
 #include "app/list_browser.h"
 #include "app/other_editors.h"
 #include "app/restore_window.h"
@@ -21,6 +23,17 @@ namespace {
 void LeaveScreen(TextScreen& screen) {
   screen.SetColours(colours::EndForeground, colours::EndBackground);
   screen.Clear();
+}
+
+/// The work of `session` as the key line shows it, read afresh each time; `unitChosen`: once the list
+/// is up, its highlighted unit (the open editor's too: the list follows every unit it turns to).
+std::function<WorkStatus()> WorkOf(const Session& session, bool unitChosen) {
+  return [&session, unitChosen] {
+    return WorkStatus{.currentUnit = unitChosen ? session.position.CurrentUnit() : 0,
+                      .unsaved = HasUnsavedChanges(session.history),
+                      .changedUnits = ChangedUnitCount(session.history),
+                      .journalFailing = !session.journal.problem.empty()};
+  };
 }
 
 /// Once a run, as soon as a change has no crash copy: why, and what it means, over the screen in front.
@@ -63,15 +76,13 @@ void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
-                   .modifiedFlag = &session.history.ModifiedFlag,
-                   .changedUnits = &session.history.ChangedUnits, .readOnly = session.fileReadOnly,
-                   .noCrashCopy = &session.journal.problem};
+                   .work = WorkOf(session, false), .readOnly = session.fileReadOnly};
   console.notes.beforeWait = [&session] { SyncSessionJournal(session); };
   console.notes.beforeCommand = [&console, &session] { TellOfNoCrashCopy(console, session); };
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
-  console.notes.currentUnit = &session.position.CurrentUnit;
+  console.notes.work = WorkOf(session, true);
 
   session.FieldCursor = 1;
   session.position = ListPosition{};
@@ -130,7 +141,7 @@ std::string JournalHoldingChanges(Session& session) {
 }
 
 std::string KeepUnsavedChanges(Session& session) {
-  if (!session.history.ModifiedFlag) return "";
+  if (!HasUnsavedChanges(session.history)) return "";
   // W in the failure window may have written these very units already: one copy is offered, not two.
   for (const std::string& path : session.copiesWritten) {
     const KeptCopy copy = RescueCopyAt(*session.files, path, session.units);

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "app/app_test_support.h"
+#include "app/save_session.h"
 #include "console/colours.h"
 #include "console/key_line.h"
+#include "equipment/journal.h"
+#include "equipment/kept_copies.h"
+#include "equipment/provenance.h"
 #include "testing/memory_files.h"
 
 namespace kest {
@@ -45,11 +51,11 @@ TEST(RunProgram, TheKeyOnTheTitleScreenIsDropped) {
 
 TEST(RunProgram, StartsTheListAtUnitOneAndEndsOnACleared25RowScreen) {
   ProgramRun run;
-  run.session.position.CurrentUnit = 50;  // whatever came before, the list starts at 1
+  run.session.position = ListPosition(50, 1);  // whatever came before, the list starts at 1
   run.session.FieldCursor = 7;
   run.Type(" ").Press({keys::Down, keys::Escape, keys::Enter});
   ASSERT_TRUE(run.Run());
-  EXPECT_EQ(run.session.position.CurrentUnit, 2);
+  EXPECT_EQ(run.session.position.CurrentUnit(), 2);
   EXPECT_EQ(run.session.FieldCursor, 1);
   EXPECT_EQ(run.screen.Foreground(), 7);
   EXPECT_EQ(run.screen.Background(), 0);
@@ -194,8 +200,8 @@ TEST(EndedEarly, ACopyWrittenAfterAFailedSaveIsNotWrittenAgain) {
 
 /// A file of 5 units in memory, loaded; every file created after that is refused while `refused`.
 struct FullDisk {
-  FullDisk() {
-    memory.Put(kFile, MakeEquipmentFile({.unitCount = 5}));
+  explicit FullDisk(const std::string& bytes = MakeEquipmentFile({.unitCount = 5})) {
+    memory.Put(kFile, bytes);
     session.files = faulty;
     session.EquipmentFileName = kFile;
     session.rescuePlaces = {.stateHome = "/state", .home = "/home/ann", .temporary = "/tmp"};
@@ -213,6 +219,133 @@ struct FullDisk {
   std::shared_ptr<FaultyFileSystem> faulty = std::make_shared<FaultyFileSystem>(memory);
   Session session;
 };
+
+// The bytes after the last record come only from the file as it was loaded: one resized in place since
+// (the same file, another length) gives the copy none of them, and the note says so.
+TEST(EndedEarly, TheCopyOfAFileResizedInPlaceLeavesOutTheBytesAfterTheRecordsAndSaysSo) {
+  const std::string loaded = MakeEquipmentFile({.unitCount = 5, .trailingBytes = "TRAILER"});
+  const std::string records = loaded.substr(0, static_cast<std::size_t>(RecordOffset(6)));
+  const std::string copy = std::string(FullDisk::kFile) + ".unsaved";
+  const std::string leftOut = " (without the 7 bytes after the last record: the file is no longer the one loaded)";
+  const struct {
+    const char* what;
+    std::string now;  // the file's bytes at the end, written in place
+    bool trailerKept;
+  } cases[] = {
+      {"as loaded", loaded, true},
+      {"grown in place", loaded + "MORE", false},
+      {"shrunk in place", loaded.substr(0, loaded.size() - 3), false},
+  };
+  for (const auto& c : cases) {
+    FullDisk disk(loaded);
+    UnitAt(disk.session.units, 5).Stats.Range = 9;
+    MakeUnsaved(disk.session.history, disk.session.units);
+    disk.memory.Rewrite(FullDisk::kFile, c.now);
+    EXPECT_EQ(KeepUnsavedChanges(disk.session),
+              "; unsaved changes were written to " + copy + (c.trailerKept ? "" : leftOut))
+        << c.what;
+    std::string expected = c.trailerKept ? loaded : records;
+    expected[RecordOffset(5) + 32] = 9;
+    EXPECT_TRUE(disk.memory.Bytes(copy) == expected) << c.what;
+    EXPECT_TRUE(disk.memory.Bytes(FullDisk::kFile) == c.now) << c.what;
+  }
+}
+
+/// Plays a test keyboard's keys and calls `beforeWait` before each wait, timed pauses included, as the
+/// terminal's frame calls its hook before it blocks.
+class HookedKeyboard : public Keyboard {
+ public:
+  HookedKeyboard(TestKeyboard& keys, std::function<void()> beforeWait)
+      : keys_(keys), beforeWait_(std::move(beforeWait)) {}
+  Key WaitKey() override {
+    beforeWait_();
+    return keys_.WaitKey();
+  }
+  std::optional<Key> ReadKey() override { return keys_.ReadKey(); }
+  bool KeyWaitingWithin(int milliseconds) override {
+    beforeWait_();
+    return keys_.KeyWaitingWithin(milliseconds);
+  }
+
+ private:
+  TestKeyboard& keys_;
+  std::function<void()> beforeWait_;
+};
+
+// What a kill -9 during a key wait finds must be on the disk already: each write of the journal is
+// followed by a sync of it before the program waits, and what the journal holds is what was shown.
+TEST(NoCrashCopy, EachJournalWriteIsSyncedBeforeTheNextKeyWait) {
+  FullDisk disk;
+  const UnitTable loaded = disk.session.units;
+  SessionRun run(disk.session);
+  // Pasted onto unit 2 (a new journal), then unit 3 (appended), undone twice (the journal goes with the
+  // last change, and the list is back on unit 2), then pasted onto unit 3 again (a new journal again).
+  run.Keys(" cvpvpuuvp");
+  const FaultyFileSystem& log = *disk.faulty;
+  std::vector<std::size_t> waits;  // where in the log each key wait came
+  Console* shown = nullptr;
+  HookedKeyboard keyboard(run.keyboard, [&] {
+    if (shown->notes.beforeWait) shown->notes.beforeWait();
+    waits.push_back(log.log.size());
+    const Session& session = run.session;
+    if (!HasUnsavedChanges(session.history)) return;
+    ASSERT_FALSE(session.journal.path.empty()) << "wait " << waits.size();
+    UnitTable restored = loaded;
+    for (const auto& [unit, touched] : ReadProvenanceBytes(disk.memory.Bytes(session.journal.path)).units) {
+      UnitAt(restored, unit) = SplitRecord(touched.ours);
+    }
+    EXPECT_TRUE(RecordBytes(restored) == RecordBytes(session.units)) << "wait " << waits.size();
+  });
+  Console console{run.screen, keyboard};
+  shown = &console;
+  EXPECT_THROW(RunProgram(console, run.session), ScriptedKeyboard::ScriptEnded);
+  int journalWrites = 0;
+  for (std::size_t i = 0; i < log.log.size(); ++i) {
+    if (log.log[i] != "WriteAt" || !log.paths[i].ends_with(kJournalSuffix)) continue;
+    ++journalWrites;
+    const auto wait = std::upper_bound(waits.begin(), waits.end(), i);
+    ASSERT_NE(wait, waits.end()) << "write " << i << " with no wait after it";
+    bool synced = false;
+    for (std::size_t j = i + 1; j < *wait && !synced; ++j) {
+      synced = log.log[j] == "Sync" && log.paths[j] == log.paths[i];
+    }
+    EXPECT_TRUE(synced) << "the journal write at call " << i << " is not synced before the wait at call " << *wait;
+  }
+  EXPECT_EQ(journalWrites, 4);  // two journals begun, one step appended to the first, its undo another
+  EXPECT_EQ(UnitAt(run.session.units, 3).Name, UnitAt(run.session.units, 1).Name);
+}
+
+// A save refused (another file has taken the name), then leaving where no rescue copy can be written:
+// the journal holds the changes, stays, and the next start offers it.
+TEST(EndedEarly, ARefusedSaveLeftWithNoRoomForACopyKeepsTheJournalForTheNextStart) {
+  FullDisk disk;
+  disk.memory.Put(FullDisk::kFile, disk.memory.Bytes(FullDisk::kFile));  // the same bytes, another file
+  SessionRun run(disk.session);
+  // Unit 1 pasted onto unit 2; Esc, Yes: refused, any key; Esc, No, Yes to Really quit?
+  run.Keys(" cvpXE X>EE");
+  ASSERT_TRUE(run.Run(RunProgram));
+  ASSERT_TRUE(run.session.saveRefused);
+  disk.Refuse(true);
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  const std::string note = LeaveAfterRefusedSave(run.session);
+  EXPECT_TRUE(note.starts_with("kestedit: " + std::string(FullDisk::kFile) +
+                               " could not be saved; unsaved changes are in the journal " + journal + " ("))
+      << note;
+  // The process ends; the next start finds the journal and what it would restore.
+  ASSERT_EQ(disk.memory.Close(run.session.journal.handle), 0);
+  disk.Refuse(false);
+  UnitTable now = CreateUnitTable(6);
+  LoadedFile loadedNow;
+  LoadUnits(disk.memory, now, FullDisk::kFile, loadedNow);
+  const std::vector<KeptCopy> copies =
+      KeptCopiesOf(disk.memory, FullDisk::kFile, now, loadedNow, disk.session.rescuePlaces);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].path, journal);
+  EXPECT_EQ(copies[0].problem, "");
+  ASSERT_EQ(copies[0].changes.size(), 1u);
+  EXPECT_EQ(copies[0].changes[0].unit, 2);
+  EXPECT_EQ(SplitRecord(copies[0].changes[0].after).Name, UnitAt(now, 1).Name);
+}
 
 TEST(NoCrashCopy, AWindowSaysOnceWhyAndTheKeyLineUntilAJournalIsWrittenAgain) {
   FullDisk disk;

@@ -23,7 +23,7 @@ constexpr int kSaveAttempts = 20;
 void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile& seen) {
   FileSystem& files = *session.files;
   const SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
-  for (const std::string& note : outcome.notes) session.notes.push_back("kestedit: " + note);
+  for (const std::string& note : outcome.notes) session.closingMessages.push_back("kestedit: " + note);
   session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units));
   MarkSaved(session.history);
 }
@@ -131,7 +131,7 @@ bool SaveSession(Console& console, Session& session) {
 }
 
 std::string LeaveAfterRefusedSave(Session& session) {
-  if (!session.saveRefused || !session.history.ModifiedFlag) return "";
+  if (!session.saveRefused || !HasUnsavedChanges(session.history)) return "";
   return "kestedit: " + EscapedText(session.EquipmentFileName) + " could not be saved" + KeepUnsavedChanges(session);
 }
 

@@ -65,7 +65,7 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
                                                 std::initializer_list<Key>{keys::Left, keys::Enter}}) {
     EXPECT_EQ(Save(keys), false);
     EXPECT_TRUE(Disk() == changed);
-    EXPECT_TRUE(session_.history.ModifiedFlag);
+    EXPECT_TRUE(HasUnsavedChanges(session_.history));
     EXPECT_EQ(screen_.TextAt(28, 20, 38), std::string(38, ' '));
     EXPECT_EQ(screen_.BackgroundAt(28, 20), 4);
   }
@@ -115,7 +115,7 @@ TEST_F(SaveSessionTest, OverwriteWritesTheEditorsUnitsOverTheOtherChanges) {
   std::string expected = original_;
   expected[RecordOffset(2) + 21] = 99;
   EXPECT_TRUE(Disk() == expected);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
 }
 
 TEST_F(SaveSessionTest, WhatAMergeBroughtInIsOneStepToUndo) {
@@ -124,18 +124,18 @@ TEST_F(SaveSessionTest, WhatAMergeBroughtInIsOneStepToUndo) {
   EditOnDisk(RecordOffset(7) + 22, "\x05");
   EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));
   EXPECT_EQ(Save({keys::Enter}), std::nullopt);
-  ASSERT_FALSE(session_.history.ModifiedFlag);
+  ASSERT_FALSE(HasUnsavedChanges(session_.history));
   const Unit mergedFive = UnitAt(session_.units, 5);
 
   // Undone: the units as the editor held them, which the file no longer is.
   EXPECT_EQ(UndoStep(session_.history, session_.units), 5);
   EXPECT_EQ(UnitAt(session_.units, 5), five);
   EXPECT_EQ(UnitAt(session_.units, 7), seven);
-  EXPECT_TRUE(session_.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ChangedUnitCount(session_.history), 2);
   EXPECT_EQ(RedoStep(session_.history, session_.units), 5);
   EXPECT_EQ(UnitAt(session_.units, 5), mergedFive);
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(ChangedUnitCount(session_.history), 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   // The units are what was written, so the list shows the file.
   EXPECT_EQ(UnitAt(session_.units, 7).Stats.HardAttack, 5);
   EXPECT_EQ(UnitAt(session_.units, 5).Name, std::string("Theirs") + std::string(14, '\0'));
-  EXPECT_FALSE(session_.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(session_.history));
 
   // What was saved is what the next save compares with: no question then.
   UnitAt(session_.units, 3).Stats.Range = 1;
@@ -202,7 +202,7 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     UnitAt(session_.units, 20).Name = "Renamed";
     MakeUnsaved(session_.history, session_.units);
-    session_.notes.clear();
+    session_.closingMessages.clear();
     auto faulty = std::make_shared<FaultyFileSystem>(*disk_);
     session_.files = faulty;
     // The copy whole, then units 1 and 2 of the records, then nothing: not even the old records back.
@@ -227,7 +227,7 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
       EXPECT_EQ(Save({}), true) << c.what << ": " << screen_.TextAt(22, 11, 60);
       EXPECT_TRUE(Disk() == expected) << c.what;
       EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
-      EXPECT_EQ(session_.notes, std::vector<std::string>{c.said}) << c.what;
+      EXPECT_EQ(session_.closingMessages, std::vector<std::string>{c.said}) << c.what;
       continue;
     }
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // the failure window waits for a key
@@ -237,7 +237,7 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
     EXPECT_EQ(said.substr(0, said.find_last_not_of(' ') + 1), c.said) << c.what;
     EXPECT_TRUE(Disk() == torn) << c.what;
     EXPECT_TRUE(disk_->Has(rollback)) << c.what;
-    EXPECT_TRUE(session_.history.ModifiedFlag) << c.what;
+    EXPECT_TRUE(HasUnsavedChanges(session_.history)) << c.what;
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     const std::string before = disk_->Has(kFile) ? Disk() : "";
     EXPECT_EQ(Save({}), std::nullopt) << c.what;  // a window waits for a key
     // A file created again holds every change; one left alone leaves them all unsaved.
-    EXPECT_EQ(session_.history.ModifiedFlag, c.saved ? 0 : 1) << c.what;
+    EXPECT_EQ(HasUnsavedChanges(session_.history), c.saved ? 0 : 1) << c.what;
     EXPECT_EQ(screen_.TextAt(22, 11, static_cast<int>(c.heading.size())), c.heading) << c.what;
     std::string detail = screen_.TextAt(26, 11, 60);
     detail = detail.substr(0, detail.find_last_not_of(' ') + 1);
@@ -295,7 +295,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       EXPECT_EQ(status.permissions, 0604u) << c.what;
     } else {
       EXPECT_TRUE(Disk() == before) << c.what;
-      EXPECT_TRUE(session_.history.ModifiedFlag) << c.what;
+      EXPECT_TRUE(HasUnsavedChanges(session_.history)) << c.what;
     }
     EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile}) << c.what;
     // Leaving with the edits of a refused save keeps them in a rescue copy, and says so.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/list_position.h"
 #include "editor/clipboard.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
@@ -19,15 +20,8 @@
 
 namespace kest {
 
-/// Where the unit list stands. After each pass of the list,
-/// CurrentUnit = 23 * (FirstVisibleColumn + ColumnSlot - 2) + RowSlot.
-struct ListPosition {
-  int CurrentUnit = 1;         ///< the highlighted unit, 1 to UnitCount
-  int FirstVisibleColumn = 1;  ///< the list column in screen position 1
-  int ColumnSlot = 1;          ///< the screen position, 1 to 4, that holds CurrentUnit
-  int RowSlot = 1;             ///< the row, 1 to 23, that holds CurrentUnit
-  friend bool operator==(const ListPosition&, const ListPosition&) = default;
-};
+/// The answer a Yes/No prompt highlights.
+enum class PromptChoice { Yes, No };
 
 /// A kept copy of an earlier run's work found at start, and whether its units were restored.
 struct FoundCopy {
@@ -36,24 +30,25 @@ struct FoundCopy {
   HistoryStep restoredStep;  ///< what the restore changed, on the table as it was then
 };
 
-/// Everything the program's screens share, passed by reference. The shared
-/// variables keep the domain's own names (EquipmentFileName, ModifiedFlag, ...);
-/// members that are only this program's plumbing are camelCase.
+/// Everything the program's screens share, passed by reference. A member that holds one of the
+/// run's shared variables keeps the domain's name for it, in PascalCase (EquipmentFileName,
+/// FieldCursor, ClipboardSlot, SaveChoice, QuitChoice; CurrentUnit and the list's slots are
+/// `position`'s); every other member is this program's own and camelCase (README, "Names").
 struct Session {
   UnitTable units;
   std::string EquipmentFileName;  ///< the name that opened, used for every later open
   ListPosition position;
   int FieldCursor = 1;            ///< the editor's selected field, kept between openings
   Clipboard ClipboardSlot;        ///< the copied unit, kept for the whole run
-  UnitHistory history;            ///< every change, and ModifiedFlag: true while there are unsaved changes
-  int SaveChoice = 0;             ///< "Save changes": 0 Yes, 1 No, as last left
-  int QuitChoice = 0;             ///< "Really quit?": 0 Yes, 1 No, as last left
+  UnitHistory history;            ///< every change; HasUnsavedChanges tells whether any is unsaved
+  PromptChoice SaveChoice = PromptChoice::Yes;  ///< "Save changes", as last left
+  PromptChoice QuitChoice = PromptChoice::Yes;  ///< "Really quit?", as last left
   bool saveRefused = false;       ///< a save was refused (the file replaced or unsafe to write); leaving keeps a rescue copy
 
   std::shared_ptr<FileSystem> files = std::make_shared<DiskFileSystem>();  ///< where the file lives
   LoadedFile loaded;              ///< what was read or last written, to tell another program's changes
   RescuePlaces rescuePlaces;      ///< where rescue copies may go besides the file's folder
-  std::vector<std::string> notes; ///< for standard error once the terminal is given back
+  std::vector<std::string> closingMessages;  ///< for standard error once the terminal is given back
   std::vector<std::string> copiesWritten;  ///< rescue copies written after a failed save; a save of the same units removes them
   std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start

@@ -160,7 +160,7 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     err << "kestedit: " << EscapedText(recovery.note) << '\n';
     return {.run = false, .exitStatus = 1};
   }
-  if (!recovery.note.empty()) session.notes.push_back("kestedit: " + EscapedText(recovery.note));
+  if (!recovery.note.empty()) session.closingMessages.push_back("kestedit: " + EscapedText(recovery.note));
   const FileCheck check = CheckEquipmentFile(*session.files, resolved.name);
   switch (check.outcome) {
     case FileCheck::Outcome::NotAnEquipmentFile:

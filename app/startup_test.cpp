@@ -348,7 +348,7 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
   EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
   EXPECT_EQ(UnitAt(session.units, 7).Name, bytes.substr(RecordOffset(7), 20));
-  EXPECT_EQ(session.notes, std::vector<std::string>{
+  EXPECT_EQ(session.closingMessages, std::vector<std::string>{
                                "kestedit: UNITS.EQP: a save was cut short; the file was put back as it was before that save"});
   // The copy is found (a copy of nothing it can restore) and named at the end while it is kept.
   ASSERT_EQ(session.foundCopies.size(), 1u);

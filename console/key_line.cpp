@@ -67,12 +67,13 @@ std::string WithWarnings(const std::string& warnings, const std::string& status)
 std::string KeyLineText(const ScreenNotes& notes, int width) {
   width = std::max(width, 0);
   std::string name = Printable(notes.fileName);
-  const std::string unsaved = StatusText(notes.readOnly ? "read-only" : "", notes.Unsaved() ? "*" : "", "");
-  const int changed = notes.changedUnits != nullptr ? *notes.changedUnits : 0;
+  const WorkStatus work = notes.Work();
+  const std::string unsaved = StatusText(notes.readOnly ? "read-only" : "", work.unsaved ? "*" : "", "");
+  const int changed = work.changedUnits;
   const std::string counted = changed > 0 ? unsaved + " " + std::to_string(changed) + " changed" : unsaved;
   std::string unit;
-  if (notes.currentUnit != nullptr) {
-    unit = "unit " + std::to_string(*notes.currentUnit) + " of " + std::to_string(notes.unitCount);
+  if (work.currentUnit > 0) {
+    unit = "unit " + std::to_string(work.currentUnit) + " of " + std::to_string(notes.unitCount);
   }
 
   const std::string warnings = WarningsText(notes);

@@ -27,16 +27,22 @@ struct FocusRows {
   friend bool operator==(const FocusRows&, const FocusRows&) = default;
 };
 
+/// What the key line says of the work, as it stands at one moment.
+struct WorkStatus {
+  int currentUnit = 0;          ///< the N of "unit N of M"; 0 while no unit is chosen
+  bool unsaved = false;         ///< there are changes not yet saved
+  int changedUnits = 0;         ///< how many units differ from the file
+  bool journalFailing = false;  ///< the crash copy (journal) could not be written
+  friend bool operator==(const WorkStatus&, const WorkStatus&) = default;
+};
+
 /// What the screens publish; every wait for a key sets the focus and keys first.
 struct ScreenNotes {
   std::string fileName;                        ///< the file being edited, empty before it is known
   int unitCount = 0;                           ///< the M of "unit N of M"
-  const int* currentUnit = nullptr;            ///< the N of "unit N of M"; null while no unit is chosen
-  const bool* modifiedFlag = nullptr;          ///< true while there are unsaved changes; null: none
-  const int* changedUnits = nullptr;           ///< how many units differ from the file; null: not counted
+  /// The work as it stands, asked each time the terminal is drawn; nothing unsaved or chosen while unset.
+  std::function<WorkStatus()> work;
   bool readOnly = false;                       ///< the file cannot be written, or was opened read-only
-  /// Why no crash copy (journal) holds the unsaved changes; null or empty while one does.
-  const std::string* noCrashCopy = nullptr;
   bool otherEditor = false;                    ///< another editor has the file open as well
   FocusRows focus;
   std::span<const KeyHint> keys;
@@ -50,12 +56,17 @@ struct ScreenNotes {
     focus = rows;
     keys = hints;
   }
+  /// The work as it stands now.
+  WorkStatus Work() const { return work ? work() : WorkStatus{}; }
   /// True while there are changes not yet saved.
-  bool Unsaved() const { return modifiedFlag != nullptr && *modifiedFlag; }
+  bool Unsaved() const { return Work().unsaved; }
   /// True while another editor has the file open as well.
   bool OtherEditor() const { return otherEditor; }
   /// True while changes are unsaved and no crash copy holds them.
-  bool NoCrashCopy() const { return Unsaved() && noCrashCopy != nullptr && !noCrashCopy->empty(); }
+  bool NoCrashCopy() const {
+    const WorkStatus now = Work();
+    return now.unsaved && now.journalFailing;
+  }
 };
 
 }  // namespace kest

@@ -6,7 +6,6 @@
 #include <deque>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "console/colours.h"
@@ -99,17 +98,17 @@ class FakePlatform : public TerminalPlatform {
 /// A frame on a fake terminal, the screens' notes beside it.
 struct FrameRun {
   explicit FrameRun(TerminalSize size) : platform(size) {
-    notes.modifiedFlag = &modified;
+    notes.work = [this] { return WorkStatus{.unsaved = modified}; };
     frame.Follow(notes);
     frame.Start(true);
   }
-  void MarkUnsaved() { modified = 1; }
+  void MarkUnsaved() { modified = true; }
 
   TextScreen screen;
   FakePlatform platform;
   TerminalFrame frame{screen, platform};
   ScreenNotes notes;
-  std::remove_cv_t<std::remove_pointer_t<decltype(ScreenNotes::modifiedFlag)>> modified{};
+  bool modified = false;
 };
 
 TEST(TerminalFrame, OnlyChangedRowsAreDrawnInRunsOfNeighbours) {

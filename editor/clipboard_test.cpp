@@ -43,9 +43,9 @@ class UnitClipboard : public testing::Test {
 
 TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
   CopyUnit(console_, table_, 5, clipboard_);
-  EXPECT_FALSE(history_.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(history_));
   PasteUnit(console_, clipboard_, table_, 9, history_);
-  EXPECT_TRUE(history_.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(history_));
   EXPECT_EQ(UnitAt(table_, 9).Name, UnitAt(table_, 5).Name);
   EXPECT_EQ(UnitAt(table_, 9).Stats, UnitAt(table_, 5).Stats);
 
@@ -66,7 +66,7 @@ TEST_F(UnitClipboard, PastingTwiceGivesBothTheSameContent) {
 
 TEST_F(UnitClipboard, APasteBeforeAnyCopyChangesNothingAndSaysSo) {
   EXPECT_FALSE(PasteUnit(console_, clipboard_, table_, 9, history_));
-  EXPECT_FALSE(history_.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(history_));
   EXPECT_TRUE(history_.steps.empty());
   EXPECT_EQ(Save(), original_);
   // The popup of "Unit pasted", wide enough for its note, for as long.

@@ -73,7 +73,7 @@ TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   run.Press({keys::Enter, keys::Backspace}).Type("abcdefghijklmnopq\bQR").Press({keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Name(), EditorRun::Filled("abcdefghijklmnoQ"));
-  EXPECT_TRUE(run.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(run.history));
 }
 
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
@@ -108,7 +108,7 @@ TEST(NameEditing, RefusedKeysChangeNothing) {
     run.Press({close.key});
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.Name(), EditorRun::Filled(close.name));
-    EXPECT_EQ(run.history.ModifiedFlag, close.flag);
+    EXPECT_EQ(HasUnsavedChanges(run.history), close.flag);
     EXPECT_EQ(run.fieldCursor, 1) << "arrows do not move the field cursor while the name is edited";
   }
 }
@@ -135,7 +135,7 @@ TEST(NameEditing, PastedTextIsAppendedAsTyped) {
     // Still editing (the "_" follows the name) and nothing committed yet.
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + "_") << c.what;
-    EXPECT_FALSE(run.history.ModifiedFlag) << c.what;
+    EXPECT_FALSE(HasUnsavedChanges(run.history)) << c.what;
   }
 }
 
@@ -167,7 +167,7 @@ TEST(NameEditing, EnterAndEscape) {
     run.Press({keys::Enter}).Type(c.typed).Press({c.closing});
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_EQ(run.Name(), EditorRun::Filled(c.name)) << c.what;
-    EXPECT_EQ(run.history.ModifiedFlag, c.flagAfter) << c.what;
+    EXPECT_EQ(HasUnsavedChanges(run.history), c.flagAfter) << c.what;
     const int length = static_cast<int>(c.name.size());
     EXPECT_EQ(run.Text(19, NameStartColumn(length), length + 1), std::string(c.name) + " ") << c.what;
     EXPECT_EQ(run.Colour(19, NameStartColumn(length), length), 12) << "the form shows the name selected: " << c.what;

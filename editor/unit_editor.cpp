@@ -180,13 +180,6 @@ int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCu
   OpenEditor editor{.console = console, .table = table, .currentUnit = currentUnit, .fieldCursor = fieldCursor,
                     .history = history, .clipboard = clipboard, .turnedTo = turnedTo, .readOnly = readOnly,
                     .state = {}};
-  // The key line names the open unit, which an undo may change, and the list's again however the editor ends.
-  struct NamedUnit {
-    const int*& shown;
-    const int* const list;
-    ~NamedUnit() { shown = list; }
-  } namedUnit{.shown = console.notes.currentUnit, .list = console.notes.currentUnit};
-  if (namedUnit.list != nullptr) console.notes.currentUnit = &editor.currentUnit;
   DrawWindow(console.screen, window_specs::EditorWindow);
   for (;;) {
     WrapFieldCursor(fieldCursor);

@@ -17,7 +17,8 @@ namespace kest {
 /// `fieldCursor` is kept between openings; every kept change is a step of `history`,
 /// and an undo or redo opens the unit it concerns; Page Up and Page Down turn to the
 /// previous and next unit (round at both ends). Each unit turned to is told to
-/// `turnedTo` at once. `readOnly`: every key that would change a unit says so instead.
+/// `turnedTo` at once (the key line names the unit the caller follows). `readOnly`: every key that would
+/// change a unit says so instead.
 /// Gives the unit open at the end.
 int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
                Clipboard& clipboard, const std::function<void(int)>& turnedTo = {}, bool readOnly = false);

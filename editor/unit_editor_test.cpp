@@ -72,7 +72,7 @@ TEST(UnitEditor, CopyLeavesTheFormAsItWas) {
   run.Type("c");
   run.Run();
   EXPECT_EQ(ImageOf(run), FreshImage("Unit 2", kClipboardStats, 7)) << run.screen.Dump();
-  EXPECT_FALSE(run.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.history));
   EXPECT_EQ(run.clipboard.Stats, kClipboardStats);
   EXPECT_EQ(run.clipboard.Name, std::string("Unit 2") + std::string(14, '\0'));
   EXPECT_EQ(run.Name(), EditorRun::Filled("Unit 2"));
@@ -89,7 +89,7 @@ TEST(UnitEditor, PasteShowsTheClipboardCompleteWithNoOldNameLeft) {
     EXPECT_EQ(ImageOf(run), FreshImage("Tank", kClipboardStats, 1)) << run.screen.Dump();
     EXPECT_EQ(run.Name(), EditorRun::Filled("Tank"));
     EXPECT_EQ(run.Stats(), kClipboardStats);
-    EXPECT_TRUE(run.history.ModifiedFlag);
+    EXPECT_TRUE(HasUnsavedChanges(run.history));
   }
 }
 
@@ -101,7 +101,7 @@ TEST(UnitEditor, EscapeClosesAtOnceGivingBackTheRed) {
   run.Press({keys::Escape});
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.Name(), EditorRun::Filled("Rifle"));
-  EXPECT_TRUE(run.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(run.history));
   EXPECT_EQ(run.fieldCursor, 9);
   for (int row = 17; row <= 35; ++row) {
     EXPECT_EQ(run.Text(row, 13, 57), std::string(57, ' ')) << row;
@@ -145,7 +145,7 @@ TEST(UnitEditor, PageUpAndPageDownTurnToTheNeighboursOnTheSameField) {
     EXPECT_EQ(UnitAt(run.table, c.from).Name.size(), 20u) << "the unit left holds its name as before: " << c.what;
     const Unit& turned = UnitAt(run.table, c.to);
     EXPECT_EQ(ImageOf(run), FreshImage(turned.Name, turned.Stats, 5)) << c.what;
-    EXPECT_FALSE(run.history.ModifiedFlag) << c.what;
+    EXPECT_FALSE(HasUnsavedChanges(run.history)) << c.what;
   }
   // Escape after turning closes the editor on the unit turned to.
   EditorRun closed;

@@ -159,7 +159,7 @@ TEST(ValueDialog, EnterKeepsAndEscapeRestores) {
     InPrompt(run, c.field, c.start, c.script);
     const FormField& field = FormFieldOf(c.field);
     EXPECT_EQ(ReadSlot(run.Stats(), field.slot), c.expected) << c.what;
-    EXPECT_EQ(run.history.ModifiedFlag, c.flagAfter) << c.what;
+    EXPECT_EQ(HasUnsavedChanges(run.history), c.flagAfter) << c.what;
     EXPECT_EQ(run.fieldCursor, c.field) << c.what;
     EXPECT_EQ(run.Colour(field.row, field.labelColumn, static_cast<int>(field.label.size())), 12)
         << "the form is drawn again with the field selected: " << c.what;
@@ -183,7 +183,7 @@ TEST(ValueDialog, TheMouseNeverChangesAValue) {
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(ReadSlot(run.Stats(), FormFieldOf(field).slot), before) << FormFieldOf(field).label;
     EXPECT_EQ(run.Stats(), stats) << FormFieldOf(field).label;
-    EXPECT_FALSE(run.history.ModifiedFlag) << FormFieldOf(field).label;
+    EXPECT_FALSE(HasUnsavedChanges(run.history)) << FormFieldOf(field).label;
   }
 }
 
@@ -318,7 +318,7 @@ TEST(ValueDialog, ReleaseDateFlagAndRestore) {
     InPrompt(run, 15, 5, c.script);
     EXPECT_EQ(run.Stats().ReleaseMonth, c.month) << c.script;
     EXPECT_EQ(run.Stats().ReleaseYear, c.year) << c.script;
-    EXPECT_EQ(run.history.ModifiedFlag, c.flag) << c.script;
+    EXPECT_EQ(HasUnsavedChanges(run.history), c.flag) << c.script;
   }
 }
 
@@ -485,7 +485,7 @@ TEST(ValueDialog, TypedValuesAreKeptOnlyWhenAllowed) {
     }
     EXPECT_EQ(run.Colour(field.row, field.labelColumn, static_cast<int>(field.label.size())), c.open ? 15 : 12)
         << "the prompt's label is plain while it is open: " << c.what;
-    EXPECT_EQ(run.history.ModifiedFlag, !c.open && c.expected != c.start) << c.what;
+    EXPECT_EQ(HasUnsavedChanges(run.history), !c.open && c.expected != c.start) << c.what;
     const int length = static_cast<int>(c.cells.size());
     EXPECT_EQ(run.Text(field.row, c.column, length), c.cells) << c.what;
     const std::size_t cursor = c.cells.find('_');
@@ -525,7 +525,7 @@ TEST(ValueDialog, PastedDigitsAreNotTyped) {
   run.Press({keys::Enter, Key::Pasted('4'), Key::Pasted('2'), keys::Enter});
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Stats().NavalAttack, 7);
-  EXPECT_FALSE(run.history.ModifiedFlag);
+  EXPECT_FALSE(HasUnsavedChanges(run.history));
 }
 
 // Page Up and Down stop at the ends rather than wrap: a big step past an end is a slip.
@@ -693,7 +693,7 @@ TEST(ValueDialog, AJumpToALabelIsKeptWithEnter) {
   run.Press({keys::Enter}).Type("t").Keys("E");
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.Stats().Type, 1);
-  EXPECT_TRUE(run.history.ModifiedFlag);
+  EXPECT_TRUE(HasUnsavedChanges(run.history));
 }
 
 TEST(SteppedValue, HoldsValuesWithinTheirBytes) {

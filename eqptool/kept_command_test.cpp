@@ -210,7 +210,7 @@ TEST_F(EqptoolTest, KeptOrphansListsAndRemovesTheCopiesOfFilesThatAreGone) {
   ASSERT_EQ(f.disk.Remove("/games/LINKED.EQP"), 0);
   ASSERT_EQ(Run(f.disk, {"kept", "--orphans"}), kExitOk) << err_.str();
   EXPECT_EQ(out_.str(), "Kept copies of files that are gone:\n1. journal, written " + LocalTimeText(0) + ", of " +
-                            std::string(kFile) + ", which is gone\n   " + journal.path + "\n");
+                            WholePath(kFile) + ", which is gone\n   " + journal.path + "\n");
   ASSERT_EQ(Run(f.disk, {"kept", "--orphans", "--all"}), kExitOk) << err_.str();
   EXPECT_EQ(out_.str(), "removed the journal " + journal.path + "\n");
   EXPECT_FALSE(f.disk.Has(journal.path));

@@ -139,7 +139,7 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     journal.saves = history.saves;
     journal.behind = false;
   }
-  if (!history.ModifiedFlag) {
+  if (!HasUnsavedChanges(history)) {
     // Undone back to the file: nothing to restore, and nothing to offer at the next start.
     RemoveJournal(journal, files);
     journal.behind = false;

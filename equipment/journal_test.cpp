@@ -353,7 +353,7 @@ TEST(Journal, ARescueCopyAfterACrashTakesTheJournalsPlace) {
   JournalFixture f;
   f.SetCost(3, 40);
   f.Sync();
-  CrashRescue rescue = PrepareCrashRescue(f.disk, f.table, f.loaded, f.history.ModifiedFlag, kFile, kPlaces);
+  CrashRescue rescue = PrepareCrashRescue(f.disk, f.table, f.loaded, f.history, kFile, kPlaces);
   rescue.journalPath = &f.journal.path;
   rescue.journalRecordPath = &f.journal.recordPath;
   ASSERT_NE(WriteRescueAfterCrash(rescue), nullptr);
@@ -368,12 +368,15 @@ namespace kest {
 namespace {
 
 TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
-  const std::string state = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.journal";
+  const std::string state = "/home/ann/.local/state/kestedit/" + PathAsFileName(kFile) + ".journal";
   struct Change {
     std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
     bool failSync;       // every sync fails
     bool safe;           // the change is journalled: `problem` is empty
     std::string journal; // where the journal is afterwards ("" none)
+    int steps = 1;       // the steps made before this sync, one record each
+    int roomFor = -1;    // the whole records the disk has room for, then part of one; -1 no end
+    int unit = 0;        // the unit its steps change; 0: one of its own
   };
   struct Case {
     const char* what;
@@ -387,7 +390,13 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
       {"a sync that fails is not safe", {{"", true, false, ""}, {"", false, true, kJournal}}},
       {"a sync of a later step that fails", {{"", false, true, kJournal}, {"", true, false, kJournal},
                                              {"", false, true, kJournal}}},
+      // All on one unit: the catch-up is as long as one step's record, so that a whole record left
+      // behind it by the write that ran out of room would be read as a step after it.
+      {"room for two records of three, then a catch-up",
+       {{"", false, true, kJournal, 1, -1, 3}, {"", false, false, kJournal, 3, 2, 3},
+        {"", false, true, kJournal, 1, -1, 3}}},
   };
+  const auto record = static_cast<std::int64_t>(ProvenanceRecord(HistoryStep{{.unit = 3}}).size());
   for (const Case& c : cases) {
     JournalFixture f;
     FaultyFileSystem faulty(f.disk);
@@ -396,8 +405,10 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
       const Change& change = c.changes[i];
       const std::string what = std::string(c.what) + ", change " + std::to_string(i);
       faulty.fullPrefix = change.full;
-      f.SetCost(3 + static_cast<int>(i), ++cost);
+      const int unit = change.unit > 0 ? change.unit : 3 + static_cast<int>(i);
+      for (int step = 0; step < change.steps; ++step) f.SetCost(unit, ++cost);
       faulty.failEvery = change.failSync ? "Sync" : "";
+      faulty.writeBudget = change.roomFor < 0 ? -1 : change.roomFor * record + record / 2;
       f.Sync(faulty);
       EXPECT_EQ(f.journal.problem.empty(), change.safe) << what << ": " << f.journal.problem;
       EXPECT_EQ(f.journal.path, change.journal) << what;

@@ -85,8 +85,7 @@ struct KeptFixture {
       EXPECT_TRUE(rescue.written) << rescue.problem;
       return rescue.path;
     }
-    bool modified = true;
-    const CrashRescue crash = PrepareCrashRescue(files, edited, loaded, modified, openedAs, kPlaces);
+    const CrashRescue crash = PrepareCrashRescue(files, edited, loaded, history, openedAs, kPlaces);
     const char* note = WriteRescueAfterCrash(crash);
     EXPECT_NE(note, nullptr);
     const std::string prefix = "kestedit: unsaved changes were written to ";
@@ -496,6 +495,10 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
 }
 
 TEST(KeptCopies, OrphanedCopiesAreThoseWhoseFileIsGoneOrAnotherFileNow) {
+#ifdef _WIN32
+  // A copy records its file's whole path as Windows spells it, which names no file of these in memory.
+  GTEST_SKIP() << "the files in memory have POSIX names";
+#endif
   struct Case {
     const char* what;
     std::function<void(KeptFixture&)> then;

@@ -508,8 +508,8 @@ std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& f
 }
 
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
-                               const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places) {
-  CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .modifiedFlag = &modifiedFlag,
+                               const UnitHistory& history, const std::string& fileName, const RescuePlaces& places) {
+  CrashRescue rescue{.files = &files, .table = &table, .loaded = &loaded, .history = &history,
                      .folders = FoldersToWrite(files, fileName, loaded.status, places, kRescueSuffix),
                      .wholePath = WholePath(LinkTarget(files, fileName))};
   for (const RescueFolder& place : rescue.folders) {
@@ -522,7 +522,7 @@ CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const 
 }
 
 const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
-  if (rescue.files == nullptr || rescue.modifiedFlag == nullptr || !*rescue.modifiedFlag) return nullptr;
+  if (rescue.files == nullptr || rescue.history == nullptr || !HasUnsavedChanges(*rescue.history)) return nullptr;
   FileSystem& files = *rescue.files;
   const UnitTable& table = *rescue.table;
   const std::string& head = rescue.loaded->head;

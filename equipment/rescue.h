@@ -9,6 +9,7 @@
 
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -191,7 +192,7 @@ struct CrashRescue {
   FileSystem* files = nullptr;
   const UnitTable* table = nullptr;
   const LoadedFile* loaded = nullptr;
-  const bool* modifiedFlag = nullptr;
+  const UnitHistory* history = nullptr;  ///< read through HasUnsavedChanges, two integers: safe in a handler
   std::vector<RescueFolder> folders;            ///< tried in order
   std::vector<std::vector<std::string>> notes;  ///< the note for each name of each folder, ending in a newline
   std::string wholePath;                        ///< the file's whole path, as the copy's provenance names it
@@ -202,7 +203,7 @@ struct CrashRescue {
 
 /// Prepares a CrashRescue for the session's tables.
 CrashRescue PrepareCrashRescue(FileSystem& files, const UnitTable& table, const LoadedFile& loaded,
-                               const bool& modifiedFlag, const std::string& fileName, const RescuePlaces& places);
+                               const UnitHistory& history, const std::string& fileName, const RescuePlaces& places);
 
 /// Writes the rescue copy from a crash handler when there are unsaved changes,
 /// without allocating: count word, record 0 and records, no trailing bytes, in

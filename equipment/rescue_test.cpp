@@ -43,6 +43,13 @@ struct RescueFixture {
   }
 };
 
+/// A history with a step done since loading: its changes are unsaved.
+UnitHistory Unsaved() {
+  UnitHistory history;
+  RecordChange(history, 12, RawRecord{}, RawRecord{1});
+  return history;
+}
+
 TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   RescueFixture f(0600);
   const RescueResult first = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
@@ -151,11 +158,11 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
 
 TEST(Rescue, AfterACrashWritesTheHeldUnitsWithoutTheTrailingBytes) {
   RescueFixture f;
-  bool modified = false;
-  const CrashRescue crash = PrepareCrashRescue(f.disk, f.table, f.loaded, modified, kFile, kPlaces);
+  UnitHistory history;
+  const CrashRescue crash = PrepareCrashRescue(f.disk, f.table, f.loaded, history, kFile, kPlaces);
   EXPECT_EQ(WriteRescueAfterCrash(crash), nullptr);  // nothing unsaved, nothing written
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
-  modified = true;
+  history = Unsaved();
   f.disk.Put(std::string(kFile) + ".unsaved", "earlier");
   const char* note = WriteRescueAfterCrash(crash);
   ASSERT_NE(note, nullptr);
@@ -270,8 +277,8 @@ TEST(Rescue, AfterACrashGoesWhereASignalsRescueGoesWithItsPermissions) {
     RescueFixture f(0600);
     FaultyFileSystem faulty(f.disk);
     faulty.refusedPrefix = "/games/";  // a read-only folder
-    bool modified = true;
-    const CrashRescue prepared = PrepareCrashRescue(faulty, f.table, f.loaded, modified, kFile, kPlaces);
+    const UnitHistory history = Unsaved();
+    const CrashRescue prepared = PrepareCrashRescue(faulty, f.table, f.loaded, history, kFile, kPlaces);
     const std::string expected = "/home/ann/.local/state/kestedit/%games%UNITS.EQP.unsaved";
     if (crash) {
       const char* note = WriteRescueAfterCrash(prepared);

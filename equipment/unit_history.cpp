@@ -5,17 +5,12 @@
 namespace kest {
 namespace {
 
-void UpdateModifiedFlag(UnitHistory& history) {
-  history.ModifiedFlag = history.savedAt != static_cast<std::ptrdiff_t>(history.done);
-}
-
 /// Keeps `savedRecords` right for unit `unit` going from `from` to `to`.
 void NoteChange(UnitHistory& history, int unit, const RawRecord& from, const RawRecord& to) {
   auto saved = history.savedRecords.find(unit);
   // A unit not listed still holds what the file holds: that is `from`.
   if (saved == history.savedRecords.end()) saved = history.savedRecords.emplace(unit, from).first;
   if (saved->second == to) history.savedRecords.erase(saved);
-  history.ChangedUnits = static_cast<int>(history.savedRecords.size());
 }
 
 void DropOldestSteps(UnitHistory& history) {
@@ -70,7 +65,6 @@ void RecordStep(UnitHistory& history, HistoryStep step) {
   history.steps.push_back(std::move(step));
   ++history.done;
   DropOldestSteps(history);
-  UpdateModifiedFlag(history);
 }
 
 void RecordChange(UnitHistory& history, int unit, const RawRecord& before, const RawRecord& after) {
@@ -85,7 +79,6 @@ int UndoStep(UnitHistory& history, UnitTable& table) {
     NoteChange(history, change.unit, change.after, change.before);
     UnitAt(table, change.unit) = SplitRecord(change.before);
   }
-  UpdateModifiedFlag(history);
   return step.empty() ? 0 : step.front().unit;
 }
 
@@ -97,20 +90,17 @@ int RedoStep(UnitHistory& history, UnitTable& table) {
     NoteChange(history, change.unit, change.before, change.after);
     UnitAt(table, change.unit) = SplitRecord(change.after);
   }
-  UpdateModifiedFlag(history);
   return step.empty() ? 0 : step.front().unit;
 }
 
 void MarkSaved(UnitHistory& history) {
   history.savedAt = static_cast<std::ptrdiff_t>(history.done);
   history.savedRecords.clear();
-  history.ChangedUnits = 0;
   // The file holds every step made so far: the journal has nothing left to take.
   history.unjournaled.clear();
   history.unjournaledChanges = 0;
   history.unjournaledLost = false;
   ++history.saves;
-  UpdateModifiedFlag(history);
 }
 
 std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history) {

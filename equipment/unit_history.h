@@ -31,16 +31,15 @@ inline constexpr std::size_t kHistoryChangeLimit = 32768;
 /// starts afresh from what differs from the file, so a run without a journal holds little.
 inline constexpr std::size_t kUnjournaledLimit = 1024;
 
-/// Every step since loading, the undone ones after the done ones.
+/// Every step since loading, the undone ones after the done ones. Whether anything is
+/// unsaved, and how much, follows from these members (HasUnsavedChanges, ChangedUnitCount):
+/// nothing is kept twice, so nothing can disagree.
 struct UnitHistory {
   std::deque<HistoryStep> steps;            ///< a deque: the oldest go from its front
   std::size_t done = 0;                     ///< steps[0, done) are applied
   std::ptrdiff_t savedAt = 0;               ///< `done` when the file was last loaded or saved; -1: no longer reachable
   std::size_t changeCount = 0;              ///< unit changes held in `steps`
   std::map<int, RawRecord> savedRecords;    ///< each unit that differs from the file, with the file's record
-  // Kept by the functions below, and read where a plain value is needed (the key line, a crash).
-  bool ModifiedFlag = false;  ///< true while `done` is not where the file was last loaded or saved
-  int ChangedUnits = 0;       ///< the size of `savedRecords`
   // What the journal has not yet taken: each step as it was made (an undo as its changes
   // reversed), cleared when the journal takes them or the file is saved.
   std::vector<HistoryStep> unjournaled;
@@ -65,8 +64,13 @@ void MarkSaved(UnitHistory& history);
 /// Takes the steps the journal has not yet written, leaving none.
 std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history);
 
+/// True while the steps done are not those of the file as loaded or last saved. Compares two
+/// integers and nothing more, so a crash handler may call it (it is async-signal-safe).
+inline bool HasUnsavedChanges(const UnitHistory& history) {
+  return history.savedAt != static_cast<std::ptrdiff_t>(history.done);
+}
 /// How many units differ from the file as loaded or last saved.
-inline int ChangedUnitCount(const UnitHistory& history) { return history.ChangedUnits; }
+inline int ChangedUnitCount(const UnitHistory& history) { return static_cast<int>(history.savedRecords.size()); }
 /// The file's record of unit `unit` when the unit differs from it, else null.
 const RawRecord* SavedRecordOf(const UnitHistory& history, int unit);
 

@@ -69,7 +69,7 @@ TEST(UnitHistory, ModifiedIsWhereTheFileWasSavedAndChangedIsWhatDiffersFromIt) {
         run.Set(op[0] - '0', static_cast<std::int16_t>(op[2] - '0'));
       }
     }
-    EXPECT_EQ(run.history.ModifiedFlag, c.modified) << c.what;
+    EXPECT_EQ(HasUnsavedChanges(run.history), c.modified) << c.what;
     EXPECT_EQ(ChangedUnitCount(run.history), c.changed) << c.what;
     EXPECT_EQ(run.history.steps.size(), c.steps) << c.what;
   }

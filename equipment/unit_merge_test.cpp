@@ -62,13 +62,13 @@ void SetField(UnitTable& table, Kind kind, int value) {
       UnitAt(table, 2).Stats.AnimationNumber = value;
       break;
     case Kind::RawByte31:
-      UnitAt(table, 2).RawByte31 = static_cast<std::uint8_t>(value);
+      UnitAt(table, 2).ByteAt30 = static_cast<std::uint8_t>(value);
       break;
     case Kind::RawByte40:
-      UnitAt(table, 2).RawByte40 = static_cast<std::uint8_t>(value);
+      UnitAt(table, 2).ByteAt39 = static_cast<std::uint8_t>(value);
       break;
     case Kind::RawByte41:
-      UnitAt(table, 2).RawByte41 = static_cast<std::uint8_t>(value);
+      UnitAt(table, 2).ByteAt40 = static_cast<std::uint8_t>(value);
       break;
   }
 }

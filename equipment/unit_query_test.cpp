@@ -45,7 +45,7 @@ UnitTable FixtureTable() {
     unit.Stats.ReleaseYear = f.year;
     unit.Stats.StandardLocation = f.location;
     unit.Stats.ImageNumber = f.image;
-    unit.RawByte31 = f.rawByte31;
+    unit.ByteAt30 = f.rawByte31;
     table.Units.push_back(unit);
   }
   return table;

@@ -106,25 +106,26 @@ using RawRecord = std::array<char, kRecordSize>;
 struct Unit {
   std::string Name;  ///< 20 characters, NUL-filled
   UnitStats Stats;
-  std::uint8_t RawByte31 = 0;  ///< record byte 31, as read
-  std::uint8_t RawByte40 = 0;  ///< record byte 40, as read
-  std::uint8_t RawByte41 = 0;  ///< record byte 41, as read
+  // Named by their offsets in the record, counted from 0 as every offset here is.
+  std::uint8_t ByteAt30 = 0;  ///< the record's byte at offset 30, as read
+  std::uint8_t ByteAt39 = 0;  ///< the record's byte at offset 39, as read
+  std::uint8_t ByteAt40 = 0;  ///< the record's byte at offset 40, as read
 
   friend bool operator==(const Unit&, const Unit&) = default;
 };
 
 /// Where one of the kept bytes lives in a record and in a `Unit`.
 struct RawByteField {
-  std::string_view name;  ///< as `Unit` spells it
+  std::string_view name;  ///< its column in CSV, JSON and the merge, as stored files and scripts name it
   int offset;             ///< 0-based offset within the record
   std::uint8_t Unit::*byte;
 };
 
 /// The three bytes that are kept but never shown, edited or copied.
 inline constexpr RawByteField kRawByteFields[] = {
-    {.name = "RawByte31", .offset = 30, .byte = &Unit::RawByte31},
-    {.name = "RawByte40", .offset = 39, .byte = &Unit::RawByte40},
-    {.name = "RawByte41", .offset = 40, .byte = &Unit::RawByte41},
+    {.name = "RawByte31", .offset = 30, .byte = &Unit::ByteAt30},
+    {.name = "RawByte40", .offset = 39, .byte = &Unit::ByteAt39},
+    {.name = "RawByte41", .offset = 40, .byte = &Unit::ByteAt40},
 };
 
 /// The units of one file, in file order.

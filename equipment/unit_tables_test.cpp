@@ -66,14 +66,14 @@ TEST(RecordLayout, RawBytesAndNameKeepTheirPlaces) {
   const struct {
     int offset;
     Raw byte;
-  } cases[] = {{30, &Unit::RawByte31}, {39, &Unit::RawByte40}, {40, &Unit::RawByte41}};
+  } cases[] = {{30, &Unit::ByteAt30}, {39, &Unit::ByteAt39}, {40, &Unit::ByteAt40}};
   static_assert(std::size(cases) == std::size(kRawByteFields));
   for (const auto& c : cases) {
     RawRecord record{};
     record[c.offset] = static_cast<char>(0xC8);
     const Unit unit = SplitRecord(record);
     EXPECT_EQ(unit.Stats, UnitStats{}) << "offset " << c.offset;
-    for (Raw raw : {&Unit::RawByte31, &Unit::RawByte40, &Unit::RawByte41}) {
+    for (Raw raw : {&Unit::ByteAt30, &Unit::ByteAt39, &Unit::ByteAt40}) {
       EXPECT_EQ(unit.*raw, raw == c.byte ? 200 : 0) << "offset " << c.offset;
     }
     EXPECT_EQ(BuildRecord(unit), record) << "offset " << c.offset;
@@ -97,7 +97,7 @@ TEST(RecordLayout, SixteenBitNumbersAreLittleEndianAndUnsigned) {
   EXPECT_EQ(unit.Stats.ImageNumber, 300);
   EXPECT_EQ(unit.Stats.AnimationNumber, 512);
   EXPECT_EQ(unit.Stats.ReleaseMonth, 255);
-  EXPECT_EQ(unit.RawByte31, 0x81);
+  EXPECT_EQ(unit.ByteAt30, 0x81);
   EXPECT_EQ(BuildRecord(unit), record);
 
   unit.Stats.ImageNumber = 65535;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/list_browser.h"
 #include "app/run.h"
 #include "app/session.h"
 #include "console/console.h"
@@ -65,8 +66,8 @@ class CheckingKeyboard : public kest::ScriptedKeyboard {
   __attribute__((no_sanitize("coverage"))) void Check() {
     const kest::ListPosition& p = session_.position;
     const int n = kest::UnitCount(session_.units);
-    if (p.CurrentUnit < 1 || p.CurrentUnit > n) Broken("CurrentUnit outside 1..n");
-    if (p.CurrentUnit != 23 * (p.FirstVisibleColumn + p.ColumnSlot - 2) + p.RowSlot) Broken("position formula");
+    if (p.CurrentUnit() < 1 || p.CurrentUnit() > n) Broken("CurrentUnit outside 1..n");
+    if (p.FirstVisibleColumn() > kest::LayoutOf(n).lastPage) Broken("list scrolled past its last page");
     if (session_.FieldCursor < 1 || session_.FieldCursor > 25) Broken("FieldCursor outside 1..25");
     if (session_.ClipboardSlot.Name.size() > 20) Broken("clipboard name longer than 20");
     const std::vector<kest::Unit>& units = session_.units.Units;
@@ -196,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A run cut off with unsaved changes leaves its journal, and only then; nothing else is left beside the file.
   std::vector<std::string> names = disk->Names();
-  if (ranOut && session.history.ModifiedFlag && session.journal.problem.empty()) {
+  if (ranOut && kest::HasUnsavedChanges(session.history) && session.journal.problem.empty()) {
     if (std::erase(names, session.journal.path) != 1) Broken("unsaved changes without their journal");
   }
   if (names != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");
