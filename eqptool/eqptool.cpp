@@ -136,9 +136,9 @@ constexpr Command kCommands[] = {
      .minFiles = 3, .maxFiles = kAny, .options = kDryRun | kFields | kWithName | kForce,
      .help = "Copies the values of unit FROM onto each unit TO (units as show finds them):\n"
              "every value and not the name, or the fields --fields names; --with-name copies\n"
-             "the name too. Bytes 31, 40 and 41, which the editor never shows, stay as each\n"
-             "unit has them, as the editor's paste keeps them. Every change is listed as set\n"
-             "lists it, and the file is written as set writes it.\n"
+             "the name too. The bytes the editor never shows (RawByte31, RawByte40,\n"
+             "RawByte41) stay as each unit has them, as the editor's paste keeps them. Every\n"
+             "change is listed as set lists it, and the file is written as set writes it.\n"
              "Exit status: 0 done, 2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
      .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,

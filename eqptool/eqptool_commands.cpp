@@ -68,11 +68,16 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
   }
   if (options.dryRun || listed) {
     std::vector<int> units = check.changedUnits;
-    for (const ValueNote& note : notes) units.push_back(note.unit);
+    std::vector<ValueNote> byUnit(notes.begin(), notes.end());
+    std::ranges::stable_sort(byUnit, {}, &ValueNote::unit);
+    for (const ValueNote& note : byUnit) units.push_back(note.unit);
     std::ranges::sort(units);
     units.erase(std::unique(units.begin(), units.end()), units.end());
     for (int unit : units) {
-      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed, notes);
+      // Each unit gets only its own notes: a run over every unit stays linear in them.
+      const auto own = std::ranges::equal_range(byUnit, unit, {}, &ValueNote::unit);
+      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
+                           std::span<const ValueNote>(own.begin(), own.end()));
     }
   }
   if (options.dryRun) {
