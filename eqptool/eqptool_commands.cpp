@@ -69,15 +69,16 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
   if (options.dryRun || listed) {
     std::vector<int> units = check.changedUnits;
     std::vector<ValueNote> byUnit(notes.begin(), notes.end());
-    std::ranges::stable_sort(byUnit, {}, &ValueNote::unit);
+    const auto unitOrder = [](const ValueNote& a, const ValueNote& b) { return a.unit < b.unit; };
+    std::stable_sort(byUnit.begin(), byUnit.end(), unitOrder);
     for (const ValueNote& note : byUnit) units.push_back(note.unit);
     std::ranges::sort(units);
     units.erase(std::unique(units.begin(), units.end()), units.end());
     for (int unit : units) {
       // Each unit gets only its own notes: a run over every unit stays linear in them.
-      const auto own = std::ranges::equal_range(byUnit, unit, {}, &ValueNote::unit);
+      const auto [first, last] = std::equal_range(byUnit.begin(), byUnit.end(), ValueNote{.unit = unit}, unitOrder);
       WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
-                           std::span<const ValueNote>(own.begin(), own.end()));
+                           std::span<const ValueNote>(first, last));
     }
   }
   if (options.dryRun) {

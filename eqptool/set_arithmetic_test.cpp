@@ -118,5 +118,22 @@ TEST_F(EqptoolTest, SetMultipliesAndDividesRoundingHalvesAwayFromZeroAndClampsOn
   }
 }
 
+TEST_F(EqptoolTest, TheManualsTankExampleNamesTheTankAtZeroAndWithClampChangesEveryTank) {
+  MemoryFileSystem memory;
+  const std::string demo = MakeEquipmentFile({});  // the demo file the manual's examples run on
+  memory.Put(kFile, demo);
+  const std::vector<std::string> example{"set", kFile, "--where", "Type=Tank", "--shown", "Cost+=12", "SoftAttack-=2"};
+  EXPECT_EQ(Run(memory, example), kExitDifferent);
+  EXPECT_EQ(err_.str(), "unit 145: column SoftAttack: 0 - 2 gives -2, out of range 0 to 255 (--clamp stops at 0)\n" +
+                            std::string(kFile) + " not changed: 1 problem in the command line\n");
+  EXPECT_EQ(memory.Bytes(kFile), demo);
+  std::vector<std::string> clamped = example;
+  clamped.push_back("--clamp");
+  ASSERT_EQ(Run(memory, clamped), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("unit 145 \"Cor Tank\"\n  SoftAttack: 0 -> 0, clamped from -2\n"), std::string::npos)
+      << out_.str();
+  EXPECT_TRUE(out_.str().ends_with("\n24 units changed in " + std::string(kFile) + "\n")) << out_.str();
+}
+
 }  // namespace
 }  // namespace kest
