@@ -161,8 +161,15 @@ std::string KeepUnsavedChanges(Session& session) {
     }
     return "; unsaved changes were lost: " + rescue.problem;
   }
-  RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
+  if (rescue.folderError != 0) {
+    // A copy whose name may not outlast a power cut leaves the journal in place: it holds the same work.
+    const std::string journal = JournalHoldingChanges(session);
+    note += " (its folder could not be synced, so a power cut may lose it: " + SystemReason(rescue.folderError) +
+            (journal.empty() ? ")" : "; the journal " + EscapedText(journal) + " holds them too)");
+  } else {
+    RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
+  }
   if (rescue.trailingLeftOut > 0) {
     note += " (without the " + std::to_string(rescue.trailingLeftOut) +
             " bytes after the last record: the file is no longer the one loaded)";

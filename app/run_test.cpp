@@ -176,7 +176,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   // The copy holds the journal's work: the journal goes, so the work is not offered twice.
   SyncSessionJournal(session);
   ASSERT_TRUE(std::filesystem::exists(file + ".journal"));
-  KeepUnsavedChanges(session);
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.2");
   EXPECT_FALSE(std::filesystem::exists(file + ".journal"));
 }
 
@@ -447,6 +447,25 @@ TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
     EXPECT_NE(note.find(c.journalled && !c.lastWriteFails ? noCopy : SystemReason(EACCES)), std::string::npos)
         << c.what << ": " << note;
     EXPECT_EQ(disk.memory.Has(journal), c.journalled) << c.what;
+  }
+}
+
+TEST(EndedEarly, ACopyWhoseNameMayNotLastLeavesTheJournalAndSaysWhy) {
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  for (const bool syncs : {true, false}) {
+    FullDisk disk;
+    Session& session = disk.session;
+    UnitAt(session.units, 5).Stats.Range = 9;
+    MakeUnsaved(session.history, session.units);
+    SyncSessionJournal(session);
+    ASSERT_TRUE(disk.memory.Has(journal));
+    disk.faulty->failEvery = syncs ? "" : "SyncFolderOf";
+    const std::string note = KeepUnsavedChanges(session);
+    const std::string written = "; unsaved changes were written to " + std::string(FullDisk::kFile) + ".unsaved";
+    EXPECT_EQ(note, syncs ? written
+                          : written + " (its folder could not be synced, so a power cut may lose it: " +
+                                SystemReason(ENOSPC) + "; the journal " + journal + " holds them too)");
+    EXPECT_EQ(disk.memory.Has(journal), !syncs);
   }
 }
 

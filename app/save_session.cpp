@@ -32,7 +32,8 @@ void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile
 void CreateAgain(Console& console, Session& session) {
   const std::int64_t lost = session.loaded.TrailingBytes();
   const std::string bytes = session.loaded.head + RecordBytes(session.units);
-  CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
+  IgnoreResult(CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777),
+               "the file is read again below");
   session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
   MarkSaved(session.history);
   CoverPrompt(console);

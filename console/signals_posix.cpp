@@ -44,6 +44,7 @@ void OnCrash(int signal) {
     if (write(STDOUT_FILENO, kCrashReset, sizeof kCrashReset - 1) < 0) {
       // Nothing more can be done from here.
     }
+    tcflush(STDIN_FILENO, TCIFLUSH);  // what was typed ahead never reaches the shell
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashModes);
   }
   if (gCrashHook != nullptr) {

@@ -13,6 +13,7 @@
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
+#include "eqptool/unit_list.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
@@ -77,8 +78,9 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     for (int unit : units) {
       // Each unit gets only its own notes: a run over every unit stays linear in them.
       const auto [first, last] = std::equal_range(byUnit.begin(), byUnit.end(), ValueNote{.unit = unit}, unitOrder);
-      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
-                           std::span<const ValueNote>(first, last));
+      IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
+                                        std::span<const ValueNote>(first, last)),
+                   "a unit is listed only when it changed or has a note to write");
     }
   }
   if (options.dryRun) {
@@ -229,48 +231,121 @@ InputRow SetRow(const UnitTable& table, int unit, std::span<const UnitColumn> co
   return row;
 }
 
-/// The units --units, --name and --where select together, or nullopt after saying why the
-/// selection is wrong; a refused --where value is a problem.
-std::optional<std::vector<int>> SelectForSet(const UnitTable& table, const CommandOptions& options,
-                                             std::span<const UnitColumn> columns, std::vector<std::string>& problems,
-                                             Streams streams) {
-  const UnitSelection selection = SelectUnits(table, options.units, options.nameGiven, options.name);
+/// The units `options` select in `table` (every unit without a selection), or the exit status
+/// after saying why none: 2 for a selection that is wrong, 1 for one that selects nothing.
+struct Selected {
+  std::vector<int> units;
+  int status = kExitOk;
+};
+
+SelectionAsked AskedOf(const CommandOptions& options) {
+  return {.units = options.units, .nameGiven = options.nameGiven, .name = options.name, .where = options.where,
+          .shown = options.shown};
+}
+
+Selected SelectedUnits(const UnitTable& table, const std::string& fileName, const CommandOptions& options,
+                       std::ostream& err) {
+  UnitSelection selection = SelectUnits(table, AskedOf(options));
   if (!selection.problem.empty()) {
-    ReportFailure(streams.err, selection.problem);
-    return std::nullopt;
+    ReportFailure(err, selection.problem);
+    return {.status = kExitError};
   }
-  std::vector<int> units = selection.units;
-  UnitTable probe = table;
-  for (const std::string& test : options.where) {
-    const std::size_t equals = test.find('=');
-    if (equals == std::string::npos) {
-      streams.err << "eqptool: set: --where \"" << EscapedText(test)
-                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+  if (selection.units.empty() && SelectsSome(AskedOf(options))) {
+    ReportFailure(err, "no unit matches the selection in " + fileName);
+    return {.status = kExitDifferent};
+  }
+  return {.units = std::move(selection.units)};
+}
+
+/// One field of --columns or --sort, with the minus that makes a sort descending.
+struct ListedField {
+  const UnitColumn* column = nullptr;
+  bool minus = false;
+};
+
+/// The fields of `list` ("Type,Cost" or, where `signed_`, "Cost,-Movement") among `columns`,
+/// or nullopt after saying which one is wrong.
+std::optional<std::vector<ListedField>> ReadFieldList(std::string_view list, std::string_view option, bool signed_,
+                                                      std::span<const UnitColumn> columns, std::ostream& err) {
+  std::vector<ListedField> fields;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::string_view item = TrimBlanks(list.substr(0, comma));
+    ListedField field;
+    if (signed_ && (item.starts_with('-') || item.starts_with('+'))) {
+      field.minus = item.front() == '-';
+      item = TrimBlanks(item.substr(1));
+    }
+    field.column = FindUnitColumn(columns, item);
+    if (!field.column) {
+      ReportFailure(err, std::string(option) + ": column " + std::string(item) + ": " +
+                             UnknownColumnProblem(columns, item));
       return std::nullopt;
     }
-    const std::string field = test.substr(0, equals);
-    const std::string value = test.substr(equals + 1);
-    const UnitColumn* column = FindUnitColumn(columns, field);
-    if (!column || column->kind == ColumnKind::Index) {
-      problems.push_back("--where: column " + field + ": " +
-                         (column ? "pick units by their index with --units" : UnknownColumnProblem(columns, field)));
-      return units;
-    }
-    // A unit matches when the value, stored in it, changes nothing: "Ground" matches every code that shows so.
-    std::string refused;
-    std::erase_if(units, [&](int unit) {
-      const std::string problem = ApplyCellText(probe, unit, *column, value);
-      if (refused.empty()) refused = problem;
-      const bool same = BuildRecord(UnitAt(probe, unit)) == BuildRecord(UnitAt(table, unit));
-      UnitAt(probe, unit) = UnitAt(table, unit);
-      return !same;
-    });
-    if (!refused.empty()) {
-      problems.push_back("--where: column " + field + ": " + refused);
-      return units;
+    fields.push_back(field);
+    if (comma == std::string_view::npos) return fields;
+    list = list.substr(comma + 1);
+  }
+}
+
+/// The list's columns when --columns does not say: what fits 80 columns and tells units apart.
+constexpr std::string_view kListColumns[] = {"Type", "SoftAttack", "HardAttack", "AirAttack", "NavalAttack",
+                                             "Cost", "Movement"};
+
+/// The columns to write: every column (export) or kListColumns (list) without --columns; with
+/// it, index and name and then the fields it names, each once. Nullopt after saying why not.
+std::optional<std::vector<UnitColumn>> ChosenColumns(const CommandOptions& options, bool list, std::ostream& err) {
+  const std::span<const UnitColumn> all = ColumnsOf(options.shown);
+  if (!options.columnsGiven && !list) return std::vector<UnitColumn>(all.begin(), all.end());
+  std::string names = "index,name";
+  if (options.columnsGiven) {
+    names += ',' + options.columns;
+  } else {
+    for (std::string_view name : kListColumns) names += ',' + std::string(name);
+  }
+  const std::optional<std::vector<ListedField>> fields = ReadFieldList(names, "--columns", false, all, err);
+  if (!fields) return std::nullopt;
+  std::vector<UnitColumn> columns;
+  for (const ListedField& field : *fields) {
+    if (std::ranges::find(columns, field.column->name, &UnitColumn::name) == columns.end()) {
+      columns.push_back(*field.column);
     }
   }
-  return units;
+  return columns;
+}
+
+/// Writes the units `options` select in the columns and order asked, as export and list do;
+/// `list` takes the list's columns and table by default, and writes only to standard output.
+int WriteSelectedUnits(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams,
+                       bool list) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
+  if (!table) return kExitError;
+  const bool toStandardOutput = list || options.output.empty() || options.output == "-";
+  // Writing the export over the file it comes from would destroy the file.
+  if (!toStandardOutput && SameFile(files, fileName, options.output)) {
+    ReportFailure(streams.err, options.output + ": is the equipment file itself; choose another output file");
+    return kExitError;
+  }
+  const std::optional<std::vector<UnitColumn>> columns = ChosenColumns(options, list, streams.err);
+  if (!columns) return kExitError;
+  Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+  if (selected.status != kExitOk) return selected.status;
+  if (!options.sort.empty()) {
+    const std::optional<std::vector<ListedField>> fields =
+        ReadFieldList(options.sort, "--sort", true, ColumnsOf(options.shown), streams.err);
+    if (!fields) return kExitError;
+    std::vector<SortKey> keys;
+    for (const ListedField& field : *fields) keys.push_back({.column = field.column, .descending = field.minus});
+    SortUnits(*table, keys, selected.units);
+  }
+  const TextFormat& format =
+      options.format ? *options.format : list ? *FindTextFormat("table", false) : TextFormats().front();
+  const std::string text = format.write(*table, *columns, selected.units);
+  if (toStandardOutput) {
+    streams.out << text;
+    return kExitOk;
+  }
+  return WriteTextFile(files, options.output, text, streams.err) ? kExitOk : kExitError;
 }
 
 }  // namespace
@@ -301,27 +376,11 @@ std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string&
 }
 
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
-  if (!table) return kExitError;
-  const bool toStandardOutput = options.output.empty() || options.output == "-";
-  // Writing the export over the file it comes from would destroy the file.
-  if (!toStandardOutput && SameFile(files, fileName, options.output)) {
-    ReportFailure(streams.err, options.output + ": is the equipment file itself; choose another output file");
-    return kExitError;
-  }
-  const UnitSelection selection = SelectUnits(*table, options.units, options.nameGiven, options.name);
-  if (!selection.problem.empty()) {
-    ReportFailure(streams.err, selection.problem);
-    return kExitError;
-  }
-  const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
-  const TextFormat& format = options.format ? *options.format : TextFormats().front();
-  const std::string text = format.write(*table, columns, selection.units);
-  if (toStandardOutput) {
-    streams.out << text;
-    return kExitOk;
-  }
-  return WriteTextFile(files, options.output, text, streams.err) ? kExitOk : kExitError;
+  return WriteSelectedUnits(files, fileName, options, streams, false);
+}
+
+int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
+  return WriteSelectedUnits(files, fileName, options, streams, true);
 }
 
 int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
@@ -344,8 +403,29 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
   if (!a) return kExitError;
   const std::optional<UnitTable> b = OpenEquipmentFile(files, bName, streams.err, RecoveryMode::ReadOnly);
   if (!b) return kExitError;
-  return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown)) ? kExitDifferent
-                                                                                           : kExitOk;
+  std::vector<int> units;
+  if (SelectsSome(AskedOf(options))) {
+    // A unit is compared when it is selected in either file: one that stops matching is a change too.
+    std::vector<bool> chosen(static_cast<std::size_t>(std::max(UnitCount(*a), UnitCount(*b))) + 1);
+    for (const UnitSelection& selection : {SelectUnits(*a, AskedOf(options)), SelectUnits(*b, AskedOf(options))}) {
+      if (!selection.problem.empty()) {
+        ReportFailure(streams.err, selection.problem);
+        return kExitError;
+      }
+      for (int unit : selection.units) chosen[static_cast<std::size_t>(unit)] = true;
+    }
+    for (int unit = 1; unit < static_cast<int>(chosen.size()); ++unit) {
+      if (chosen[static_cast<std::size_t>(unit)]) units.push_back(unit);
+    }
+    if (units.empty()) {
+      ReportFailure(streams.err, "no unit matches the selection in " + aName + " or " + bName);
+      return kExitDifferent;
+    }
+  }
+  return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown),
+                               units.empty() ? nullptr : &units)
+             ? kExitDifferent
+             : kExitOk;
 }
 
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
@@ -357,6 +437,18 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
     const std::optional<int> unit = FindUnitArgument(*table, argument, streams.err);
     if (!unit) return kExitError;
     found.push_back(*unit);
+  }
+  const Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+  if (selected.status != kExitOk) return selected.status;
+  if (found.empty() && !options.all) {
+    found = selected.units;
+  } else if (SelectsSome(AskedOf(options))) {
+    // UNITs and --all are narrowed by the selection, in the order given.
+    std::erase_if(found, [&](int unit) { return !std::ranges::binary_search(selected.units, unit); });
+    if (found.empty()) {
+      ReportFailure(streams.err, "no unit given matches the selection in " + fileName);
+      return kExitDifferent;
+    }
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) streams.out << '\n';
@@ -401,13 +493,9 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
     }
   }
   if (!unitArgument) {
-    const std::optional<std::vector<int>> selected = SelectForSet(*table, options, columns, input.problems, streams);
-    if (!selected) return kExitError;
-    units = *selected;
-    if (units.empty() && input.problems.empty()) {
-      streams.err << "eqptool: no unit is selected; " << EscapedText(fileName) << " not changed\n";
-      return kExitDifferent;
-    }
+    Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+    if (selected.status != kExitOk) return selected.status;
+    units = std::move(selected.units);
   }
   ArithmeticOutcome arithmetic;
   for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes, options.clamp, arithmetic));

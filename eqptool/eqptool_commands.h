@@ -36,7 +36,10 @@ struct CommandOptions {
   bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
   bool nameGiven = false;
-  std::vector<std::string> where;  ///< --where: FIELD=VALUE, each a unit must match
+  std::vector<std::string> where;  ///< --where: expressions, each of which a unit must hold
+  std::string columns;             ///< --columns: the fields to write, as "Type,Cost"
+  bool columnsGiven = false;
+  std::string sort;                ///< --sort: the fields to sort by, as "Cost,-Movement"
   bool all = false;                ///< --all: every unit
   bool raw = false;                ///< --raw: stored values
   bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
@@ -56,41 +59,43 @@ struct CommandOptions {
 /// A command that writes (`mode` Repair) finishes a save cut short first; one that only
 /// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
 /// what was read, which a later save must still find.
-std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+[[nodiscard]] std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
 /// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
-std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
+[[nodiscard]] std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
 
 /// Reports an import's problems, or lists or writes its changes into `fileName`, as import, set and
 /// copy do: refused while another editor has the file open, unless --force. `listed` lists what it
 /// changes in both terms (as set does), each of `notes` on its value's line.
-int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
+[[nodiscard]] int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
                  Streams streams, bool listed = false, std::span<const ValueNote> notes = {});
 
 /// Writes `fileName` in its format to the output file, or to standard output.
-int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
+[[nodiscard]] int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
-int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
+[[nodiscard]] int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
                   const CommandOptions& options, Streams streams);
 /// Lists the differences between the units of two files.
-int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
+[[nodiscard]] int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
 /// Prints the named units as the editor's form shows them, or stored with --raw; --all prints every
 /// unit so, each line led by its unit.
-int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+[[nodiscard]] int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
+/// Prints the selected units as a table for people (or in --format), with the columns asked for.
+[[nodiscard]] int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
 /// assignments (FIELD+=N, FIELD-=N for a change by N, FIELD*=X, FIELD/=X by a factor), checked as
 /// import checks them; lists the changes.
-int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
+[[nodiscard]] int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 
 /// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
 /// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
 /// With `options.conflicts` it writes nothing and lists the conflicts on standard output.
-int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
+[[nodiscard]] int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams);
 
 }  // namespace kest

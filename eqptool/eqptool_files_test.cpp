@@ -10,6 +10,7 @@
 
 #include "eqptool/eqptool_test_support.h"
 #include "equipment/equipment_file.h"
+#include "equipment/labels.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
@@ -38,7 +39,7 @@ TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
   EXPECT_EQ(Run(memory, {"diff", "/games/BASE.EQP", kFile}), kExitDifferent);
   // What a killed run left beside the output does not stop the next one, and is left alone.
-  memory.Remove("/games/OUT.EQP");
+  EXPECT_EQ(memory.Remove("/games/OUT.EQP"), 0);
   memory.Put("/games/OUT.EQP.eqptool-new", "left by a killed run");
   ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk)
       << err_.str();
@@ -66,6 +67,26 @@ TEST_F(EqptoolTest, AFileTooShortForTheMarkerIsNamedInTheFileChecksWords) {
     EXPECT_EQ(Run(memory, args), kExitError) << command;
     EXPECT_EQ(err_.str(), "eqptool: " + CheckEquipmentFile(memory, kFile).message + "\n") << command;
     EXPECT_EQ(err_.str(), std::string("eqptool: ") + kFile + ": too short to be an equipment file\n") << command;
+  }
+}
+
+TEST_F(EqptoolTest, AnOutputWhoseFolderCannotBeSyncedIsReportedAlthoughItIsInPlace) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});
+  const std::vector<std::string> commands[] = {
+      {"export", kFile, "-o", "/games/OUT"},  // written whole from text
+      {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT"},  // with the bytes of ours
+  };
+  for (const std::vector<std::string>& command : commands) {
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    memory.Put("/games/BASE.EQP", bytes);
+    FaultyFileSystem faulty(memory);
+    faulty.failEvery = "SyncFolderOf";
+    EXPECT_EQ(Run(faulty, command), kExitError) << command[0];
+    EXPECT_EQ(err_.str(), "eqptool: /games/OUT: it was written, but its folder could not be synced, so a power cut "
+                          "may undo it: " + SystemReason(ENOSPC) + "\n")
+        << command[0];
+    EXPECT_TRUE(memory.Has("/games/OUT")) << command[0];
   }
 }
 
@@ -206,11 +227,15 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"--where", "Type=Fortification", "--shown", "Range+=1"}, kExitOk,
        "unit 7 \"Ostra Bunker\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
       {{"--where", "Type=7", "--where", "Range=9", "Range=1"}, kExitDifferent, "",
-       std::string("eqptool: no unit is selected; ") + kFile + " not changed\n"},
-      {{"--where", "Type=Tank", "Range=1"}, kExitDifferent, "",
-       "--where: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
-           notChanged},
-      {{"--where", "Kind=1", "Range=1"}, kExitDifferent, "", "--where: column Kind: unknown column name\n" + notChanged},
+       std::string("eqptool: no unit matches the selection in ") + kFile + "\n"},
+      {{"--where", "type=tank", "-s", "--where", "range<5", "range+=1"}, kExitOk,
+       "unit 1 \"Ostra Tank Mk4\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
+      {{"--where", "Type=Tank", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Type=Tank\": column 6: \"Tank\" is not a whole number; it is a value as the editor shows "
+       "it, read with --shown\n"},
+      {{"--where", "Kind=1", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Kind=1\": column 1: unknown field \"Kind\": a field is named as export names its column or "
+       "as show labels it\n"},
   };
   MemoryFileSystem memory;
   for (const auto& c : cases) {
@@ -223,6 +248,171 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
     const bool written = c.status == kExitOk && c.out.find("dry run") == std::string::npos;
     EXPECT_EQ(memory.Bytes(kFile) != bytes, written) << c.args[1];
   }
+}
+
+/// The units a command's output names, in its order: "unit N" lines (show, set, diff), the
+/// first cell of CSV rows after the header (export, list --format csv), the first word of a
+/// table's rows after its two header lines (list).
+std::vector<int> UnitsNamed(const std::string& command, const std::string& out) {
+  std::vector<int> units;
+  std::istringstream lines(out);
+  std::size_t row = 0;
+  for (std::string line; std::getline(lines, line); ++row) {
+    if (command == "export" || command == "list csv") {
+      if (row > 0) units.push_back(std::stoi(line));
+    } else if (command == "list") {
+      if (row > 1) units.push_back(std::stoi(line));
+    } else if (line.starts_with("unit ") && line.find(": only in") == std::string::npos) {
+      units.push_back(std::stoi(line.substr(5)));
+    }
+  }
+  return units;
+}
+
+TEST_F(EqptoolTest, OneSelectionPicksTheSameUnitsOnEveryCommand) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 40, .seed = 6});
+  const UnitTable table = MakeDemoTable({.unitCount = 40, .seed = 6});
+  // B: every unit renamed, so that diff lists every unit it compares.
+  std::string renamed = bytes;
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    renamed.replace(static_cast<std::size_t>(RecordOffset(unit)), 20, 20, 'Z');
+  }
+  memory.Put(kFile, bytes);
+  memory.Put("/games/B.EQP", renamed);
+  // Each command, run on the file with a selection, names the units it picks.
+  const struct {
+    std::string command;
+    std::vector<std::string> args;  // the selection goes after these
+  } commands[] = {
+      {"export", {"export", kFile}},
+      {"list", {"list", kFile}},
+      {"list csv", {"list", kFile, "--format", "csv"}},
+      {"show", {"show", kFile}},
+      {"set", {"set", kFile, "-n", "name=ZZ"}},
+      {"diff", {"diff", kFile, "/games/B.EQP"}},
+  };
+  // Each selection, with the units it must pick, worked out here from the values themselves.
+  const auto where = [&](auto holds) {
+    std::vector<int> units;
+    for (int unit = 1; unit <= UnitCount(table); ++unit) {
+      if (holds(UnitAt(table, unit).Stats, unit)) units.push_back(unit);
+    }
+    return units;
+  };
+  const struct {
+    std::vector<std::string> selection;
+    std::vector<int> units;
+  } selections[] = {
+      {{"--where", "Movement>10"}, where([](const UnitStats& s, int) { return s.Movement > 10; })},
+      {{"-w", "Movement<=10", "--where", "Cost>=30", "--units", "1-20"},
+       where([](const UnitStats& s, int u) { return s.Movement <= 10 && s.Cost >= 30 && u <= 20; })},
+      {{"--shown", "--where", "type=fighter|TANK"},
+       where([](const UnitStats& s, int) { return s.Type == unit_type::Fighter || s.Type == unit_type::Tank; })},
+      {{"--shown", "--where", "Cost!=240|360", "--where", "ReleaseDate<6.41"},
+       where([](const UnitStats& s, int) {
+         return s.Cost != 20 && s.Cost != 30 && (s.ReleaseYear < 41 || (s.ReleaseYear == 41 && s.ReleaseMonth < 6));
+       })},
+  };
+  for (const auto& s : selections) {
+    ASSERT_FALSE(s.units.empty()) << s.selection.back();  // else the table tests nothing
+    for (const auto& c : commands) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), s.selection.begin(), s.selection.end());
+      EXPECT_EQ(Run(memory, args), c.command == "diff" ? kExitDifferent : kExitOk) << c.command << err_.str();
+      EXPECT_EQ(UnitsNamed(c.command, out_.str()), s.units) << c.command << ' ' << s.selection.back();
+    }
+  }
+  // A malformed expression and one that selects nothing are said alike by every command; nothing is written.
+  const struct {
+    std::vector<std::string> selection;
+    int status;
+    std::string err;
+  } refusals[] = {
+      {{"--where", "Movement>>10"}, kExitError,
+       "eqptool: --where \"Movement>>10\": column 10: expected a value after \">\", found \">\"; the operators are "
+       "=, !=, <, <=, >, >= or ~\n"},
+      {{"--where", "Type=Tank"}, kExitError,
+       "eqptool: --where \"Type=Tank\": column 6: \"Tank\" is not a whole number; it is a value as the editor shows "
+       "it, read with --shown\n"},
+      {{"--shown", "--where", "Cost=22"}, kExitError,
+       "eqptool: --where \"Cost=22\": column 6: 22 is not a multiple of 12: the file keeps Cost in steps of 12; it is a "
+       "stored value, read without --shown\n"},
+      {{"--where", "Movement>255"}, kExitDifferent, ""},
+      {{"--name", "no such unit"}, kExitDifferent, ""},
+  };
+  for (const auto& r : refusals) {
+    for (const auto& c : commands) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), r.selection.begin(), r.selection.end());
+      EXPECT_EQ(Run(memory, args), r.status) << c.command << ' ' << r.selection.back();
+      EXPECT_EQ(out_.str(), "") << c.command;
+      if (r.err.empty()) {
+        EXPECT_NE(err_.str().find("no unit matches the selection in " + std::string(kFile)), std::string::npos)
+            << c.command << err_.str();
+      } else {
+        EXPECT_EQ(err_.str(), r.err) << c.command;
+      }
+    }
+  }
+  EXPECT_EQ(memory.Bytes(kFile), bytes);
+}
+
+TEST_F(EqptoolTest, AFieldIsNamedByItsColumnOrItsLabelInAnySpelling) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  // Each spelling sets unit 5's Soft Attack, or Release Date with --shown, and selects it by the same name.
+  const struct {
+    std::string field;
+    bool shown;
+    std::string problem;  // empty: taken
+  } cases[] = {
+      {"SoftAttack", false, ""},
+      {"softattack", false, ""},
+      {"Soft Attack", false, ""},
+      {"\"Soft Attack\"", false, ""},
+      {"soft_attack", false, ""},
+      {"SOFT ATTACK", false, ""},
+      {"Release Date", true, ""},
+      {"releasedate", true, ""},
+      {"Close/ASW Defense", false, ""},
+      {"SoftAtack", false, "did you mean SoftAttack?"},
+      {"Relase Date", true, "did you mean ReleaseDate"},
+      {"Release Date", false, "a column of the editor's view, read with --shown"},
+  };
+  for (const auto& c : cases) {
+    memory.Put(kFile, bytes);
+    const std::string value = c.field.find("elease") != std::string::npos ? "6.46" : "201";  // no other unit's
+    std::vector<std::string> args{"set", kFile, "5", c.field + '=' + value};
+    if (c.shown) args.push_back("--shown");
+    const int status = Run(memory, args);
+    EXPECT_EQ(status, c.problem.empty() ? kExitOk : kExitDifferent) << c.field << err_.str();
+    EXPECT_NE(err_.str().find(c.problem), std::string::npos) << c.field << err_.str();
+    if (!c.problem.empty()) continue;
+    args = {"list", kFile, "--where", c.field + '=' + value, "--format", "csv", "--columns", c.field};
+    if (c.shown) args.push_back("--shown");
+    ASSERT_EQ(Run(memory, args), kExitOk) << c.field << err_.str();
+    EXPECT_EQ(UnitsNamed("list csv", out_.str()), std::vector<int>{5}) << c.field << out_.str();
+  }
+}
+
+TEST_F(EqptoolTest, ListsTheDefaultColumnsWithinEightyColumns) {
+  MemoryFileSystem memory;
+  std::string bytes = MakeEquipmentFile({.unitCount = 120, .seed = 5});
+  // Unit 100 as wide as stored values go: a name of 20 characters, every number at its most.
+  const std::size_t record = static_cast<std::size_t>(RecordOffset(100));
+  bytes.replace(record, 20, "Widest Name Possible");
+  for (const std::size_t offset : {20, 21, 22, 23, 24, 36, 41}) bytes[record + offset] = static_cast<char>(255);
+  memory.Put(kFile, bytes);
+  ASSERT_EQ(Run(memory, {"list", kFile, "--units", "100,7"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "                                Soft   Hard    Air  Naval\n"
+            "  # Name                 Type Attack Attack Attack Attack Cost Movement\n"
+            "  7 Orlen Bunker M2         7      0     16     18      4   31        8\n"
+            "100 Widest Name Possible  255    255    255    255    255  255      255\n");
+  ASSERT_EQ(Run(memory, {"list", kFile}), kExitOk) << err_.str();
+  std::istringstream lines(out_.str());
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST_F(EqptoolTest, ImportIgnoreUnknownNamesTheSkippedColumnsInItsSummary) {

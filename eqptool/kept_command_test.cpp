@@ -55,7 +55,7 @@ struct KeptFiles {
     if (beside) {
       EXPECT_EQ(journal.path, kJournal) << journal.problem;
     }
-    if (!running) disk.Close(journal.handle);
+    if (!running) { EXPECT_EQ(disk.Close(journal.handle), 0); }
     return journal;
   }
 };
@@ -255,7 +255,7 @@ TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {
     EXPECT_NE(err_.str().find("written all the same (--force)"), std::string::npos) << err_.str();
     f.disk.Put(kFile, before);
   }
-  f.disk.Close(running.handle);
+  EXPECT_EQ(f.disk.Close(running.handle), 0);
 }
 
 TEST(RunningEditorText, SaysWhichProcessSinceWhenAndItsUnsavedChanges) {

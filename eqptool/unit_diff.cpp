@@ -121,20 +121,22 @@ void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw
 }
 
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
-                           std::ostream& out, std::span<const UnitColumn> columns) {
+                           std::ostream& out, std::span<const UnitColumn> columns, const std::vector<int>* units) {
   bool differs = false;
   if (UnitCount(a) != UnitCount(b)) {
     out << "unit count: " << UnitCount(a) << " in " << aName << ", " << UnitCount(b) << " in " << bName << '\n';
     differs = true;
   }
   const int common = std::min(UnitCount(a), UnitCount(b));
-  for (int unit = 1; unit <= common; ++unit) {
-    if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
-  }
   const UnitTable& longer = UnitCount(a) > UnitCount(b) ? a : b;
   const std::string_view longerName = UnitCount(a) > UnitCount(b) ? aName : bName;
-  for (int unit = common + 1; unit <= UnitCount(longer); ++unit) {
-    out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
+  const std::vector<int> all = AllUnits(longer);
+  for (int unit : units ? *units : all) {
+    if (unit <= common) {
+      if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
+    } else {
+      out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
+    }
   }
   return differs;
 }

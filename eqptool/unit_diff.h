@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eqptool/unit_csv.h"
 #include "equipment/unit_tables.h"
@@ -21,9 +22,9 @@ struct ValueNote {
 /// Writes unit `unit`'s changed name and values from `before` to `after` in the terms of
 /// `columns`; with `bothTerms`, where the stored value and the editor's differ, in the other
 /// terms as well; a value with a note of `notes` is listed with it, changed or not. Returns whether any is listed.
-bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns = kUnitColumns, bool bothTerms = false,
-                          std::span<const ValueNote> notes = {});
+[[nodiscard]] bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
+                                        std::span<const UnitColumn> columns = kUnitColumns, bool bothTerms = false,
+                                        std::span<const ValueNote> notes = {});
 
 /// Writes unit `unit`'s name and every value as the editor's form shows them, a label and value
 /// a line; with `raw` the stored values under their column names.
@@ -34,8 +35,9 @@ void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool ra
 void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
 
 /// Writes a different unit count, the units only one side has, and each differing
-/// unit of both; returns whether anything differs.
-bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
-                           std::ostream& out, std::span<const UnitColumn> columns = kUnitColumns);
+/// unit of both (only those of `units`, in order, when given); returns whether anything differs.
+[[nodiscard]] bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
+                           std::ostream& out, std::span<const UnitColumn> columns = kUnitColumns,
+                           const std::vector<int>* units = nullptr);
 
 }  // namespace kest

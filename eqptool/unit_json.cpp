@@ -120,7 +120,7 @@ class RowCollector {
       // A misspelt key is said once, not once for every unit.
       if (unknown_.insert(key_).second) input_.problems.push_back(where + UnknownColumnProblem(columns_, key_));
       input_.otherForm = input_.otherForm || IsColumnOfOtherForm(columns_, key_);
-    } else if (!keys_.insert(key_).second) {
+    } else if (!keys_.insert(column).second) {
       input_.problems.push_back(where + "appears more than once");
     } else if (!usable) {
       input_.problems.push_back(where + (refusal.empty() ? text + " is neither a number nor a text" : refusal));
@@ -146,7 +146,7 @@ class RowCollector {
   int depth_ = 0;
   InputRow row_;
   std::string key_;
-  std::set<std::string> keys_;
+  std::set<const UnitColumn*> keys_;  // the columns of the row so far, each once whatever its spelling
   std::set<std::string> unknown_;
 };
 

@@ -26,10 +26,11 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
 
 /// Closes `journal`'s handle and removes its names.
 void Discard(Journal& journal, FileSystem& files) {
-  if (journal.handle >= 0) files.Close(journal.handle);
+  if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is being given up");
   journal.handle = -1;
-  files.Remove(journal.path);
-  if (!journal.recordPath.empty()) files.Remove(journal.recordPath);
+  // A journal without a whole header is never read as one, so one that will not go does no harm.
+  IgnoreResult(files.Remove(journal.path), "a journal not whole is never read");
+  if (!journal.recordPath.empty()) IgnoreResult(files.Remove(journal.recordPath), "a record names no copy by itself");
   journal.path.clear();
   journal.recordPath.clear();
 }
@@ -49,11 +50,13 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
       journal.path = place.names[i];
       journal.recordPath = recorded ? place.recordNames[i] : std::string();
       // A second editor sees a running one's journal as taken. The lock lies beyond the data (on
-      // Windows a lock bars reading what it covers), and waits out another start's look at it.
-      files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
-      return 0;
+      // Windows a lock bars reading what it covers), and waits out another start's look at it. One
+      // that cannot be locked would be offered to that editor as a journal left behind: it is not used.
+      const int locked = files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
+      if (locked != 0) Discard(journal, files);
+      return locked;
     }
-    if (recorded) files.Remove(place.recordNames[i]);
+    if (recorded) IgnoreResult(files.Remove(place.recordNames[i]), "a record names no copy by itself");
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -76,8 +79,8 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
     const std::string bytes = header + records;
     if (error == 0) error = files.WriteAt(journal.handle, bytes.data(), bytes.size(), 0);
     if (error == 0) error = files.SyncData(journal.handle);
+    if (error == 0) error = files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
     if (error == 0) {
-      files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
       journal.end = static_cast<std::int64_t>(bytes.size());
       return 0;
     }
@@ -116,10 +119,12 @@ std::string RecordsOf(const std::vector<HistoryStep>& steps) {
 void RemoveJournal(Journal& journal, FileSystem& files) {
   RemoveLeftBehind(journal, files);
   if (journal.path.empty()) return;
-  if (journal.handle >= 0) files.Close(journal.handle);
+  if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is no longer needed");
   RemoveOrKeep(journal, files, journal.path);
   if (!journal.recordPath.empty()) RemoveOrKeep(journal, files, journal.recordPath);
-  files.SyncFolderOf(journal.path);
+  // A journal a power cut brings back is checked against the file like any other, and its
+  // steps are merged onto the file as it is then: nothing is lost by it.
+  IgnoreResult(files.SyncFolderOf(journal.path), "a journal that comes back is checked like any other");
   journal.path.clear();
   journal.recordPath.clear();
   journal.handle = -1;

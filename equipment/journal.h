@@ -51,10 +51,10 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
 
 /// True when a running editor holds the lock of the journal open as `handle`. Where it is free a shared lock is
 /// taken for a moment, until `handle` is closed; a new journal waits that moment out.
-bool JournalInUse(FileSystem& files, int handle);
+[[nodiscard]] bool JournalInUse(FileSystem& files, int handle);
 
 /// The journals of `fileName` that a running editor holds locked, read without taking the lock.
-std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
 /// Closes and removes the journal, so it is not offered at the next start; one made after it
 /// starts with everything that differs from the file.
@@ -64,7 +64,7 @@ void RemoveJournal(Journal& journal, FileSystem& files);
 /// (FoldersToSearch), that are the user's own (OpenOwnCopy), name this file by path or identity
 /// and are not held by a running editor, newest first: each with what its restore would change
 /// on `now` (ReplayOnto). One that fails the checks on what was opened says why in `problem`.
-std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
+[[nodiscard]] std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
                                     const LoadedFile& loadedNow, const RescuePlaces& places);
 
 }  // namespace kest

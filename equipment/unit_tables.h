@@ -19,7 +19,7 @@ inline constexpr int kRecordSize = 50;
 inline constexpr int kNameLength = 20;
 
 /// Byte offset of record `index` (record 0 is the marker record).
-constexpr std::int64_t RecordOffset(int index) { return 2 + std::int64_t{kRecordSize} * index; }
+[[nodiscard]] constexpr std::int64_t RecordOffset(int index) { return 2 + std::int64_t{kRecordSize} * index; }
 
 /// One unit's 25 values, in the order of the in-memory record.
 struct UnitStats {
@@ -60,18 +60,18 @@ struct ValueSlot {
 };
 
 /// The slot of a 16-bit value.
-constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = member}; }
+[[nodiscard]] constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = member}; }
 /// The slot of a 32-bit value (Image and Animation Number).
-constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
+[[nodiscard]] constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
 
 /// True when two slots name the same value.
-constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow && a.wide == b.wide; }
+[[nodiscard]] constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow && a.wide == b.wide; }
 
 /// Largest value the file's bytes keep for the slot: one byte, or two for the 32-bit slots.
-constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
+[[nodiscard]] constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
 
 /// The slot's value as a plain number.
-inline std::int32_t ReadSlot(const UnitStats& stats, ValueSlot slot) {
+[[nodiscard]] inline std::int32_t ReadSlot(const UnitStats& stats, ValueSlot slot) {
   return slot.wide != nullptr ? stats.*slot.wide : stats.*slot.narrow;
 }
 
@@ -134,19 +134,19 @@ struct UnitTable {
 };
 
 /// How many units the table holds: the file's count word less the marker record.
-inline int UnitCount(const UnitTable& table) { return static_cast<int>(table.Units.size()); }
+[[nodiscard]] inline int UnitCount(const UnitTable& table) { return static_cast<int>(table.Units.size()); }
 /// The file's count word: the units and the marker record.
-inline int RecordCount(const UnitTable& table) { return UnitCount(table) + 1; }
+[[nodiscard]] inline int RecordCount(const UnitTable& table) { return UnitCount(table) + 1; }
 
 /// Unit `unit`, numbered 1 to UnitCount as the screens and the file number them.
-inline Unit& UnitAt(UnitTable& table, int unit) { return table.Units[static_cast<std::size_t>(unit - 1)]; }
+[[nodiscard]] inline Unit& UnitAt(UnitTable& table, int unit) { return table.Units[static_cast<std::size_t>(unit - 1)]; }
 /// Unit `unit`, numbered 1 to UnitCount, to read.
-inline const Unit& UnitAt(const UnitTable& table, int unit) {
+[[nodiscard]] inline const Unit& UnitAt(const UnitTable& table, int unit) {
   return table.Units[static_cast<std::size_t>(unit - 1)];
 }
 
 /// Creates units 1 to `recordCount - 1` with empty names and all values 0.
-UnitTable CreateUnitTable(int recordCount);
+[[nodiscard]] UnitTable CreateUnitTable(int recordCount);
 
 /// Removes the NULs at the end of `text`; blanks and inner NULs stay.
 void StripTrailingNuls(std::string& text);
@@ -154,10 +154,10 @@ void StripTrailingNuls(std::string& text);
 void PadNameWithNuls(std::string& name);
 
 /// Splits one 50-byte record into a unit.
-Unit SplitRecord(const RawRecord& record);
+[[nodiscard]] Unit SplitRecord(const RawRecord& record);
 /// Builds the 50-byte record of a unit.
-RawRecord BuildRecord(const Unit& unit);
+[[nodiscard]] RawRecord BuildRecord(const Unit& unit);
 /// Records 1 to UnitCount, 50 bytes each, as the file holds them after the marker record.
-std::string RecordBytes(const UnitTable& table);
+[[nodiscard]] std::string RecordBytes(const UnitTable& table);
 
 }  // namespace kest
