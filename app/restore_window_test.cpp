@@ -634,8 +634,7 @@ TEST_F(RestoreWindowTest, ARestoreUndoneBeforeASaveKeepsItsCopy) {
   ASSERT_TRUE(Run({}, RemoveSavedRestores));
   EXPECT_TRUE(disk_->Has(copy));
   EXPECT_EQ(session_.foundCopies.size(), 1u);
-  // Restored again, the save holds it: the copy goes.
-  IgnoreResult(RedoStep(session_.history, session_.units), "nothing to redo: the change since took its place");
+  // The other change undone and the copy restored again, the save holds it: the copy goes.
   EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   RestoreFoundCopy(session_, session_.foundCopies[0]);
   ASSERT_TRUE(Run({}, RemoveSavedRestores));

@@ -140,17 +140,6 @@ void RemoveRollback(FileSystem& files, const std::string& name) {
   if (files.Remove(name) == 0) IgnoreResult(files.SyncFolderOf(name), "a copy that comes back is kept, never applied");
 }
 
-/// The file a chain of symlinks leads to, by name; `fileName` when it is no link.
-std::string ResolvedPath(FileSystem& files, const std::string& fileName) {
-  std::string name = fileName;
-  for (int step = 0; step < 40; ++step) {  // the system's own limit on links in a row
-    std::string target;
-    if (files.ReadLink(name, target) != 0) break;
-    name = target;
-  }
-  return name;
-}
-
 void AddName(std::vector<std::string>& names, const std::string& name) {
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
@@ -160,7 +149,7 @@ std::vector<std::string> CopyNames(FileSystem& files, const std::string& fileNam
                                    const FileStatus* file) {
   std::vector<std::string> names;
   for (const std::string& name : RollbackNames(fileName, places)) AddName(names, name);
-  for (const std::string& name : RollbackNames(ResolvedPath(files, fileName), places)) AddName(names, name);
+  for (const std::string& name : RollbackNames(LinkTarget(files, fileName), places)) AddName(names, name);
   if (file != nullptr) AddName(names, IdentityRollbackName(places, file->device, file->inode));
   return names;
 }
@@ -443,7 +432,7 @@ void WriteRollbackCopy(RunningSave& save) {
   // Beside the file the links lead to; a file of several names keeps it by identity,
   // which a start through any of them finds. Whatever is in the way is passed over:
   // no copy left by anyone can refuse every later save.
-  const std::string resolved = ResolvedPath(files, save.fileName);
+  const std::string resolved = LinkTarget(files, save.fileName);
   std::vector<std::string> names;
   if (before.links > 1) AddName(names, IdentityRollbackName(save.places, before.device, before.inode));
   for (const std::string& name : RollbackNames(resolved, save.places)) AddName(names, name);
