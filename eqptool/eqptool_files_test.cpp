@@ -12,7 +12,9 @@
 #include "equipment/equipment_file.h"
 #include "equipment/labels.h"
 #include "equipment/rescue.h"
+#include "equipment/results.h"
 #include "equipment/safe_save.h"
+#include "text/cp437.h"
 #include "equipment/unit_tables.h"
 #include "testing/memory_files.h"
 #include "tools/demo_file.h"
@@ -406,13 +408,21 @@ TEST_F(EqptoolTest, ListsTheDefaultColumnsWithinEightyColumns) {
   memory.Put(kFile, bytes);
   ASSERT_EQ(Run(memory, {"list", kFile, "--units", "100,7"}), kExitOk) << err_.str();
   EXPECT_EQ(out_.str(),
-            "                                Soft   Hard    Air  Naval\n"
-            "  # Name                 Type Attack Attack Attack Attack Cost Movement\n"
-            "  7 Orlen Bunker M2         7      0     16     18      4   31        8\n"
-            "100 Widest Name Possible  255    255    255    255    255  255      255\n");
-  ASSERT_EQ(Run(memory, {"list", kFile}), kExitOk) << err_.str();
-  std::istringstream lines(out_.str());
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+            "                              ----- Attack ------\n"
+            "  # Name                 Type Soft Hard Air Naval Cost Movement\n"
+            "  7 Orlen Bunker M2         7    0   16  18     4   31        8\n"
+            "100 Widest Name Possible  255  255  255 255   255  255      255\n");
+  // In the editor's terms too, where a type is a text of up to 15 characters.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", kFile},
+                                               std::vector<std::string>{"list", kFile, "--shown"}}) {
+    ASSERT_EQ(Run(memory, args), kExitOk) << err_.str();
+    std::istringstream lines(out_.str());
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t cells = 0;
+      for (std::size_t at = 0; at < line.size(); ++cells) IgnoreResult(NextUtf8Character(line, at), "counted only");
+      EXPECT_LE(cells, 79u) << line;
+    }
+  }
 }
 
 TEST_F(EqptoolTest, ImportIgnoreUnknownNamesTheSkippedColumnsInItsSummary) {

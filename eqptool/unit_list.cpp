@@ -60,6 +60,50 @@ std::strong_ordering Compare(const UnitTable& table, int a, int b, const UnitCol
   return ColumnNumber(table, a, column) <=> ColumnNumber(table, b, column);
 }
 
+/// Columns side by side whose labels end in the same word ("Soft Attack", "Hard Attack"): that word is
+/// written once over them all, so that the four attacks take the width of their numbers, not of "Attack".
+struct HeaderGroup {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::string word;
+};
+
+std::vector<HeaderGroup> SharedLastWords(std::vector<std::vector<std::string>>& headers) {
+  std::vector<HeaderGroup> groups;
+  const auto shares = [&](std::size_t a, std::size_t b) {
+    return headers[a].size() > 1 && headers[b].size() > 1 && headers[a].back() == headers[b].back();
+  };
+  for (std::size_t c = 0; c + 1 < headers.size();) {
+    std::size_t end = c;
+    while (end + 1 < headers.size() && shares(c, end + 1)) ++end;
+    if (end > c) {
+      groups.push_back({.first = c, .last = end, .word = headers[c].back()});
+      for (std::size_t g = c; g <= end; ++g) headers[g].pop_back();
+    }
+    c = end + 1;
+  }
+  return groups;
+}
+
+/// The line over the table that names each group, centred in dashes across its columns.
+std::string GroupLine(const std::vector<HeaderGroup>& groups, const std::vector<std::size_t>& widths) {
+  std::string line;
+  std::size_t at = 0;  // where column c starts
+  std::size_t c = 0;
+  for (const HeaderGroup& group : groups) {
+    for (; c < group.first; ++c) at += widths[c] + 1;
+    std::size_t span = 0;
+    for (std::size_t g = group.first; g <= group.last; ++g) span += widths[g] + (g == group.first ? 0 : 1);
+    c = group.last + 1;
+    const std::string label = " " + group.word + " ";
+    const std::size_t dashes = span - std::min(span, label.size());
+    line.resize(at, ' ');
+    line += std::string(dashes / 2, '-') + label + std::string(dashes - dashes / 2, '-');
+    at += span + 1;
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string WriteUnitList(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units) {
@@ -67,11 +111,13 @@ std::string WriteUnitList(const UnitTable& table, std::span<const UnitColumn> co
   std::vector<std::vector<std::string>> cells(units.size());
   std::vector<std::size_t> widths;
   std::size_t headerLines = 1;
-  for (const UnitColumn& column : columns) {
-    headers.push_back(HeaderWords(column));
-    headerLines = std::max(headerLines, headers.back().size());
+  for (const UnitColumn& column : columns) headers.push_back(HeaderWords(column));
+  const std::vector<HeaderGroup> groups = SharedLastWords(headers);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const UnitColumn& column = columns[c];
+    headerLines = std::max(headerLines, headers[c].size());
     std::size_t width = 0;
-    for (const std::string& word : headers.back()) width = std::max(width, CellsOf(word));
+    for (const std::string& word : headers[c]) width = std::max(width, CellsOf(word));
     for (std::size_t row = 0; row < units.size(); ++row) {
       std::string cell = CellText(table, units[row], column);
       if (column.kind == ColumnKind::Name) cell = std::string(TrimBlanks(cell));
@@ -89,6 +135,13 @@ std::string WriteUnitList(const UnitTable& table, std::span<const UnitColumn> co
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + '\n';
   };
+  // A group's shared word was sized with the group's columns in mind: it may need them a little wider.
+  for (const HeaderGroup& group : groups) {
+    std::size_t span = group.last - group.first;
+    for (std::size_t g = group.first; g <= group.last; ++g) span += widths[g];
+    if (span < group.word.size() + 2) widths[group.last] += group.word.size() + 2 - span;
+  }
+  if (!groups.empty()) text += GroupLine(groups, widths) + '\n';
   // Headers stand on the table: a label of fewer words starts lower.
   for (std::size_t line = 0; line < headerLines; ++line) {
     writeLine([&](std::size_t c) {

@@ -57,6 +57,13 @@ TEST(WriteUnitList, LabelsStandOnAlignedColumnsNumbersRightTextsLeft) {
             "3    1            1 T\n"
             "1    1            5 Tank B\n");
   EXPECT_EQ(WriteUnitList(table, Columns(kUnitColumns, {"index", "name"}), {}), "# Name\n");
+  // Labels side by side that end in one word share it, written once over them; a label alone keeps its own.
+  EXPECT_EQ(WriteUnitList(table, Columns(kUnitColumns, {"index", "SoftAttack", "GroundDefense", "AirDefense",
+                                                        "CloseDefense"}), {1}),
+            "         ----- Defense ------\n"
+            "    Soft\n"
+            "# Attack Ground Air Close/ASW\n"
+            "1     10     10  20         6\n");
 }
 
 TEST(SortUnits, ByEachKeyInTurnTiesInTheGivenOrder) {

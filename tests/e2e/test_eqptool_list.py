@@ -26,13 +26,14 @@ def test_list_fits_eighty_columns(args):
                                               "--sort", "-Movement,name"], cwd=tmp) as s:
         s.expect(s.exit_status() == 0, "list ends with status 0")
         screen = s.screen()
-        # (row, column, text): the stacked labels over their columns, numbers right-aligned, names left.
+        # (row, column, text): the attacks' shared word over them, the labels over their columns,
+        # numbers right-aligned, names left.
         for row, column, text in (
-                (1, 28, "Soft   Hard    Air  Naval"),
-                (2, 1, " # Name             Type Attack Attack Attack Attack Cost Movement"),
-                (3, 1, "64 Dunm Bomber A"), (3, 23, "10"), (3, 65, "30"),
-                (4, 1, "46 Vask Bomber II"), (4, 65, "29"),
-                (5, 4, "Dunm Fighter Mk4"), (5, 24, "8"), (5, 56, "53"),
+                (1, 26, "----- Attack ------"),
+                (2, 1, " # Name             Type Soft Hard Air Naval Cost Movement"),
+                (3, 1, "64 Dunm Bomber A"), (3, 23, "10"), (3, 57, "30"),
+                (4, 1, "46 Vask Bomber II"), (4, 57, "29"),
+                (5, 4, "Dunm Fighter Mk4"), (5, 24, "8"), (5, 48, "53"),
                 (6, 1, " 8 Palo Fighter A")):
             s.expect(screen.at(row, column, len(text)) == text, f"{text!r} at row {row}, column {column}")
 
