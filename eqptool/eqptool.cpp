@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eqptool/copy_command.h"
 #include "eqptool/eqptool_commands.h"
 #include "eqptool/kept_command.h"
 #include "eqptool/text_formats.h"
@@ -24,7 +25,7 @@
 namespace kest {
 namespace {
 
-enum class CommandKind { Export, Import, Diff, Show, List, Set, Merge, Kept };
+enum class CommandKind { Export, Import, Diff, Show, List, Set, Copy, Merge, Kept };
 
 /// One option: how it is written and what it is for.
 struct OptionRow {
@@ -40,7 +41,8 @@ constexpr int kLongOptionBase = 1000;
 
 constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
                    kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048, kRemove = 4096,
-                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kColumns = 65536, kSort = 131072;
+                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kColumns = 65536, kSort = 131072,
+                   kClamp = 262144, kFields = 524288, kWithName = 1048576;
 // What every command that reads units takes to pick them.
 constexpr unsigned kSelection = kUnits | kName | kWhere;
 
@@ -55,17 +57,31 @@ constexpr OptionRow kOptions[] = {
     {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "EXPR",   .help = "only units that hold EXPR, FIELD OP VALUE with OP one of = != < <= > >= ~ (holds the text) and VALUE alternatives split by |, as 'Movement>10' or 'Type=Tank|Recon' (in the terms of --shown when given); may be repeated, and every one must hold"},
     {.bit = kColumns, .longName = "columns", .shortName = 'c', .argument = "LIST",  .help = "the unit's index and name, then these fields, as Type,Cost"},
     {.bit = kSort,   .longName = "sort",                      .argument = "LIST",   .help = "sort by these fields, as Cost,-Movement (- for descending; ties keep file order)"},
-    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line: a view for git diff"},
+    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line led by its unit's index and name: a view for git diff"},
     {.bit = kRaw,    .longName = "raw",     .shortName = 'r',                       .help = "stored values under their column names, as set takes them without --shown"},
     {.bit = kConflicts, .longName = "conflicts",                                    .help = "list the conflicts on standard output and write nothing"},
     {.bit = kIgnoreUnknown, .longName = "ignore-unknown",                           .help = "skip columns the file has nothing for (as notes) and name them"},
     {.bit = kRemove, .longName = "remove",                    .argument = "N",      .help = "remove copy N of the list (or the copy at the path N), once it is checked to be still the copy listed"},
     {.bit = kRemoveAll, .longName = "all",                                          .help = "remove every copy listed, each after the same check"},
     {.bit = kOrphans, .longName = "orphans",                                        .help = "the copies kept for files that are gone, or are other files now"},
+    {.bit = kClamp,  .longName = "clamp",                                           .help = "a result of +=, -=, *= or /= beyond its field's range stops at the end of the range, and is listed as clamped"},
+    {.bit = kFields, .longName = "fields",                    .argument = "LIST",   .help = "only these fields, by export's column names or show's labels in any letter case, as Cost,\"Soft Attack\""},
+    {.bit = kWithName, .longName = "with-name",                                     .help = "the name too, as the editor's paste gives it"},
     {.bit = kForce,  .longName = "force",                                           .help = "write even while another running kestedit has the file open"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
 // clang-format on
+
+/// True when every option has a bit of its own, so that no two options read as one.
+constexpr bool BitsAreDistinct() {
+  unsigned seen = 0;
+  for (const OptionRow& option : kOptions) {
+    if (option.bit == 0 || (option.bit & (option.bit - 1)) != 0 || (seen & option.bit) != 0) return false;
+    seen |= option.bit;
+  }
+  return true;
+}
+static_assert(BitsAreDistinct(), "two options share a bit");
 
 /// One command: its arguments, its options and its help text.
 struct Command {
@@ -115,12 +131,13 @@ constexpr Command kCommands[] = {
      .minFiles = 1, .maxFiles = kAny, .options = kAll | kRaw | kShown | kSelection,
      .help = "Prints each UNIT (an index, or a unit's name in any letter case, trailing\n"
              "blanks ignored) with its values as the editor's form shows them, one label and\n"
-             "value a line; --all prints every unit so. With --raw the stored values under\n"
-             "their column names. A name that no unit has gets the closest names suggested.\n"
-             "--units, --name and --where pick units too, or narrow the UNITs and --all.\n"
-             "As git's textconv for diff=eqp:\n"
+             "value a line; --all prints every unit so, each line led by its unit's index\n"
+             "and name. With --raw the stored values under their column names. A name that\n"
+             "no unit has gets the closest names suggested. --units, --name and --where pick\n"
+             "units too, or narrow the UNITs and --all. As git's textconv for diff=eqp:\n"
              "  git config diff.eqp.textconv \"eqptool show --all --\"\n"
-             "(\"--\" ends the options, so that a file's name may begin with \"-\".)\n"},
+             "(\"--\" ends the options, so that a file's name may begin with \"-\"; where git\n"
+             "does not find eqptool on its PATH, give its whole path.)\n"},
     {.name = "list", .kind = CommandKind::List, .usage = "FILE.EQP [SELECTION] [OPTIONS]",
      .minFiles = 1, .maxFiles = 1, .options = kShown | kFormat | kSelection | kColumns | kSort,
      .help = "Prints the selected units (every unit without --units, --name or --where) as a\n"
@@ -131,17 +148,28 @@ constexpr Command kCommands[] = {
              "Exit status: 0 done, 1 no unit matches the selection, 2 usage or file error.\n"},
     {.name = "set", .kind = CommandKind::Set,
      .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
-     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kForce,
+     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kSelection | kClamp | kForce,
      .help = "Changes the fields of one UNIT (as show finds it), or of every unit that\n"
              "--units, --name and --where select together. FIELD is a column name of export\n"
              "(of export --shown with --shown) or the label show prints for it, in any letter\n"
              "case, with blanks, underscores or neither: SoftAttack, \"Soft Attack\" and\n"
              "soft_attack are one field. FIELD+=N and FIELD-=N change a number by N in the\n"
-             "same terms. Each value is checked as\n"
+             "same terms, FIELD*=X and FIELD/=X multiply and divide it by a decimal X (as\n"
+             "1.1), rounded to the nearest value the file keeps, halves away from zero (with\n"
+             "--shown Cost to a multiple of 12). A result beyond the field's range is refused\n"
+             "for each unit, or with --clamp held to the range. Each value is checked as\n"
              "import checks it, the file is written as import writes it, and every change is\n"
              "listed; where the stored value and the editor's differ, with both.\n"
              "Exit status: 0 done, 1 a value is refused or no unit matches (file untouched),\n"
              "2 usage or file error.\n"},
+    {.name = "copy", .kind = CommandKind::Copy, .usage = "FILE.EQP FROM TO... [--fields LIST] [--with-name]",
+     .minFiles = 3, .maxFiles = kAny, .options = kDryRun | kFields | kWithName | kForce,
+     .help = "Copies the values of unit FROM onto each unit TO (units as show finds them):\n"
+             "every value and not the name, or the fields --fields names; --with-name copies\n"
+             "the name too. The bytes the editor never shows (RawByte31, RawByte40,\n"
+             "RawByte41) stay as each unit has them, as the editor's paste keeps them. Every\n"
+             "change is listed as set lists it, and the file is written as set writes it.\n"
+             "Exit status: 0 done, 2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
      .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
@@ -221,8 +249,8 @@ void WriteWrapped(std::string_view first, std::string_view text, std::size_t ind
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
          "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
-         "files, lists, shows and changes units, merges two versions of a file, and lists\n"
-         "the copies of unsaved work the editor kept.\n\n"
+         "files, lists, shows, changes and copies units, merges two versions of a file,\n"
+         "and lists the copies of unsaved work the editor kept.\n\n"
          "SELECTION is any of --units LIST, --name TEXT and --where EXPR (repeatable),\n"
          "all of which must hold; EXPR is FIELD OP VALUE, as 'Movement>10'. A field is\n"
          "named by its column name or its label, in any letter case.\n\n"
@@ -373,6 +401,9 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kRemoveAll: options.removeAll = true; break;
       case kOrphans: options.orphans = true; break;
       case kForce: options.force = true; break;
+      case kClamp: options.clamp = true; break;
+      case kFields: options.fields = value; options.fieldsGiven = true; break;
+      case kWithName: options.withName = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
     }
@@ -481,6 +512,8 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
       const std::optional<std::string> unit = selected ? std::nullopt : std::optional<std::string>(names[1]);
       return SetCommand(files, names[0], unit, {names.begin() + (selected ? 1 : 2), names.end()}, options, streams);
     }
+    case CommandKind::Copy:
+      return CopyCommand(files, names[0], names[1], {names.begin() + 2, names.end()}, options, streams);
     case CommandKind::Merge:
       return MergeCommand(files, names[0], names[1], names[2], options, streams);
     case CommandKind::Kept:

@@ -9,6 +9,7 @@
 #include "eqptool/import_units.h"
 #include "eqptool/kept_command.h"
 #include "eqptool/message_text.h"
+#include "eqptool/set_arithmetic.h"
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
@@ -50,11 +51,11 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
-/// Reports an import's problems, or lists or writes its changes, as import and set both do;
-/// set lists what it changes (`listed`) in both terms.
+}  // namespace
+
 int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams, bool listed = false) {
+                 Streams streams, bool listed, std::span<const ValueNote> notes) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
@@ -67,9 +68,19 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     return kExitError;
   }
   if (options.dryRun || listed) {
-    for (int unit : check.changedUnits) {
-      IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed),
-                   "a unit listed as changed has a difference to write");
+    std::vector<int> units = check.changedUnits;
+    std::vector<ValueNote> byUnit(notes.begin(), notes.end());
+    const auto unitOrder = [](const ValueNote& a, const ValueNote& b) { return a.unit < b.unit; };
+    std::stable_sort(byUnit.begin(), byUnit.end(), unitOrder);
+    for (const ValueNote& note : byUnit) units.push_back(note.unit);
+    std::ranges::sort(units);
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    for (int unit : units) {
+      // Each unit gets only its own notes: a run over every unit stays linear in them.
+      const auto [first, last] = std::equal_range(byUnit.begin(), byUnit.end(), ValueNote{.unit = unit}, unitOrder);
+      IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
+                                        std::span<const ValueNote>(first, last)),
+                   "a unit is listed only when it changed or has a note to write");
     }
   }
   if (options.dryRun) {
@@ -83,6 +94,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
               << SkippedText(check) << '\n';
   return kExitOk;
 }
+
+namespace {
 
 /// The three values of a conflict as the editor shows them, where that differs from the
 /// stored numbers (Cost, coded fields); empty otherwise.
@@ -111,7 +124,8 @@ std::string ConflictText(const MergeConflict& conflict, const UnitTable& ours) {
          ", theirs " + text(conflict.theirs) + ShownConflict(conflict);
 }
 
-/// The tables' units for a UNIT argument, or nullopt after saying why not.
+}  // namespace
+
 std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
   const UnitLookup lookup = FindUnit(table, argument);
   if (!lookup.problem.empty()) {
@@ -121,13 +135,36 @@ std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& a
   return lookup.unit;
 }
 
-/// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N.
+namespace {
+
+/// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N, FIELD*=X / FIELD/=X for a factor X.
 struct SetAssignment {
   const UnitColumn* column = nullptr;  ///< nullptr when the field is refused
   std::string value;
-  int sign = 0;             ///< +1 or -1 for a change by `delta`, 0 for `value` itself
-  std::int64_t delta = 0;
+  SetOperator op = SetOperator::Assign;
+  std::int64_t delta = 0;  ///< for Add and Subtract, with its sign
+  Decimal factor;          ///< for Multiply and Divide
 };
+
+/// Reads the number of a change (`change.op` other than Assign) into `change`; returns what is wrong, or nothing.
+std::string ReadChangeNumber(SetAssignment& change) {
+  std::string problem;
+  if (change.op == SetOperator::Multiply || change.op == SetOperator::Divide) {
+    const std::optional<Decimal> factor = ReadDecimal(change.value, problem);
+    if (factor && factor->numerator == 0 && change.op == SetOperator::Divide) return "/=0 divides by zero";
+    if (factor) change.factor = *factor;
+    return problem;
+  }
+  const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
+  if (!delta) return problem;
+  const int sign = change.op == SetOperator::Add ? 1 : -1;
+  // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
+  if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
+    return "a change by " + std::string(sign > 0 ? "+" : "-") + change.value + " is out of range from any value";
+  }
+  change.delta = sign * *delta;
+  return {};
+}
 
 /// The assignment `text` is, or nullopt when it is not FIELD=VALUE; a refused field is a problem.
 std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<const UnitColumn> columns,
@@ -136,10 +173,7 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
   if (equals == std::string::npos) return std::nullopt;
   SetAssignment change{.value = text.substr(equals + 1)};
   std::string field = text.substr(0, equals);
-  if (field.ends_with('+') || field.ends_with('-')) {
-    change.sign = field.back() == '+' ? 1 : -1;
-    field.pop_back();
-  }
+  change.op = TakeOperator(field);
   const UnitColumn* column = FindUnitColumn(columns, field);
   const auto refuse = [&](const std::string& what) {
     problems.push_back(where + ": column " + field + ": " + what);
@@ -147,34 +181,52 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
   };
   if (!column) return refuse(UnknownColumnProblem(columns, field));
   if (column->kind == ColumnKind::Index) return refuse("the index names the unit; it cannot be set");
-  if (change.sign != 0) {
-    const bool number = column->kind == ColumnKind::Value || column->kind == ColumnKind::RawByte ||
-                        (column->kind == ColumnKind::Shown && column->shown->kind == ShownKind::Number);
-    if (!number) return refuse(std::string(change.sign > 0 ? "+=" : "-=") + " changes numbers, and this is no number");
-    std::string problem;
-    const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
-    if (!delta) return refuse(problem);
-    // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
-    if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
-      return refuse("a change by " + std::string(change.sign > 0 ? "+" : "-") + change.value +
-                    " is out of range from any value");
+  if (change.op != SetOperator::Assign) {
+    if (!IsNumberColumn(*column)) {
+      return refuse(std::string(OperatorText(change.op)) + " changes numbers, and this is no number");
     }
-    change.delta = *delta;
+    const std::string problem = ReadChangeNumber(change);
+    if (!problem.empty()) return refuse(problem);
   }
   change.column = column;
   return change;
 }
 
-/// The row that applies `changes` to `unit`; a change by N is worked out from the unit's value.
+/// What set's arithmetic made of the units: the values it held to their range, the results it refused.
+struct ArithmeticOutcome {
+  std::vector<ValueNote> clamped;
+  std::vector<std::string> problems;  ///< one for each unit and field out of range
+};
+
+/// The row that applies `changes` to `unit`; a change is worked out from the unit's value, and a
+/// result out of range is held to the range (`clamp`) or refused in `outcome`.
 InputRow SetRow(const UnitTable& table, int unit, std::span<const UnitColumn> columns,
-                const std::vector<SetAssignment>& changes) {
+                const std::vector<SetAssignment>& changes, bool clamp, ArithmeticOutcome& outcome) {
   InputRow row{.where = "unit " + std::to_string(unit),
                .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(unit)}}};
   for (const SetAssignment& change : changes) {
-    const std::string text =
-        change.sign == 0 ? change.value
-                         : std::to_string(ColumnNumber(table, unit, *change.column) + change.sign * change.delta);
-    row.cells.push_back({.column = change.column, .text = text});
+    if (change.op == SetOperator::Assign) {
+      row.cells.push_back({.column = change.column, .text = change.value});
+      continue;
+    }
+    const std::int64_t before = ColumnNumber(table, unit, *change.column);
+    const bool sum = change.op == SetOperator::Add || change.op == SetOperator::Subtract;
+    const std::int64_t result =
+        sum ? before + change.delta : ScaleValue(before, change.op, change.factor, ColumnStep(*change.column));
+    const ValueRange range = ColumnRange(*change.column);
+    const std::int64_t held = std::clamp<std::int64_t>(result, range.lowest, range.highest);
+    if (held != result && !clamp) {
+      outcome.problems.push_back(row.where + ": column " + std::string(change.column->name) + ": " +
+                                 std::to_string(before) + ' ' + std::string(OperatorText(change.op).substr(0, 1)) + ' ' +
+                                 change.value + " gives " + std::to_string(result) + ", out of range " +
+                                 std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                                 " (--clamp stops at " + std::to_string(held) + ')');
+      continue;
+    }
+    if (held != result) {
+      outcome.clamped.push_back({.unit = unit, .column = change.column, .text = "clamped from " + std::to_string(result)});
+    }
+    row.cells.push_back({.column = change.column, .text = std::to_string(held)});
   }
   return row;
 }
@@ -400,7 +452,11 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) streams.out << '\n';
-    WriteShownUnit(*table, found[i], streams.out, options.raw);
+    if (options.all) {
+      WriteUnitView(*table, found[i], streams.out, options.raw);
+    } else {
+      WriteShownUnit(*table, found[i], streams.out, options.raw);
+    }
   }
   return kExitOk;
 }
@@ -441,14 +497,17 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
     if (selected.status != kExitOk) return selected.status;
     units = std::move(selected.units);
   }
-  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes));
+  ArithmeticOutcome arithmetic;
+  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes, options.clamp, arithmetic));
   ImportCheck check = CheckRows(*table, input);
-  // A value refused for one unit is refused for each: say it once.
+  // A value refused for one unit is refused for each: say it once. A result out of range is each unit's own.
   std::set<std::string> said;
   std::erase_if(check.problems, [&](const std::string& problem) {
     return !said.insert(problem.substr(problem.find(": ") + 1)).second;
   });
-  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true);
+  check.problems.insert(check.problems.end(), arithmetic.problems.begin(), arithmetic.problems.end());
+  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true,
+                      arithmetic.clamped);
 }
 
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,

@@ -4,10 +4,14 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "eqptool/import_units.h"
 #include "eqptool/text_formats.h"
+#include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/safe_save.h"
@@ -45,6 +49,10 @@ struct CommandOptions {
   bool removeAll = false;          ///< kept --all: remove every copy listed
   bool orphans = false;            ///< --orphans: the copies of files that are gone
   bool force = false;              ///< --force: write though another editor has the file open
+  bool clamp = false;              ///< --clamp: a result of set's arithmetic out of range stops at its end
+  std::string fields;              ///< copy --fields: the fields to copy, as Cost,"Soft Attack"
+  bool fieldsGiven = false;
+  bool withName = false;           ///< copy --with-name: the name too
 };
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
@@ -54,6 +62,16 @@ struct CommandOptions {
 [[nodiscard]] std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
+/// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
+[[nodiscard]] std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
+
+/// Reports an import's problems, or lists or writes its changes into `fileName`, as import, set and
+/// copy do: refused while another editor has the file open, unless --force. `listed` lists what it
+/// changes in both terms (as set does), each of `notes` on its value's line.
+[[nodiscard]] int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
+                 const std::string& fileName, std::string_view source, const CommandOptions& options,
+                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {});
+
 /// Writes `fileName` in its format to the output file, or to standard output.
 [[nodiscard]] int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
@@ -62,13 +80,15 @@ struct CommandOptions {
 /// Lists the differences between the units of two files.
 [[nodiscard]] int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
-/// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
+/// Prints the named units as the editor's form shows them, or stored with --raw; --all prints every
+/// unit so, each line led by its unit.
 [[nodiscard]] int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
 /// Prints the selected units as a table for people (or in --format), with the columns asked for.
 [[nodiscard]] int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
-/// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
+/// assignments (FIELD+=N, FIELD-=N for a change by N, FIELD*=X, FIELD/=X by a factor), checked as
+/// import checks them; lists the changes.
 [[nodiscard]] int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 

@@ -100,10 +100,11 @@ struct SavingCommand {
 /// How an attempt ended.
 enum class Ended { Done, Failed, Killed };
 
-TEST_F(EqptoolTest, ASaveOfImportOrSetThatFailsOrIsCutShortLeavesTheFileWhole) {
+TEST_F(EqptoolTest, ASaveOfImportSetOrCopyThatFailsOrIsCutShortLeavesTheFileWhole) {
   const SavingCommand commands[] = {
       {"import", {"import", kFile, "/games/in.csv"}, "index,SoftAttack,name\n1,7,First\n30,9,Last\n"},
       {"set", {"set", kFile, "30", "SoftAttack=9", "name=Last"}, ""},
+      {"copy", {"copy", kFile, "1", "30", "--with-name"}, ""},
   };
   const std::string old = MakeEquipmentFile({.unitCount = 30, .seed = 8, .trailingBytes = std::string(70, '\x7F')});
   for (const SavingCommand& command : commands) {
@@ -186,7 +187,8 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
        unit5 + "  Cost: 36 -> 48 (as the editor shows it: 432 -> 576)\n1 unit changed in " + kFile + "\n", ""},
       {{"5", "--shown", "Cost+=12.0"}, kExitOk,
        unit5 + "  Cost: 432 -> 444 (stored: 36 -> 37)\n1 unit changed in " + kFile + "\n", ""},
-      {{"5", "SoftAttack-=2"}, kExitDifferent, "", "unit 5: column SoftAttack: -1 is out of range 0 to 255\n" + notChanged},
+      {{"5", "SoftAttack-=2"}, kExitDifferent, "",
+       "unit 5: column SoftAttack: 1 - 2 gives -1, out of range 0 to 255 (--clamp stops at 0)\n" + notChanged},
       {{"5", "--shown", "Cost+=5"}, kExitDifferent, "",
        "unit 5: column Cost: 437 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" + notChanged},
       {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
@@ -205,6 +207,9 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
            notChanged},
       {{"5", "Cost=2,400"}, kExitDifferent, "",
        "unit 5: column Cost: \"2,400\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
+      {{"5", "Cost=264"}, kExitDifferent, "",
+       "unit 5: column Cost: 264 is out of range 0 to 255; it is a value as the editor shows it, read with --shown\n" +
            notChanged},
       {{"5", "ReleaseDate=6.41"}, kExitDifferent, "",
        "unit 5: column ReleaseDate: a column of the editor's view, read with --shown\n" + notChanged},
@@ -432,10 +437,27 @@ TEST_F(EqptoolTest, ShowAllIsOneFieldALineAndShowRawTheStoredValues) {
   memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 3}));
   ASSERT_EQ(Run(memory, {"show", "--all", kFile}), kExitOk) << err_.str();
   const std::string all = out_.str();
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8 * 26 - 1);
   EXPECT_EQ(all.find('\r'), std::string::npos);
-  ASSERT_EQ(Run(memory, {"show", kFile, "1", "2", "3", "4", "5", "6", "7", "8"}), kExitOk);
-  EXPECT_EQ(out_.str(), all);
+  // Each line of a unit is its line of the form's view, led by the unit: any one line says whose value it is.
+  std::string expected;
+  for (int unit = 1; unit <= 8; ++unit) {
+    ASSERT_EQ(Run(memory, {"show", kFile, std::to_string(unit)}), kExitOk);
+    std::istringstream form(out_.str());
+    std::string line;
+    std::getline(form, line);  // unit N "NAME"
+    const std::size_t quote = line.find('"');
+    const std::string lead = std::to_string(unit) + ' ' + line.substr(quote + 1, line.size() - quote - 2) + ": ";
+    if (unit > 1) expected += '\n';
+    while (std::getline(form, line)) {
+      const std::size_t colon = line.find(':');
+      expected += lead + line.substr(2, colon - 1) + ' ' + line.substr(line.find_first_not_of(' ', colon + 1)) + '\n';
+    }
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_NE(all.find("\n5 L\u00e9gion Ostra AA Gun : Cost: 432\n"), std::string::npos) << all;
+  ASSERT_EQ(Run(memory, {"show", "--all", "--raw", kFile}), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("\n5 L\u00e9gion Ostra AA Gun : Cost: 36\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\n8 "), std::string::npos) << out_.str();
 
   ASSERT_EQ(Run(memory, {"show", "--raw", kFile, "5"}), kExitOk) << err_.str();
   const std::string raw = out_.str();
@@ -524,6 +546,7 @@ TEST_F(EqptoolTest, AfterTwoDashesEveryCommandTakesANameThatBeginsWithADash) {
       {"show", "--all", "--", "-n.EQP"},
       {"show", "--", "-n.EQP", "2"},
       {"set", "--", "-n.EQP", "2", "Range=4"},
+      {"copy", "--", "-n.EQP", "2", "3"},
       {"merge", "--", "-n.EQP", "-n.EQP", "-n.EQP"},
       {"kept", "--", "-n.EQP"},
   };

@@ -16,6 +16,7 @@ namespace kest {
 struct InputCell {
   const UnitColumn* column = nullptr;
   std::string text;
+  bool bare = false;  ///< a number of a JSON text: named without quotes in messages, as the JSON writes it
 };
 
 /// One unit's row: where it comes from ("IN.csv:LINE") and its cells, index included.

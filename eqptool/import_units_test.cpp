@@ -114,7 +114,7 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.40}]", .shown = true, .problems = {}, .year = 40,
        .format = "json"},
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.4}]", .shown = true,
-       .problems = {"in.csv:1: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
+       .problems = {"in.csv:1: column ReleaseDate: 5.4 has a one-digit year: it could be 5.40 or 5.04; write the "
                     "year with two digits"},
        .format = "json"},
   };

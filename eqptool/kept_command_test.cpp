@@ -232,6 +232,7 @@ TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {
       {{"import", kFile, "/games/in.csv"}},
       {{"set", kFile, "6", "Range=9"}},
       {{"set", kFile, "--units", "6", "Range=9"}},
+      {{"copy", kFile, "5", "6"}},
       {{"merge", "/games/BASE.EQP", kFile, "/games/THEIRS.EQP"}},
       {{"merge", "/games/BASE.EQP", "/games/BASE.EQP", "/games/THEIRS.EQP", "-o", kFile}},
   };

@@ -198,18 +198,16 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
   const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
-  UnitStats probe;
-  if (!value && shown && cell.find_first_not_of(' ') != std::string_view::npos &&
-      ReadShownValue(*shown, cell, probe).empty()) {
-    // "Tank" or "2,400" is how the editor shows a value: the stored number was meant as that.
-    problem += "; it is a value as the editor shows it, read with --shown";
-  }
   if (value && (*value < 0 || *value > maximum)) {
     problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
-    // 264 for Cost is a shown value: the stored one is 22.
-    if (shown && ReadShownValue(*shown, cell, probe).empty()) problem += "; it is a value as the editor shows it, read with --shown";
   } else if (value) {
     if (unit > 0) SetColumnNumber(table, unit, column, static_cast<std::int32_t>(*value));
+    return problem;
+  }
+  UnitStats probe;
+  if (shown && cell.find_first_not_of(' ') != std::string_view::npos && ReadShownValue(*shown, cell, probe).empty()) {
+    // "Tank", "2,400" or Cost 264 is how the editor shows a value: the stored number was meant as that.
+    problem += "; it is a value as the editor shows it, read with --shown";
   }
   return problem;
 }

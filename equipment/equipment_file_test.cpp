@@ -58,6 +58,27 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
+TEST_F(EquipmentFileTest, LoadingOverATableOfOtherUnitsLeavesNothingOfThem) {
+  // A load splits each record into the unit already there: every part of it must come from the file.
+  const std::string path = Path("OVER.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 6, .seed = 3, .trailingBytes = "tail"});
+  WriteFileBytes(path, bytes);
+  UnitTable table = CreateUnitTable(7);
+  for (Unit& unit : table.Units) {
+    RawRecord stale;
+    stale.fill('\x7F');
+    unit = SplitRecord(stale);
+    unit.Name = "a name longer than the field";
+  }
+  LoadedFile loaded;
+  LoadUnits(disk_, table, path, loaded);
+  EXPECT_EQ(table.Units, Load(path).Units);
+  EXPECT_EQ(RecordBytes(table), bytes.substr(RecordOffset(1), 6 * kRecordSize));
+  EXPECT_EQ(loaded.head, bytes.substr(0, RecordOffset(1)));
+  EXPECT_EQ(loaded.records, bytes.substr(RecordOffset(1), 6 * kRecordSize));
+  EXPECT_EQ(loaded.TrailingBytes(), 4);
+}
+
 TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   const std::string path = Path("EDIT.EQP");
   const std::string bytes = MakeEquipmentFile({.unitCount = 5, .trailingBytes = std::string(7, '\xEE')});

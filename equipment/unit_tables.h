@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -49,7 +50,7 @@ struct UnitStats {
   std::int16_t LastYear = 0;
   std::int16_t AirCapability = 0;
 
-  friend bool operator==(const UnitStats&, const UnitStats&) = default;
+  [[nodiscard]] friend bool operator==(const UnitStats&, const UnitStats&) = default;
 };
 
 /// One slot of `UnitStats`. The record mixes 16-bit and 32-bit slots, so
@@ -101,17 +102,78 @@ struct RecordField {
 
 using RawRecord = std::array<char, kRecordSize>;
 
+/// A unit's name field as the units hold it: up to 20 bytes kept in place, so that a table of
+/// units makes no allocation per unit. Reads as a string view; a longer text is cut to 20.
+class UnitName {
+ public:
+  UnitName() = default;
+  /// The first 20 bytes of `text`.
+  UnitName(std::string_view text) { assign(text.data(), text.size()); }
+  /// The first 20 bytes of `text`, inner NULs included.
+  UnitName(const std::string& text) : UnitName(std::string_view(text)) {}
+  /// The first 20 characters of `text`.
+  UnitName(const char* text) : UnitName(std::string_view(text)) {}
+
+  /// Holds the first 20 of the `size` bytes at `text`.
+  UnitName& assign(const char* text, std::size_t size) {
+    size_ = static_cast<std::uint8_t>(size < kNameLength ? size : kNameLength);
+    std::char_traits<char>::copy(bytes_.data(), text, size_);
+    return *this;
+  }
+  /// The bytes held, `size()` of them.
+  [[nodiscard]] const char* data() const { return bytes_.data(); }
+  /// How many bytes it holds: 0 to 20.
+  [[nodiscard]] std::size_t size() const { return size_; }
+  /// True when it holds no bytes, as a clipboard that was never filled.
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  /// The bytes as a view, valid while the name is.
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
+  /// Read wherever text is, with no copy.
+  operator std::string_view() const { return View(); }
+  /// A copy of the bytes, for what takes a string.
+  operator std::string() const { return std::string(View()); }
+  /// A copy of up to `count` bytes from `at`.
+  [[nodiscard]] std::string substr(std::size_t at, std::size_t count = std::string::npos) const {
+    return std::string(View().substr(at, count));
+  }
+  /// The first byte from `at` that is not `c`, or std::string::npos.
+  [[nodiscard]] std::size_t find_first_not_of(char c, std::size_t at = 0) const {
+    return View().find_first_not_of(c, at);
+  }
+  /// Fills it with NULs up to 20 bytes.
+  void PadWithNuls() {
+    std::char_traits<char>::assign(bytes_.data() + size_, kNameLength - size_, '\0');
+    size_ = kNameLength;
+  }
+
+  /// The same bytes, as a string compares.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const UnitName& b) { return a.View() == b.View(); }
+  /// The same bytes as `b`, a text of any length.
+  [[nodiscard]] friend bool operator==(const UnitName& a, std::string_view b) { return a.View() == b; }
+  /// The same bytes as `b`, inner NULs included.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const std::string& b) { return a.View() == b; }
+  /// The same characters as `b`.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const char* b) { return a.View() == b; }
+
+ private:
+  std::array<char, kNameLength> bytes_{};
+  std::uint8_t size_ = 0;
+};
+
+/// Prints the name's bytes, as a string prints.
+std::ostream& operator<<(std::ostream& out, const UnitName& name);
+
 /// One unit: what the file's record holds, split into the name, the 25 values
 /// and the bytes that are kept but never shown, edited or copied.
 struct Unit {
-  std::string Name;  ///< 20 characters, NUL-filled
+  UnitName Name;  ///< 20 characters, NUL-filled
   UnitStats Stats;
   // Named by their offsets in the record, counted from 0 as every offset here is.
   std::uint8_t ByteAt30 = 0;  ///< the record's byte at offset 30, as read
   std::uint8_t ByteAt39 = 0;  ///< the record's byte at offset 39, as read
   std::uint8_t ByteAt40 = 0;  ///< the record's byte at offset 40, as read
 
-  friend bool operator==(const Unit&, const Unit&) = default;
+  [[nodiscard]] friend bool operator==(const Unit&, const Unit&) = default;
 };
 
 /// Where one of the kept bytes lives in a record and in a `Unit`.
@@ -152,9 +214,13 @@ struct UnitTable {
 void StripTrailingNuls(std::string& text);
 /// Fills `name` with NULs up to 20 characters; longer names are left alone.
 void PadNameWithNuls(std::string& name);
+/// Fills `name` with NULs up to 20 characters.
+inline void PadNameWithNuls(UnitName& name) { name.PadWithNuls(); }
 
 /// Splits one 50-byte record into a unit.
 [[nodiscard]] Unit SplitRecord(const RawRecord& record);
+/// Splits the 50 bytes at `record` into `unit`, reusing the room its name already holds.
+void SplitRecordInto(const char* record, Unit& unit);
 /// Builds the 50-byte record of a unit.
 [[nodiscard]] RawRecord BuildRecord(const Unit& unit);
 /// Records 1 to UnitCount, 50 bytes each, as the file holds them after the marker record.

@@ -1,8 +1,8 @@
 # bash completion for eqptool: its commands, each command's options, option
 # values, equipment files and files of the program's formats where each command
-# takes them, the units of the file for show and set, the fields of the file after
-# --where, --columns and --sort, after FIELD= the texts of a coded field, and the
-# numbers of the kept copies after kept's --remove.
+# takes them, the units of the file for show, set and copy, the fields of the file
+# after --where, --columns, --sort and --fields, after FIELD= the texts of a coded
+# field, and the numbers of the kept copies after kept's --remove.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -192,7 +192,7 @@ _eqptool() {
         -a | --all) all=1 ;;
         --orphans) orphans=--orphans ;;
         -u | --units | --name | -w | --where) selected=1 ;&
-        -o | --output | -f | --format | --remove | -c | --columns | --sort)
+        -o | --output | -f | --format | --remove | -c | --columns | --sort | --fields)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -201,7 +201,7 @@ _eqptool() {
   done
 
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "export import diff show list set merge kept --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "export import diff show list set copy merge kept --help --version" -- "$cur"))
     return
   fi
   local options
@@ -211,7 +211,8 @@ _eqptool() {
     diff) options="-s --shown -u --units --name -w --where" ;;
     show) options="-a --all -r --raw -s --shown -u --units --name -w --where" ;;
     list) options="-s --shown -f --format -u --units --name -w --where -c --columns --sort" ;;
-    set) options="-s --shown -n --dry-run -u --units --name -w --where --force" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where --clamp --force" ;;
+    copy) options="-n --dry-run --fields --with-name --force" ;;
     merge) options="-o --output --conflicts --force" ;;
     kept) options="--remove --all --orphans" ;;
     *) return ;;
@@ -227,7 +228,7 @@ _eqptool() {
         _eqptool_formats "${COMP_WORDS[0]}" "$command"
         return
         ;;
-      -u | --units | --name) return ;;
+      -u | --units | --name | --fields) return ;;
       --remove)
         if [[ -n $orphans ]]; then
           _eqptool_kept "${COMP_WORDS[0]}" --orphans
@@ -261,10 +262,11 @@ _eqptool() {
     return
   fi
   case $command:${#arguments[@]} in
-    export:0 | import:0 | diff:[01] | show:0 | list:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
+    export:0 | import:0 | diff:[01] | show:0 | list:0 | set:0 | copy:0 | merge:[012]) _eqptool_files "$eqp" ;;
     kept:0) [[ -n $orphans ]] || _eqptool_files "$eqp" ;;
     import:1) _eqptool_formats "${COMP_WORDS[0]}" import --files ;;
     show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
+    copy:*) _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
     set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;
     set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
   esac

@@ -246,8 +246,8 @@ TYPES = ("Air-Defense", "Air\\ Transport", "Anti-Aircraft", "Anti-Tank", "Artill
          "Sea\\ Transport", "Submarine", "Tactical\\ Bomber", "Tank")
 # fmt: off
 COMPLETIONS = (
-    Completion("eqptool ",                          ("--help", "--version", "diff", "export", "import", "kept",
-                                                     "list", "merge", "set", "show")),
+    Completion("eqptool ",                          ("--help", "--version", "copy", "diff", "export", "import",
+                                                     "kept", "list", "merge", "set", "show")),
     Completion("eqptool ex",                        ("export",)),
     Completion("eqptool export ",                   EQP_FILES),
     Completion("eqptool export A.EQP --f",          ("--format",)),
@@ -309,7 +309,7 @@ COMPLETIONS = (
     Completion("eqptool list -s A.EQP --sort Rel",  ("ReleaseDate",)),
     Completion("eqptool show A.EQP --where Cos",    ("Cost=",)),
     Completion("eqptool export A.EQP -c Co",        ("Cost",)),
-    Completion("eqptool set A.EQP 3 -",             ("--dry-run", "--force", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
+    Completion("eqptool set A.EQP 3 -",             ("--clamp", "--dry-run", "--force", "--help", "--name", "--shown", "--units", "--where", "-h", "-n", "-s", "-u", "-w")),
     Completion("eqptool set A.EQP 3 ",              ("AirAttack=", "AirCapability=", "AirDefense=", "AirStat=",
                                                      "AnimationNumber=", "CloseDefense=", "Cost=",
                                                      "GroundDefense=", "HardAttack=", "ImageNumber=", "Initiative=",
@@ -335,6 +335,15 @@ COMPLETIONS = (
     Completion("eqptool set -s A.EQP 3 Cost =",     ()),
     Completion("eqptool set -s A.EQP 3 ReleaseDate = 5", ()),
     Completion("eqptool set -s A.EQP 3 Type = Tank Cost = 2 Mov", ("Movement=", "MovementType=")),
+    # copy: a file, then units by name as show takes them; --fields takes a list of its own.
+    Completion("eqptool cop",                       ("copy",)),
+    Completion("eqptool copy ",                     EQP_FILES),
+    Completion("eqptool copy NAMES.EQP Pa",         ("Palo\\ Tank\\ Mk4", "Palo\\ Tank\\ Mk5")),
+    Completion("eqptool copy NAMES.EQP Recon R",    ("Recon",)),
+    Completion("eqptool copy NAMES.EQP 1 --fields ", ()),
+    Completion("eqptool copy --fields Cost NAMES.EQP R", ("Recon",)),
+    Completion("eqptool copy NAMES.EQP 1 2 -",      ("--dry-run", "--fields", "--force", "--help", "--with-name", "-h",
+                                                     "-n")),
     Completion("eqptool merge A.EQP b.eqp ",        EQP_FILES),
     Completion("eqptool merge A.EQP b.eqp A.EQP -o ", EQP_FILES),
     # kept: a file, or none after --orphans; after --remove the numbers of the copies listed (none here).
