@@ -14,9 +14,14 @@ namespace kest {
 /// `session` must hold the loaded file. KeyboardClosed passes through.
 void RunProgram(Console& console, Session& session);
 
-/// Writes the steps made since the last call to the journal and makes them last; the first
+/// Writes the steps made since the last call to the journal and has them made to last (off the
+/// key path where the journal syncs aside); the first
 /// failure of a run is kept for the note at the end. Opened read-only, writes nothing.
 void SyncSessionJournal(Session& session);
+
+/// Waits for the journal's syncs in flight, as leaving, saving and rescuing do; a failed one is the
+/// journal's failure, kept for the note at the end as a failed write is.
+void WaitForJournalSyncs(Session& session);
 
 /// The note for standard error at the end when the journal failed in this run: that it could not
 /// be written, and whether it was again later; empty when it never failed.

@@ -112,6 +112,7 @@ bool SaveAsChecked(Console& console, Session& session) {
 }  // namespace
 
 bool SaveSession(Console& console, Session& session) {
+  WaitForJournalSyncs(session);  // the journal's syncs in flight end before the file is written
   try {
     for (int attempt = 1;; ++attempt) {
       try {

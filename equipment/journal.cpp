@@ -24,8 +24,24 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
   return step;
 }
 
+/// Ends the worker of `journal`'s handle, so that the handle can be closed.
+void StopWorker(Journal& journal) {
+  if (journal.worker != nullptr) StopSyncWorker(*journal.worker);
+  journal.worker.reset();
+}
+
+/// Keeps a failed sync of the worker as the journal's failure: the records it was to make durable
+/// may be lost to a power cut, so a new journal will take all that differs.
+void NoteSyncFailure(Journal& journal, int error) {
+  if (error == 0) return;
+  journal.problem = SystemReason(error);
+  journal.behind = true;
+  journal.syncFailed = true;
+}
+
 /// Closes `journal`'s handle and removes its names.
 void Discard(Journal& journal, FileSystem& files) {
+  StopWorker(journal);
   if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is being given up");
   journal.handle = -1;
   // A journal without a whole header is never read as one, so one that will not go does no harm.
@@ -99,9 +115,19 @@ void RemoveLeftBehind(Journal& journal, FileSystem& files) {
   for (const std::string& path : std::exchange(journal.unremoved, {})) RemoveOrKeep(journal, files, path);
 }
 
-/// Appends `records` to the open journal and syncs them; a failure cuts off what part of them landed.
+/// Appends `records` to the open journal and syncs them, or asks the worker to; a failure cuts off
+/// what part of them landed.
 int Append(Journal& journal, FileSystem& files, const std::string& records) {
   int error = files.WriteAt(journal.handle, records.data(), records.size(), journal.end);
+  if (error == 0 && journal.syncAside) {
+    // Written, the records are in the kernel: a kill -9 cannot lose them. The disk is the worker's.
+    if (journal.worker == nullptr) {
+      journal.worker = std::make_shared<SyncWorker>();
+      StartSyncWorker(*journal.worker, files, journal.handle);
+    }
+    AskForSync(*journal.worker);
+    return 0;
+  }
   if (error == 0) error = files.SyncData(journal.handle);
   // A torn record would end what is read, and one not synced is not safe: cut it off.
   if (error != 0 && files.SetLength(journal.handle, journal.end) != 0) RemoveJournal(journal, files);
@@ -116,8 +142,14 @@ std::string RecordsOf(const std::vector<HistoryStep>& steps) {
 
 }  // namespace
 
+void FinishJournalSyncs(Journal& journal) {
+  if (journal.worker != nullptr) NoteSyncFailure(journal, WaitForSyncs(*journal.worker));
+}
+
 void RemoveJournal(Journal& journal, FileSystem& files) {
   RemoveLeftBehind(journal, files);
+  StopWorker(journal);  // a handle is never closed under a sync in flight
+  journal.syncFailed = false;
   if (journal.path.empty()) return;
   if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is no longer needed");
   RemoveOrKeep(journal, files, journal.path);
@@ -150,6 +182,8 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     journal.behind = false;
     return;
   }
+  // A sync of the worker that failed since the last call is this journal's failure.
+  if (journal.worker != nullptr) NoteSyncFailure(journal, TakeSyncFailure(*journal.worker));
   if (steps.empty() && !lost) return;  // a key that changed nothing writes nothing
   if (lost || journal.behind) steps = {CatchUpStep(journal, history, table)};
   RemoveLeftBehind(journal, files);
@@ -162,7 +196,8 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
   };
   std::string records = RecordsOf(steps);
   int error = 0;
-  if (journal.handle >= 0 && journal.end + static_cast<std::int64_t>(records.size()) <= kJournalFreshAfter) {
+  if (journal.handle >= 0 && !journal.syncFailed &&
+      journal.end + static_cast<std::int64_t>(records.size()) <= kJournalFreshAfter) {
     error = Append(journal, files, records);
     if (error == 0) {
       journal.end += static_cast<std::int64_t>(records.size());
@@ -176,7 +211,7 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     steps = {CatchUpStep(journal, history, table)};
     records = RecordsOf(steps);
   }
-  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved)};
+  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved), .syncAside = journal.syncAside};
   error = Create(fresh, files, fileName, loaded, places, records);
   if (error == 0) {
     RemoveJournal(journal, files);
