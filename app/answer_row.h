@@ -35,14 +35,14 @@ struct AnswerKey {
 
 /// The row `choice` is shown on, when the answers are on `row`.
 template <class Answer>
-constexpr int RowOf(const AnswerChoice<Answer>& choice, int row) {
+[[nodiscard]] constexpr int RowOf(const AnswerChoice<Answer>& choice, int row) {
   return choice.row != 0 ? choice.row : row;
 }
 
 /// Shows `choices` on `row`, number `first` highlighted, and waits on `keys` (`own` first) for an
 /// answer. Left and Right go through the answers in their order, whatever row each is on.
 template <class Answer, std::size_t N>
-Answer ChooseAnswer(Console& console, FocusRows focus, int row,
+[[nodiscard]] Answer ChooseAnswer(Console& console, FocusRows focus, int row,
                     std::type_identity_t<std::span<const AnswerChoice<Answer>>> choices,
                     const KeyTable<AnswerKey<Answer>, N>& keys, std::span<const OwnKey> own = {}, int first = 0) {
   TextScreen& screen = console.screen;

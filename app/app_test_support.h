@@ -17,7 +17,7 @@ namespace kest {
 
 /// The list position on `unit` with list column `firstColumn` first, as a table of cases spells it out;
 /// the slots the table gives must be the ones the position makes of them.
-constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
+[[nodiscard]] constexpr ListPosition At(int unit, int firstColumn, int columnSlot, int rowSlot) {
   const ListPosition position(unit, firstColumn);
   if (position.ColumnSlot() != columnSlot || position.RowSlot() != rowSlot) {
     throw std::logic_error("a case's slots are not those of its unit and first column");
@@ -30,7 +30,7 @@ inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
 
 /// A session of `n` units named "Unit 1" to "Unit n", filled with NULs to 20, loaded from a file of
 /// those units at kNamedUnitsFile in memory, where the journal goes too.
-inline Session NamedUnits(int n) {
+[[nodiscard]] inline Session NamedUnits(int n) {
   auto files = std::make_shared<MemoryFileSystem>();
   Session session;
   session.units = NamedUnitTable(n);
@@ -44,7 +44,7 @@ inline Session NamedUnits(int n) {
 }
 
 /// A session loaded from a generated file of `n` units, written at `fileName`.
-inline Session LoadedSession(const std::string& fileName, int n) {
+[[nodiscard]] inline Session LoadedSession(const std::string& fileName, int n) {
   Session session;
   session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
   session.EquipmentFileName = fileName;

@@ -34,18 +34,18 @@ struct ChangeLine {
 };
 
 /// Each unit that differs from the file as loaded or last saved: the file's record before, the unit now after.
-HistoryStep UnsavedChanges(const UnitHistory& history, const UnitTable& units);
+[[nodiscard]] HistoryStep UnsavedChanges(const UnitHistory& history, const UnitTable& units);
 
 /// The window's lines: each changed unit in the order of `changes`, followed by its changed fields in form order.
-std::vector<ChangeLine> ChangeLines(const HistoryStep& changes);
+[[nodiscard]] std::vector<ChangeLine> ChangeLines(const HistoryStep& changes);
 
 /// The text of `line`: "Unit 12  NAME", or "Label: old -> new" with the code page's arrow, marked
 /// " (both)" when `bothChanged` lists its field.
-std::string ChangeLineText(const ChangeLine& line, const HistoryStep& changes,
+[[nodiscard]] std::string ChangeLineText(const ChangeLine& line, const HistoryStep& changes,
                            std::span<const MergeConflict> bothChanged = {});
 
 /// The form's label of a field as the merge names it ("name", a UnitStats field, RawByte31): "Cost", "Byte 31".
-std::string FieldLabel(std::string_view field);
+[[nodiscard]] std::string FieldLabel(std::string_view field);
 
 /// Where Enter in the window goes: a unit, and a field of its form (0: the unit in the list).
 struct ChangePlace {
@@ -55,7 +55,7 @@ struct ChangePlace {
 
 /// Runs the window over the list on the session's unsaved changes: Up and Down move through the lines,
 /// Enter gives the place of the selected one, Escape gives nothing. Covered with the list's red either way.
-std::optional<ChangePlace> ShowChanges(Console& console, const Session& session);
+[[nodiscard]] std::optional<ChangePlace> ShowChanges(Console& console, const Session& session);
 
 /// Runs the window on what restoring a kept copy would change, `bothChanged` marked, before anything is
 /// restored: Up and Down move, Escape goes back. Covered with the list's red.

@@ -13,6 +13,6 @@ enum class DiskAnswer { Merge, Overwrite, Cancel };
 /// Says that `fileName` was changed on disk with `differingUnits` units differing
 /// from what was loaded, and lets the user choose: Left and Right move the
 /// highlight (round), Enter takes it, Escape cancels. Opens on Merge; covered afterwards.
-DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits);
+[[nodiscard]] DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int differingUnits);
 
 }  // namespace kest

@@ -15,11 +15,13 @@ Options may stand before or after the file name.
 The file name
   Everything after the program name but the options is one name, blanks
   included. A name without a full stop gets ".EQP"; no name at all opens
-  VEDODOZI.EQP. The name is tried in capitals, then as typed, then as the one
-  file of its folder that matches it in any letter case. The file must start
-  with the record named "RESERVED".
+  VEDODOZI.EQP. A whole name (with its own extension) that is there as typed
+  is the file opened; else the name is tried in capitals, then as typed, then
+  as the one file of its folder that matches it in any letter case. The file
+  must start with the record named "RESERVED".
 
-Keys (F1 or ? shows the keys of the screen in front; any key closes it)
+Keys (F1 or ? shows the keys of the screen in front, F1 or Ctrl+G where ? is
+text; any key closes it)
   title           any key continues
   unit list       arrows move the highlight (Up on the first unit goes to the
                   last); Home and End go to the first and last unit; Page Up
@@ -27,9 +29,13 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
                   Right); Enter opens the unit in the editor
                   / finds a unit whose name holds the text typed, in any letter
                   case: Enter goes to the next one after the highlight, round
-                  past the end, Escape closes; n and N find the next and the
-                  previous one again; a digit opens "Go to unit:", where Enter
-                  on a unit's number highlights it
+                  past the end, Escape closes; Enter on nothing typed finds the
+                  last find again, Up and Down bring back earlier ones; a text
+                  with = ! < > ~ or | finds by values, as eqptool selects units
+                  in the values the form shows: Cost>2000, Type=Tank|Recon,
+                  Name~tank, several joined with blanks; n and N find the next
+                  and the previous one again; a digit opens "Go to unit:",
+                  where Enter on a unit's number highlights it
                   c copies the unit, p or Insert pastes the copy onto it
                   u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes
                   it; = lists the changed units, old and new; Enter goes to one
@@ -42,7 +48,8 @@ Keys (F1 or ? shows the keys of the screen in front; any key closes it)
   value           Up and Down change it (round at both ends), Left and Right
                   choose the month or the year of a release date, Enter keeps
                   it, Escape puts it back
-  name            type letters, digits, blank , . : - (up to 16),
+  name            type letters, digits, blank , . : - (up to 16; a note
+                  says when the name is full),
                   Backspace erases, Enter keeps the name, Escape puts the old
                   one back
   Save changes,   y or n answers Yes or No at once (in every Yes/No question);

@@ -7,6 +7,6 @@
 namespace kest {
 
 /// The whole help text, ending in a newline.
-std::string_view HelpText();
+[[nodiscard]] std::string_view HelpText();
 
 }  // namespace kest

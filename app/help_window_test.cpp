@@ -50,7 +50,7 @@ TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
     std::string_view script;  // ^ v < > arrows, E Enter, X Escape, others typed
     std::string_view key, does;
     bool commandLetters = true;
-    bool question = true;  // ? opens it as F1 does
+    bool question = true;  // ? opens it as F1 does; else Ctrl+G does, as ? is text there
   };
   const Case cases[] = {
       {"list", " ", "PgUp/PgDn", "92 units back/on (a screen)"},
@@ -58,6 +58,9 @@ TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
       {"list after a find", " /tigerX", "n/N", "find the next/previous"},
       {"editor", " vE", "PgUp/PgDn", "previous/next unit"},
       {"value prompt", " vEvE", "Up/Down", "change"},
+      // Page Up goes up, a year on in a date: the words go in the order of the keys.
+      {"value prompt, the Page keys", " vEvE", "PgUp/PgDn", "10 up/down"},
+      {"release date prompt, the Page keys", " vEv>vE", "PgUp/PgDn", "a year on/back"},
       {"release date prompt", " vEv>vE", "Left/Right", "month/year"},
       {"Really quit?", " X", "Left/Right", "Yes or No"},
       {"Save changes", " cvpX", "Enter", "answer"},
@@ -78,10 +81,8 @@ TEST(HelpWindow, EachScreenShowsItsKeysAndAnyKeyPutsTheScreenBack) {
     EXPECT_TRUE(SameCells(closed.screen, before.screen)) << c.what << "\n" << closed.screen.Dump();
     EXPECT_EQ(closed.keyLine, before.keyLine) << c.what;
     EXPECT_EQ(closed.session.position, before.session.position) << c.what;
-    if (c.question) {
-      const HelpRun asked(c.script, {Key::Ordinary('?')});
-      EXPECT_TRUE(SameCells(asked.screen, open.screen)) << c.what;
-    }
+    const HelpRun asked(c.script, {c.question ? Key::Ordinary('?') : Key::Ordinary(7)});
+    EXPECT_TRUE(SameCells(asked.screen, open.screen)) << c.what;
   }
 }
 

@@ -19,9 +19,9 @@ enum class Answer { Yes, No, Escape };
 
 /// Prints `question` in the prompt window, drawn already, and lets the user pick Yes or No;
 /// `choice` keeps the highlighted answer however the prompt is left.
-Answer AskPrompt(Console& console, std::string_view question, PromptChoice& choice);
+[[nodiscard]] Answer AskPrompt(Console& console, std::string_view question, PromptChoice& choice);
 
 /// Runs the save and quit prompts over the list; each opens on the answer it was left on.
-LeaveResult LeaveSequence(Console& console, Session& session);
+[[nodiscard]] LeaveResult LeaveSequence(Console& console, Session& session);
 
 }  // namespace kest

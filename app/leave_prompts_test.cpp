@@ -244,6 +244,16 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
   EXPECT_EQ(Leave({keys::Enter, Key::Ordinary('w'), keys::Enter}), LeaveResult::BackToList);
   EXPECT_TRUE(HasUnsavedChanges(session_.history));
   EXPECT_FALSE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+
+  // A copy whose folder cannot be synced says so, and is not taken for one that holds the changes.
+  faulty->refusedPrefix.clear();
+  faulty->failEvery = "SyncFolderOf";
+  ASSERT_EQ(Leave({keys::Enter, Key::Ordinary('w')}), std::nullopt);
+  EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
+  EXPECT_EQ(run_.Text(26, 11, 60), "The file is as it was. A power cut may lose the copy: its   ");
+  EXPECT_EQ(run_.Text(27, 11, 53), "folder could not be synced (" + SystemReason(ENOSPC) + ").");
+  EXPECT_TRUE(std::filesystem::exists(fileName_ + ".unsaved.3"));
+  EXPECT_EQ(std::count(session_.copiesWritten.begin(), session_.copiesWritten.end(), fileName_ + ".unsaved.3"), 0);
 }
 
 // The bytes after the last record come only from the file that was loaded: when it was resized
@@ -264,7 +274,8 @@ TEST_F(LeavePrompts, ACopyWithoutTheBytesAfterTheLastRecordSaysSo) {
   run_.keyboard.onWait = [&] {
     if (run_.keyboard.Remaining() == 1) faulty->writeBudget = -1;  // the failure window waits for W
   };
-  ASSERT_FALSE(run_.ReturnsBeforeKeysRunOut([&](Console& console) { LeaveSequence(console, session_); }));
+  ASSERT_FALSE(run_.ReturnsBeforeKeysRunOut(
+      [&](Console& console) { IgnoreResult(LeaveSequence(console, session_), "the keys run out before an answer"); }));
   EXPECT_EQ(run_.Text(22, 11, 39), "Your changes were written to a new copy");
   EXPECT_EQ(run_.Text(26, 11, 60), "The file was left as it was. The copy lacks the 7 bytes     ");
   EXPECT_EQ(run_.Text(27, 11, 60), "after the last record: the file has changed since.          ");

@@ -64,7 +64,7 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Redo, .action = ListAction::Redo, .hint = {.key = "^Y", .does = "redo"}},
     {.command = Command::Changes, .action = ListAction::Changes, .hint = {.key = "=", .does = "changes"}},
     // The key line has no room for these: the help names them.
-    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name"}, .helpOnly = true},
+    {.command = Command::Find, .action = ListAction::Find, .hint = {.key = "/", .does = "find a name or values"}, .helpOnly = true},
     {.command = Command::FindNext, .action = ListAction::FindAgain,
      .hint = {.key = "n/N", .does = "find the next/previous"}, .helpOnly = true},
     {.command = Command::FindPrevious, .action = ListAction::FindAgain},
@@ -253,9 +253,10 @@ namespace {
 void OpenEditor(Console& console, Session& session, const ListLayout& layout) {
   // Page turns and undos there open other units: the list follows at once, so the
   // highlight, and the unit the key line names, are whole at every key.
-  UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
-             session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
-             session.openedReadOnly);
+  IgnoreResult(UnitEditor(console, session.units, session.position.CurrentUnit(), session.FieldCursor, session.history,
+                          session.ClipboardSlot, [&](int unit) { GoToUnit(session.position, layout, unit); },
+                          session.openedReadOnly),
+               "the list has followed every unit turned to");
 }
 
 /// True for the list's actions that change units: opened read-only they are refused.
@@ -294,26 +295,23 @@ void GoToChange(Console& console, Session& session, const ListLayout& layout) {
   OpenEditor(console, session, layout);
 }
 
-/// "/" asks for a name; n and N look for the last one again, and ask when nothing was looked for
-/// yet or nothing more matches.
+/// "/" asks for a name or values; n and N look for the last find again, and ask when nothing was
+/// looked for yet or nothing more matches.
 void Find(Console& console, Session& session, const ListLayout& layout, const ScreenKey<ListAction>& command,
-          std::string& findText) {
-  const bool again = command.action == ListAction::FindAgain && !findText.empty();
-  std::optional<int> found;
-  if (again) {
-    found = FindUnit(session.units, findText, session.position.CurrentUnit(),
-                     command.command == Command::FindPrevious ? -1 : 1);
-  }
-  if (!found) found = FindPrompt(console, session.units, session.position.CurrentUnit(), findText, again);
+          FindHistory& finds) {
+  const FindAsk ask = command.action == ListAction::Find           ? FindAsk::Prompt
+                      : command.command == Command::FindPrevious ? FindAsk::Previous
+                                                                 : FindAsk::Next;
+  const std::optional<int> found = FindFromList(console, session.units, session.position.CurrentUnit(), finds, ask);
   if (found) GoToUnit(session.position, layout, *found);
 }
 
 /// Whether the list goes on after a command.
 enum class ListGoesOn { Yes, Quit };
 
-/// Acts on one command of the list; `findText` is what the last find looked for.
+/// Acts on one command of the list; `finds` are the finds of this run.
 ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& layout,
-                        const ScreenKey<ListAction>& command, std::string& findText) {
+                        const ScreenKey<ListAction>& command, FindHistory& finds) {
   ListPosition& position = session.position;
   switch (command.action) {
     case ListAction::Copy:
@@ -341,7 +339,7 @@ ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& la
       break;
     case ListAction::Find:
     case ListAction::FindAgain:
-      Find(console, session, layout, command, findText);
+      Find(console, session, layout, command, finds);
       break;
     case ListAction::GoTo:
       if (const std::optional<int> unit = GoToPrompt(console, layout.unitCount, DigitOf(command.command))) {
@@ -370,7 +368,7 @@ ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& la
 
 void ListBrowser(Console& console, Session& session) {
   const ListLayout layout = LayoutOf(UnitCount(session.units));
-  std::string findText;  // what the last find looked for, for n and N
+  FindHistory finds;  // the finds of this run: n and N repeat the last
   for (;;) {
     NormalisePosition(session.position, layout);
     DrawList(console.screen, session, layout);
@@ -380,7 +378,7 @@ void ListBrowser(Console& console, Session& session) {
       DrawWindow(console.screen, window_specs::ListNoteCover);
       continue;
     }
-    if (ActOnCommand(console, session, layout, command, findText) == ListGoesOn::Quit) return;
+    if (ActOnCommand(console, session, layout, command, finds) == ListGoesOn::Quit) return;
   }
 }
 

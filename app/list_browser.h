@@ -21,7 +21,7 @@ struct ListLayout {
 };
 
 /// The layout of a list of `unitCount` units (1 to 32766).
-ListLayout LayoutOf(int unitCount);
+[[nodiscard]] ListLayout LayoutOf(int unitCount);
 
 /// Brings a position into a list of this layout: a unit past the last becomes the last, and a
 /// first column past the last page scrolls back as far as the unit allows.
@@ -35,7 +35,7 @@ void GoToUnit(ListPosition& position, const ListLayout& layout, int unit);
 
 /// Highlights the unit whose name stands at screen (row, column), in the list
 /// columns on screen; false, changing nothing, when no unit stands there.
-bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
+[[nodiscard]] bool PointAtUnit(ListPosition& position, const ListLayout& layout, int row, int column);
 
 /// Moves the highlight three units up or down for a notch of the wheel (WheelUp or WheelDown), keeping the
 /// arrows' rules, and stops at the first and the last unit.

@@ -8,6 +8,7 @@
 #include "app/app_test_support.h"
 #include "app/find_prompt.h"
 #include "app/list_browser.h"
+#include "equipment/labels.h"
 #include "screen/draw_window.h"
 
 namespace kest {
@@ -189,24 +190,24 @@ TEST(FindPrompt, TheWindowTheNoteAndEscape) {
   FindRun open(420, At(30, 1, 2, 7));
   open.Keys("/pan");
   open.Run();
-  EXPECT_EQ(open.Text(22, 24, 34), "╔" + [] { std::string s; for (int i = 0; i < 32; ++i) s += "═"; return s; }() + "╗");
-  EXPECT_EQ(open.Text(24, 27, 10), "Find: pan_");
-  EXPECT_EQ(open.screen.BackgroundAt(24, 30), LightRed & 7);
-  EXPECT_EQ(open.screen.ForegroundAt(24, 33), 14);
-  EXPECT_EQ(open.Text(26, 27, 24), std::string(24, ' '));
+  EXPECT_EQ(open.Text(22, 12, 58), "╔" + [] { std::string s; for (int i = 0; i < 56; ++i) s += "═"; return s; }() + "╗");
+  EXPECT_EQ(open.Text(24, 14, 10), "Find: pan_");
+  EXPECT_EQ(open.screen.BackgroundAt(24, 16), LightRed & 7);
+  EXPECT_EQ(open.screen.ForegroundAt(24, 20), 14);
+  for (int row = 26; row <= 28; ++row) EXPECT_EQ(open.Text(row, 13, 56), std::string(56, ' ')) << row;
   // No match: the note, the text kept for correction, the highlight unchanged.
   FindRun none(420, At(30, 1, 2, 7));
   none.Keys("/zzzE");
   none.Run();
-  EXPECT_EQ(none.Text(26, 27, 24), "No unit name holds that.");
-  EXPECT_EQ(none.Text(24, 27, 10), "Find: zzz_");
+  EXPECT_EQ(none.Text(26, 14, 24), "No unit name holds that.");
+  EXPECT_EQ(none.Text(24, 14, 10), "Find: zzz_");
   EXPECT_EQ(none.session.position, At(30, 1, 2, 7));
   // Typing again clears the note; Backspace erases.
   FindRun corrected(420, At(30, 1, 2, 7));
   corrected.Keys("/zzzE\b\b\btigE");
   corrected.Run();
   EXPECT_EQ(corrected.session.position.CurrentUnit(), 100);
-  // Escape, and Enter on nothing typed, close it leaving the list exactly as it was.
+  // Escape, and Enter on nothing typed before any find, close it leaving the list exactly as it was.
   for (const char* script : {"/tigX", "/E", "/zzzEX"}) {
     FindRun closed(420, At(30, 1, 2, 7));
     closed.Keys(script);
@@ -214,22 +215,114 @@ TEST(FindPrompt, TheWindowTheNoteAndEscape) {
     EXPECT_EQ(closed.session.position, At(30, 1, 2, 7)) << script;
     ExpectSameCells(closed.screen, quiet.screen, script);
   }
-  // n with no match (the found name pasted over) opens the window with the note; N before any
-  // find opens it empty.
+  // n with no match (the found name pasted over) opens the window with the note and the last find as
+  // its default; N before any find opens it empty.
   FindRun again(420, At(30, 1, 2, 7));
   again.Keys("/tigerE^cvpn");
   again.Run();
-  EXPECT_EQ(again.Text(26, 27, 24), "No unit name holds that.");
-  EXPECT_EQ(again.Text(24, 27, 12), "Find: tiger_");
+  EXPECT_EQ(again.Text(26, 14, 24), "No unit name holds that.");
+  EXPECT_EQ(again.Text(24, 14, 15), "Find [tiger]: _");
   FindRun first(420, At(30, 1, 2, 7));
   first.Keys("N");
   first.Run();
-  EXPECT_EQ(first.Text(24, 27, 7), "Find: _");
-  // Escape puts back the text the prompt opened with: n still finds the last text.
+  EXPECT_EQ(first.Text(24, 14, 7), "Find: _");
+  // Escape keeps the finds as they were: n still finds the last one.
   FindRun kept(420);
   kept.Keys("/panzerE/xyzXn");
   kept.Run();
   EXPECT_EQ(kept.session.position.CurrentUnit(), 300);
+}
+
+/// The keys of typing `text`, each character as typed.
+std::vector<Key> Typed(std::string_view text) {
+  std::vector<Key> keys;
+  for (const char c : text) keys.push_back(c == '\n' ? keys::Enter : Key::Ordinary(static_cast<std::uint8_t>(c)));
+  return keys;
+}
+
+/// `parts` one after the other.
+std::vector<Key> Joined(std::initializer_list<std::vector<Key>> parts) {
+  std::vector<Key> keys;
+  for (const std::vector<Key>& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+TEST(FindPrompt, FreshWithTheLastAsDefaultEarlierFindsAndSelectionsOfEveryKind) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;  // from unit 1; "\n" is Enter
+    int unit;               // the unit highlighted at the end
+    std::string_view prompt = {};  // row 24 from column 14 while the prompt is open; empty: closed
+    std::string_view note = {};    // row 26 from column 14
+  };
+  const std::vector<Key> up{keys::Up}, down{keys::Down}, enter{keys::Enter};
+  const Case cases[] = {
+      {"empty, before any find", Typed("/"), 1, "Find: _"},
+      {"Enter on nothing before any find closes", Typed("/\n"), 1},
+      {"the last find as the default", Typed("/panzer\n/"), 5, "Find [panzer]: _"},
+      {"Enter on nothing repeats it", Typed("/panzer\n/\n"), 300},
+      {"typing replaces it", Typed("/panzer\n/tig"), 5, "Find [panzer]: tig_"},
+      {"and finds what was typed", Typed("/panzer\n/tiger\n"), 100},
+      {"n repeats what replaced it", Typed("/panzer\n/tiger\nn"), 100},
+      {"a long default is cut", Typed("/Movement>=10 Type=Tank\n/"), 120, "Find [Movement>=10~]: _"},
+      {"Up recalls the last", Joined({Typed("/panzer\n/tiger\n/"), up}), 100, "Find [tiger]: tiger_"},
+      {"Up twice the one before", Joined({Typed("/panzer\n/tiger\n/"), up, up, enter}), 300},
+      {"Up stops at the first", Joined({Typed("/panzer\n/tiger\n/"), up, up, up}), 100, "Find [tiger]: panzer_"},
+      {"Down comes back", Joined({Typed("/panzer\n/tiger\n/"), up, up, down}), 100, "Find [tiger]: tiger_"},
+      {"Down past the newest is empty", Joined({Typed("/panzer\n/"), up, down}), 5, "Find [panzer]: _"},
+      {"a find made again is the newest once", Joined({Typed("/panzer\n/tiger\n/panzer\n/"), up, up, up}), 300,
+       "Find [panzer]: tiger_"},
+      {"a number above", Typed("/Cost>2000\n"), 150},
+      {"a label", Typed("/Type=Submarine\n"), 250},
+      {"a part of a label", Typed("/Type~sub\n"), 250},
+      {"at least", Typed("/Movement>=10\n"), 77},
+      {"n and N repeat a selection", Typed("/Movement>=10\nn"), 120},
+      {"N goes back", Typed("/Movement>=10\nnN"), 77},
+      {"a part of the name", Typed("/Name~tiger\n"), 100},
+      {"alternatives", Typed("/Type=Submarine|Tank\n"), 120},
+      {"several, all holding", Typed("/Movement>=10 Type=Tank\n"), 120},
+      {"a value with blanks among several", Typed("/TargetType=soft target Cost>2000\n"), 150},
+      {"none holding", Typed("/Cost>3000\n"), 1, "Find: Cost>3000_", "No unit holds all of that."},
+      {"a malformed operator", Typed("/Cost>>5\n"), 1, "Find: Cost>>5_",
+       "column 6: expected a value after \">\", found \">\"; the"},
+      {"an unknown field", Typed("/Movment>3\n"), 1, "Find: Movment>3_",
+       "column 1: unknown field \"Movment\"; did you mean"},
+      {"one of several malformed", Typed("/Cost>2000 Movment>3\n"), 1, "Find: Cost>2000 Movment>3_",
+       "Movment>3: column 1: unknown field \"Movment\"; did you"},
+  };
+  for (const Case& c : cases) {
+    FindRun run(420);
+    UnitAt(run.session.units, 150).Stats.Cost = 180;  // shown as 2,160
+    UnitAt(run.session.units, 250).Stats.Type = unit_type::Submarine;
+    UnitAt(run.session.units, 77).Stats.Movement = 12;
+    UnitAt(run.session.units, 120).Stats.Movement = 10;
+    UnitAt(run.session.units, 120).Stats.Type = unit_type::Tank;
+    for (const Key& key : c.keys) run.Press({key});
+    run.Run();
+    EXPECT_EQ(run.session.position.CurrentUnit(), c.unit) << c.what;
+    if (c.prompt.empty()) {
+      EXPECT_NE(run.Text(22, 12, 1), "╔") << c.what << ": the prompt is still open";
+    } else {
+      EXPECT_EQ(run.Text(24, 14, static_cast<int>(c.prompt.size())), c.prompt) << c.what;
+      EXPECT_EQ(run.Text(26, 14, static_cast<int>(c.note.size())), c.note) << c.what;
+    }
+  }
+}
+
+TEST(FindPrompt, TheHelpOpensOnF1AndCtrlGWhereAQuestionMarkIsText) {
+  for (const Key help : {keys::F1, Key::Ordinary(7)}) {
+    FindRun run(420);
+    run.Keys("/a?");
+    run.Press({help});
+    run.Run();
+    EXPECT_NE(run.screen.Dump().find("Any key closes this window."), std::string::npos) << help.code;
+    EXPECT_NE(run.screen.Dump().find("Type=Tank|Recon"), std::string::npos) << help.code;
+  }
+  FindRun pasted(420);
+  pasted.Keys("/a");
+  pasted.keyboard.Paste("\a");
+  pasted.Run();
+  EXPECT_EQ(pasted.Text(24, 14, 8), "Find: a_") << "a pasted Ctrl+G is no key";
 }
 
 TEST(FindPrompt, PastedTextIsTypedAndCommandLettersAreText) {

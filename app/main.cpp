@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   using namespace kest;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   Session session;
+  session.journal.syncAside = true;  // the disk's files may be synced from the journal's own thread
   // Every refusal is printed here, while the user's shell still owns the terminal.
   session.rescuePlaces = RescuePlacesFromEnvironment();
   const StartupOutcome start = StartUp(arguments, session, std::cout, std::cerr);

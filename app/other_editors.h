@@ -16,12 +16,12 @@ namespace kest {
 enum class OtherEditorAnswer { ReadOnly, OpenAnyway, Quit };
 
 /// The window's lines below its heading: which process, since when, its unsaved changes.
-std::vector<std::string> OtherEditorLines(std::span<const RunningEditor> editors);
+[[nodiscard]] std::vector<std::string> OtherEditorLines(std::span<const RunningEditor> editors);
 
 /// Shows who else has `fileName` open over the list and waits for an answer: Left and Right move
 /// the highlight, Enter takes it, a click takes an answer, r, o and q name one, Escape quits.
 /// Covered with the list's red afterwards. `editors` is not empty.
-OtherEditorAnswer AskAboutOtherEditors(Console& console, const std::string& fileName,
+[[nodiscard]] OtherEditorAnswer AskAboutOtherEditors(Console& console, const std::string& fileName,
                                        std::span<const RunningEditor> editors);
 
 }  // namespace kest

@@ -51,7 +51,8 @@ TEST(OtherEditors, TheWindowSaysWhichProcessSinceWhenAndItsChanges) {
 
   SessionRun run(WithAnotherEditor());
   ASSERT_FALSE(run.Run([](Console& console, Session& session) {
-    AskAboutOtherEditors(console, session.EquipmentFileName, session.runningEditors);
+    IgnoreResult(AskAboutOtherEditors(console, session.EquipmentFileName, session.runningEditors),
+                 "the keys run out before an answer");
   }));
   EXPECT_EQ(run.Text(16, 11, 36), "Another kestedit has this file open:");
   EXPECT_EQ(run.Text(18, 11, 10), "UNITS.EQP ");

@@ -29,7 +29,7 @@ enum class CopyAnswer {
 /// move the highlight, Enter takes it, a click takes an answer, r, v, k, d, a and o name one, Escape
 /// keeps. A copy that cannot be restored offers Keep and Delete only; Keep all and Delete all the
 /// others are offered while more copies follow. Leaves the window drawn.
-CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count);
+[[nodiscard]] CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count);
 
 /// Offers every copy in `session.foundCopies`, newest first, and does what each answer asks;
 /// covered with the list's red afterwards. Does nothing when there is none.
@@ -44,10 +44,10 @@ void RestoreFoundCopy(Session& session, FoundCopy& found);
 void RemoveSavedRestores(Console& console, Session& session);
 
 /// The notes for standard error at the end: each copy that still exists, by name.
-std::vector<std::string> FoundCopyNotes(const Session& session);
+[[nodiscard]] std::vector<std::string> FoundCopyNotes(const Session& session);
 
 /// A file's modification time as FileStatus counts it (from 1970; on Windows from 1601) as the
 /// local date and time: "2026-12-25 09:31:07" (local_time_*.cpp).
-std::string LocalDateTime(std::int64_t nanoseconds);
+[[nodiscard]] std::string LocalDateTime(std::int64_t nanoseconds);
 
 }  // namespace kest

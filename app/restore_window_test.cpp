@@ -406,11 +406,11 @@ TEST_F(RestoreWindowTest, SeveralCopiesAreAnsweredInTurnNewestFirstAndRestoresSt
   EXPECT_FALSE(session_.foundCopies[1].restored);
   EXPECT_TRUE(session_.foundCopies[2].restored);
   // The second restore went on the first: its undo brings back the newest copy's value, not the file's.
-  UndoStep(session_.history, session_.units);
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   EXPECT_EQ(CostOf(4), 66);
   EXPECT_EQ(CostOf(8), UnitAt(loaded_, 8).Stats.Cost);
   EXPECT_TRUE(HasUnsavedChanges(session_.history));
-  UndoStep(session_.history, session_.units);
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   EXPECT_FALSE(HasUnsavedChanges(session_.history));
 }
 
@@ -470,7 +470,7 @@ TEST_F(RestoreWindowTest, ARestoreOfTheCopysChangesGoesOnTheFileAsItIsNow) {
   EXPECT_EQ(CostOf(2), 55);
   EXPECT_EQ(CostOf(4), 77);
   EXPECT_EQ(ChangedUnitCount(session_.history), 1);
-  UndoStep(session_.history, session_.units);
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   EXPECT_TRUE(BuildRecord(UnitAt(session_.units, 4)) == now4);
 }
 
@@ -490,7 +490,7 @@ TEST_F(RestoreWindowTest, AFileChangedSinceTheCopyIsMergedAndKeepsWhatOnlyTheOth
   EXPECT_EQ(CostOf(2), 55);  // the other program's change is kept
   EXPECT_EQ(CostOf(4), 77);
   EXPECT_EQ(ChangedUnitCount(session_.history), 1);
-  UndoStep(session_.history, session_.units);
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   EXPECT_TRUE(RecordBytes(session_.units) == RecordBytes(changed));
 }
 
@@ -546,7 +546,7 @@ bool RemovalChecksTheCopy() {
   MemoryFileSystem disk;
   disk.Put("/c", "listed", 0600);
   KeptCopy copy{.path = "/c"};
-  disk.Status("/c", false, copy.listed);
+  EXPECT_EQ(disk.Status("/c", false, copy.listed), 0);
   disk.Put("/c", "rewritten since", 0600);
   return RemoveKeptCopy(disk, copy) == CopyRemoval::ChangedSince;
 }
@@ -628,15 +628,14 @@ TEST_F(RestoreWindowTest, ARestoreUndoneBeforeASaveKeepsItsCopy) {
   const std::string copy = Rescue([](UnitTable& units) { UnitAt(units, 5).Stats.Cost = 91; });
   FindCopies();
   ASSERT_TRUE(Offer({Typed('r')}));
-  UndoStep(session_.history, session_.units);
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   UnitAt(session_.units, 6).Stats.Cost = 12;  // another change, saved
   RecordChange(session_.history, 6, BuildRecord(UnitAt(loaded_, 6)), BuildRecord(UnitAt(session_.units, 6)));
   ASSERT_TRUE(Run({}, RemoveSavedRestores));
   EXPECT_TRUE(disk_->Has(copy));
   EXPECT_EQ(session_.foundCopies.size(), 1u);
-  // Redone, the save holds it: the copy goes.
-  RedoStep(session_.history, session_.units);
-  UndoStep(session_.history, session_.units);
+  // The other change undone and the copy restored again, the save holds it: the copy goes.
+  EXPECT_NE(UndoStep(session_.history, session_.units), 0);
   RestoreFoundCopy(session_, session_.foundCopies[0]);
   ASSERT_TRUE(Run({}, RemoveSavedRestores));
   EXPECT_FALSE(disk_->Has(copy));

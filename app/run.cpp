@@ -112,6 +112,7 @@ void RunProgram(Console& console, Session& session) {
   // "Really quit?" answered Yes: what was not saved is left behind on purpose. A refused save
   // keeps it until the rescue copy holds it.
   if (!session.saveRefused) RemoveJournal(session.journal, *session.files);
+  WaitForJournalSyncs(session);  // a journal kept for the rescue copy is durable before the program goes
   LeaveScreen(screen);
 }
 
@@ -119,6 +120,11 @@ void SyncSessionJournal(Session& session) {
   if (session.openedReadOnly) return;  // nothing changes, so nothing is journalled
   SyncJournal(session.journal, *session.files, session.history, session.units, session.EquipmentFileName,
               session.loaded, session.rescuePlaces);
+  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+}
+
+void WaitForJournalSyncs(Session& session) {
+  FinishJournalSyncs(session.journal);
   if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
 }
 
@@ -135,6 +141,7 @@ std::string JournalTroubleNote(const Session& session) {
 /// The journal's name when it holds every unsaved change, whole and synced; empty when it does not.
 std::string JournalHoldingChanges(Session& session) {
   SyncSessionJournal(session);
+  WaitForJournalSyncs(session);
   const Journal& journal = session.journal;
   if (journal.path.empty() || journal.handle < 0 || !journal.problem.empty() || journal.behind) return "";
   return journal.path;
@@ -142,6 +149,7 @@ std::string JournalHoldingChanges(Session& session) {
 
 std::string KeepUnsavedChanges(Session& session) {
   if (!HasUnsavedChanges(session.history)) return "";
+  WaitForJournalSyncs(session);  // the journal is not closed or replaced under a sync in flight
   // W in the failure window may have written these very units already: one copy is offered, not two.
   for (const std::string& path : session.copiesWritten) {
     const KeptCopy copy = RescueCopyAt(*session.files, path, session.units);
@@ -161,8 +169,15 @@ std::string KeepUnsavedChanges(Session& session) {
     }
     return "; unsaved changes were lost: " + rescue.problem;
   }
-  RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
+  if (rescue.folderError != 0) {
+    // A copy whose name may not outlast a power cut leaves the journal in place: it holds the same work.
+    const std::string journal = JournalHoldingChanges(session);
+    note += " (its folder could not be synced, so a power cut may lose it: " + SystemReason(rescue.folderError) +
+            (journal.empty() ? ")" : "; the journal " + EscapedText(journal) + " holds them too)");
+  } else {
+    RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once
+  }
   if (rescue.trailingLeftOut > 0) {
     note += " (without the " + std::to_string(rescue.trailingLeftOut) +
             " bytes after the last record: the file is no longer the one loaded)";

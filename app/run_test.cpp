@@ -15,6 +15,7 @@
 #include "equipment/kept_copies.h"
 #include "equipment/provenance.h"
 #include "testing/memory_files.h"
+#include "testing/slow_sync_files.h"
 
 namespace kest {
 namespace {
@@ -151,6 +152,52 @@ TEST(RunProgram, TheJournalHoldsWhatTheScreenShowsAndGoesWhenTheUserLeaves) {
   }
 }
 
+// With the journal's syncs on their own thread behind a slow disk: at each key wait the journal holds
+// every change written, its sync asked for; leaving, saving and rescuing wait for the sync in flight,
+// and no journal or copy is closed, cut or removed under it.
+TEST(RunProgram, EachJournalWriteIsDoneBeforeTheKeyWaitAndItsSyncEndsBeforeTheRunDoes) {
+  struct Case {
+    const char* what;
+    std::initializer_list<Key> leave;  // none: the keys run out, and the changes are rescued
+  };
+  const Case cases[] = {
+      {.what = "quit without saving", .leave = {keys::Escape, keys::Right, keys::Enter, keys::Enter}},
+      {.what = "saved", .leave = {keys::Escape, keys::Enter, keys::Enter}},
+      {.what = "rescued", .leave = {}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string file = folder.File("UNITS.EQP");
+    SessionRun run(LoadedSession(file, 5));
+    const std::shared_ptr<FileSystem> disk = run.session.files;
+    auto slow = std::make_shared<SlowSyncFileSystem>(*disk, std::chrono::milliseconds(300));
+    run.session.files = slow;
+    run.session.journal.syncAside = true;
+    // Unit 1 pasted onto unit 2 (a new journal), then onto unit 3 (appended: the worker's sync).
+    run.Type(" c").Press({keys::Down}).Type("p").Press({keys::Down}).Type("p").Press(c.leave);
+    int waitsWithAJournal = 0;
+    const bool left = run.Run([&](Console& console, Session& session) {
+      run.keyboard.onWait = [&] {
+        if (console.notes.beforeWait) console.notes.beforeWait();
+        if (session.journal.path.empty()) return;
+        ++waitsWithAJournal;
+        EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(session.journal.path)), session.journal.end)
+            << c.what;
+      };
+      RunProgram(console, session);
+    });
+    if (!left) {
+      EXPECT_NE(KeepUnsavedChanges(run.session).find("written to"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(left, c.leave.size() != 0) << c.what;
+    EXPECT_GT(waitsWithAJournal, 0) << c.what;
+    const SlowSyncFileSystem::Counts counts = slow->Now();
+    EXPECT_TRUE(counts.onOtherThread) << c.what;
+    EXPECT_EQ(counts.ended, counts.begun) << c.what;
+    EXPECT_FALSE(counts.touchedUnderSync) << c.what;
+  }
+}
+
 TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   TempFolder folder;
   const std::string file = folder.File("UNITS.EQP");
@@ -176,7 +223,7 @@ TEST(EndedEarly, UnsavedChangesGoToACopyBesideTheFile) {
   // The copy holds the journal's work: the journal goes, so the work is not offered twice.
   SyncSessionJournal(session);
   ASSERT_TRUE(std::filesystem::exists(file + ".journal"));
-  KeepUnsavedChanges(session);
+  EXPECT_EQ(KeepUnsavedChanges(session), "; unsaved changes were written to " + file + ".unsaved.2");
   EXPECT_FALSE(std::filesystem::exists(file + ".journal"));
 }
 
@@ -272,8 +319,9 @@ class HookedKeyboard : public Keyboard {
   std::function<void()> beforeWait_;
 };
 
-// What a kill -9 during a key wait finds must be on the disk already: each write of the journal is
-// followed by a sync of it before the program waits, and what the journal holds is what was shown.
+// What a kill -9 during a key wait finds must be written already; where the journal syncs inline (a
+// file system only one thread may call), each write is synced before the program waits too, and what
+// the journal holds is what was shown.
 TEST(NoCrashCopy, EachJournalWriteIsSyncedBeforeTheNextKeyWait) {
   FullDisk disk;
   const UnitTable loaded = disk.session.units;
@@ -447,6 +495,25 @@ TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
     EXPECT_NE(note.find(c.journalled && !c.lastWriteFails ? noCopy : SystemReason(EACCES)), std::string::npos)
         << c.what << ": " << note;
     EXPECT_EQ(disk.memory.Has(journal), c.journalled) << c.what;
+  }
+}
+
+TEST(EndedEarly, ACopyWhoseNameMayNotLastLeavesTheJournalAndSaysWhy) {
+  const std::string journal = std::string(FullDisk::kFile) + ".journal";
+  for (const bool syncs : {true, false}) {
+    FullDisk disk;
+    Session& session = disk.session;
+    UnitAt(session.units, 5).Stats.Range = 9;
+    MakeUnsaved(session.history, session.units);
+    SyncSessionJournal(session);
+    ASSERT_TRUE(disk.memory.Has(journal));
+    disk.faulty->failEvery = syncs ? "" : "SyncFolderOf";
+    const std::string note = KeepUnsavedChanges(session);
+    const std::string written = "; unsaved changes were written to " + std::string(FullDisk::kFile) + ".unsaved";
+    EXPECT_EQ(note, syncs ? written
+                          : written + " (its folder could not be synced, so a power cut may lose it: " +
+                                SystemReason(ENOSPC) + "; the journal " + journal + " holds them too)");
+    EXPECT_EQ(disk.memory.Has(journal), !syncs);
   }
 }
 

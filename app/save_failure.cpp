@@ -88,13 +88,19 @@ void ShowSaveFailure(Console& console, Session& session, std::string_view failur
   }
   const RescueResult copy =
       WriteRescue(*session.files, session.units, session.loaded, fileName, session.rescuePlaces);
-  if (copy.written) session.copiesWritten.push_back(copy.path);
+  // A copy whose name may not outlast a power cut is not counted as holding the changes at the end.
+  if (copy.written && copy.folderError == 0) session.copiesWritten.push_back(copy.path);
   // A copy that lacks the file's bytes after the last record must say so: they are not in it.
-  const std::string detail =
+  std::string detail =
       copy.trailingLeftOut > 0
           ? "The file was left as it was. The copy lacks the " + std::to_string(copy.trailingLeftOut) +
                 " bytes after the last record: the file has changed since."
           : "The file was left as it was; the copy is offered when the file is next opened.";
+  // The window has two lines for it: the cause goes last, where a long one keeps it.
+  if (copy.folderError != 0) {
+    detail = "The file is as it was. A power cut may lose the copy: its folder could not be synced (" +
+             SystemReason(copy.folderError) + ").";
+  }
   ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
                                                    .fileName = copy.path,
                                                    .detail = detail,

@@ -30,10 +30,10 @@ inline constexpr int kMessageWidth = 60;
 
 /// `text` in lines of at most kMessageWidth, broken at blanks where it can be. When it
 /// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
-std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount);
+[[nodiscard]] std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount);
 
 /// `count` and the words for that many: "1 unit differs", "3 units differ".
-std::string CountedText(std::size_t count, std::string_view one, std::string_view many);
+[[nodiscard]] std::string CountedText(std::size_t count, std::string_view one, std::string_view many);
 
 /// Draws a message window with its lines over the list; the keys are the caller's.
 void DrawMessage(TextScreen& screen, const MessageLines& message);

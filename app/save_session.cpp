@@ -33,7 +33,8 @@ void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile
 void CreateAgain(Console& console, Session& session) {
   const std::int64_t lost = session.loaded.TrailingBytes();
   const std::string bytes = session.loaded.head + RecordBytes(session.units);
-  CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777);
+  IgnoreResult(CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777),
+               "the file is read again below");
   session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
   MarkSaved(session.history);
   CoverPrompt(console);
@@ -114,6 +115,7 @@ bool SaveAsChecked(Console& console, Session& session) {
 }  // namespace
 
 bool SaveSession(Console& console, Session& session) {
+  WaitForJournalSyncs(session);  // the journal's syncs in flight end before the file is written
   try {
     for (int attempt = 1;; ++attempt) {
       try {

@@ -15,10 +15,10 @@ namespace kest {
 /// file is created again; a replaced or unusable one, or a failed save, shows
 /// why in a window and leaves the changes pending. Called from the save
 /// prompt, which it covers before any window of its own.
-bool SaveSession(Console& console, Session& session);
+[[nodiscard]] bool SaveSession(Console& console, Session& session);
 
 /// When a save was refused and the changes are still unsaved at the end, writes them to a
 /// rescue copy and gives the line that says so (or why that failed); empty otherwise.
-std::string LeaveAfterRefusedSave(Session& session);
+[[nodiscard]] std::string LeaveAfterRefusedSave(Session& session);
 
 }  // namespace kest

@@ -37,8 +37,8 @@ class SaveSessionTest : public testing::Test {
   void EditOnDisk(std::int64_t offset, const std::string& bytes) {
     int handle = -1;
     ASSERT_EQ(disk_->Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
-    disk_->WriteAt(handle, bytes.data(), bytes.size(), offset);
-    disk_->Close(handle);
+    EXPECT_EQ(disk_->WriteAt(handle, bytes.data(), bytes.size(), offset), 0);
+    EXPECT_EQ(disk_->Close(handle), 0);
   }
 
   /// Saves with `keys`; nothing when the keys ran out first.
@@ -300,7 +300,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
     std::string detail;  // rows 26 and 27 joined by a blank
   };
   const Case cases[] = {
-      {"deleted", [](MemoryFileSystem& d) { d.Remove(kFile); }, true,
+      {"deleted", [](MemoryFileSystem& d) { EXPECT_EQ(d.Remove(kFile), 0); }, true,
        "The file had been deleted; it was created again",
        "The 7 bytes that followed the last record are gone."},
       {"replaced", [](MemoryFileSystem& d) { d.Put(kFile, MakeEquipmentFile({.unitCount = 30, .seed = 1})); }, false,
@@ -309,9 +309,9 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       {"no longer one",
        [](MemoryFileSystem& d) {
          int handle = -1;
-         d.Open(kFile, OpenMode::ReadWrite, 0, handle);
-         d.WriteAt(handle, "x", 1, 2);
-         d.Close(handle);
+         EXPECT_EQ(d.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+         EXPECT_EQ(d.WriteAt(handle, "x", 1, 2), 0);
+         EXPECT_EQ(d.Close(handle), 0);
        },
        false, "Could not save the file", "another program changed it, and it is no longer an equipment file"},
   };
@@ -341,7 +341,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       expected[RecordOffset(2) + 21] = 99;
       EXPECT_TRUE(Disk() == expected) << c.what;
       FileStatus status;
-      disk_->Status(kFile, true, status);
+      EXPECT_EQ(disk_->Status(kFile, true, status), 0);
       EXPECT_EQ(status.permissions, 0604u) << c.what;
     } else {
       EXPECT_TRUE(Disk() == before) << c.what;
@@ -366,8 +366,8 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
       expected[RecordOffset(2) + 21] = 99;
       EXPECT_TRUE(disk_->Bytes(rescue) == expected) << c.what;
       EXPECT_TRUE(Disk() == before) << c.what;
-      disk_->Remove(rescue);
-      disk_->Remove(rescue + ".origin");
+      EXPECT_EQ(disk_->Remove(rescue), 0);
+      EXPECT_EQ(disk_->Remove(rescue + ".origin"), 0);
     }
   }
 }

@@ -67,9 +67,9 @@ Session ChangedOnDisk() {
   session.units = CreateUnitTable(421);
   LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded);
   int handle = -1;
-  disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle);
-  disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22);
-  disk->Close(handle);
+  EXPECT_EQ(disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle), 0);
+  EXPECT_EQ(disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22), 0);
+  EXPECT_EQ(disk->Close(handle), 0);
   return session;
 }
 
@@ -97,13 +97,13 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
        Line("Up/Down change  Esc undo  F1 help", "UNITS.EQP  unit 2 of 420")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
-       Line("type letters  Backspace erase  Esc undo  F1 help", "UNITS.EQP  unit 2 of 420")},
+       Line("type letters  Backspace erase  Esc undo  F1/^G help", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
        Line(kList, "UNITS.EQP  unit 2 of 420")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
       {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line("y/n Yes/No  Esc back  F1 help", kChangedUnit)},
-      {"find prompt", " v/ti", {.top = 22, .bottom = 29, .row = 24},
-       Line("type part of a name  Esc close  F1 help", "UNITS.EQP  unit 2 of 420")},
+      {"find prompt", " v/ti", {.top = 22, .bottom = 31, .row = 24},
+       Line("type a name or Cost>2000  Esc close  F1/^G help", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the find prompt", " v/tiX", {.top = 5, .bottom = 5, .row = 5},
        Line(kList, "UNITS.EQP  unit 2 of 420")},
       {"help window over the list", " v?", {.top = 15, .bottom = 36, .row = 17},

@@ -52,7 +52,7 @@ struct Session {
   std::vector<std::string> copiesWritten;  ///< rescue copies written after a failed save; a save of the same units removes them
   std::vector<FoundCopy> foundCopies;  ///< kept copies of the file from earlier runs that still exist, newest first
   bool fileReadOnly = false;      ///< the file would not open for writing at start
-  Journal journal;                ///< the unsaved steps on disk, synced before each wait for a key
+  Journal journal;                ///< the unsaved steps on disk, written before each wait for a key and synced aside
   std::string journalTrouble;     ///< why the journal first failed in this run; empty while it never did
   bool noCrashCopyTold = false;   ///< the window has said that no journal holds the unsaved changes
   std::vector<RunningEditor> runningEditors;  ///< other editors that had the file open at start

@@ -64,7 +64,7 @@ bool ExactlyThere(FileSystem& files, const std::string& name) {
 bool OpensForWriting(FileSystem& files, const std::string& name) {
   int handle = -1;
   if (files.Open(name, OpenMode::ReadWrite, 0, handle) != 0) return false;
-  files.Close(handle);
+  IgnoreResult(files.Close(handle), "nothing was written");
   return true;
 }
 
@@ -113,6 +113,8 @@ NameCandidates CandidateNames(std::string_view typed) {
 
 ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed) {
   const NameCandidates candidates = CandidateNames(typed);
+  // A name typed whole that is there is the file the user means, even beside its capitals spelling.
+  if (candidates.asTyped == typed && ExactlyThere(files, candidates.asTyped)) return {.name = candidates.asTyped};
   if (ExactlyThere(files, candidates.capitals)) return {.name = candidates.capitals};
   if (ExactlyThere(files, candidates.asTyped)) return {.name = candidates.asTyped};
   // On a file system that ignores letter case this finds the file's own

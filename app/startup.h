@@ -22,10 +22,10 @@ inline constexpr std::string_view kUsageLines =
     "\nUsage: kestedit <equipmentfile.eqp>\nExample: kestedit vedodozi.eqp\n\n";
 
 /// The version this program was built as, e.g. "0.1.0".
-std::string_view ProgramVersion();
+[[nodiscard]] std::string_view ProgramVersion();
 
 /// The arguments after the program name as one name: joined with single blanks, leading blanks skipped.
-std::string JoinArguments(std::span<const std::string> arguments);
+[[nodiscard]] std::string JoinArguments(std::span<const std::string> arguments);
 
 /// What the command line asks for.
 struct CommandLine {
@@ -37,7 +37,7 @@ struct CommandLine {
 
 /// Takes the arguments after the program name apart: -h/--help and -V/--version anywhere (the first
 /// option decides), "--" ends the options, any other word starting with "-" is an unknown option.
-CommandLine ParseCommandLine(std::span<const std::string> arguments);
+[[nodiscard]] CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 /// The two spellings of a typed name that are tried first.
 struct NameCandidates {
@@ -46,7 +46,7 @@ struct NameCandidates {
 };
 
 /// The candidates for `typed`: the default name when it is empty, ".EQP" appended when it has no full stop.
-NameCandidates CandidateNames(std::string_view typed);
+[[nodiscard]] NameCandidates CandidateNames(std::string_view typed);
 
 /// The name a typed name resolves to.
 struct ResolvedName {
@@ -54,10 +54,11 @@ struct ResolvedName {
   std::string problem;  ///< set when several files match in other letter case
 };
 
-/// Capitals if its folder holds that exact name, else as typed, else a single
+/// The typed name if it has its own extension and its folder holds that exact name, else
+/// capitals if its folder holds that exact name, else as typed, else a single
 /// match in other letter case in its folder (on Windows, whose file systems
 /// ignore case, the file's own spelling), else whichever of the two opens.
-ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed);
+[[nodiscard]] ResolvedName ResolveEquipmentFileName(FileSystem& files, std::string_view typed);
 
 /// What main does once start-up is over.
 struct StartupOutcome {
@@ -68,7 +69,7 @@ struct StartupOutcome {
 /// Reads the arguments, resolves, checks and loads the file into `session`;
 /// usage lines and -h/--help/-V/--version go to `out`, the reason for any refusal to `err`;
 /// an unknown option is one line on `err` and status 2.
-StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
+[[nodiscard]] StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
 
 /// Switches to 80 x 50 and draws the title screen over the shade pattern.

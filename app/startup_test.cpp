@@ -166,7 +166,7 @@ struct ResolveCase {
   bool ambiguous = false;
 };
 
-TEST_F(InTempFolder, ResolvesCapitalsThenAsTypedThenOneMatchInAnyCase) {
+TEST_F(InTempFolder, ResolvesAWholeNameThenCapitalsThenAsTypedThenOneMatchInAnyCase) {
   const ResolveCase cases[] = {
       {.files = {"UNITS.EQP"}, .typed = "units", .name = "UNITS.EQP"},
       {.files = {"UNITS.EQP", "units.EQP"}, .typed = "units", .name = "UNITS.EQP"},
@@ -180,6 +180,13 @@ TEST_F(InTempFolder, ResolvesCapitalsThenAsTypedThenOneMatchInAnyCase) {
       {.files = {"sub/Units.Eqp"}, .typed = "sub/units", .name = "sub/Units.Eqp"},
       {.files = {"UNITS"}, .typed = "./units", .name = "./UNITS"},
       {.files = {"UNITS.EQP.bak"}, .typed = "units", .name = "UNITS.EQP"},
+      // A whole name that is there opens, beside its capitals too; an added ".EQP" keeps capitals first.
+      {.files = {"U.EQP", "u.eqp"}, .typed = "u.eqp", .name = "u.eqp"},
+      {.files = {"U.EQP", "u.eqp"}, .typed = "U.EQP", .name = "U.EQP"},
+      {.files = {"UNITS.EQP", "units.EQP"}, .typed = "units.EQP", .name = "units.EQP"},
+      {.files = {"UNITS.DAT", "units.dat"}, .typed = "units.dat", .name = "units.dat"},
+      {.files = {"sub/U.EQP", "sub/u.eqp"}, .typed = "sub/u.eqp", .name = "sub/u.eqp"},
+      {.files = {"U.EQP"}, .typed = "u.eqp", .name = "U.EQP"},
   };
   for (const ResolveCase& c : cases) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
@@ -333,7 +340,7 @@ std::string CutShortSave() {
   LoadedFile loaded;
   LoadUnits(disk, table, "UNITS.EQP", loaded);
   for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), "it throws"), SimulatedCrash);
   EXPECT_NE(ReadFileBytes("UNITS.EQP"), bytes);
   return bytes;
 }

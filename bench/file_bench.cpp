@@ -41,7 +41,8 @@ void BM_SaveUnits(benchmark::State& state) {
   kest::LoadedFile loaded;
   kest::LoadUnits(disk, table, path, loaded);
   for (auto _ : state) {
-    kest::WriteUnitsInPlace(disk, table, path, nullptr);  // includes the flush to disk
+    // Includes the flush to disk.
+    kest::IgnoreResult(kest::WriteUnitsInPlace(disk, table, path, nullptr), "a plain save has no notes");
   }
   state.SetComplexityN(units);
   ::unlink(path.c_str());

@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "equipment/disk_file_system.h"
 #include "equipment/equipment_file.h"
 #include "equipment/journal.h"
 #include "equipment/unit_tables.h"
+#include "testing/slow_sync_files.h"
 #include "tools/demo_file.h"
 
 namespace {
@@ -77,6 +80,26 @@ void BM_JournalCreatedAndRemoved(benchmark::State& state) {
   state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
 }
 
+/// The key after a change on a disk whose every sync takes 20 ms: the step appended to the journal,
+/// its sync inline (argument 0) or asked of the journal's worker thread (argument 1). Compare the
+/// second with a cursor move (term_bench.py, peer_bench.py): the key reader never waits for the disk.
+void BM_JournalStepOnSlowDisk(benchmark::State& state) {
+  JournalBench bench;
+  kest::SlowSyncFileSystem slow(bench.disk, std::chrono::milliseconds(20));
+  bench.journal.syncAside = state.range(0) != 0;
+  bench.Step(1);
+  kest::SyncJournal(bench.journal, slow, bench.history, bench.table, bench.path, bench.loaded, bench.places);
+  int unit = 1;
+  for (auto _ : state) {
+    bench.Step(unit % 420 + 1);
+    kest::SyncJournal(bench.journal, slow, bench.history, bench.table, bench.path, bench.loaded, bench.places);
+    ++unit;
+  }
+  kest::RemoveJournal(bench.journal, slow);  // waits for the last sync
+  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+}
+
+BENCHMARK(BM_JournalStepOnSlowDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_JournalStepSynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JournalCreatedAndRemoved)->Unit(benchmark::kMicrosecond);
 

@@ -29,6 +29,7 @@ constexpr SequenceKey kSequenceKeys[] = {
     {.introducer = "[", .final = 'E', .key = keys::KeypadFive},
     {.introducer = "[", .final = 'G', .key = keys::KeypadFive},  // the keypad's 5 on the Linux console
     {.introducer = "[", .final = 'Z', .key = keys::ShiftTab},
+    {.introducer = "[", .number = 4, .final = 'h', .key = keys::Insert},  // st's Insert, read as a plain key
     {.introducer = "[", .final = 'P', .key = keys::F1},  // F1 to F4 in their modified form
     {.introducer = "[", .final = 'Q', .key = keys::F2},
     {.introducer = "[", .final = 'R', .key = keys::F3},
@@ -106,6 +107,8 @@ struct Piece {
   bool pasteStart = false;  // the start of a bracketed paste
   bool pasteEnd = false;
   std::optional<bool> synchronizedUpdate;  // the terminal's answer about the synchronized update
+  bool leftPressed = false;   // `key` is the left button's press: it clicks only once released
+  bool leftReleased = false;  // `key` is a release: the click of a press before it
 };
 
 constexpr Piece kNeedMore{.complete = false};
@@ -184,49 +187,55 @@ std::optional<Key> CsiKey(std::string_view parameters, std::string_view intermed
   int modifier = 1;
   if (!ParseNumbers(parameters, number, modifier, 1)) return std::nullopt;
   if (final == '$') return LookUp("[", number, '~', 2);  // Shift on terminals that end the key with '$'
-  if (final == '~') return LookUp("[", number, '~', modifier);
+  if (final == '~' || final == 'h') return LookUp("[", number, final, modifier);
   // A key named by its final byte has no first parameter, or 1 when a modifier follows.
   if (number != 1) return std::nullopt;
   return LookUp("[", 0, final, modifier);
 }
 
-// The event of a mouse report: button code `button` (xterm's: the low two bits
-// the button, 4 Shift, 8 Alt, 16 Ctrl, 32 motion, 64 the wheel) at `column`
-// and `line`. Only the left button's press and the wheel's two notches are
-// events; releases, motion and the other buttons give none. Modifiers change
-// nothing: the terminal keeps Shift for its own selection.
-std::optional<Key> MouseKey(int button, int column, int line) {
-  if (column < 1 || line < 1 || column > INT16_MAX || line > INT16_MAX) return std::nullopt;
-  switch (button & ~(4 | 8 | 16)) {
-    case 0:
-      return Key::Mouse(MouseAction::Click, line, column);
-    case 64:
-      return Key::Mouse(MouseAction::WheelUp, line, column);
-    case 65:
-      return Key::Mouse(MouseAction::WheelDown, line, column);
-    default:
-      return std::nullopt;
+// The piece of a mouse report: button code `button` (xterm's: the low two bits
+// the button, 3 a release in the oldest form, 4 Shift, 8 Alt, 16 Ctrl, 32 motion,
+// 64 the wheel) at `column` and `line`, `release` when the SGR form says so. The
+// left button clicks where it is released, as buttons do, so a program that ends
+// on a click has read all of it; the wheel's two notches are events at once. Motion
+// and the other buttons give none. Modifiers change nothing: the terminal keeps
+// Shift for its own selection.
+Piece MouseReport(std::size_t length, int button, int column, int line, bool release) {
+  Piece piece{.length = length};
+  if (column < 1 || line < 1 || column > INT16_MAX || line > INT16_MAX) return piece;
+  const int plain = button & ~(4 | 8 | 16);
+  if ((plain == 0 && release) || (plain == 3 && !release)) {
+    piece.key = Key::Mouse(MouseAction::Click, line, column);
+    piece.leftReleased = true;
+  } else if (plain == 0) {
+    piece.key = Key::Mouse(MouseAction::Click, line, column);
+    piece.leftPressed = true;
+  } else if (plain == 64 && !release) {
+    piece.key = Key::Mouse(MouseAction::WheelUp, line, column);
+  } else if (plain == 65 && !release) {
+    piece.key = Key::Mouse(MouseAction::WheelDown, line, column);
   }
+  return piece;
 }
 
 // A mouse report in the SGR form, "b;x;y" after its "<"; `release`: it ended with "m".
-std::optional<Key> SgrMouseKey(std::string_view numbers, bool release) {
+Piece SgrMouseReport(std::size_t length, std::string_view numbers, bool release) {
   int values[3] = {};
   std::size_t count = 0;
   bool digit = false;
   for (char c : numbers) {
     if (c == ';') {
-      if (!digit || ++count == std::size(values)) return std::nullopt;
+      if (!digit || ++count == std::size(values)) return Ignored(length);
       digit = false;
     } else if (c >= '0' && c <= '9' && values[count] <= 99999) {
       values[count] = values[count] * 10 + (c - '0');
       digit = true;
     } else {
-      return std::nullopt;
+      return Ignored(length);
     }
   }
-  if (!digit || count != 2 || release) return std::nullopt;
-  return MouseKey(values[0], values[1], values[2]);
+  if (!digit || count != 2) return Ignored(length);
+  return MouseReport(length, values[0], values[1], values[2], release);
 }
 
 // CSI: parameter bytes, intermediate bytes, a final byte.
@@ -257,7 +266,7 @@ Piece ParseCsi(std::string_view bytes, std::size_t start) {
     if (final == 'M') {  // a mouse report in the oldest form: three raw bytes follow
       if (at + 3 >= bytes.size()) return kNeedMore;
       const auto number = [&](std::size_t k) { return static_cast<int>(ByteAt(bytes, at + k)) - 32; };
-      return Piece{.length = length + 3, .key = MouseKey(number(1), number(2), number(3))};
+      return MouseReport(length + 3, number(1), number(2), number(3), false);
     }
   }
   if (parameters.starts_with("?2026;") && intermediates == "$" && final == 'y') {
@@ -267,7 +276,7 @@ Piece ParseCsi(std::string_view bytes, std::size_t start) {
     return Piece{.length = length, .synchronizedUpdate = state == "1" || state == "2"};
   }
   if (parameters.starts_with('<') && intermediates.empty() && (final == 'M' || final == 'm')) {
-    return Piece{.length = length, .key = SgrMouseKey(parameters.substr(1), final == 'm')};
+    return SgrMouseReport(length, parameters.substr(1), final == 'm');
   }
   if (bytes.substr(start, length) == kPasteStart) return Piece{.length = length, .pasteStart = true};
   return Piece{.length = length, .key = CsiKey(parameters, intermediates, static_cast<char>(final))};
@@ -399,7 +408,10 @@ void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vecto
     if (piece.pasteStart) decoder.pasting = true;
     if (piece.pasteEnd) decoder.pasting = false;
     if (piece.synchronizedUpdate) decoder.synchronizedUpdate = *piece.synchronizedUpdate;
-    if (piece.key) keys.push_back(*piece.key);
+    // A press waits for its release; a release with no press of ours before it is no click.
+    const bool click = piece.leftReleased && decoder.leftButtonDown;
+    if (piece.leftPressed || piece.leftReleased) decoder.leftButtonDown = piece.leftPressed;
+    if (piece.key && !piece.leftPressed && (click || !piece.leftReleased)) keys.push_back(*piece.key);
     at += piece.length;
   }
 }

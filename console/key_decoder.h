@@ -18,11 +18,12 @@ struct KeyDecoder {
   bool pasting = false;  ///< inside a bracketed paste
   std::string pending;   ///< the start of a key or sequence whose end has not arrived yet
   bool synchronizedUpdate = false;  ///< the terminal has answered that it can hold a frame back until it is whole
+  bool leftButtonDown = false;      ///< the left button was pressed and not yet released: its click comes then
 };
 
 /// Decodes `bytes`, read after what is pending, appending the keys they make to
 /// `keys`; an unfinished key at the end stays pending. Mouse reports give mouse
-/// events at the terminal's line and column. Sequences that are no key of the
+/// events at the terminal's line and column: a left click at its release. Sequences that are no key of the
 /// table, Alt+key (Escape and a key's sequence too), focus reports and the answer to
 /// kAskSynchronizedUpdate give no key at all; that answer sets `synchronizedUpdate`.
 void DecodeTerminalBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);

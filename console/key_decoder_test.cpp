@@ -90,7 +90,8 @@ TEST(KeyDecoder, NamedKeysInEveryFormTerminalsSend) {
       {"\033[13~", {keys::F3}},     {"\033[14~", {keys::F4}},      {"\033[15~", {keys::F5}},
       {"\033[17~", {keys::F6}},     {"\033[18~", {keys::F7}},      {"\033[19~", {keys::F8}},
       {"\033[20~", {keys::F9}},     {"\033[21~", {keys::F10}},     {"\033[23~", {keys::F11}},
-      {"\033[24~", {keys::F12}},
+      {"\033[24~", {keys::F12}},     {"\033[4h", {keys::Insert}},  // st's Insert
+      {"\033[4l", {}},               {"\033[?4h", {}},             {"\033[5h", {}},
   };
   for (const Case& c : cases) ExpectAtEverySplit(c);
 }
@@ -170,44 +171,51 @@ TEST(KeyDecoder, EscapeBeforeASequenceIsAltWithThatKey) {
 }
 
 // Mouse reports in the SGR form (ESC [ < b ; x ; y M, m on release) and the
-// oldest one (ESC [ M and three bytes of 32 + b, x and y): the left button's
-// press and the wheel are events at the terminal's line and column; releases,
-// motion and the other buttons are none, and modifiers change nothing.
+// oldest one (ESC [ M and three bytes of 32 + b, x and y, 3 the release): the left
+// button clicks where it is released after its press, the wheel at once, at the
+// terminal's line and column; motion and the other buttons are none, and
+// modifiers change nothing.
 TEST(KeyDecoder, MouseReports) {
   const auto click = [](int line, int column) { return Key::Mouse(MouseAction::Click, line, column); };
   const auto up = [](int line, int column) { return Key::Mouse(MouseAction::WheelUp, line, column); };
   const auto down = [](int line, int column) { return Key::Mouse(MouseAction::WheelDown, line, column); };
   const Case cases[] = {
-      {"\033[<0;10;20M", {click(20, 10)}},
-      {"\033[<0;10;20m", {}},                      // the release
-      {"\033[<0;1;1M", {click(1, 1)}},             // the terminal's first cell
-      {"\033[<0;300;120M", {click(120, 300)}},     // beyond what the oldest form can say
+      {"\033[<0;10;20M\033[<0;10;20m", {click(20, 10)}},
+      {"\033[<0;10;20M", {}},                      // pressed, not yet released
+      {"\033[<0;10;20m", {}},                      // a release with no press before it
+      {"\033[<0;10;20M\033[<0;10;20m\033[<0;10;20m", {click(20, 10)}},
+      {"\033[<0;10;20M\033[<32;11;20M\033[<0;12;21m", {click(21, 12)}},  // dragged: where it is let go
+      {"\033[<0;1;1M\033[<0;1;1m", {click(1, 1)}},   // the terminal's first cell
+      {"\033[<0;300;120M\033[<0;300;120m", {click(120, 300)}},  // beyond what the oldest form can say
       {"\033[<64;5;6M", {up(6, 5)}},
       {"\033[<65;5;6M", {down(6, 5)}},
+      {"\033[<64;5;6m", {}},                       // no wheel turns on a release
       {"\033[<66;5;6M", {}},                       // the wheel sideways
-      {"\033[<1;5;6M", {}},                        // the middle button
-      {"\033[<2;5;6M", {}},                        // the right button
+      {"\033[<1;5;6M\033[<1;5;6m", {}},           // the middle button
+      {"\033[<2;5;6M\033[<2;5;6m", {}},           // the right button
+      {"\033[<2;5;6M\033[<0;5;6m", {}},           // a release of the left button never pressed
       {"\033[<32;5;6M", {}},                       // dragged with the left button
       {"\033[<35;5;6M", {}},                       // moved with no button
       {"\033[<128;5;6M", {}},                      // an extra button
-      {"\033[<4;5;6M", {click(6, 5)}},             // Shift
-      {"\033[<8;5;6M", {click(6, 5)}},             // Alt
-      {"\033[<16;5;6M", {click(6, 5)}},            // Ctrl
+      {"\033[<4;5;6M\033[<4;5;6m", {click(6, 5)}},    // Shift
+      {"\033[<8;5;6M\033[<8;5;6m", {click(6, 5)}},    // Alt
+      {"\033[<16;5;6M\033[<16;5;6m", {click(6, 5)}},  // Ctrl
       {"\033[<80;5;6M", {up(6, 5)}},               // Ctrl and the wheel
-      {"\033[<0;0;6M", {}},                        // no such cell
+      {"\033[<0;0;6M\033[<0;0;6m", {}},           // no such cell
       {"\033[<0;5M", {}},                          // broken reports
       {"\033[<0;5;6;7M", {}},
       {"\033[<0;;6M", {}},
       {"\033[<0;5;999999M", {}},
-      {"\033[M !!", {click(1, 1)}},                // 32 + 0, 32 + 1, 32 + 1
-      {"\033[M#!!", {}},                           // the release: 3
+      {"\033[M !!\033[M#!!", {click(1, 1)}},       // 32 + 0, 32 + 1, 32 + 1, then the release: 3
+      {"\033[M !!", {}},
+      {"\033[M#!!", {}},
       {"\033[M`+5", {up(21, 11)}},                 // 64 + 32
       {"\033[Ma+5", {down(21, 11)}},
-      {"\033[M0+5", {click(21, 11)}},              // Ctrl: 16 + 32
-      {"\033[M \xff\xff", {click(223, 223)}},     // the last cell the oldest form can name
-      {"\033[M \x20\x21", {}},                    // a column of 0: past what it can name
+      {"\033[M0+5\033[M#+5", {click(21, 11)}},     // Ctrl: 16 + 32
+      {"\033[M \xff\xff\033[M#\xff\xff", {click(223, 223)}},  // the last cell the oldest form can name
+      {"\033[M \x20\x21\033[M#\x20\x21", {}},   // a column of 0: past what it can name
       {"\033[<64;5;6M\033[<64;5;6M\033[<65;5;6Mp", {up(6, 5), up(6, 5), down(6, 5), Key::Ordinary('p')}},
-      {"\033[<0;9;9Mc\033[<0;9;9m", {click(9, 9), Key::Ordinary('c')}},
+      {"\033[<0;9;9Mc\033[<0;9;9m", {Key::Ordinary('c'), click(9, 9)}},
   };
   for (const Case& c : cases) ExpectAtEverySplit(c);
   for (const Case& c : cases) ExpectAtEverySplit({.bytes = c.bytes, .keys = c.keys, .utf8 = false});
@@ -243,7 +251,7 @@ TEST(KeyDecoder, EscapeAloneIsEscapeOnceTheDelayRunsOut) {
       {"\033\033p", {keys::Escape}},  // Escape, then Alt+p
       {"\033\033\033", {keys::Escape, keys::Escape, keys::Escape}},
       {"\033\033\033OP", {keys::Escape}},  // Escape, then Alt+F1
-      {"\033\033[<0;5;7M", {keys::Escape, Key::Mouse(MouseAction::Click, 7, 5)}},
+      {"\033\033[<0;5;7M\033[<0;5;7m", {keys::Escape, Key::Mouse(MouseAction::Click, 7, 5)}},
       {"\033[", {}},
       {"\033[1;5", {}},
       {"\033]0;never ended", {}},
@@ -302,7 +310,7 @@ TEST(KeyDecoder, SynchronizedUpdateAnswerIsNoKey) {
       {"\033[2026;2$y", {}, false},   // an ANSI mode's
       {"\033[?2026;2$yp", {Key::Ordinary('p')}, true},
       {"c\033[?2026;2$y\033[B", {Key::Ordinary('c'), keys::Down}, true},
-      {"\033[B\033[?2026;1$y\033[<0;3;4M", {keys::Down, Key::Mouse(MouseAction::Click, 4, 3)}, true},
+      {"\033[B\033[?2026;1$y\033[<0;3;4M\033[<0;3;4m", {keys::Down, Key::Mouse(MouseAction::Click, 4, 3)}, true},
       {"\033\033[?2026;2$y", {keys::Escape}, true},
       {"\033[200~\033[201~\033[?2026;2$y", {}, true},
   };

@@ -13,7 +13,7 @@ constexpr int kShortestCutName = 4;
 
 // The first hint, Escape's and the help's say how to go on and how to learn the rest.
 bool KeptHint(const KeyHint& hint, const KeyHint& first) {
-  return &hint == &first || hint.key == "Esc" || hint.key == "F1";
+  return &hint == &first || hint.key == "Esc" || hint.key.starts_with("F1");
 }
 
 // The hints, leaving out the last `dropped` of those that may give way.

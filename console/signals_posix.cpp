@@ -54,6 +54,7 @@ void OnCrash(int signal) {
     if (gCrashPopsTitle != 0 && write(STDOUT_FILENO, kCrashTitle, sizeof kCrashTitle - 1) < 0) {
       // Nothing more can be done from here.
     }
+    tcflush(STDIN_FILENO, TCIFLUSH);  // what was typed ahead never reaches the shell
     tcsetattr(STDIN_FILENO, TCSANOW, &gCrashModes);
   }
   if (gCrashHook != nullptr) {

@@ -95,6 +95,7 @@ struct PosixTerminal final : TerminalBackend::Platform {
   void SetTitle(std::string_view title) override;
 
   [[noreturn]] void TerminalGone();
+  void DropUnreadInput();
   bool WaitForInput(int milliseconds);
   void ReadTerminal(std::vector<Key>& keys);
   void PrepareCells();
@@ -207,6 +208,20 @@ void PosixTerminal::EndUpdate() { WriteToTerminal(EndFrame(holdingFrame, output)
 }
 
 int PosixTerminal::EndSignalNow() const { return EndSignal(); }
+
+// Reads and drops what the terminal has sent and the program has not read: keys typed
+// ahead, a mouse report, the rest of a paste. Left in the input they would reach the
+// shell as text. Input still coming is waited for a moment, then given up.
+void PosixTerminal::DropUnreadInput() {
+  constexpr int kQuietMilliseconds = 30;  // longer than a terminal takes between the bytes of one report
+  constexpr int kMostReads = 64;          // a terminal that never stops sending cannot hold the exit
+  char bytes[4096];
+  for (int reads = 0; reads < kMostReads; ++reads) {
+    pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+    if (poll(&input, 1, kQuietMilliseconds) <= 0 || (input.revents & POLLIN) == 0) return;
+    if (read(STDIN_FILENO, bytes, sizeof bytes) <= 0) return;
+  }
+}
 
 void PosixTerminal::TakeEndSignal() {
   const int signal = EndSignal();
@@ -323,9 +338,11 @@ void PosixTerminal::Close() {
     bytes += kMouseReportsOff;
     if (titleCodes) bytes += kPopTitle;
     WriteToTerminal(bytes);
+    DropUnreadInput();
   }
-  // Changes no output, so it is safe after a hangup too (where it simply fails).
-  if (modesSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+  // Changes no output, so it is safe after a hangup too (where it simply fails); what came
+  // in meanwhile is dropped with the modes, never echoed or left for the shell.
+  if (modesSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
   ReleaseSignals(signals);
 }
 

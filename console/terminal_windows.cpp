@@ -294,6 +294,8 @@ void WindowsConsole::Close() {
   SetConsoleCursorPosition(userBuffer, savedInfo.dwCursorPosition);
   SetConsoleCursorInfo(userBuffer, &savedCursor);
   SetConsoleMode(userBuffer, savedOutputMode);
+  // Keys typed ahead and never read would reach the shell as typed text.
+  FlushConsoleInputBuffer(input);
   SetConsoleMode(input, savedInputMode);
   SetConsoleTitleW(savedTitle.c_str());
   CloseHandle(buffer);

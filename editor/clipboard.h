@@ -23,7 +23,7 @@ void CopyUnit(Console& console, const UnitTable& table, int unit, Clipboard& cli
 /// Gives unit `unit` the clipboard's name and values as one step of `history`, then shows
 /// "Unit pasted" for about a second; true. Bytes 31, 40 and 41 stay the unit's own. Before
 /// the first copy it changes nothing and shows "Nothing copied yet" in a wider popup; false.
-bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, UnitHistory& history);
+[[nodiscard]] bool PasteUnit(Console& console, const Clipboard& clipboard, UnitTable& table, int unit, UnitHistory& history);
 
 /// Shows "Opened read-only" in the popup of "Nothing copied yet", for a key that would change a unit
 /// of a file opened read-only; the caller covers it as after that note.

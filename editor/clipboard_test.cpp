@@ -27,7 +27,7 @@ class UnitClipboard : public testing::Test {
   static std::size_t Offset(int unit, int byte) { return static_cast<std::size_t>(2 + 50 * unit + byte); }
   std::string Save() {
     DiskFileSystem disk;
-    WriteUnitsInPlace(disk, table_, fileName_, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk, table_, fileName_, nullptr), "the bytes are what is checked");
     return ReadFileBytes(fileName_);
   }
 
@@ -44,7 +44,7 @@ class UnitClipboard : public testing::Test {
 TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
   CopyUnit(console_, table_, 5, clipboard_);
   EXPECT_FALSE(HasUnsavedChanges(history_));
-  PasteUnit(console_, clipboard_, table_, 9, history_);
+  EXPECT_TRUE(PasteUnit(console_, clipboard_, table_, 9, history_));
   EXPECT_TRUE(HasUnsavedChanges(history_));
   EXPECT_EQ(UnitAt(table_, 9).Name, UnitAt(table_, 5).Name);
   EXPECT_EQ(UnitAt(table_, 9).Stats, UnitAt(table_, 5).Stats);
@@ -57,8 +57,8 @@ TEST_F(UnitClipboard, CopyFiveOntoNineKeepsNinesOwnRawBytes) {
 
 TEST_F(UnitClipboard, PastingTwiceGivesBothTheSameContent) {
   CopyUnit(console_, table_, 5, clipboard_);
-  PasteUnit(console_, clipboard_, table_, 9, history_);
-  PasteUnit(console_, clipboard_, table_, 12, history_);
+  EXPECT_TRUE(PasteUnit(console_, clipboard_, table_, 9, history_));
+  EXPECT_TRUE(PasteUnit(console_, clipboard_, table_, 12, history_));
   EXPECT_EQ(UnitAt(table_, 12).Name, UnitAt(table_, 5).Name);
   EXPECT_EQ(UnitAt(table_, 12).Stats, UnitAt(table_, 9).Stats);
   EXPECT_EQ(clipboard_.Name, UnitAt(table_, 5).Name);
@@ -82,7 +82,7 @@ TEST_F(UnitClipboard, APasteBeforeAnyCopyChangesNothingAndSaysSo) {
 
 TEST_F(UnitClipboard, PopupStaysForASecondAndLeavesWhiteOnRed) {
   CopyUnit(console_, table_, 5, clipboard_);
-  PasteUnit(console_, clipboard_, table_, 9, history_);
+  EXPECT_TRUE(PasteUnit(console_, clipboard_, table_, 9, history_));
   EXPECT_EQ(run_.keyboard.PausedMilliseconds(), 2 * kClipboardPauseMilliseconds);  // the copy's and the paste's
   EXPECT_EQ(run_.Text(25, 35, 11), "Unit pasted");
   EXPECT_EQ(run_.screen.ForegroundAt(25, 35), 15);

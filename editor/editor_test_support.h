@@ -19,7 +19,7 @@ struct EditorRun : ConsoleRun {
 
   /// The open unit's values and name.
   UnitStats& Stats() { return UnitAt(table, unit).Stats; }
-  std::string& Name() { return UnitAt(table, unit).Name; }
+  UnitName& Name() { return UnitAt(table, unit).Name; }
   /// Names the open unit `name`, NUL-filled as the units hold names.
   void SetName(std::string_view name) { Name() = Filled(name); }
 

@@ -127,7 +127,7 @@ struct FormField {
 };
 
 /// Index in kUnitFields of the field called `name`; a name that is none stops the build.
-constexpr std::size_t UnitFieldIndex(std::string_view name) {
+[[nodiscard]] constexpr std::size_t UnitFieldIndex(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kUnitFields); ++i) {
     if (kUnitFields[i].name == name) return i;
   }
@@ -136,7 +136,7 @@ constexpr std::size_t UnitFieldIndex(std::string_view name) {
 
 /// The form's column of `place`: how many columns of labels stand left of its own.
 template <std::size_t N>
-constexpr int FormColumnOf(const FormPlace (&places)[N], const FormPlace& place) {
+[[nodiscard]] constexpr int FormColumnOf(const FormPlace (&places)[N], const FormPlace& place) {
   int column = 0;
   for (std::size_t i = 0; i < N; ++i) {
     bool first = places[i].labelColumn < place.labelColumn;
@@ -148,7 +148,7 @@ constexpr int FormColumnOf(const FormPlace (&places)[N], const FormPlace& place)
 
 /// The form field of `place`, `number` in the field cursor's order.
 template <std::size_t N>
-constexpr FormField MakeFormField(const FormPlace (&places)[N], const FormPlace& place, int number) {
+[[nodiscard]] constexpr FormField MakeFormField(const FormPlace (&places)[N], const FormPlace& place, int number) {
   const std::size_t index = UnitFieldIndex(place.field);
   const UnitField& field = kUnitFields[index];
   FieldDisplay display = field.kind == ShownKind::Label         ? FieldDisplay::Label
@@ -177,7 +177,7 @@ constexpr FormField MakeFormField(const FormPlace (&places)[N], const FormPlace&
 
 /// The form fields of `places`, numbered from 2 in their order (1 is the name).
 template <std::size_t N>
-constexpr std::array<FormField, N> MakeFormFields(const FormPlace (&places)[N]) {
+[[nodiscard]] constexpr std::array<FormField, N> MakeFormFields(const FormPlace (&places)[N]) {
   std::array<FormField, N> fields{};
   for (std::size_t i = 0; i < N; ++i) fields[i] = MakeFormField(places, places[i], static_cast<int>(i) + 2);
   return fields;
@@ -187,7 +187,7 @@ constexpr std::array<FormField, N> MakeFormFields(const FormPlace (&places)[N]) 
 inline constexpr auto kFormFields = MakeFormFields(kFormPlaces);
 
 /// The form field with FieldCursor value `number` (2 to kLastField).
-const FormField& FormFieldOf(int number);
+[[nodiscard]] const FormField& FormFieldOf(int number);
 
 /// The FieldCursor value of the last field.
 inline constexpr int kLastField = kFormFields.back().number;

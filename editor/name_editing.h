@@ -20,6 +20,6 @@ inline constexpr int kTypedNameLimit = 16;
 /// Edits a copy of `name` (the open unit's, as the form shows it) until Enter or Escape. Keys
 /// are taken whole: digits count and capital H, P, K and M are letters. Gives the name Enter
 /// kept when it differs from `name` and is not empty; nothing after Escape.
-std::optional<std::string> EditName(Console& console, std::string_view name);
+[[nodiscard]] std::optional<std::string> EditName(Console& console, std::string_view name);
 
 }  // namespace kest

@@ -76,6 +76,44 @@ TEST(NameEditing, TypingStopsAtSixteenCharacters) {
   EXPECT_TRUE(HasUnsavedChanges(run.history));
 }
 
+TEST(NameEditing, AKeyRefusedBecauseTheNameIsFullIsSaidUntilTheNextKey) {
+  constexpr std::string_view kNote = "A name holds 16 characters here";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string typed;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"the 17th character typed", "A", "\bABCDEFGHIJKLMNOPQ", true},
+      {"a blank, the same", "A", "\bABCDEFGHIJKLMNOP ", true},
+      {"a name from the file longer than 16", "Twenty Characters!!!", "x", true},
+      {"the 16th character", "A", "\bABCDEFGHIJKLMNOP", false},
+      {"the next key clears it", "A", "\bABCDEFGHIJKLMNOPQ\b", false},
+      {"a character no name holds says nothing", "A", "\bABCDEFGHIJKLMNOP!", false},
+  };
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.SetName(c.name);
+    run.Press({keys::Enter}).Type(c.typed);
+    EXPECT_FALSE(run.Run()) << c.what;
+    EXPECT_EQ(run.Text(33, 15, static_cast<int>(kNote.size())),
+              c.noted ? std::string(kNote) : std::string(kNote.size(), ' '))
+        << c.what;
+    if (c.noted) {
+      EXPECT_EQ(run.Colour(33, 15, static_cast<int>(kNote.size())), 12) << c.what;  // as a refused value's note
+    }
+  }
+  // Enter after the note keeps the name and leaves the row as the form has it.
+  EditorRun kept;
+  kept.SetName("A");
+  kept.Press({keys::Enter}).Type("\bABCDEFGHIJKLMNOPQ").Press({keys::Enter});
+  EXPECT_FALSE(kept.Run());
+  EXPECT_EQ(kept.Name(), EditorRun::Filled("ABCDEFGHIJKLMNOP"));
+  EXPECT_EQ(kept.Text(33, 14, 54), std::string(54, ' '));
+  EXPECT_EQ(kept.screen.BackgroundAt(33, 15), kept.screen.BackgroundAt(33, 14));
+}
+
 TEST(NameEditing, ALongNameFromTheFileShrinksBeforeItGrows) {
   EditorRun run;
   run.SetName("Twenty Characters!!!");

@@ -15,10 +15,10 @@ namespace kest {
 /// Moves `fieldCursor` (1, the name, or a number of `fields`) over the form that `fields`
 /// make for the arrow `key`; false when `key` is no arrow. `nameRing` is the ring the name
 /// is in while the cursor is on it.
-bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, NameRing& nameRing);
+[[nodiscard]] bool MoveFieldCursor(std::span<const FormField> fields, Command key, int& fieldCursor, NameRing& nameRing);
 
 /// Moves `fieldCursor` (1 to kLastField) over the editor's form for the arrow `key`; false when `key` is no arrow.
-inline bool MoveFieldCursor(Command key, int& fieldCursor, NameRing& nameRing) {
+[[nodiscard]] inline bool MoveFieldCursor(Command key, int& fieldCursor, NameRing& nameRing) {
   return MoveFieldCursor(kFormFields, key, fieldCursor, nameRing);
 }
 

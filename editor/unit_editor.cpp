@@ -66,10 +66,11 @@ void ClearNameArea(TextScreen& screen) {
   screen.PrintRepeated(' ', kNameAreaWidth);
 }
 
-/// Turns the editor to `unit` (a page turn, or the unit an undo or redo concerned), as it now is.
+/// Turns the editor to `unit` (a page turn, or the unit an undo or redo concerned), as it now is:
+/// the window is drawn afresh, as opening draws it, so that no cell of the form before survives.
 void TurnTo(OpenEditor& editor, int unit) {
   editor.currentUnit = unit;
-  ClearNameArea(editor.console.screen);
+  DrawWindow(editor.console.screen, window_specs::EditorWindow);
   if (editor.turnedTo) editor.turnedTo(unit);
 }
 

@@ -20,7 +20,7 @@ namespace kest {
 /// `turnedTo` at once (the key line names the unit the caller follows). `readOnly`: every key that would
 /// change a unit says so instead.
 /// Gives the unit open at the end.
-int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
+[[nodiscard]] int UnitEditor(Console& console, UnitTable& table, int currentUnit, int& fieldCursor, UnitHistory& history,
                Clipboard& clipboard, const std::function<void(int)>& turnedTo = {}, bool readOnly = false);
 
 }  // namespace kest

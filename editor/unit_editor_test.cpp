@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "editor/editor_test_support.h"
+#include "editor/form_fields.h"
+#include "equipment/labels.h"
 #include "equipment/journal.h"
 #include "equipment/provenance.h"
 #include "equipment/rescue.h"
@@ -152,6 +155,90 @@ TEST(UnitEditor, PageUpAndPageDownTurnToTheNeighboursOnTheSameField) {
   closed.Press({keys::PageDown, keys::Escape});
   EXPECT_TRUE(closed.Run());
   EXPECT_EQ(closed.unit, 3);
+}
+
+/// A unit of one display kind: every value `width` digits wide where its range allows, the soft, hard and
+/// air attack bracketed or plain by `type` and `airStat`, each label at one end of its codes.
+Unit KindOf(int kindNumber) {
+  constexpr std::int16_t kTypes[] = {unit_type::AntiAircraft, unit_type::AirDefense, unit_type::Fighter};
+  constexpr std::int32_t kValues[] = {0, 7, 37, 255};
+  const std::int16_t type = kTypes[kindNumber % 3];
+  const std::int16_t airStat = (kindNumber / 3) % 2 == 0 ? air_stat::NonAirFiringAir : air_stat::TacticalBomber;
+  const std::int32_t value = kValues[kindNumber / 6 % 4];
+  Unit unit{.Name = EditorRun::Filled(std::string(static_cast<std::size_t>(1 + kindNumber % 20), 'W'))};
+  for (const FormField& field : kFormFields) {
+    const ValueRange range = field.unitField->stored.range;
+    const std::int32_t wide = field.slot.wide != nullptr && value == 255 ? 54321 : value;  // from a file, past the steps
+    WriteSlot(unit.Stats, field.slot,
+              field.display == FieldDisplay::Label ? (value % 2 == 0 ? range.lowest : range.highest)
+                                                   : std::max(wide, range.lowest));
+    if (field.secondSlot.narrow != nullptr || field.secondSlot.wide != nullptr) {
+      const ValueRange years = field.unitField->second.range;
+      WriteSlot(unit.Stats, field.secondSlot, value % 2 == 0 ? years.lowest : years.highest);
+    }
+  }
+  unit.Stats.Type = type;
+  unit.Stats.AirStat = airStat;
+  return unit;
+}
+
+TEST(UnitEditor, PagesDrawTheNextUnitAsFreshlyAsOpeningItBetweenEveryPairOfDisplayKinds) {
+  constexpr int kKinds = 24;
+  for (int from = 0; from < kKinds; ++from) {
+    for (int to = 0; to < kKinds; ++to) {
+      for (const Key key : {keys::PageDown, keys::PageUp}) {
+        EditorRun turned;
+        UnitAt(turned.table, 2) = KindOf(from);
+        UnitAt(turned.table, key == keys::PageDown ? 3 : 1) = KindOf(to);
+        turned.fieldCursor = 4;
+        turned.Press({key});
+        ASSERT_FALSE(turned.Run());
+        EditorRun fresh;
+        fresh.unit = turned.unit;
+        fresh.table = turned.table;
+        fresh.fieldCursor = 4;
+        ASSERT_FALSE(fresh.Run());
+        for (int row = 1; row <= TextScreen::kRows; ++row) {
+          for (int column = 1; column <= TextScreen::kColumns; ++column) {
+            ASSERT_TRUE(turned.screen.At(row, column) == fresh.screen.At(row, column))
+                << "kind " << from << " to kind " << to << (key == keys::PageDown ? " by Page Down" : " by Page Up")
+                << ": cell (" << row << ", " << column << ")\n" << turned.screen.Dump() << "\n" << fresh.screen.Dump();
+          }
+        }
+      }
+    }
+  }
+}
+
+// A paste draws the pasted values as freshly as opening the unit would, under the cover of its popup:
+// no bracket or digit of the values before survives. Blanks are compared by what shows of them.
+TEST(UnitEditor, APasteDrawsThePastedUnitAsFreshlyAsOpeningIt) {
+  constexpr int kKinds = 24;
+  for (int from = 0; from < kKinds; ++from) {
+    for (int to = 0; to < kKinds; ++to) {
+      EditorRun pasted;
+      UnitAt(pasted.table, 2) = KindOf(from);
+      pasted.clipboard = {.Name = KindOf(to).Name, .Stats = KindOf(to).Stats, .copied = true};
+      pasted.fieldCursor = 4;
+      pasted.Type("p");
+      pasted.Press({keys::F2});  // ends the popup's pause, and is no key of the form
+      ASSERT_FALSE(pasted.Run());
+      EditorRun fresh;
+      fresh.table = pasted.table;
+      fresh.fieldCursor = 4;
+      ASSERT_FALSE(fresh.Run());
+      for (int row = 1; row <= TextScreen::kRows; ++row) {
+        for (int column = 1; column <= TextScreen::kColumns; ++column) {
+          const Cell was = pasted.screen.At(row, column);
+          const Cell is = fresh.screen.At(row, column);
+          ASSERT_TRUE(was.code == is.code && was.background == is.background &&
+                      (was.code == ' ' || was.foreground == is.foreground))
+              << "kind " << from << " pasted over kind " << to << ": cell (" << row << ", " << column << ")\n"
+              << pasted.screen.Dump() << "\n" << fresh.screen.Dump();
+        }
+      }
+    }
+  }
 }
 
 TEST(UnitEditor, IgnoredKeysDrawNothing) {

@@ -50,15 +50,15 @@ constexpr auto NumberKeys(std::string_view pageDoes) {
 }
 
 /// A number of one byte (Page Up and Down by 10), and Image and Animation Number (by 100).
-constexpr auto kNumberKeys = NumberKeys("10 down/up");
-constexpr auto kWideNumberKeys = NumberKeys("100 down/up");
+constexpr auto kNumberKeys = NumberKeys("10 up/down");
+constexpr auto kWideNumberKeys = NumberKeys("100 up/down");
 /// The release date's prompt: Left and Right also switch between month and year.
 constexpr auto kDateKeys = KeysOf<PromptAction>({
     kStepKeys[0], kStepKeys[1],
     {.command = Command::Left, .action = PromptAction::SwitchPart, .hint = {.key = "Left/Right", .does = "month/year"}},
     {.command = Command::Right, .action = PromptAction::SwitchPart}, kCloseKeys[0], kCloseKeys[1],
     {.command = Command::Other, .action = PromptAction::Type, .hint = {.key = "0-9 .", .does = "type"}},
-    {.command = Command::PageUp, .action = PromptAction::PageUp, .hint = {.key = "PgUp/PgDn", .does = "a year back/on"},
+    {.command = Command::PageUp, .action = PromptAction::PageUp, .hint = {.key = "PgUp/PgDn", .does = "a year on/back"},
      .helpOnly = true},
     {.command = Command::PageDown, .action = PromptAction::PageDown}, kEndKeys[0], kEndKeys[1],
 });
@@ -81,10 +81,6 @@ PromptKind KindOf(const FormField& field) {
   return field.slot.wide != nullptr ? PromptKind::WideNumber : PromptKind::Number;
 }
 
-/// Where the notes of the prompt stand: the form's free row under the fields.
-constexpr int kNoteRow = 33;
-constexpr int kNoteColumn = 15;
-constexpr int kNoteWidth = 52;
 
 std::int32_t NextOnAirStatRing(std::int32_t code, bool up) {
   const auto* found = std::ranges::find(kAirStatRing, code);
@@ -345,15 +341,15 @@ struct OpenPrompt {
       if (field.scale > 1) note += "a multiple of " + std::to_string(field.scale) + " from ";
       note += std::to_string(limits.lowest * field.scale) + " to " + std::to_string(limits.highest * field.scale);
     }
-    screen.SetCursor(kNoteRow, kNoteColumn);
+    screen.SetCursor(kFormNoteRow, kFormNoteColumn);
     Print(colours::Selected, note);
     noteShown = true;
   }
 
   void ClearNote() {
     if (!noteShown) return;
-    screen.SetCursor(kNoteRow, kNoteColumn);
-    Print(colours::Text, std::string(kNoteWidth, ' '));
+    screen.SetCursor(kFormNoteRow, kFormNoteColumn);
+    Print(colours::Text, std::string(kFormNoteWidth, ' '));
     noteShown = false;
   }
 

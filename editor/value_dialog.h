@@ -15,11 +15,11 @@ namespace kest {
 
 /// The value after one Up (`up`) or Down under `rule`. A step that would leave 0 to
 /// `maximum` (what the file's bytes hold) leaves the value where it is.
-std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up);
+[[nodiscard]] std::int32_t SteppedValue(StepRule rule, ValueRange range, std::int32_t maximum, std::int32_t value, bool up);
 
 /// Runs the prompt of `field` on the unit's `stats` until Enter or Escape, which it uses up.
 /// Gives the values Enter kept when one differs from its opening value; nothing after Escape.
-std::optional<UnitStats> ValueDialog(Console& console, const UnitStats& stats, const FormField& field,
+[[nodiscard]] std::optional<UnitStats> ValueDialog(Console& console, const UnitStats& stats, const FormField& field,
                                      DatePart& releaseDatePart);
 
 }  // namespace kest

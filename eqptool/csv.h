@@ -24,13 +24,13 @@ struct CsvParse {
 };
 
 /// Reads every row of `text`, its fields split at `separator`. Empty lines outside quotes are skipped.
-CsvParse ParseCsv(std::string_view text, char separator = ',');
+[[nodiscard]] CsvParse ParseCsv(std::string_view text, char separator = ',');
 
 /// The separator of a CSV text whose header has more than one column: the first
 /// comma, semicolon or tab of its first line (outside quotes); a comma when there is none.
-char DetectSeparator(std::string_view text);
+[[nodiscard]] char DetectSeparator(std::string_view text);
 
 /// One row as CSV, quoted where needed, ended by CRLF.
-std::string FormatCsvRecord(std::span<const std::string> fields);
+[[nodiscard]] std::string FormatCsvRecord(std::span<const std::string> fields);
 
 }  // namespace kest

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "eqptool/copy_command.h"
 #include "eqptool/eqptool_commands.h"
 #include "eqptool/kept_command.h"
 #include "eqptool/text_formats.h"
+#include "equipment/field_names.h"
 #include "equipment/shown_values.h"
 #include "equipment/unit_fields.h"
 #include "text/escaped_text.h"
@@ -23,7 +25,7 @@
 namespace kest {
 namespace {
 
-enum class CommandKind { Export, Import, Diff, Show, Set, Merge, Kept };
+enum class CommandKind { Export, Import, Diff, Show, List, Set, Copy, Merge, Kept };
 
 /// One option: how it is written and what it is for.
 struct OptionRow {
@@ -39,7 +41,10 @@ constexpr int kLongOptionBase = 1000;
 
 constexpr unsigned kOutput = 1, kDryRun = 2, kShown = 4, kFormat = 8, kUnits = 16, kName = 32, kHelp = 64,
                    kWhere = 128, kAll = 256, kRaw = 512, kConflicts = 1024, kIgnoreUnknown = 2048, kRemove = 4096,
-                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768;
+                   kRemoveAll = 8192, kOrphans = 16384, kForce = 32768, kColumns = 65536, kSort = 131072,
+                   kClamp = 262144, kFields = 524288, kWithName = 1048576;
+// What every command that reads units takes to pick them.
+constexpr unsigned kSelection = kUnits | kName | kWhere;
 
 // clang-format off
 constexpr OptionRow kOptions[] = {
@@ -49,18 +54,34 @@ constexpr OptionRow kOptions[] = {
     {.bit = kFormat, .longName = "format",  .shortName = 'f', .argument = "FORMAT"},  // its help names the command's formats
     {.bit = kUnits,  .longName = "units",   .shortName = 'u', .argument = "LIST",   .help = "only these units, as 10-20,35"},
     {.bit = kName,   .longName = "name",                      .argument = "TEXT",   .help = "only units whose name holds TEXT, in any letter case"},
-    {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "FIELD=VALUE", .help = "only units whose FIELD is VALUE (in the terms of --shown when given); may be repeated"},
-    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line: a view for git diff"},
+    {.bit = kWhere,  .longName = "where",   .shortName = 'w', .argument = "EXPR",   .help = "only units that hold EXPR, FIELD OP VALUE with OP one of = != < <= > >= ~ (holds the text) and VALUE alternatives split by |, as 'Movement>10' or 'Type=Tank|Recon' (in the terms of --shown when given); may be repeated, and every one must hold"},
+    {.bit = kColumns, .longName = "columns", .shortName = 'c', .argument = "LIST",  .help = "the unit's index and name, then these fields, as Type,Cost"},
+    {.bit = kSort,   .longName = "sort",                      .argument = "LIST",   .help = "sort by these fields, as Cost,-Movement (- for descending; ties keep file order)"},
+    {.bit = kAll,    .longName = "all",     .shortName = 'a',                       .help = "every unit, one field a line led by its unit's index and name: a view for git diff"},
     {.bit = kRaw,    .longName = "raw",     .shortName = 'r',                       .help = "stored values under their column names, as set takes them without --shown"},
     {.bit = kConflicts, .longName = "conflicts",                                    .help = "list the conflicts on standard output and write nothing"},
     {.bit = kIgnoreUnknown, .longName = "ignore-unknown",                           .help = "skip columns the file has nothing for (as notes) and name them"},
     {.bit = kRemove, .longName = "remove",                    .argument = "N",      .help = "remove copy N of the list (or the copy at the path N), once it is checked to be still the copy listed"},
     {.bit = kRemoveAll, .longName = "all",                                          .help = "remove every copy listed, each after the same check"},
     {.bit = kOrphans, .longName = "orphans",                                        .help = "the copies kept for files that are gone, or are other files now"},
+    {.bit = kClamp,  .longName = "clamp",                                           .help = "a result of +=, -=, *= or /= beyond its field's range stops at the end of the range, and is listed as clamped"},
+    {.bit = kFields, .longName = "fields",                    .argument = "LIST",   .help = "only these fields, by export's column names or show's labels in any letter case, as Cost,\"Soft Attack\""},
+    {.bit = kWithName, .longName = "with-name",                                     .help = "the name too, as the editor's paste gives it"},
     {.bit = kForce,  .longName = "force",                                           .help = "write even while another running kestedit has the file open"},
     {.bit = kHelp,   .longName = "help",    .shortName = 'h',                       .help = "this help"},
 };
 // clang-format on
+
+/// True when every option has a bit of its own, so that no two options read as one.
+constexpr bool BitsAreDistinct() {
+  unsigned seen = 0;
+  for (const OptionRow& option : kOptions) {
+    if (option.bit == 0 || (option.bit & (option.bit - 1)) != 0 || (seen & option.bit) != 0) return false;
+    seen |= option.bit;
+  }
+  return true;
+}
+static_assert(BitsAreDistinct(), "two options share a bit");
 
 /// One command: its arguments, its options and its help text.
 struct Command {
@@ -77,13 +98,15 @@ constexpr std::size_t kAny = 1000000;
 
 constexpr Command kCommands[] = {
     {.name = "export", .kind = CommandKind::Export, .usage = "FILE.EQP [OPTIONS]",
-     .minFiles = 1, .maxFiles = 1, .options = kOutput | kShown | kFormat | kUnits | kName,
+     .minFiles = 1, .maxFiles = 1, .options = kOutput | kShown | kFormat | kSelection | kColumns | kSort,
      .help = "Writes one row (CSV) or object (JSON) per unit to OUT, or to standard output.\n"
              "Columns: index, name, the 25 values in record order, RawByte31, RawByte40,\n"
              "RawByte41. Numbers are written as stored (Cost in steps of 12); with --shown\n"
              "as the editor shows them, the release date as one column ReleaseDate. Names\n"
              "are converted from code page 437 to UTF-8 without their trailing NULs; a NUL\n"
-             "inside a name is written as \u2400 (U+2400).\n"},
+             "inside a name is written as \u2400 (U+2400). --units, --name and --where pick\n"
+             "units, --columns the columns (after index and name), --sort their order.\n"
+             "Exit status: 0 done, 1 no unit matches the selection, 2 usage or file error.\n"},
     {.name = "import", .kind = CommandKind::Import, .usage = "FILE.EQP IN [OPTIONS]",
      .minFiles = 2, .maxFiles = 2, .options = kDryRun | kShown | kFormat | kIgnoreUnknown | kForce,
      .help = "Writes the rows of IN (\"-\": standard input) into FILE.EQP in place. IN is CSV\n"
@@ -97,31 +120,56 @@ constexpr Command kCommands[] = {
              "checked first; each problem is reported as IN:LINE: column NAME: what is\n"
              "wrong, and then nothing is written.\n"
              "Exit status: 0 done, 1 problems in IN (file untouched), 2 usage or file error.\n"},
-    {.name = "diff", .kind = CommandKind::Diff, .usage = "A.EQP B.EQP [--shown]", .minFiles = 2, .maxFiles = 2,
-     .options = kShown,
+    {.name = "diff", .kind = CommandKind::Diff, .usage = "A.EQP B.EQP [--shown] [SELECTION]", .minFiles = 2, .maxFiles = 2,
+     .options = kShown | kSelection,
      .help = "Lists each unit whose name or values differ, with both values, and a\n"
-             "different number of units; with --shown in the editor's terms.\n"
-             "Exit status: 0 same units, 1 different, 2 error.\n"},
-    {.name = "show", .kind = CommandKind::Show, .usage = "FILE.EQP UNIT... [--raw] | FILE.EQP --all [--raw]",
-     .minFiles = 1, .maxFiles = kAny, .options = kAll | kRaw,
+             "different number of units; with --shown in the editor's terms. A selection\n"
+             "compares only the units it picks in either file.\n"
+             "Exit status: 0 same units, 1 different or no unit matches, 2 error.\n"},
+    {.name = "show", .kind = CommandKind::Show,
+     .usage = "FILE.EQP UNIT... [--raw] | FILE.EQP --all [--raw] | FILE.EQP SELECTION [--shown] [--raw]",
+     .minFiles = 1, .maxFiles = kAny, .options = kAll | kRaw | kShown | kSelection,
      .help = "Prints each UNIT (an index, or a unit's name in any letter case, trailing\n"
              "blanks ignored) with its values as the editor's form shows them, one label and\n"
-             "value a line; --all prints every unit so. With --raw the stored values under\n"
-             "their column names. A name that no unit has gets the closest names suggested.\n"
-             "As git's textconv for diff=eqp:\n"
+             "value a line; --all prints every unit so, each line led by its unit's index\n"
+             "and name. With --raw the stored values under their column names. A name that\n"
+             "no unit has gets the closest names suggested. --units, --name and --where pick\n"
+             "units too, or narrow the UNITs and --all. As git's textconv for diff=eqp:\n"
              "  git config diff.eqp.textconv \"eqptool show --all --\"\n"
-             "(\"--\" ends the options, so that a file's name may begin with \"-\".)\n"},
+             "(\"--\" ends the options, so that a file's name may begin with \"-\"; where git\n"
+             "does not find eqptool on its PATH, give its whole path.)\n"},
+    {.name = "list", .kind = CommandKind::List, .usage = "FILE.EQP [SELECTION] [OPTIONS]",
+     .minFiles = 1, .maxFiles = 1, .options = kShown | kFormat | kSelection | kColumns | kSort,
+     .help = "Prints the selected units (every unit without --units, --name or --where) as a\n"
+             "table: the unit's index, its name and the columns asked for, by default Type,\n"
+             "SoftAttack, HardAttack, AirAttack, NavalAttack, Cost and Movement. Values are\n"
+             "stored ones, or with --shown as the editor shows them. --format writes export's\n"
+             "CSV or JSON of the same units and columns instead.\n"
+             "Exit status: 0 done, 1 no unit matches the selection, 2 usage or file error.\n"},
     {.name = "set", .kind = CommandKind::Set,
      .usage = "FILE.EQP UNIT FIELD=VALUE... | FILE.EQP --units/--name/--where ... FIELD=VALUE...",
-     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kUnits | kName | kWhere | kForce,
+     .minFiles = 2, .maxFiles = kAny, .options = kShown | kDryRun | kSelection | kClamp | kForce,
      .help = "Changes the fields of one UNIT (as show finds it), or of every unit that\n"
              "--units, --name and --where select together. FIELD is a column name of export\n"
-             "(of export --shown with --shown, which show --raw and show print); FIELD+=N and\n"
-             "FIELD-=N change a number by N in the same terms. Each value is checked as\n"
+             "(of export --shown with --shown) or the label show prints for it, in any letter\n"
+             "case, with blanks, underscores or neither: SoftAttack, \"Soft Attack\" and\n"
+             "soft_attack are one field. FIELD+=N and FIELD-=N change a number by N in the\n"
+             "same terms, FIELD*=X and FIELD/=X multiply and divide it by a decimal X (as\n"
+             "1.1), rounded to the nearest value the file keeps, halves away from zero (with\n"
+             "--shown Cost to a multiple of 12). A result beyond the field's range is refused\n"
+             "for each unit, or with --clamp held to the range. Each value is checked as\n"
              "import checks it, the file is written as import writes it, and every change is\n"
              "listed; where the stored value and the editor's differ, with both.\n"
-             "Exit status: 0 done, 1 a value is refused or no unit selected (file untouched),\n"
+             "Exit status: 0 done, 1 a value is refused or no unit matches (file untouched),\n"
              "2 usage or file error.\n"},
+    {.name = "copy", .kind = CommandKind::Copy, .usage = "FILE.EQP FROM TO... [--fields LIST] [--with-name]",
+     .minFiles = 3, .maxFiles = kAny, .options = kDryRun | kFields | kWithName | kForce,
+     .help = "Copies the values of unit FROM onto each unit TO (units as show finds them):\n"
+             "every value and not the name, or the fields --fields names; --with-name copies\n"
+             "the name too. The bytes the editor never shows (RawByte31, RawByte40,\n"
+             "RawByte41) stay as each unit has them, as the editor's paste keeps them. Every\n"
+             "change is listed as set lists it, and the file is written as set writes it.\n"
+             "Exit status: 0 done, 2 usage or file error.\n"},
     {.name = "merge", .kind = CommandKind::Merge, .usage = "BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP] | BASE.EQP OURS.EQP THEIRS.EQP --conflicts",
      .minFiles = 3, .maxFiles = 3, .options = kOutput | kConflicts | kForce,
      .help = "Merges the changes from BASE to THEIRS into OURS, field by field, and writes\n"
@@ -201,8 +249,11 @@ void WriteWrapped(std::string_view first, std::string_view text, std::size_t ind
 void WriteMainHelp(std::ostream& out) {
   out << "Usage: eqptool COMMAND ARGUMENTS\n"
          "Exports an equipment file to CSV or JSON and imports it back, compares two\n"
-         "files, shows and changes units, merges two versions of a file, and lists the\n"
-         "copies of unsaved work the editor kept.\n\n"
+         "files, lists, shows, changes and copies units, merges two versions of a file,\n"
+         "and lists the copies of unsaved work the editor kept.\n\n"
+         "SELECTION is any of --units LIST, --name TEXT and --where EXPR (repeatable),\n"
+         "all of which must hold; EXPR is FIELD OP VALUE, as 'Movement>10'. A field is\n"
+         "named by its column name or its label, in any letter case.\n\n"
          "Commands:\n";
   for (const Command& command : kCommands) {
     out << "  eqptool " << command.name << ' ' << command.usage.substr(0, command.usage.find(" | ")) << '\n';
@@ -237,9 +288,18 @@ int UsageError(std::ostream& err, std::string_view where, const std::string& wha
   return kExitError;
 }
 
-/// What is wrong with an option getopt_long refused: `found` is '?' or ':', `word` the
-/// argument it stopped after, `code` its optopt.
-std::string OptionProblem(int found, std::string_view word, int code) {
+/// "; did you mean X?" with the closest of `names` to `written` (each after `prefix`), or nothing.
+std::string DidYouMean(std::string_view written, std::span<const std::string_view> names, std::string_view prefix) {
+  std::string text;
+  for (std::string_view name : ClosestNames(written, names)) {
+    text += (text.empty() ? "; did you mean " : ", ") + std::string(prefix) + std::string(name);
+  }
+  return text.empty() ? text : text + '?';
+}
+
+/// What is wrong with an option of `command` getopt_long refused: `found` is '?' or ':', `word`
+/// the argument it stopped after, `code` its optopt.
+std::string OptionProblem(const Command& command, int found, std::string_view word, int code) {
   // A short option is named by its letter (it may sit in a cluster); a long one by its word.
   const bool longForm = code == 0 || code >= kLongOptionBase;
   const std::string written = longForm ? std::string(word.substr(0, word.find('=')))
@@ -253,7 +313,12 @@ std::string OptionProblem(int found, std::string_view word, int code) {
     }
   }
   if (found == ':') return "option \"" + written + "\" needs a value";
-  return "unknown option \"" + written + '"';
+  std::vector<std::string_view> names;
+  for (const OptionRow& row : kOptions) {
+    if ((command.options | kHelp) & row.bit) names.push_back(row.longName);
+  }
+  const std::string_view bare = std::string_view(written).substr(written.find_first_not_of('-'));
+  return "unknown option \"" + written + '"' + (longForm ? DidYouMean(bare, names, "--") : std::string());
 }
 
 /// True when set's units come from --units, --name or --where rather than a UNIT argument.
@@ -267,7 +332,9 @@ std::string_view WrongForm(CommandKind kind, const Invocation& invocation) {
   const std::size_t arguments = invocation.files.size();
   const CommandOptions& given = invocation.options;
   if (kind == CommandKind::Show && given.all && arguments > 1) return "--all takes no UNIT";
-  if (kind == CommandKind::Show && !given.all && arguments < 2) return "give UNIT... or --all";
+  if (kind == CommandKind::Show && !given.all && !SelectsUnits(given) && arguments < 2) {
+    return "give UNIT..., --all, or --units, --name or --where";
+  }
   if (kind == CommandKind::Set && !SelectsUnits(given) && arguments < 3) {
     return "give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE...";
   }
@@ -313,7 +380,7 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
     const std::string value = optarg ? optarg : "";
     CommandOptions& options = invocation.options;
     if (found == '?' || found == ':') {
-      UsageError(err, command.name, OptionProblem(found, argv[optind - 1], optopt));
+      UsageError(err, command.name, OptionProblem(command, found, argv[optind - 1], optopt));
       return false;
     }
     switch (bit) {
@@ -323,6 +390,8 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kFormat: invocation.format = value; break;
       case kUnits: options.units = value; options.unitsGiven = true; break;
       case kWhere: options.where.push_back(value); break;
+      case kColumns: options.columns = value; options.columnsGiven = true; break;
+      case kSort: options.sort = value; break;
       case kAll: options.all = true; break;
       case kRaw: options.raw = true; break;
       case kConflicts: options.conflicts = true; break;
@@ -332,6 +401,9 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
       case kRemoveAll: options.removeAll = true; break;
       case kOrphans: options.orphans = true; break;
       case kForce: options.force = true; break;
+      case kClamp: options.clamp = true; break;
+      case kFields: options.fields = value; options.fieldsGiven = true; break;
+      case kWithName: options.withName = true; break;
       case kHelp: invocation.help = true; break;
       default: break;
     }
@@ -360,9 +432,11 @@ bool ParseArguments(const Command& command, std::span<const std::string> args, I
 /// For the bash completion: the texts a coded column of export --shown takes, one a
 /// line (none for a number); a name that is no such column is a usage error.
 int ListLabels(std::string_view column, std::ostream& out, std::ostream& err) {
-  const UnitField* field = FindUnitField(column);
-  // A stored value's name (ReleaseMonth) finds its field too, but is no column of export --shown.
-  if (!field || field->name != column) {
+  // Named as every field is: by its column name or its label, in any spelling. A stored value's
+  // name (ReleaseMonth) is no column of export --shown.
+  const FieldLookup lookup = FindField(column);
+  const UnitField* field = lookup.field ? lookup.field->value : nullptr;
+  if (!field) {
     return UsageError(err, "", "--list-labels: \"" + std::string(column) + "\" is no column of export --shown");
   }
   if (field->kind != ShownKind::Label) return kExitOk;
@@ -407,7 +481,10 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
   const Command* command = FindCommand(args[0]);
   if (!command) {
     const bool option = args[0].size() > 1 && args[0].front() == '-';
-    return UsageError(err, "", (option ? "unknown option \"" : "unknown command \"") + args[0] + '"');
+    if (option) return UsageError(err, "", "unknown option \"" + args[0] + '"');
+    std::vector<std::string_view> names;
+    for (const Command& known : kCommands) names.push_back(known.name);
+    return UsageError(err, "", "unknown command \"" + args[0] + '"' + DidYouMean(args[0], names, ""));
   }
   Invocation invocation;
   if (!ParseArguments(*command, args.subspan(1), invocation, err)) return kExitError;
@@ -427,12 +504,16 @@ int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istrea
       return DiffCommand(files, names[0], names[1], options, streams);
     case CommandKind::Show:
       return ShowCommand(files, names[0], {names.begin() + 1, names.end()}, options, streams);
+    case CommandKind::List:
+      return ListCommand(files, names[0], options, streams);
     case CommandKind::Set: {
       // With a selection every argument after the file is an assignment: a name may hold "=" too.
       const bool selected = SelectsUnits(options);
       const std::optional<std::string> unit = selected ? std::nullopt : std::optional<std::string>(names[1]);
       return SetCommand(files, names[0], unit, {names.begin() + (selected ? 1 : 2), names.end()}, options, streams);
     }
+    case CommandKind::Copy:
+      return CopyCommand(files, names[0], names[1], {names.begin() + 2, names.end()}, options, streams);
     case CommandKind::Merge:
       return MergeCommand(files, names[0], names[1], names[2], options, streams);
     case CommandKind::Kept:

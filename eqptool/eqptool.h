@@ -18,9 +18,9 @@ inline constexpr int kExitDifferent = 1;
 inline constexpr int kExitError = 2;
 
 /// Runs one eqptool command line (without the program name) on `files`; returns the exit status.
-int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunEqptool(FileSystem& files, std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 /// The project's version, as `kestedit --version` prints it.
-std::string_view EqptoolVersion();
+[[nodiscard]] std::string_view EqptoolVersion();
 
 }  // namespace kest

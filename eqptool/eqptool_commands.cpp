@@ -9,9 +9,11 @@
 #include "eqptool/import_units.h"
 #include "eqptool/kept_command.h"
 #include "eqptool/message_text.h"
+#include "eqptool/set_arithmetic.h"
 #include "eqptool/text_files.h"
 #include "eqptool/unit_csv.h"
 #include "eqptool/unit_diff.h"
+#include "eqptool/unit_list.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
@@ -49,11 +51,11 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
-/// Reports an import's problems, or lists or writes its changes, as import and set both do;
-/// set lists what it changes (`listed`) in both terms.
+}  // namespace
+
 int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams, bool listed = false) {
+                 Streams streams, bool listed, std::span<const ValueNote> notes) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
@@ -66,8 +68,19 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     return kExitError;
   }
   if (options.dryRun || listed) {
-    for (int unit : check.changedUnits) {
-      WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed);
+    std::vector<int> units = check.changedUnits;
+    std::vector<ValueNote> byUnit(notes.begin(), notes.end());
+    const auto unitOrder = [](const ValueNote& a, const ValueNote& b) { return a.unit < b.unit; };
+    std::stable_sort(byUnit.begin(), byUnit.end(), unitOrder);
+    for (const ValueNote& note : byUnit) units.push_back(note.unit);
+    std::ranges::sort(units);
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    for (int unit : units) {
+      // Each unit gets only its own notes: a run over every unit stays linear in them.
+      const auto [first, last] = std::equal_range(byUnit.begin(), byUnit.end(), ValueNote{.unit = unit}, unitOrder);
+      IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
+                                        std::span<const ValueNote>(first, last)),
+                   "a unit is listed only when it changed or has a note to write");
     }
   }
   if (options.dryRun) {
@@ -81,6 +94,8 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
               << SkippedText(check) << '\n';
   return kExitOk;
 }
+
+namespace {
 
 /// The three values of a conflict as the editor shows them, where that differs from the
 /// stored numbers (Cost, coded fields); empty otherwise.
@@ -109,7 +124,8 @@ std::string ConflictText(const MergeConflict& conflict, const UnitTable& ours) {
          ", theirs " + text(conflict.theirs) + ShownConflict(conflict);
 }
 
-/// The tables' units for a UNIT argument, or nullopt after saying why not.
+}  // namespace
+
 std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err) {
   const UnitLookup lookup = FindUnit(table, argument);
   if (!lookup.problem.empty()) {
@@ -119,13 +135,36 @@ std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& a
   return lookup.unit;
 }
 
-/// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N.
+namespace {
+
+/// One FIELD=VALUE of set, or FIELD+=N / FIELD-=N for a change by N, FIELD*=X / FIELD/=X for a factor X.
 struct SetAssignment {
   const UnitColumn* column = nullptr;  ///< nullptr when the field is refused
   std::string value;
-  int sign = 0;             ///< +1 or -1 for a change by `delta`, 0 for `value` itself
-  std::int64_t delta = 0;
+  SetOperator op = SetOperator::Assign;
+  std::int64_t delta = 0;  ///< for Add and Subtract, with its sign
+  Decimal factor;          ///< for Multiply and Divide
 };
+
+/// Reads the number of a change (`change.op` other than Assign) into `change`; returns what is wrong, or nothing.
+std::string ReadChangeNumber(SetAssignment& change) {
+  std::string problem;
+  if (change.op == SetOperator::Multiply || change.op == SetOperator::Divide) {
+    const std::optional<Decimal> factor = ReadDecimal(change.value, problem);
+    if (factor && factor->numerator == 0 && change.op == SetOperator::Divide) return "/=0 divides by zero";
+    if (factor) change.factor = *factor;
+    return problem;
+  }
+  const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
+  if (!delta) return problem;
+  const int sign = change.op == SetOperator::Add ? 1 : -1;
+  // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
+  if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
+    return "a change by " + std::string(sign > 0 ? "+" : "-") + change.value + " is out of range from any value";
+  }
+  change.delta = sign * *delta;
+  return {};
+}
 
 /// The assignment `text` is, or nullopt when it is not FIELD=VALUE; a refused field is a problem.
 std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<const UnitColumn> columns,
@@ -134,10 +173,7 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
   if (equals == std::string::npos) return std::nullopt;
   SetAssignment change{.value = text.substr(equals + 1)};
   std::string field = text.substr(0, equals);
-  if (field.ends_with('+') || field.ends_with('-')) {
-    change.sign = field.back() == '+' ? 1 : -1;
-    field.pop_back();
-  }
+  change.op = TakeOperator(field);
   const UnitColumn* column = FindUnitColumn(columns, field);
   const auto refuse = [&](const std::string& what) {
     problems.push_back(where + ": column " + field + ": " + what);
@@ -145,80 +181,171 @@ std::optional<SetAssignment> ReadAssignment(const std::string& text, std::span<c
   };
   if (!column) return refuse(UnknownColumnProblem(columns, field));
   if (column->kind == ColumnKind::Index) return refuse("the index names the unit; it cannot be set");
-  if (change.sign != 0) {
-    const bool number = column->kind == ColumnKind::Value || column->kind == ColumnKind::RawByte ||
-                        (column->kind == ColumnKind::Shown && column->shown->kind == ShownKind::Number);
-    if (!number) return refuse(std::string(change.sign > 0 ? "+=" : "-=") + " changes numbers, and this is no number");
-    std::string problem;
-    const std::optional<std::int64_t> delta = ReadWholeNumber(change.value, problem);
-    if (!delta) return refuse(problem);
-    // A step this large leaves every range from any value; refused as typed, before a sum could overflow.
-    if (*delta > std::int64_t{1} << 40 || *delta < -(std::int64_t{1} << 40)) {
-      return refuse("a change by " + std::string(change.sign > 0 ? "+" : "-") + change.value +
-                    " is out of range from any value");
+  if (change.op != SetOperator::Assign) {
+    if (!IsNumberColumn(*column)) {
+      return refuse(std::string(OperatorText(change.op)) + " changes numbers, and this is no number");
     }
-    change.delta = *delta;
+    const std::string problem = ReadChangeNumber(change);
+    if (!problem.empty()) return refuse(problem);
   }
   change.column = column;
   return change;
 }
 
-/// The row that applies `changes` to `unit`; a change by N is worked out from the unit's value.
+/// What set's arithmetic made of the units: the values it held to their range, the results it refused.
+struct ArithmeticOutcome {
+  std::vector<ValueNote> clamped;
+  std::vector<std::string> problems;  ///< one for each unit and field out of range
+};
+
+/// The row that applies `changes` to `unit`; a change is worked out from the unit's value, and a
+/// result out of range is held to the range (`clamp`) or refused in `outcome`.
 InputRow SetRow(const UnitTable& table, int unit, std::span<const UnitColumn> columns,
-                const std::vector<SetAssignment>& changes) {
+                const std::vector<SetAssignment>& changes, bool clamp, ArithmeticOutcome& outcome) {
   InputRow row{.where = "unit " + std::to_string(unit),
                .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(unit)}}};
   for (const SetAssignment& change : changes) {
-    const std::string text =
-        change.sign == 0 ? change.value
-                         : std::to_string(ColumnNumber(table, unit, *change.column) + change.sign * change.delta);
-    row.cells.push_back({.column = change.column, .text = text});
+    if (change.op == SetOperator::Assign) {
+      row.cells.push_back({.column = change.column, .text = change.value});
+      continue;
+    }
+    const std::int64_t before = ColumnNumber(table, unit, *change.column);
+    const bool sum = change.op == SetOperator::Add || change.op == SetOperator::Subtract;
+    const std::int64_t result =
+        sum ? before + change.delta : ScaleValue(before, change.op, change.factor, ColumnStep(*change.column));
+    const ValueRange range = ColumnRange(*change.column);
+    const std::int64_t held = std::clamp<std::int64_t>(result, range.lowest, range.highest);
+    if (held != result && !clamp) {
+      outcome.problems.push_back(row.where + ": column " + std::string(change.column->name) + ": " +
+                                 std::to_string(before) + ' ' + std::string(OperatorText(change.op).substr(0, 1)) + ' ' +
+                                 change.value + " gives " + std::to_string(result) + ", out of range " +
+                                 std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                                 " (--clamp stops at " + std::to_string(held) + ')');
+      continue;
+    }
+    if (held != result) {
+      outcome.clamped.push_back({.unit = unit, .column = change.column, .text = "clamped from " + std::to_string(result)});
+    }
+    row.cells.push_back({.column = change.column, .text = std::to_string(held)});
   }
   return row;
 }
 
-/// The units --units, --name and --where select together, or nullopt after saying why the
-/// selection is wrong; a refused --where value is a problem.
-std::optional<std::vector<int>> SelectForSet(const UnitTable& table, const CommandOptions& options,
-                                             std::span<const UnitColumn> columns, std::vector<std::string>& problems,
-                                             Streams streams) {
-  const UnitSelection selection = SelectUnits(table, options.units, options.nameGiven, options.name);
+/// The units `options` select in `table` (every unit without a selection), or the exit status
+/// after saying why none: 2 for a selection that is wrong, 1 for one that selects nothing.
+struct Selected {
+  std::vector<int> units;
+  int status = kExitOk;
+};
+
+SelectionAsked AskedOf(const CommandOptions& options) {
+  return {.units = options.units, .nameGiven = options.nameGiven, .name = options.name, .where = options.where,
+          .shown = options.shown};
+}
+
+Selected SelectedUnits(const UnitTable& table, const std::string& fileName, const CommandOptions& options,
+                       std::ostream& err) {
+  UnitSelection selection = SelectUnits(table, AskedOf(options));
   if (!selection.problem.empty()) {
-    ReportFailure(streams.err, selection.problem);
-    return std::nullopt;
+    ReportFailure(err, selection.problem);
+    return {.status = kExitError};
   }
-  std::vector<int> units = selection.units;
-  UnitTable probe = table;
-  for (const std::string& test : options.where) {
-    const std::size_t equals = test.find('=');
-    if (equals == std::string::npos) {
-      streams.err << "eqptool: set: --where \"" << EscapedText(test)
-                  << "\" is not FIELD=VALUE (see \"eqptool set --help\")\n";
+  if (selection.units.empty() && SelectsSome(AskedOf(options))) {
+    ReportFailure(err, "no unit matches the selection in " + fileName);
+    return {.status = kExitDifferent};
+  }
+  return {.units = std::move(selection.units)};
+}
+
+/// One field of --columns or --sort, with the minus that makes a sort descending.
+struct ListedField {
+  const UnitColumn* column = nullptr;
+  bool minus = false;
+};
+
+/// The fields of `list` ("Type,Cost" or, where `signed_`, "Cost,-Movement") among `columns`,
+/// or nullopt after saying which one is wrong.
+std::optional<std::vector<ListedField>> ReadFieldList(std::string_view list, std::string_view option, bool signed_,
+                                                      std::span<const UnitColumn> columns, std::ostream& err) {
+  std::vector<ListedField> fields;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::string_view item = TrimBlanks(list.substr(0, comma));
+    ListedField field;
+    if (signed_ && (item.starts_with('-') || item.starts_with('+'))) {
+      field.minus = item.front() == '-';
+      item = TrimBlanks(item.substr(1));
+    }
+    field.column = FindUnitColumn(columns, item);
+    if (!field.column) {
+      ReportFailure(err, std::string(option) + ": column " + std::string(item) + ": " +
+                             UnknownColumnProblem(columns, item));
       return std::nullopt;
     }
-    const std::string field = test.substr(0, equals);
-    const std::string value = test.substr(equals + 1);
-    const UnitColumn* column = FindUnitColumn(columns, field);
-    if (!column || column->kind == ColumnKind::Index) {
-      problems.push_back("--where: column " + field + ": " +
-                         (column ? "pick units by their index with --units" : UnknownColumnProblem(columns, field)));
-      return units;
-    }
-    // A unit matches when the value, stored in it, changes nothing: "Ground" matches every code that shows so.
-    std::string refused;
-    std::erase_if(units, [&](int unit) {
-      const std::string problem = ApplyCellText(probe, unit, *column, value);
-      if (refused.empty()) refused = problem;
-      const bool same = BuildRecord(UnitAt(probe, unit)) == BuildRecord(UnitAt(table, unit));
-      UnitAt(probe, unit) = UnitAt(table, unit);
-      return !same;
-    });
-    if (!refused.empty()) {
-      problems.push_back("--where: column " + field + ": " + refused);
-      return units;
+    fields.push_back(field);
+    if (comma == std::string_view::npos) return fields;
+    list = list.substr(comma + 1);
+  }
+}
+
+/// The list's columns when --columns does not say: what fits 80 columns and tells units apart.
+constexpr std::string_view kListColumns[] = {"Type", "SoftAttack", "HardAttack", "AirAttack", "NavalAttack",
+                                             "Cost", "Movement"};
+
+/// The columns to write: every column (export) or kListColumns (list) without --columns; with
+/// it, index and name and then the fields it names, each once. Nullopt after saying why not.
+std::optional<std::vector<UnitColumn>> ChosenColumns(const CommandOptions& options, bool list, std::ostream& err) {
+  const std::span<const UnitColumn> all = ColumnsOf(options.shown);
+  if (!options.columnsGiven && !list) return std::vector<UnitColumn>(all.begin(), all.end());
+  std::string names = "index,name";
+  if (options.columnsGiven) {
+    names += ',' + options.columns;
+  } else {
+    for (std::string_view name : kListColumns) names += ',' + std::string(name);
+  }
+  const std::optional<std::vector<ListedField>> fields = ReadFieldList(names, "--columns", false, all, err);
+  if (!fields) return std::nullopt;
+  std::vector<UnitColumn> columns;
+  for (const ListedField& field : *fields) {
+    if (std::ranges::find(columns, field.column->name, &UnitColumn::name) == columns.end()) {
+      columns.push_back(*field.column);
     }
   }
-  return units;
+  return columns;
+}
+
+/// Writes the units `options` select in the columns and order asked, as export and list do;
+/// `list` takes the list's columns and table by default, and writes only to standard output.
+int WriteSelectedUnits(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams,
+                       bool list) {
+  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
+  if (!table) return kExitError;
+  const bool toStandardOutput = list || options.output.empty() || options.output == "-";
+  // Writing the export over the file it comes from would destroy the file.
+  if (!toStandardOutput && SameFile(files, fileName, options.output)) {
+    ReportFailure(streams.err, options.output + ": is the equipment file itself; choose another output file");
+    return kExitError;
+  }
+  const std::optional<std::vector<UnitColumn>> columns = ChosenColumns(options, list, streams.err);
+  if (!columns) return kExitError;
+  Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+  if (selected.status != kExitOk) return selected.status;
+  if (!options.sort.empty()) {
+    const std::optional<std::vector<ListedField>> fields =
+        ReadFieldList(options.sort, "--sort", true, ColumnsOf(options.shown), streams.err);
+    if (!fields) return kExitError;
+    std::vector<SortKey> keys;
+    for (const ListedField& field : *fields) keys.push_back({.column = field.column, .descending = field.minus});
+    SortUnits(*table, keys, selected.units);
+  }
+  const TextFormat& format =
+      options.format ? *options.format : list ? *FindTextFormat("table", false) : TextFormats().front();
+  const std::string text = format.write(*table, *columns, selected.units);
+  if (toStandardOutput) {
+    streams.out << text;
+    return kExitOk;
+  }
+  return WriteTextFile(files, options.output, text, streams.err) ? kExitOk : kExitError;
 }
 
 }  // namespace
@@ -249,27 +376,11 @@ std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string&
 }
 
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
-  if (!table) return kExitError;
-  const bool toStandardOutput = options.output.empty() || options.output == "-";
-  // Writing the export over the file it comes from would destroy the file.
-  if (!toStandardOutput && SameFile(files, fileName, options.output)) {
-    ReportFailure(streams.err, options.output + ": is the equipment file itself; choose another output file");
-    return kExitError;
-  }
-  const UnitSelection selection = SelectUnits(*table, options.units, options.nameGiven, options.name);
-  if (!selection.problem.empty()) {
-    ReportFailure(streams.err, selection.problem);
-    return kExitError;
-  }
-  const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
-  const TextFormat& format = options.format ? *options.format : TextFormats().front();
-  const std::string text = format.write(*table, columns, selection.units);
-  if (toStandardOutput) {
-    streams.out << text;
-    return kExitOk;
-  }
-  return WriteTextFile(files, options.output, text, streams.err) ? kExitOk : kExitError;
+  return WriteSelectedUnits(files, fileName, options, streams, false);
+}
+
+int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
+  return WriteSelectedUnits(files, fileName, options, streams, true);
 }
 
 int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
@@ -292,8 +403,29 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
   if (!a) return kExitError;
   const std::optional<UnitTable> b = OpenEquipmentFile(files, bName, streams.err, RecoveryMode::ReadOnly);
   if (!b) return kExitError;
-  return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown)) ? kExitDifferent
-                                                                                           : kExitOk;
+  std::vector<int> units;
+  if (SelectsSome(AskedOf(options))) {
+    // A unit is compared when it is selected in either file: one that stops matching is a change too.
+    std::vector<bool> chosen(static_cast<std::size_t>(std::max(UnitCount(*a), UnitCount(*b))) + 1);
+    for (const UnitSelection& selection : {SelectUnits(*a, AskedOf(options)), SelectUnits(*b, AskedOf(options))}) {
+      if (!selection.problem.empty()) {
+        ReportFailure(streams.err, selection.problem);
+        return kExitError;
+      }
+      for (int unit : selection.units) chosen[static_cast<std::size_t>(unit)] = true;
+    }
+    for (int unit = 1; unit < static_cast<int>(chosen.size()); ++unit) {
+      if (chosen[static_cast<std::size_t>(unit)]) units.push_back(unit);
+    }
+    if (units.empty()) {
+      ReportFailure(streams.err, "no unit matches the selection in " + aName + " or " + bName);
+      return kExitDifferent;
+    }
+  }
+  return WriteTableDifferences(*a, aName, *b, bName, streams.out, ColumnsOf(options.shown),
+                               units.empty() ? nullptr : &units)
+             ? kExitDifferent
+             : kExitOk;
 }
 
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
@@ -306,9 +438,25 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
     if (!unit) return kExitError;
     found.push_back(*unit);
   }
+  const Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+  if (selected.status != kExitOk) return selected.status;
+  if (found.empty() && !options.all) {
+    found = selected.units;
+  } else if (SelectsSome(AskedOf(options))) {
+    // UNITs and --all are narrowed by the selection, in the order given.
+    std::erase_if(found, [&](int unit) { return !std::ranges::binary_search(selected.units, unit); });
+    if (found.empty()) {
+      ReportFailure(streams.err, "no unit given matches the selection in " + fileName);
+      return kExitDifferent;
+    }
+  }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) streams.out << '\n';
-    WriteShownUnit(*table, found[i], streams.out, options.raw);
+    if (options.all) {
+      WriteUnitView(*table, found[i], streams.out, options.raw);
+    } else {
+      WriteShownUnit(*table, found[i], streams.out, options.raw);
+    }
   }
   return kExitOk;
 }
@@ -345,22 +493,21 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
     }
   }
   if (!unitArgument) {
-    const std::optional<std::vector<int>> selected = SelectForSet(*table, options, columns, input.problems, streams);
-    if (!selected) return kExitError;
-    units = *selected;
-    if (units.empty() && input.problems.empty()) {
-      streams.err << "eqptool: no unit is selected; " << EscapedText(fileName) << " not changed\n";
-      return kExitDifferent;
-    }
+    Selected selected = SelectedUnits(*table, fileName, options, streams.err);
+    if (selected.status != kExitOk) return selected.status;
+    units = std::move(selected.units);
   }
-  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes));
+  ArithmeticOutcome arithmetic;
+  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes, options.clamp, arithmetic));
   ImportCheck check = CheckRows(*table, input);
-  // A value refused for one unit is refused for each: say it once.
+  // A value refused for one unit is refused for each: say it once. A result out of range is each unit's own.
   std::set<std::string> said;
   std::erase_if(check.problems, [&](const std::string& problem) {
     return !said.insert(problem.substr(problem.find(": ") + 1)).second;
   });
-  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true);
+  check.problems.insert(check.problems.end(), arithmetic.problems.begin(), arithmetic.problems.end());
+  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true,
+                      arithmetic.clamped);
 }
 
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,

@@ -4,10 +4,14 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "eqptool/import_units.h"
 #include "eqptool/text_formats.h"
+#include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/safe_save.h"
@@ -32,7 +36,10 @@ struct CommandOptions {
   bool unitsGiven = false;
   std::string name;     ///< --name: only units whose name contains it
   bool nameGiven = false;
-  std::vector<std::string> where;  ///< --where: FIELD=VALUE, each a unit must match
+  std::vector<std::string> where;  ///< --where: expressions, each of which a unit must hold
+  std::string columns;             ///< --columns: the fields to write, as "Type,Cost"
+  bool columnsGiven = false;
+  std::string sort;                ///< --sort: the fields to sort by, as "Cost,-Movement"
   bool all = false;                ///< --all: every unit
   bool raw = false;                ///< --raw: stored values
   bool conflicts = false;          ///< --conflicts: list a merge's conflicts, write nothing
@@ -42,35 +49,53 @@ struct CommandOptions {
   bool removeAll = false;          ///< kept --all: remove every copy listed
   bool orphans = false;            ///< --orphans: the copies of files that are gone
   bool force = false;              ///< --force: write though another editor has the file open
+  bool clamp = false;              ///< --clamp: a result of set's arithmetic out of range stops at its end
+  std::string fields;              ///< copy --fields: the fields to copy, as Cost,"Soft Attack"
+  bool fieldsGiven = false;
+  bool withName = false;           ///< copy --with-name: the name too
 };
 
 /// Checks and loads an equipment file the way the editor does at start-up; reports why not.
 /// A command that writes (`mode` Repair) finishes a save cut short first; one that only
 /// reads sees the file as it will be put back, and leaves the file alone. `loaded` takes
 /// what was read, which a later save must still find.
-std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
+[[nodiscard]] std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
+/// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
+[[nodiscard]] std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
+
+/// Reports an import's problems, or lists or writes its changes into `fileName`, as import, set and
+/// copy do: refused while another editor has the file open, unless --force. `listed` lists what it
+/// changes in both terms (as set does), each of `notes` on its value's line.
+[[nodiscard]] int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
+                 const std::string& fileName, std::string_view source, const CommandOptions& options,
+                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {});
+
 /// Writes `fileName` in its format to the output file, or to standard output.
-int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
+[[nodiscard]] int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Checks `inputName` ("-": standard input) against `fileName` and, unless a dry run, writes its changes.
-int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
+[[nodiscard]] int ImportCommand(FileSystem& files, const std::string& fileName, const std::string& inputName,
                   const CommandOptions& options, Streams streams);
 /// Lists the differences between the units of two files.
-int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
+[[nodiscard]] int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
                 Streams streams);
-/// Prints the named units (every unit with --all) as the editor's form shows them, or stored with --raw.
-int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+/// Prints the named units as the editor's form shows them, or stored with --raw; --all prints every
+/// unit so, each line led by its unit.
+[[nodiscard]] int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams);
+/// Prints the selected units as a table for people (or in --format), with the columns asked for.
+[[nodiscard]] int ListCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);
 /// Changes fields of one unit (`unit`), or of the units `options` select, from FIELD=VALUE
-/// assignments (FIELD+=N, FIELD-=N for a change by N), checked as import checks them; lists the changes.
-int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
+/// assignments (FIELD+=N, FIELD-=N for a change by N, FIELD*=X, FIELD/=X by a factor), checked as
+/// import checks them; lists the changes.
+[[nodiscard]] int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unit,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams);
 
 /// Merges BASE to THEIRS into OURS field by field and writes the result into OURS, or into
 /// `options.output` when given; conflicts keep OURS's value and are listed on standard error.
 /// With `options.conflicts` it writes nothing and lists the conflicts on standard output.
-int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
+[[nodiscard]] int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,
                  const std::string& theirsName, const CommandOptions& options, Streams streams);
 
 }  // namespace kest

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "eqptool/eqptool_test_support.h"
 #include "equipment/equipment_file.h"
+#include "equipment/labels.h"
 #include "equipment/rescue.h"
+#include "equipment/results.h"
 #include "equipment/safe_save.h"
+#include "text/cp437.h"
 #include "equipment/unit_tables.h"
 #include "testing/memory_files.h"
 #include "tools/demo_file.h"
@@ -37,7 +41,7 @@ TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   EXPECT_EQ(memory.Bytes("/games/OUT.EQP"), memory.Bytes(kFile));
   EXPECT_EQ(Run(memory, {"diff", "/games/BASE.EQP", kFile}), kExitDifferent);
   // What a killed run left beside the output does not stop the next one, and is left alone.
-  memory.Remove("/games/OUT.EQP");
+  EXPECT_EQ(memory.Remove("/games/OUT.EQP"), 0);
   memory.Put("/games/OUT.EQP.eqptool-new", "left by a killed run");
   ASSERT_EQ(Run(memory, {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT.EQP"}), kExitOk)
       << err_.str();
@@ -68,6 +72,26 @@ TEST_F(EqptoolTest, AFileTooShortForTheMarkerIsNamedInTheFileChecksWords) {
   }
 }
 
+TEST_F(EqptoolTest, AnOutputWhoseFolderCannotBeSyncedIsReportedAlthoughItIsInPlace) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});
+  const std::vector<std::string> commands[] = {
+      {"export", kFile, "-o", "/games/OUT"},  // written whole from text
+      {"merge", "/games/BASE.EQP", "/games/BASE.EQP", kFile, "-o", "/games/OUT"},  // with the bytes of ours
+  };
+  for (const std::vector<std::string>& command : commands) {
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    memory.Put("/games/BASE.EQP", bytes);
+    FaultyFileSystem faulty(memory);
+    faulty.failEvery = "SyncFolderOf";
+    EXPECT_EQ(Run(faulty, command), kExitError) << command[0];
+    EXPECT_EQ(err_.str(), "eqptool: /games/OUT: it was written, but its folder could not be synced, so a power cut "
+                          "may undo it: " + SystemReason(ENOSPC) + "\n")
+        << command[0];
+    EXPECT_TRUE(memory.Has("/games/OUT")) << command[0];
+  }
+}
+
 /// A command that saves the equipment file, and what its input is.
 struct SavingCommand {
   const char* what;
@@ -78,10 +102,11 @@ struct SavingCommand {
 /// How an attempt ended.
 enum class Ended { Done, Failed, Killed };
 
-TEST_F(EqptoolTest, ASaveOfImportOrSetThatFailsOrIsCutShortLeavesTheFileWhole) {
+TEST_F(EqptoolTest, ASaveOfImportSetOrCopyThatFailsOrIsCutShortLeavesTheFileWhole) {
   const SavingCommand commands[] = {
       {"import", {"import", kFile, "/games/in.csv"}, "index,SoftAttack,name\n1,7,First\n30,9,Last\n"},
       {"set", {"set", kFile, "30", "SoftAttack=9", "name=Last"}, ""},
+      {"copy", {"copy", kFile, "1", "30", "--with-name"}, ""},
   };
   const std::string old = MakeEquipmentFile({.unitCount = 30, .seed = 8, .trailingBytes = std::string(70, '\x7F')});
   for (const SavingCommand& command : commands) {
@@ -164,7 +189,8 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
        unit5 + "  Cost: 36 -> 48 (as the editor shows it: 432 -> 576)\n1 unit changed in " + kFile + "\n", ""},
       {{"5", "--shown", "Cost+=12.0"}, kExitOk,
        unit5 + "  Cost: 432 -> 444 (stored: 36 -> 37)\n1 unit changed in " + kFile + "\n", ""},
-      {{"5", "SoftAttack-=2"}, kExitDifferent, "", "unit 5: column SoftAttack: -1 is out of range 0 to 255\n" + notChanged},
+      {{"5", "SoftAttack-=2"}, kExitDifferent, "",
+       "unit 5: column SoftAttack: 1 - 2 gives -1, out of range 0 to 255 (--clamp stops at 0)\n" + notChanged},
       {{"5", "--shown", "Cost+=5"}, kExitDifferent, "",
        "unit 5: column Cost: 437 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" + notChanged},
       {{"5", "--shown", "Type+=1"}, kExitDifferent, "",
@@ -184,6 +210,9 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"5", "Cost=2,400"}, kExitDifferent, "",
        "unit 5: column Cost: \"2,400\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
            notChanged},
+      {{"5", "Cost=264"}, kExitDifferent, "",
+       "unit 5: column Cost: 264 is out of range 0 to 255; it is a value as the editor shows it, read with --shown\n" +
+           notChanged},
       {{"5", "ReleaseDate=6.41"}, kExitDifferent, "",
        "unit 5: column ReleaseDate: a column of the editor's view, read with --shown\n" + notChanged},
       // Several units: every one is listed, a refused value is said once.
@@ -200,11 +229,15 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
       {{"--where", "Type=Fortification", "--shown", "Range+=1"}, kExitOk,
        "unit 7 \"Ostra Bunker\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
       {{"--where", "Type=7", "--where", "Range=9", "Range=1"}, kExitDifferent, "",
-       std::string("eqptool: no unit is selected; ") + kFile + " not changed\n"},
-      {{"--where", "Type=Tank", "Range=1"}, kExitDifferent, "",
-       "--where: column Type: \"Tank\" is not a whole number; it is a value as the editor shows it, read with --shown\n" +
-           notChanged},
-      {{"--where", "Kind=1", "Range=1"}, kExitDifferent, "", "--where: column Kind: unknown column name\n" + notChanged},
+       std::string("eqptool: no unit matches the selection in ") + kFile + "\n"},
+      {{"--where", "type=tank", "-s", "--where", "range<5", "range+=1"}, kExitOk,
+       "unit 1 \"Ostra Tank Mk4\"\n  Range: 4 -> 5\n1 unit changed in " + std::string(kFile) + "\n", ""},
+      {{"--where", "Type=Tank", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Type=Tank\": column 6: \"Tank\" is not a whole number; it is a value as the editor shows "
+       "it, read with --shown\n"},
+      {{"--where", "Kind=1", "Range=1"}, kExitError, "",
+       "eqptool: --where \"Kind=1\": column 1: unknown field \"Kind\": a field is named as export names its column or "
+       "as show labels it\n"},
   };
   MemoryFileSystem memory;
   for (const auto& c : cases) {
@@ -216,6 +249,179 @@ TEST_F(EqptoolTest, SetListsWhatItChangesInTheTermsGivenAndHintsAtTheOtherTerms)
     EXPECT_EQ(err_.str(), c.err) << c.args[1];
     const bool written = c.status == kExitOk && c.out.find("dry run") == std::string::npos;
     EXPECT_EQ(memory.Bytes(kFile) != bytes, written) << c.args[1];
+  }
+}
+
+/// The units a command's output names, in its order: "unit N" lines (show, set, diff), the
+/// first cell of CSV rows after the header (export, list --format csv), the first word of a
+/// table's rows after its two header lines (list).
+std::vector<int> UnitsNamed(const std::string& command, const std::string& out) {
+  std::vector<int> units;
+  std::istringstream lines(out);
+  std::size_t row = 0;
+  for (std::string line; std::getline(lines, line); ++row) {
+    if (command == "export" || command == "list csv") {
+      if (row > 0) units.push_back(std::stoi(line));
+    } else if (command == "list") {
+      if (row > 1) units.push_back(std::stoi(line));
+    } else if (line.starts_with("unit ") && line.find(": only in") == std::string::npos) {
+      units.push_back(std::stoi(line.substr(5)));
+    }
+  }
+  return units;
+}
+
+TEST_F(EqptoolTest, OneSelectionPicksTheSameUnitsOnEveryCommand) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 40, .seed = 6});
+  const UnitTable table = MakeDemoTable({.unitCount = 40, .seed = 6});
+  // B: every unit renamed, so that diff lists every unit it compares.
+  std::string renamed = bytes;
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    renamed.replace(static_cast<std::size_t>(RecordOffset(unit)), 20, 20, 'Z');
+  }
+  memory.Put(kFile, bytes);
+  memory.Put("/games/B.EQP", renamed);
+  // Each command, run on the file with a selection, names the units it picks.
+  const struct {
+    std::string command;
+    std::vector<std::string> args;  // the selection goes after these
+  } commands[] = {
+      {"export", {"export", kFile}},
+      {"list", {"list", kFile}},
+      {"list csv", {"list", kFile, "--format", "csv"}},
+      {"show", {"show", kFile}},
+      {"set", {"set", kFile, "-n", "name=ZZ"}},
+      {"diff", {"diff", kFile, "/games/B.EQP"}},
+  };
+  // Each selection, with the units it must pick, worked out here from the values themselves.
+  const auto where = [&](auto holds) {
+    std::vector<int> units;
+    for (int unit = 1; unit <= UnitCount(table); ++unit) {
+      if (holds(UnitAt(table, unit).Stats, unit)) units.push_back(unit);
+    }
+    return units;
+  };
+  const struct {
+    std::vector<std::string> selection;
+    std::vector<int> units;
+  } selections[] = {
+      {{"--where", "Movement>10"}, where([](const UnitStats& s, int) { return s.Movement > 10; })},
+      {{"-w", "Movement<=10", "--where", "Cost>=30", "--units", "1-20"},
+       where([](const UnitStats& s, int u) { return s.Movement <= 10 && s.Cost >= 30 && u <= 20; })},
+      {{"--shown", "--where", "type=fighter|TANK"},
+       where([](const UnitStats& s, int) { return s.Type == unit_type::Fighter || s.Type == unit_type::Tank; })},
+      {{"--shown", "--where", "Cost!=240|360", "--where", "ReleaseDate<6.41"},
+       where([](const UnitStats& s, int) {
+         return s.Cost != 20 && s.Cost != 30 && (s.ReleaseYear < 41 || (s.ReleaseYear == 41 && s.ReleaseMonth < 6));
+       })},
+  };
+  for (const auto& s : selections) {
+    ASSERT_FALSE(s.units.empty()) << s.selection.back();  // else the table tests nothing
+    for (const auto& c : commands) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), s.selection.begin(), s.selection.end());
+      EXPECT_EQ(Run(memory, args), c.command == "diff" ? kExitDifferent : kExitOk) << c.command << err_.str();
+      EXPECT_EQ(UnitsNamed(c.command, out_.str()), s.units) << c.command << ' ' << s.selection.back();
+    }
+  }
+  // A malformed expression and one that selects nothing are said alike by every command; nothing is written.
+  const struct {
+    std::vector<std::string> selection;
+    int status;
+    std::string err;
+  } refusals[] = {
+      {{"--where", "Movement>>10"}, kExitError,
+       "eqptool: --where \"Movement>>10\": column 10: expected a value after \">\", found \">\"; the operators are "
+       "=, !=, <, <=, >, >= or ~\n"},
+      {{"--where", "Type=Tank"}, kExitError,
+       "eqptool: --where \"Type=Tank\": column 6: \"Tank\" is not a whole number; it is a value as the editor shows "
+       "it, read with --shown\n"},
+      {{"--shown", "--where", "Cost=22"}, kExitError,
+       "eqptool: --where \"Cost=22\": column 6: 22 is not a multiple of 12: the file keeps Cost in steps of 12; it is a "
+       "stored value, read without --shown\n"},
+      {{"--where", "Movement>255"}, kExitDifferent, ""},
+      {{"--name", "no such unit"}, kExitDifferent, ""},
+  };
+  for (const auto& r : refusals) {
+    for (const auto& c : commands) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), r.selection.begin(), r.selection.end());
+      EXPECT_EQ(Run(memory, args), r.status) << c.command << ' ' << r.selection.back();
+      EXPECT_EQ(out_.str(), "") << c.command;
+      if (r.err.empty()) {
+        EXPECT_NE(err_.str().find("no unit matches the selection in " + std::string(kFile)), std::string::npos)
+            << c.command << err_.str();
+      } else {
+        EXPECT_EQ(err_.str(), r.err) << c.command;
+      }
+    }
+  }
+  EXPECT_EQ(memory.Bytes(kFile), bytes);
+}
+
+TEST_F(EqptoolTest, AFieldIsNamedByItsColumnOrItsLabelInAnySpelling) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 3});
+  // Each spelling sets unit 5's Soft Attack, or Release Date with --shown, and selects it by the same name.
+  const struct {
+    std::string field;
+    bool shown;
+    std::string problem;  // empty: taken
+  } cases[] = {
+      {"SoftAttack", false, ""},
+      {"softattack", false, ""},
+      {"Soft Attack", false, ""},
+      {"\"Soft Attack\"", false, ""},
+      {"soft_attack", false, ""},
+      {"SOFT ATTACK", false, ""},
+      {"Release Date", true, ""},
+      {"releasedate", true, ""},
+      {"Close/ASW Defense", false, ""},
+      {"SoftAtack", false, "did you mean SoftAttack?"},
+      {"Relase Date", true, "did you mean ReleaseDate"},
+      {"Release Date", false, "a column of the editor's view, read with --shown"},
+  };
+  for (const auto& c : cases) {
+    memory.Put(kFile, bytes);
+    const std::string value = c.field.find("elease") != std::string::npos ? "6.46" : "201";  // no other unit's
+    std::vector<std::string> args{"set", kFile, "5", c.field + '=' + value};
+    if (c.shown) args.push_back("--shown");
+    const int status = Run(memory, args);
+    EXPECT_EQ(status, c.problem.empty() ? kExitOk : kExitDifferent) << c.field << err_.str();
+    EXPECT_NE(err_.str().find(c.problem), std::string::npos) << c.field << err_.str();
+    if (!c.problem.empty()) continue;
+    args = {"list", kFile, "--where", c.field + '=' + value, "--format", "csv", "--columns", c.field};
+    if (c.shown) args.push_back("--shown");
+    ASSERT_EQ(Run(memory, args), kExitOk) << c.field << err_.str();
+    EXPECT_EQ(UnitsNamed("list csv", out_.str()), std::vector<int>{5}) << c.field << out_.str();
+  }
+}
+
+TEST_F(EqptoolTest, ListsTheDefaultColumnsWithinEightyColumns) {
+  MemoryFileSystem memory;
+  std::string bytes = MakeEquipmentFile({.unitCount = 120, .seed = 5});
+  // Unit 100 as wide as stored values go: a name of 20 characters, every number at its most.
+  const std::size_t record = static_cast<std::size_t>(RecordOffset(100));
+  bytes.replace(record, 20, "Widest Name Possible");
+  for (const std::size_t offset : {20, 21, 22, 23, 24, 36, 41}) bytes[record + offset] = static_cast<char>(255);
+  memory.Put(kFile, bytes);
+  ASSERT_EQ(Run(memory, {"list", kFile, "--units", "100,7"}), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "                              ----- Attack ------\n"
+            "  # Name                 Type Soft Hard Air Naval Cost Movement\n"
+            "  7 Orlen Bunker M2         7    0   16  18     4   31        8\n"
+            "100 Widest Name Possible  255  255  255 255   255  255      255\n");
+  // In the editor's terms too, where a type is a text of up to 15 characters.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", kFile},
+                                               std::vector<std::string>{"list", kFile, "--shown"}}) {
+    ASSERT_EQ(Run(memory, args), kExitOk) << err_.str();
+    std::istringstream lines(out_.str());
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t cells = 0;
+      for (std::size_t at = 0; at < line.size(); ++cells) IgnoreResult(NextUtf8Character(line, at), "counted only");
+      EXPECT_LE(cells, 79u) << line;
+    }
   }
 }
 
@@ -241,10 +447,27 @@ TEST_F(EqptoolTest, ShowAllIsOneFieldALineAndShowRawTheStoredValues) {
   memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 3}));
   ASSERT_EQ(Run(memory, {"show", "--all", kFile}), kExitOk) << err_.str();
   const std::string all = out_.str();
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8 * 26 - 1);
   EXPECT_EQ(all.find('\r'), std::string::npos);
-  ASSERT_EQ(Run(memory, {"show", kFile, "1", "2", "3", "4", "5", "6", "7", "8"}), kExitOk);
-  EXPECT_EQ(out_.str(), all);
+  // Each line of a unit is its line of the form's view, led by the unit: any one line says whose value it is.
+  std::string expected;
+  for (int unit = 1; unit <= 8; ++unit) {
+    ASSERT_EQ(Run(memory, {"show", kFile, std::to_string(unit)}), kExitOk);
+    std::istringstream form(out_.str());
+    std::string line;
+    std::getline(form, line);  // unit N "NAME"
+    const std::size_t quote = line.find('"');
+    const std::string lead = std::to_string(unit) + ' ' + line.substr(quote + 1, line.size() - quote - 2) + ": ";
+    if (unit > 1) expected += '\n';
+    while (std::getline(form, line)) {
+      const std::size_t colon = line.find(':');
+      expected += lead + line.substr(2, colon - 1) + ' ' + line.substr(line.find_first_not_of(' ', colon + 1)) + '\n';
+    }
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_NE(all.find("\n5 L\u00e9gion Ostra AA Gun : Cost: 432\n"), std::string::npos) << all;
+  ASSERT_EQ(Run(memory, {"show", "--all", "--raw", kFile}), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("\n5 L\u00e9gion Ostra AA Gun : Cost: 36\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\n8 "), std::string::npos) << out_.str();
 
   ASSERT_EQ(Run(memory, {"show", "--raw", kFile, "5"}), kExitOk) << err_.str();
   const std::string raw = out_.str();
@@ -333,6 +556,7 @@ TEST_F(EqptoolTest, AfterTwoDashesEveryCommandTakesANameThatBeginsWithADash) {
       {"show", "--all", "--", "-n.EQP"},
       {"show", "--", "-n.EQP", "2"},
       {"set", "--", "-n.EQP", "2", "Range=4"},
+      {"copy", "--", "-n.EQP", "2", "3"},
       {"merge", "--", "-n.EQP", "-n.EQP", "-n.EQP"},
       {"kept", "--", "-n.EQP"},
   };

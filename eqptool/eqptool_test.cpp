@@ -120,8 +120,8 @@ TEST_F(EqptoolTest, SetChangesOneUnitAsImportDoes) {
   WriteFileBytes(Path("A.EQP"), bytes);
   const std::string name = Cp437ToUtf8(DemoUnitName(5, 3));
   // Refused values: nothing written, exit 1, each problem named.
-  EXPECT_EQ(Run({"set", Path("A.EQP"), name, "Cost=1597", "type=Tank", "--shown"}), kExitDifferent);
-  EXPECT_EQ(err_.str(), "unit 5: column type: unknown column name; letter case counts, it is spelt Type\n"
+  EXPECT_EQ(Run({"set", Path("A.EQP"), name, "Cost=1597", "Tpye=Tank", "--shown"}), kExitDifferent);
+  EXPECT_EQ(err_.str(), "unit 5: column Tpye: unknown column name; did you mean Type?\n"
                         "unit 5: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)\n" +
                             Path("A.EQP") + " not changed: 2 problems in the command line\n");
   EXPECT_EQ(Run({"set", Path("A.EQP"), "5", "Cost=300"}), kExitDifferent);
@@ -399,6 +399,12 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
   } cases[] = {
       {{}, kExitError, "eqptool: no command given (see \"eqptool --help\")"},
       {{"frob"}, kExitError, "eqptool: unknown command \"frob\" (see \"eqptool --help\")"},
+      {{"exprot", "A.EQP"}, kExitError, "eqptool: unknown command \"exprot\"; did you mean export? (see \"eqptool --help\")"},
+      {{"lsit"}, kExitError, "eqptool: unknown command \"lsit\"; did you mean list? (see \"eqptool --help\")"},
+      {{"export", "A.EQP", "--shwn"}, kExitError,
+       "eqptool: export: unknown option \"--shwn\"; did you mean --shown? (see \"eqptool export --help\")"},
+      {{"list", "A.EQP", "--colums=Cost"}, kExitError,
+       "eqptool: list: unknown option \"--colums\"; did you mean --columns? (see \"eqptool list --help\")"},
       {{"--frob"}, kExitError, "eqptool: unknown option \"--frob\" (see \"eqptool --help\")"},
       {{"export"}, kExitError, "eqptool: export: usage: eqptool export FILE.EQP [OPTIONS] (see \"eqptool export --help\")"},
       {{"export", "A.EQP", "-o"}, kExitError, "eqptool: export: option \"-o\" needs a value (see \"eqptool export --help\")"},
@@ -411,11 +417,12 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
       {{"export", "A.EQP", "--shown=yes"}, kExitError,
        "eqptool: export: option \"--shown\" takes no value (see \"eqptool export --help\")"},
       {{"export", "A.EQP", "--format", "xml"}, kExitError,
-       "eqptool: export: unknown format \"xml\": csv, json or jsonl (see \"eqptool export --help\")"},
+       "eqptool: export: unknown format \"xml\": csv, json, jsonl or table (see \"eqptool export --help\")"},
       {{"import", "A.EQP"}, kExitError, "eqptool: import: usage: eqptool import FILE.EQP IN [OPTIONS] (see \"eqptool import --help\")"},
       {{"diff", "A.EQP", "B.EQP", "C.EQP"}, kExitError,
-       "eqptool: diff: usage: eqptool diff A.EQP B.EQP [--shown] (see \"eqptool diff --help\")"},
-      {{"show", "A.EQP"}, kExitError, "eqptool: show: give UNIT... or --all (see \"eqptool show --help\")"},
+       "eqptool: diff: usage: eqptool diff A.EQP B.EQP [--shown] [SELECTION] (see \"eqptool diff --help\")"},
+      {{"show", "A.EQP"}, kExitError,
+       "eqptool: show: give UNIT..., --all, or --units, --name or --where (see \"eqptool show --help\")"},
       {{"show", "A.EQP", "1", "--all"}, kExitError, "eqptool: show: --all takes no UNIT (see \"eqptool show --help\")"},
       {{"set", "A.EQP", "Cost=1"}, kExitError,
        "eqptool: set: give UNIT and FIELD=VALUE..., or --units, --name or --where and FIELD=VALUE... (see \"eqptool "
@@ -428,7 +435,8 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
       {{"-h"}, kExitOk, "Usage: eqptool COMMAND ARGUMENTS"},
       {{"export", "--help"}, kExitOk, "Usage: eqptool export FILE.EQP [OPTIONS]"},
       {{"import", "A", "B", "--help"}, kExitOk, "Usage: eqptool import FILE.EQP IN [OPTIONS]"},
-      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP [--shown]"},
+      {{"diff", "-h"}, kExitOk, "Usage: eqptool diff A.EQP B.EQP [--shown] [SELECTION]"},
+      {{"list", "-h"}, kExitOk, "Usage: eqptool list FILE.EQP [SELECTION] [OPTIONS]"},
       {{"merge", "--help"}, kExitOk, "Usage: eqptool merge BASE.EQP OURS.EQP THEIRS.EQP [-o OUT.EQP]"},
       {{"--version"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
       {{"-V"}, kExitOk, "eqptool " + std::string(EqptoolVersion())},
@@ -452,7 +460,7 @@ TEST_F(EqptoolTest, UsageErrorsAreOneLineWithAHintAndHelpGoesToStandardOutput) {
     EXPECT_NE(out_.str().find(form), std::string::npos) << form;
   }
   // Every help fits a terminal of 80 columns.
-  for (const char* command : {"--help", "export", "import", "diff", "show", "set", "merge"}) {
+  for (const char* command : {"--help", "export", "import", "diff", "show", "list", "set", "merge"}) {
     std::vector<std::string> args{command};
     if (args[0] != "--help") args.push_back("--help");
     ASSERT_EQ(Run(args), kExitOk) << command;
@@ -509,11 +517,13 @@ TEST_F(EqptoolTest, ListLabelsAndFormatsGiveWhatTheCompletionOffers) {
       {{"--list-labels", "StandardLocation"}, kExitOk, "Air\nGround\n"},
       {{"--list-labels", "Cost"}, kExitOk, ""},
       {{"--list-labels", "ReleaseDate"}, kExitOk, ""},
-      {{"--list-labels", "type"}, kExitError, ""},
+      {{"--list-labels", "target type"}, kExitOk, "soft target\nhard target\nair target\nsea target\n"},
+      {{"--list-labels", "ReleaseMonth"}, kExitError, ""},
       {{"--list-labels", "RawByte31"}, kExitError, ""},
       {{"--list-labels"}, kExitError, ""},
       {{"--list-labels", "Type", "Cost"}, kExitError, ""},
-      {{"--list-formats", "export"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\n"},
+      {{"--list-formats", "export"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\ntable .txt\n"},
+      {{"--list-formats", "list"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\ntable .txt\n"},
       {{"--list-formats", "import"}, kExitOk, "csv .csv\njson .json\njsonl .jsonl\n"},
       {{"--list-formats", "diff"}, kExitError, ""},
       {{"--list-formats", "frob"}, kExitError, ""},

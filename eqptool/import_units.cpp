@@ -16,9 +16,17 @@ std::string Problem(const std::string& where, std::string_view column, const std
   return where + ": column " + std::string(column) + ": " + what;
 }
 
+/// `problem` with `cell`'s text as the input writes it: a JSON number without the quotes of a text.
+std::string AsWritten(const InputCell& cell, std::string problem) {
+  const std::string quoted = '"' + cell.text + '"';
+  if (cell.bare && problem.starts_with(quoted)) problem = cell.text + problem.substr(quoted.size());
+  return problem;
+}
+
 /// The unit a row is for, or 0 when its index cell is wrong or already used.
-int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitTable& table,
+int ReadUnitIndex(const InputCell& indexCell, const std::string& where, const UnitTable& table,
                   std::vector<std::string>& whereOfUnit, std::vector<std::string>& problems) {
+  const std::string& cell = indexCell.text;
   std::string problem;
   const std::optional<std::int64_t> unit = ReadWholeNumber(cell, problem);
   const std::size_t at = static_cast<std::size_t>(unit.value_or(0));
@@ -34,7 +42,7 @@ int ReadUnitIndex(const std::string& cell, const std::string& where, const UnitT
     whereOfUnit[at] = where;
     return static_cast<int>(*unit);
   }
-  problems.push_back(Problem(where, "index", problem));
+  problems.push_back(Problem(where, "index", AsWritten(indexCell, problem)));
   return 0;
 }
 
@@ -48,12 +56,12 @@ ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
     int unit = 0;
     for (const InputCell& cell : row.cells) {
       if (cell.column->kind == ColumnKind::Index) {
-        unit = ReadUnitIndex(cell.text, row.where, table, whereOfUnit, check.problems);
+        unit = ReadUnitIndex(cell, row.where, table, whereOfUnit, check.problems);
       }
     }
     for (const InputCell& cell : row.cells) {
       if (cell.column->kind == ColumnKind::Index) continue;
-      const std::string problem = ApplyCellText(check.edited, unit, *cell.column, cell.text);
+      const std::string problem = AsWritten(cell, ApplyCellText(check.edited, unit, *cell.column, cell.text));
       if (!problem.empty()) check.problems.push_back(Problem(row.where, cell.column->name, problem));
     }
   }

@@ -16,6 +16,7 @@ namespace kest {
 struct InputCell {
   const UnitColumn* column = nullptr;
   std::string text;
+  bool bare = false;  ///< a number of a JSON text: named without quotes in messages, as the JSON writes it
 };
 
 /// One unit's row: where it comes from ("IN.csv:LINE") and its cells, index included.
@@ -42,7 +43,7 @@ struct ImportCheck {
 
 /// The rows of a CSV text whose header names columns of `columns`; the separator is found from the header.
 /// With `ignoreUnknown`, columns that no form of the file has are left out and listed instead of refused.
-InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+[[nodiscard]] InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                       bool ignoreUnknown = false);
 
 /// Reads the rows of a text in one format; `ignoreUnknown` as for ReadCsvRows.
@@ -50,11 +51,11 @@ using RowReader = InputRows (*)(std::string_view text, std::string_view name, st
                                 bool ignoreUnknown);
 
 /// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
-ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
+[[nodiscard]] ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
 
 /// Reads `text` (named `name` in messages) with `read` in the columns of `ColumnsOf(shown)`,
 /// and applies its rows to a copy of `table`; `ignoreUnknown` as for ReadCsvRows.
-ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
+[[nodiscard]] ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
                         RowReader read = ReadCsvRows, bool shown = false, bool ignoreUnknown = false);
 
 }  // namespace kest

@@ -60,9 +60,10 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,name\n1,\"open\n", {"in.csv:2: a quoted field is not closed"}},
       {"index,name\n1,a\"b\n", {"in.csv:2: a quote inside an unquoted field"}},
       {"index,name\n1,\"x\"y\n", {"in.csv:2: text after the closing quote of a field"}},
-      {"index,softattack,COST\n1,2,3\n",
-       {"in.csv:1: column softattack: unknown column name; letter case counts, it is spelt SoftAttack",
-        "in.csv:1: column COST: unknown column name; letter case counts, it is spelt Cost"}},
+      // Any spelling of a field is its column; a slip gets the closest names.
+      {"index,softattack,COST,Soft_Atack\n1,2,3,4\n",
+       {"in.csv:1: column Soft_Atack: unknown column name; did you mean SoftAttack?"}},
+      {"index,soft attack,SoftAttack\n1,2,3\n", {"in.csv:1: column SoftAttack: appears more than once"}},
       // A column of the editor's view: the hint alone, not a problem for every value.
       {"index,Type,ReleaseDate\n1,Tank,6.41\n2,Recon,7.41\n",
        {"in.csv:1: column ReleaseDate: a column of the editor's view, read with --shown"}},
@@ -74,7 +75,7 @@ TEST(CheckImport, ReportsEveryProblemWithLineAndColumn) {
       {"index,Cost,Nope\n1,\"2\n\",x\n9,300,y\n1,1,z\n",
        {"in.csv:1: column Nope: unknown column name", "in.csv:2: column Cost: \"2\\x0a\" is not a whole number",
         "in.csv:4: column index: unit 9 does not exist: the file has units 1 to 5",
-        "in.csv:4: column Cost: 300 is out of range 0 to 255", "in.csv:5: column index: unit 1 is already on line 2"}},
+        "in.csv:4: column Cost: 300 is out of range 0 to 255; it is a value as the editor shows it, read with --shown", "in.csv:5: column index: unit 1 is already on line 2"}},
   };
   const UnitTable table = FiveUnits();
   for (const auto& c : cases) EXPECT_EQ(CheckImport(table, c.csv, "in.csv").problems, c.problems) << c.csv;
@@ -113,7 +114,7 @@ TEST(CheckImport, WholeNumbersWithAZeroFractionAndDatesWithTwoDigitYears) {
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.40}]", .shown = true, .problems = {}, .year = 40,
        .format = "json"},
       {.csv = "[{\"index\":2,\"ReleaseDate\":5.4}]", .shown = true,
-       .problems = {"in.csv:1: column ReleaseDate: \"5.4\" has a one-digit year: it could be 5.40 or 5.04; write the "
+       .problems = {"in.csv:1: column ReleaseDate: 5.4 has a one-digit year: it could be 5.40 or 5.04; write the "
                     "year with two digits"},
        .format = "json"},
   };
@@ -143,8 +144,7 @@ TEST(CheckImport, IgnoreUnknownSkipsOnlyColumnsTheFileHasNothingFor) {
        {"notes"}},
       {"{\"index\":2,\"Cost\":7,\"x\":null}\n", "jsonl", {}, {"x"}},
       // A column of the file misspelt or in the other form is still refused: its values would be lost unseen.
-      {"index,cost,Cost\n2,1,7\n", "csv",
-       {"in:1: column cost: unknown column name; letter case counts, it is spelt Cost"}, {}},
+      {"index,Cots\n2,7\n", "csv", {"in:1: column Cots: unknown column name; did you mean Cost?"}, {}},
       {"index,ReleaseDate,Cost\n2,6.41,7\n", "csv",
        {"in:1: column ReleaseDate: a column of the editor's view, read with --shown"}, {}},
   };
@@ -195,7 +195,6 @@ TEST(CheckImport, ShownValuesAreCheckedWithLineAndColumn) {
                   ReadCsvRows, true);
   EXPECT_EQ(check.problems,
             (Problems{"in.csv:2: column Cost: 1597 is not a multiple of 12 (the file keeps Cost in steps of 12)",
-                      "in.csv:2: column Type: \"tank\" is not a text of Type; it is spelt \"Tank\"",
                       "in.csv:3: column ReleaseDate: \"x\" is not a date: month, \".\" and two-digit year, as 6.41"}));
   EXPECT_EQ(CheckImport(table, "index,ReleaseMonth\n1,6\n", "in.csv", ReadCsvRows, true).problems,
             Problems{"in.csv:1: column ReleaseMonth: a column of the stored values, read without --shown"});

@@ -13,15 +13,15 @@ namespace kest {
 
 /// Lists the copies kept for `fileName` (or, with --orphans and no file, those whose file is gone),
 /// and with --remove or --all removes them; the equipment file is only read.
-int KeptCommand(FileSystem& files, const std::optional<std::string>& fileName, const CommandOptions& options,
+[[nodiscard]] int KeptCommand(FileSystem& files, const std::optional<std::string>& fileName, const CommandOptions& options,
                 Streams streams);
 
 /// What is said of another running editor: which process, since when, its unsaved changes.
-std::string RunningEditorText(const RunningEditor& editor);
+[[nodiscard]] std::string RunningEditorText(const RunningEditor& editor);
 
 /// True when nothing stops a command from writing `fileName`: no other running editor has it
 /// open, or --force was given (then it is said); else false after saying which one has it.
-bool NoEditorInTheWay(FileSystem& files, const std::string& fileName, const CommandOptions& options,
+[[nodiscard]] bool NoEditorInTheWay(FileSystem& files, const std::string& fileName, const CommandOptions& options,
                       std::ostream& err);
 
 }  // namespace kest

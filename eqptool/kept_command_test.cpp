@@ -55,7 +55,7 @@ struct KeptFiles {
     if (beside) {
       EXPECT_EQ(journal.path, kJournal) << journal.problem;
     }
-    if (!running) disk.Close(journal.handle);
+    if (!running) { EXPECT_EQ(disk.Close(journal.handle), 0); }
     return journal;
   }
 };
@@ -232,6 +232,7 @@ TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {
       {{"import", kFile, "/games/in.csv"}},
       {{"set", kFile, "6", "Range=9"}},
       {{"set", kFile, "--units", "6", "Range=9"}},
+      {{"copy", kFile, "5", "6"}},
       {{"merge", "/games/BASE.EQP", kFile, "/games/THEIRS.EQP"}},
       {{"merge", "/games/BASE.EQP", "/games/BASE.EQP", "/games/THEIRS.EQP", "-o", kFile}},
   };
@@ -254,7 +255,7 @@ TEST_F(EqptoolTest, ChangingCommandsStopWhileAnotherEditorHasTheFileOpen) {
     EXPECT_NE(err_.str().find("written all the same (--force)"), std::string::npos) << err_.str();
     f.disk.Put(kFile, before);
   }
-  f.disk.Close(running.handle);
+  EXPECT_EQ(f.disk.Close(running.handle), 0);
 }
 
 TEST(RunningEditorText, SaysWhichProcessSinceWhenAndItsUnsavedChanges) {

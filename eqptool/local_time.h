@@ -7,6 +7,6 @@
 namespace kest {
 
 /// `nanoseconds` of the file system's clock as the local date and time, "2027-01-03 19:22:10".
-std::string LocalTimeText(std::int64_t nanoseconds);
+[[nodiscard]] std::string LocalTimeText(std::int64_t nanoseconds);
 
 }  // namespace kest

@@ -115,13 +115,9 @@ std::optional<std::string> ReadInput(FileSystem& files, const std::string& input
 
 bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err) {
   const auto replace = [&](const std::string& name) {
-    try {
-      ReplaceFileWhole(files, name, text);
-    } catch (const FileError& error) {
-      ReportFailure(err, error.what());
-      return false;
-    }
-    return true;
+    const FileResult replaced = ReplaceFileWhole(files, name, text);
+    if (!replaced.Ok()) ReportFailure(err, replaced.failure);
+    return replaced.Ok();
   };
   // Through a symlink the file it points at is replaced, and the link stays; but in a folder
   // that others can write the link may be theirs, and the name itself is replaced instead.
@@ -170,10 +166,13 @@ bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std:
   if (const int closed = out.CloseNow(); error == 0) error = closed;
   if (error == 0) error = files.Rename(written, fileName);
   if (error != 0) {
-    files.Remove(written);
+    IgnoreResult(files.Remove(written), "a name written under is never read as the file");
     return Failed(err, fileName, error);
   }
-  files.SyncFolderOf(fileName);
+  if (error = files.SyncFolderOf(fileName); error != 0) {
+    ReportFailure(err, FileFailure(fileName, UnsyncedFolderReason(error)).failure);
+    return false;
+  }
   return true;
 }
 

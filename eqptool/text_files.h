@@ -11,24 +11,24 @@
 namespace kest {
 
 /// The text of `fileName` (a file, a pipe or a device), read in pieces; nothing after reporting why not.
-std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fileName, std::ostream& err);
+[[nodiscard]] std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fileName, std::ostream& err);
 
 /// The text of `inputName`, or of `in` for "-"; nothing after reporting why not.
-std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
+[[nodiscard]] std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
                                      std::ostream& err);
 
 /// Writes `text` to `fileName` whole or not at all: a new file beside it renamed over the
 /// old one, through a symlink onto the file it points at unless the link lies in a folder
 /// that others can write (then over the link itself). Devices and FIFOs are written to.
-bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err);
+[[nodiscard]] bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err);
 
 /// Writes the bytes of `sourceName`, with `records` in place of its own at `recordsAt`, to
 /// `fileName`, whole or not at all: a new file beside it renamed over the name, the bytes
 /// of the source streamed in bounded memory however large its tail.
-bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std::string& records,
+[[nodiscard]] bool WriteWithBytesOf(FileSystem& files, const std::string& fileName, const std::string& records,
                       std::int64_t recordsAt, const std::string& sourceName, std::ostream& err);
 
 /// True when both names lead to the same file.
-bool SameFile(FileSystem& files, const std::string& a, const std::string& b);
+[[nodiscard]] bool SameFile(FileSystem& files, const std::string& a, const std::string& b);
 
 }  // namespace kest

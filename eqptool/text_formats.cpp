@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eqptool/unit_json.h"
+#include "eqptool/unit_list.h"
 
 namespace kest {
 namespace {
@@ -27,6 +28,7 @@ constexpr TextFormat kTextFormats[] = {
     {.name = "csv",                              .ending = ".csv",                 .write = ExportCsv,      .read = ReadCsvRows},
     {.name = "json",  .help = "one array",        .ending = ".json",  .opens = "[", .write = WriteJsonArray, .read = ReadJsonArray},
     {.name = "jsonl", .help = "one object a line", .ending = ".jsonl", .opens = "{", .write = WriteJsonLines, .read = ReadJsonLines},
+    {.name = "table", .help = "aligned columns for people", .ending = ".txt", .write = WriteUnitList},
 };
 // clang-format on
 

@@ -28,21 +28,21 @@ struct TextFormat {
 };
 
 /// Every format; the first is written when --format is not given.
-std::span<const TextFormat> TextFormats();
+[[nodiscard]] std::span<const TextFormat> TextFormats();
 
 /// The format called `name` among `formats`, or nullptr; with `reading` only one that has a reader.
-const TextFormat* FindTextFormat(std::string_view name, bool reading,
+[[nodiscard]] const TextFormat* FindTextFormat(std::string_view name, bool reading,
                                  std::span<const TextFormat> formats = TextFormats());
 
 /// The format import reads `text` in when --format does not say, by its first character after
 /// a byte order mark and blanks: the format that opens so, else the one any other text is.
-const TextFormat& DetectTextFormat(std::string_view text, std::span<const TextFormat> formats = TextFormats());
+[[nodiscard]] const TextFormat& DetectTextFormat(std::string_view text, std::span<const TextFormat> formats = TextFormats());
 
 /// The formats a command that reads (`reading`) or writes takes, as "csv, json or jsonl";
 /// `described` adds each one's help in brackets.
-std::string FormatNames(bool reading, bool described, std::span<const TextFormat> formats = TextFormats());
+[[nodiscard]] std::string FormatNames(bool reading, bool described, std::span<const TextFormat> formats = TextFormats());
 
 /// Why --format `name` is refused by a command that reads (`reading`) or writes.
-std::string FormatProblem(std::string_view name, bool reading, std::span<const TextFormat> formats = TextFormats());
+[[nodiscard]] std::string FormatProblem(std::string_view name, bool reading, std::span<const TextFormat> formats = TextFormats());
 
 }  // namespace kest

@@ -65,7 +65,8 @@ TEST_F(EqptoolTest, EachFormatIsWrittenReadBackDetectedCompletedAndListedInTheHe
     }
     EXPECT_EQ(ReadFileBytes(Path("B.EQP")), b) << name;
   }
-  EXPECT_EQ(help[0], "--format FORMAT     csv, json (one array) or jsonl (one object a line)");
+  EXPECT_EQ(help[0], "--format FORMAT     csv, json (one array), jsonl (one object a line) or\n"
+                     "                          table (aligned columns for people)");
 }
 
 TEST(DetectTextFormat, TheFirstCharacterAfterAByteOrderMarkAndBlanks) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "eqptool/csv.h"
+#include "equipment/field_names.h"
 #include "text/ascii_case.h"
 #include "text/cp437.h"
 
@@ -62,16 +63,19 @@ const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::strin
   for (const UnitColumn& column : columns) {
     if (column.name == name) return &column;
   }
+  // Any other spelling of a field: its label, another letter case, blanks or underscores.
+  const FieldLookup lookup = FindField(name);
+  if (!lookup.field) return nullptr;
+  for (const UnitColumn& column : columns) {
+    if (column.name == lookup.field->name) return &column;
+  }
   return nullptr;
 }
 
 bool IsForeignColumn(std::string_view name) {
-  for (const std::span<const UnitColumn> columns : {ColumnsOf(false), ColumnsOf(true)}) {
-    for (const UnitColumn& column : columns) {
-      if (SameIgnoringCase(column.name, name)) return false;
-    }
-  }
-  return true;
+  // A slip of a field's name is no other program's column: its values would be lost unseen.
+  const FieldLookup lookup = FindField(name);
+  return !lookup.field && lookup.problem.find("; did you mean") == std::string::npos;
 }
 
 bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name) {
@@ -79,17 +83,18 @@ bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view n
 }
 
 std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name) {
-  for (const UnitColumn& column : columns) {
-    if (SameIgnoringCase(column.name, name)) {
-      return "unknown column name; letter case counts, it is spelt " + std::string(column.name);
-    }
+  const FieldLookup lookup = FindField(name);
+  if (!lookup.field) {
+    // The field's own "did you mean", after the words every reader of columns uses.
+    const std::size_t suggested = lookup.problem.find("; did you mean");
+    return "unknown column name" + (suggested == std::string::npos ? std::string() : lookup.problem.substr(suggested));
   }
   const bool shown = columns.data() == kShownColumns.data();
   if (FindUnitColumn(ColumnsOf(!shown), name)) {
     return shown ? "a column of the stored values, read without --shown"
                  : "a column of the editor's view, read with --shown";
   }
-  return "unknown column name";
+  return "no column of this form";
 }
 
 std::string NameToCsv(std::string_view nameField) {
@@ -182,7 +187,10 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   if (column.kind == ColumnKind::Shown) {
     // A row without a good index is still checked, against a unit of all zeros.
     UnitStats stats = unit > 0 ? UnitAt(table, unit).Stats : UnitStats{};
-    std::string problem = ReadShownValue(*column.shown, cell, stats);
+    // A label is taken in any letter case, as the field's own spelling.
+    const std::string spelling =
+        column.shown->kind == ShownKind::Label ? LabelSpelling(*column.shown->labels, cell) : std::string();
+    std::string problem = ReadShownValue(*column.shown, spelling.empty() ? cell : spelling, stats);
     if (problem.empty() && unit > 0) UnitAt(table, unit).Stats = stats;
     return problem;
   }
@@ -190,16 +198,16 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
   const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
-  UnitStats probe;
-  if (!value && shown && cell.find_first_not_of(' ') != std::string_view::npos &&
-      ReadShownValue(*shown, cell, probe).empty()) {
-    // "Tank" or "2,400" is how the editor shows a value: the stored number was meant as that.
-    problem += "; it is a value as the editor shows it, read with --shown";
-  }
   if (value && (*value < 0 || *value > maximum)) {
     problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
   } else if (value) {
     if (unit > 0) SetColumnNumber(table, unit, column, static_cast<std::int32_t>(*value));
+    return problem;
+  }
+  UnitStats probe;
+  if (shown && cell.find_first_not_of(' ') != std::string_view::npos && ReadShownValue(*shown, cell, probe).empty()) {
+    // "Tank", "2,400" or Cost 264 is how the editor shows a value: the stored number was meant as that.
+    problem += "; it is a value as the editor shows it, read with --shown";
   }
   return problem;
 }

@@ -31,11 +31,11 @@ struct UnitColumn {
 };
 
 /// The column of a stored value.
-constexpr UnitColumn ValueColumn(const RecordField& field) {
+[[nodiscard]] constexpr UnitColumn ValueColumn(const RecordField& field) {
   return {.name = field.name, .kind = ColumnKind::Value, .field = &field};
 }
 /// The column of a value as the editor shows it.
-constexpr UnitColumn ValueColumn(const UnitField& field) {
+[[nodiscard]] constexpr UnitColumn ValueColumn(const UnitField& field) {
   return {.name = field.name, .kind = ColumnKind::Shown, .shown = &field};
 }
 
@@ -61,23 +61,23 @@ inline constexpr auto kUnitColumns = MakeColumns(std::span(kRecordFields));
 inline constexpr auto kShownColumns = MakeColumns(std::span(kUnitFields));
 
 /// The columns of the stored values (`shown` false) or of the editor's view.
-std::span<const UnitColumn> ColumnsOf(bool shown);
+[[nodiscard]] std::span<const UnitColumn> ColumnsOf(bool shown);
 
 /// The column called `name` among `columns`, or nullptr.
-const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::string_view name);
+[[nodiscard]] const UnitColumn* FindUnitColumn(std::span<const UnitColumn> columns, std::string_view name);
 /// The column called `name`, or nullptr.
-inline const UnitColumn* FindUnitColumn(std::string_view name) { return FindUnitColumn(kUnitColumns, name); }
+[[nodiscard]] inline const UnitColumn* FindUnitColumn(std::string_view name) { return FindUnitColumn(kUnitColumns, name); }
 
 /// Why `name` is not a column of `columns`: a hint when it is one in other letter
 /// case or a column of the other form.
-std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name);
-/// True when `name` is no column of either form in any letter case: a column the file has nothing for.
-bool IsForeignColumn(std::string_view name);
+[[nodiscard]] std::string UnknownColumnProblem(std::span<const UnitColumn> columns, std::string_view name);
+/// True when `name` is no field in any spelling nor near one: a column the file has nothing for.
+[[nodiscard]] bool IsForeignColumn(std::string_view name);
 /// True when `name` is not a column of `columns` but one of the other form.
-bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name);
+[[nodiscard]] bool IsColumnOfOtherForm(std::span<const UnitColumn> columns, std::string_view name);
 
 /// A 20-byte name field as UTF-8: trailing NULs dropped, inner NULs as ␀.
-std::string NameToCsv(std::string_view nameField);
+[[nodiscard]] std::string NameToCsv(std::string_view nameField);
 
 /// A name cell turned back into a 20-byte name field, or why it cannot be one.
 struct NameFromCsvResult {
@@ -85,31 +85,31 @@ struct NameFromCsvResult {
   std::string problem;  ///< empty when `nameField` is good
 };
 /// Converts a UTF-8 name cell to code page 437 and fills it with NULs to 20.
-NameFromCsvResult NameFromCsv(std::string_view cell);
+[[nodiscard]] NameFromCsvResult NameFromCsv(std::string_view cell);
 
 /// The number of a Value or RawByte column for `unit`.
-std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column);
+[[nodiscard]] std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column);
 /// Stores `value` in a Value or RawByte column of `unit`.
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value);
 /// Largest number a Value or RawByte column can hold.
-std::int32_t ColumnMaximum(const UnitColumn& column);
+[[nodiscard]] std::int32_t ColumnMaximum(const UnitColumn& column);
 
 /// The whole number in `cell` (huge ones come back as the int64 limits), or nullopt with `problem` set.
-std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& problem);
+[[nodiscard]] std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& problem);
 
 /// The cell of `column` for `unit`, as export writes it (shown numbers without grouping).
-std::string CellText(const UnitTable& table, int unit, const UnitColumn& column);
+[[nodiscard]] std::string CellText(const UnitTable& table, int unit, const UnitColumn& column);
 
 /// Checks `cell` and, when it is good and `unit` is not 0, stores it in `table`;
 /// returns what is wrong with it, or an empty text. Not for the index column.
-std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell);
+[[nodiscard]] std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell);
 
 /// Units 1 to UnitCount, in order.
-std::vector<int> AllUnits(const UnitTable& table);
+[[nodiscard]] std::vector<int> AllUnits(const UnitTable& table);
 
 /// The CSV export of `units` in `columns`, header row first.
-std::string ExportCsv(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units);
+[[nodiscard]] std::string ExportCsv(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units);
 /// The whole CSV export of units 1 to UnitCount, header row first.
-inline std::string ExportCsv(const UnitTable& table) { return ExportCsv(table, kUnitColumns, AllUnits(table)); }
+[[nodiscard]] inline std::string ExportCsv(const UnitTable& table) { return ExportCsv(table, kUnitColumns, AllUnits(table)); }
 
 }  // namespace kest

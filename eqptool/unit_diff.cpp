@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "eqptool/unit_csv.h"
 
@@ -51,10 +52,34 @@ std::string OtherTerms(const UnitTable& before, const UnitTable& after, int unit
          text(after) + ')';
 }
 
+/// One value of a unit with what names it.
+struct LabelledValue {
+  std::string_view label;
+  std::string value;
+};
+
+/// Unit `unit`'s values as the editor's form shows them under its labels, or with `raw` the
+/// stored values and kept bytes under their column names.
+std::vector<LabelledValue> UnitValues(const UnitTable& table, int unit, bool raw) {
+  std::vector<LabelledValue> values;
+  if (raw) {
+    for (const UnitColumn& column : kUnitColumns) {
+      if (column.kind == ColumnKind::Value || column.kind == ColumnKind::RawByte) {
+        values.push_back({.label = column.name, .value = CellText(table, unit, column)});
+      }
+    }
+    return values;
+  }
+  for (const UnitField& field : kUnitFields) {
+    values.push_back({.label = field.label, .value = std::string(TrimBlanks(ShownText(field, UnitAt(table, unit).Stats)))});
+  }
+  return values;
+}
+
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns, bool bothTerms) {
+                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes) {
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
@@ -66,10 +91,12 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
       was = WithCode(before, unit, column, was);
       now = WithCode(after, unit, column, now);
     }
-    if (was == now) continue;
+    // A noted value is listed though it stayed: a result held to the range it already stood at.
+    const auto note = std::ranges::find_if(notes, [&](const ValueNote& n) { return n.unit == unit && n.column == &column; });
+    if (was == now && note == notes.end()) continue;
     if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
     differs = true;
-    out << "  " << column.name << ": " << was << " -> " << now
+    out << "  " << column.name << ": " << was << " -> " << now << (note == notes.end() ? "" : ", " + note->text)
         << (bothTerms ? OtherTerms(before, after, unit, column) : std::string()) << '\n';
   }
   return differs;
@@ -77,40 +104,39 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
 
 void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw) {
   out << "unit " << unit << ' ' << ShownName(table, unit) << '\n';
-  if (raw) {
-    std::size_t width = 0;
-    for (const UnitColumn& column : kUnitColumns) width = std::max(width, column.name.size());
-    for (const UnitColumn& column : kUnitColumns) {
-      if (column.kind != ColumnKind::Value && column.kind != ColumnKind::RawByte) continue;
-      out << "  " << column.name << ':' << std::string(width + 1 - column.name.size(), ' ')
-          << CellText(table, unit, column) << '\n';
-    }
-    return;
-  }
+  const std::vector<LabelledValue> values = UnitValues(table, unit, raw);
   std::size_t width = 0;
-  for (const UnitField& field : kUnitFields) width = std::max(width, field.label.size());
-  for (const UnitField& field : kUnitFields) {
-    const std::string label = std::string(field.label) + ':';
-    out << "  " << label << std::string(width + 2 - label.size(), ' ')
-        << TrimBlanks(ShownText(field, UnitAt(table, unit).Stats)) << '\n';
+  for (const LabelledValue& value : values) width = std::max(width, value.label.size());
+  for (const LabelledValue& value : values) {
+    out << "  " << value.label << ':' << std::string(width + 1 - value.label.size(), ' ') << value.value << '\n';
+  }
+}
+
+void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw) {
+  // The unit on every line: git labels a hunk with a line above it, which may be another unit's.
+  const std::string unitText = std::to_string(unit) + ' ' + NameToCsv(UnitAt(table, unit).Name) + ": ";
+  for (const LabelledValue& value : UnitValues(table, unit, raw)) {
+    out << unitText << value.label << ": " << value.value << '\n';
   }
 }
 
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,
-                           std::ostream& out, std::span<const UnitColumn> columns) {
+                           std::ostream& out, std::span<const UnitColumn> columns, const std::vector<int>* units) {
   bool differs = false;
   if (UnitCount(a) != UnitCount(b)) {
     out << "unit count: " << UnitCount(a) << " in " << aName << ", " << UnitCount(b) << " in " << bName << '\n';
     differs = true;
   }
   const int common = std::min(UnitCount(a), UnitCount(b));
-  for (int unit = 1; unit <= common; ++unit) {
-    if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
-  }
   const UnitTable& longer = UnitCount(a) > UnitCount(b) ? a : b;
   const std::string_view longerName = UnitCount(a) > UnitCount(b) ? aName : bName;
-  for (int unit = common + 1; unit <= UnitCount(longer); ++unit) {
-    out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
+  const std::vector<int> all = AllUnits(longer);
+  for (int unit : units ? *units : all) {
+    if (unit <= common) {
+      if (WriteUnitDifferences(a, b, unit, out, columns)) differs = true;
+    } else {
+      out << "unit " << unit << ' ' << ShownName(longer, unit) << ": only in " << longerName << '\n';
+    }
   }
   return differs;
 }

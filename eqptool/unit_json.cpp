@@ -56,9 +56,9 @@ class RowCollector {
                  std::string(value ? "true" : "false") + " is a truth value, not a number of the file: write " +
                      (value ? "1" : "0"));
   }
-  bool number_integer(number_integer_t value) { return Value(std::to_string(value), true); }
-  bool number_unsigned(number_unsigned_t value) { return Value(std::to_string(value), true); }
-  bool number_float(number_float_t, const string_t& text) { return Value(text, true); }
+  bool number_integer(number_integer_t value) { return Value(std::to_string(value), true, {}, true); }
+  bool number_unsigned(number_unsigned_t value) { return Value(std::to_string(value), true, {}, true); }
+  bool number_float(number_float_t, const string_t& text) { return Value(text, true, {}, true); }
   bool string(string_t& text) { return Value(text, true); }
   bool binary(binary_t&) { return Value("binary", false); }
 
@@ -108,8 +108,9 @@ class RowCollector {
  private:
   std::string Here() const { return std::string(name_) + ':' + std::to_string(line_); }
 
-  /// A value at row depth is a cell; anywhere else the text is not rows of values.
-  bool Value(const std::string& text, bool usable, const std::string& refusal = {}) {
+  /// A value at row depth is a cell; anywhere else the text is not rows of values. A `number` is
+  /// named bare in messages, a text in quotes, as the JSON writes them.
+  bool Value(const std::string& text, bool usable, const std::string& refusal = {}, bool number = false) {
     if (depth_ != rowDepth_ + 1) return Structure();
     const std::string where = row_.where + ": column " + key_ + ": ";
     const UnitColumn* column = FindUnitColumn(columns_, key_);
@@ -119,12 +120,12 @@ class RowCollector {
       // A misspelt key is said once, not once for every unit.
       if (unknown_.insert(key_).second) input_.problems.push_back(where + UnknownColumnProblem(columns_, key_));
       input_.otherForm = input_.otherForm || IsColumnOfOtherForm(columns_, key_);
-    } else if (!keys_.insert(key_).second) {
+    } else if (!keys_.insert(column).second) {
       input_.problems.push_back(where + "appears more than once");
     } else if (!usable) {
       input_.problems.push_back(where + (refusal.empty() ? text + " is neither a number nor a text" : refusal));
     } else {
-      row_.cells.push_back({.column = column, .text = text});
+      row_.cells.push_back({.column = column, .text = text, .bare = number});
     }
     return true;
   }
@@ -145,7 +146,7 @@ class RowCollector {
   int depth_ = 0;
   InputRow row_;
   std::string key_;
-  std::set<std::string> keys_;
+  std::set<const UnitColumn*> keys_;  // the columns of the row so far, each once whatever its spelling
   std::set<std::string> unknown_;
 };
 

@@ -14,12 +14,12 @@ namespace kest {
 
 /// The JSON export of `units` in `columns`: one array with an object a line, or
 /// (`lines`) one object a line without the array. Numbers are JSON numbers, texts strings.
-std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units,
+[[nodiscard]] std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units,
                        bool lines);
 
 /// The rows of a JSON text (`lines`: one object a line) whose keys are columns of `columns`;
 /// `ignoreUnknown` as for ReadCsvRows.
-InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+[[nodiscard]] InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                        bool lines, bool ignoreUnknown = false);
 
 }  // namespace kest

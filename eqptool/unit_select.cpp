@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "eqptool/unit_csv.h"
+#include "equipment/unit_query.h"
 #include "text/cp437.h"
 
 namespace kest {
@@ -114,8 +115,24 @@ UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
   return {.unit = named.front()};
 }
 
-UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name) {
+bool SelectsSome(const SelectionAsked& asked) { return !asked.units.empty() || asked.nameGiven || !asked.where.empty(); }
+
+UnitSelection SelectUnits(const UnitTable& table, const SelectionAsked& asked) {
   UnitSelection selection;
+  // Every expression is read before any unit is looked at: a malformed one is said once.
+  std::vector<UnitQuery> queries;
+  const QueryReading reading{.terms = asked.shown ? ValueTerms::Shown : ValueTerms::Stored,
+                             .switchToShown = "read with --shown",
+                             .switchToStored = "read without --shown"};
+  for (const std::string& expression : asked.where) {
+    ParsedQuery parsed = ParseUnitQuery(expression, reading);
+    if (!parsed.problem.empty()) {
+      selection.problem = "--where " + parsed.problem;
+      return selection;
+    }
+    queries.push_back(std::move(parsed.query));
+  }
+  std::string_view list = asked.units;
   std::vector<bool> chosen(static_cast<std::size_t>(UnitCount(table)) + 1, list.empty());
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
@@ -142,10 +159,11 @@ UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool na
     }
     for (int unit = first; unit <= last; ++unit) chosen[static_cast<std::size_t>(unit)] = true;
   }
-  const std::u32string wanted = FoldCase(name);
+  const std::u32string wanted = FoldCase(asked.name);
   for (int unit = 1; unit <= UnitCount(table); ++unit) {
     if (!chosen[static_cast<std::size_t>(unit)]) continue;
-    if (nameGiven && FoldCase(NameOf(table, unit)).find(wanted) == std::u32string::npos) continue;
+    if (asked.nameGiven && FoldCase(NameOf(table, unit)).find(wanted) == std::u32string::npos) continue;
+    if (!UnitMatchesAll(queries, UnitAt(table, unit), unit)) continue;
     selection.units.push_back(unit);
   }
   return selection;

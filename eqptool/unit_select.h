@@ -2,6 +2,7 @@
 // ranges, or by part of the name.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,19 +19,30 @@ struct UnitLookup {
 
 /// The unit `argument` names: an index 1 to UnitCount, or else a unit's name (as UTF-8) in any
 /// letter case, trailing blanks and NULs ignored; with no such name the closest are suggested.
-UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
+[[nodiscard]] UnitLookup FindUnit(const UnitTable& table, std::string_view argument);
 
-/// The units an export takes, in file order, or why the selection is wrong.
-struct UnitSelection {
-  std::vector<int> units;
-  std::string problem;
+/// What a command line asks of units: each of --units, --name and --where given must hold.
+struct SelectionAsked {
+  std::string_view units;               ///< --units, as "10-20,35"; empty: every unit
+  bool nameGiven = false;
+  std::string_view name;                ///< --name: a text the unit's name holds, in any letter case
+  std::span<const std::string> where;   ///< --where: expressions of the selection language
+  bool shown = false;                   ///< --where's values are in the editor's terms
 };
 
-/// Units in `list` ("10-20,35"; empty: all) whose name, when `nameGiven`, contains
-/// `name` in any letter case.
-UnitSelection SelectUnits(const UnitTable& table, std::string_view list, bool nameGiven, std::string_view name);
+/// True when `asked` narrows the units at all.
+[[nodiscard]] bool SelectsSome(const SelectionAsked& asked);
+
+/// The units selected, in file order, or why the selection is wrong.
+struct UnitSelection {
+  std::vector<int> units;
+  std::string problem;  ///< one line naming the option and what is wrong; empty when `units` is good
+};
+
+/// The units of `table` that hold everything `asked` asks.
+[[nodiscard]] UnitSelection SelectUnits(const UnitTable& table, const SelectionAsked& asked);
 
 /// `text` with its letters in small case, for matching names in any letter case.
-std::u32string FoldCase(std::string_view text);
+[[nodiscard]] std::u32string FoldCase(std::string_view text);
 
 }  // namespace kest

@@ -24,11 +24,12 @@ UnitTable TwelveUnits() {
   return table;
 }
 
-TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
+TEST(SelectUnits, RangesListsNamePartsAndExpressionsTogetherInFileOrder) {
   const struct {
     std::string_view list;
     bool nameGiven;
     std::string_view name;
+    std::vector<std::string> where;
     std::vector<int> units;
     std::string_view problem;
   } cases[] = {
@@ -40,6 +41,15 @@ TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
       {.list = "1-6", .nameGiven = true, .name = "TANK", .units = {2, 5}},
       {.nameGiven = true, .name = "\u00e9lan", .units = {9}},
       {.nameGiven = true, .name = "no such", .units = {}},
+      // Every part given must hold.
+      {.list = "1-8", .nameGiven = true, .name = "tank", .where = {"index>=5"}, .units = {5, 7}},
+      {.where = {"name~TANK", "index!=5|7"}, .units = {2}},
+      {.where = {"name=heavy tank"}, .units = {2, 7}},
+      {.where = {"Movement>200"}, .units = {}},
+      // A malformed expression is said before any unit is looked at, and names the option.
+      {.list = "0", .where = {"Movement>>1"},
+       .problem = "--where \"Movement>>1\": column 10: expected a value after \">\", found \">\"; the operators are "
+                  "=, !=, <, <=, >, >= or ~"},
       {.list = "0", .problem = "--units: unit 0 does not exist: the file has units 1 to 12"},
       {.list = "2-13", .problem = "--units: unit 13 does not exist: the file has units 1 to 12"},
       {.list = "4-2", .problem = "--units: 4-2 is not a range: it ends before it starts"},
@@ -50,7 +60,8 @@ TEST(SelectUnits, RangesListsAndNamePartsInFileOrder) {
   };
   const UnitTable table = TwelveUnits();
   for (const auto& c : cases) {
-    const UnitSelection selection = SelectUnits(table, c.list, c.nameGiven, c.name);
+    const UnitSelection selection =
+        SelectUnits(table, {.units = c.list, .nameGiven = c.nameGiven, .name = c.name, .where = c.where});
     EXPECT_EQ(selection.problem, c.problem) << c.list << " " << c.name;
     EXPECT_EQ(selection.units, c.units) << c.list << " " << c.name;
   }

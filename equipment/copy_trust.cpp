@@ -47,7 +47,7 @@ OpenedCopy OpenOwnCopy(FileSystem& files, const std::string& name, FileHandle& c
   } else {
     found.problem = CopyDistrust(files, name, found.status, nullptr);
   }
-  if (!found.problem.empty()) copy.CloseNow();
+  if (!found.problem.empty()) IgnoreResult(copy.CloseNow(), "it was only read");
   return found;
 }
 

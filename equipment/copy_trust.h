@@ -13,11 +13,11 @@ namespace kest {
 
 /// True when no other user can add, remove or swap names in `folder` ("" is the current one):
 /// it is the user's or the system's own and no one else may write it, or it is sticky.
-bool SafeFolder(FileSystem& files, const std::string& folder);
+[[nodiscard]] bool SafeFolder(FileSystem& files, const std::string& folder);
 
 /// Why the copy opened at `name`, which is `opened`, is not provably the user's own (and, when `file`
 /// is given, its owner's); empty when it is: a regular file of one name, writable by no one else, in a SafeFolder.
-std::string CopyDistrust(FileSystem& files, const std::string& name, const FileStatus& opened, const FileStatus* file);
+[[nodiscard]] std::string CopyDistrust(FileSystem& files, const std::string& name, const FileStatus& opened, const FileStatus* file);
 
 /// A kept copy as OpenOwnCopy found it.
 struct OpenedCopy {
@@ -28,10 +28,10 @@ struct OpenedCopy {
 
 /// Opens `name` for reading without following a link and checks what was opened with CopyDistrust;
 /// `copy` holds it open. `problem` is empty only when the copy may be used.
-OpenedCopy OpenOwnCopy(FileSystem& files, const std::string& name, FileHandle& copy);
+[[nodiscard]] OpenedCopy OpenOwnCopy(FileSystem& files, const std::string& name, FileHandle& copy);
 
 /// The bytes of the small companion file `name` (a short name's record of its file's path), opened and
 /// checked as OpenOwnCopy does; false when it is absent, not trusted, or longer than `longest`.
-bool ReadOwnSmallFile(FileSystem& files, const std::string& name, std::size_t longest, std::string& bytes);
+[[nodiscard]] bool ReadOwnSmallFile(FileSystem& files, const std::string& name, std::size_t longest, std::string& bytes);
 
 }  // namespace kest

@@ -40,7 +40,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
     // A save that keeps the lock too long is no reason not to look: the save's own
     // check, under the lock, finds what changed.
     recovery = {};
-    HoldForReading(files, fileName, reading);
+    IgnoreResult(HoldForReading(files, fileName, reading), "unheld, the file is read all the same");
   }
 
   const int recordCount = static_cast<int>(loaded.records.size() / kRecordSize + 1);
@@ -62,7 +62,7 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
   } catch (const FileError& error) {
     return unusable(DiskChange::Unusable, std::string(error.what()).substr(fileName.size() + 2));
   }
-  UsePutBack(recovery, disk);
+  IgnoreResult(UsePutBack(recovery, disk), "with nothing put back the records are compared as they are");
   for (std::size_t at = 0; at < disk.records.size(); at += kRecordSize) {
     if (disk.records.compare(at, kRecordSize, loaded.records, at, kRecordSize) != 0) ++check.differingUnits;
   }

@@ -33,7 +33,7 @@ struct DiskCheck {
 /// cut short (this program's own whose records could not be put back, or
 /// another's) is read as its rollback copy, found in the file's folder or in
 /// `places`, will put it back: the save finishes it first.
-DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
+[[nodiscard]] DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
                     const RescuePlaces& places);
 
 }  // namespace kest

@@ -26,7 +26,7 @@ void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes)
   int handle = -1;
   ASSERT_EQ(disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
   ASSERT_EQ(disk.WriteAt(handle, bytes.data(), bytes.size(), offset), 0);
-  disk.Close(handle);
+  EXPECT_EQ(disk.Close(handle), 0);
 }
 
 /// A save of units 1 and 40 changed, cut short after unit 1 was written: its rollback copy stays beside the file.
@@ -39,7 +39,7 @@ void CutShortSave(MemoryFileSystem& disk) {
   FaultyFileSystem dying(disk);
   dying.writeBudget = 76 + 2 * 40 * kRecordSize + kRecordSize;  // the copy, then unit 1
   dying.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(dying, table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, kFile, nullptr), "it throws"), SimulatedCrash);
 }
 
 TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
@@ -68,12 +68,12 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
          Edit(d, RecordOffset(40), std::string("New name") + std::string(12, '\0'));
        },
        DiskChange::UnitsChanged, 2, ""},
-      {"deleted", [](MemoryFileSystem& d, const std::string&) { d.Remove(kFile); }, DiskChange::Deleted, 0, ""},
+      {"deleted", [](MemoryFileSystem& d, const std::string&) { EXPECT_EQ(d.Remove(kFile), 0); }, DiskChange::Deleted, 0, ""},
       {"replaced by a copy", [](MemoryFileSystem& d, const std::string& b) { d.Put(kFile, b); },
        DiskChange::Replaced, 0, "another file has taken its name since it was loaded; saving would overwrite that file"},
       {"a link to nothing now",
        [](MemoryFileSystem& d, const std::string&) {
-         d.Remove(kFile);
+         EXPECT_EQ(d.Remove(kFile), 0);
          d.PutLink(kFile, "/elsewhere");
        },
        DiskChange::Unusable, 0, "it is a link to a file that no longer exists"},
@@ -84,9 +84,9 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
       {"cut short",
        [](MemoryFileSystem& d, const std::string&) {
          int handle = -1;
-         d.Open(kFile, OpenMode::ReadWrite, 0, handle);
-         d.SetLength(handle, 500);
-         d.Close(handle);
+         EXPECT_EQ(d.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+         EXPECT_EQ(d.SetLength(handle, 500), 0);
+         EXPECT_EQ(d.Close(handle), 0);
        },
        DiskChange::Unusable, 0,
        "another program changed it: file is too short for its 41 records: expected at least 2052 bytes, found 500"},

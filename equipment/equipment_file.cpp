@@ -72,7 +72,10 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int re
   if (const int error = files.StatusOf(file.handle, loaded.status); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
   }
-  std::string bytes(static_cast<std::size_t>(RecordOffset(std::max(recordCount, 1))), ' ');
+  // One read of the count word and every record, into the string that keeps the records; the head is
+  // then moved out of its front, so the file's bytes are neither copied whole nor held twice.
+  std::string& bytes = loaded.records;
+  bytes.resize(static_cast<std::size_t>(RecordOffset(std::max(recordCount, 1))));
   std::size_t got = 0;
   if (const int error = files.ReadAt(file.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
     throw FileError(Failure(fileName, SystemReason(error)));
@@ -81,25 +84,33 @@ LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int re
     throw FileError(Failure(fileName, "file ended after " + std::to_string(got) + " bytes while reading its units"));
   }
   const auto headSize = static_cast<std::size_t>(RecordOffset(1));
-  loaded.head = bytes.substr(0, headSize);
-  loaded.records = bytes.substr(headSize);
+  loaded.head.assign(bytes, 0, headSize);
+  bytes.erase(0, headSize);
   return loaded;
 }
 
+namespace {
+
+/// Splits the records `loaded` holds into `units`, each in place; a unit past them is split from zeros.
+void SplitLoadedRecords(const LoadedFile& loaded, std::vector<Unit>& units) {
+  static constexpr RawRecord kZeros{};
+  const std::size_t whole = std::min(units.size(), loaded.records.size() / kRecordSize);
+  for (std::size_t i = 0; i < whole; ++i) SplitRecordInto(loaded.records.data() + i * kRecordSize, units[i]);
+  for (std::size_t i = whole; i < units.size(); ++i) SplitRecordInto(kZeros.data(), units[i]);
+}
+
+}  // namespace
+
 UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
   UnitTable table = CreateUnitTable(recordCount);
-  for (std::size_t i = 0; i < table.Units.size(); ++i) {
-    RawRecord record{};
-    const std::size_t at = i * kRecordSize;
-    if (at + kRecordSize <= loaded.records.size()) std::memcpy(record.data(), loaded.records.data() + at, kRecordSize);
-    table.Units[i] = SplitRecord(record);
-  }
+  SplitLoadedRecords(loaded, table.Units);
   return table;
 }
 
 void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
   loaded = ReadLoadedFile(files, fileName, RecordCount(table));
-  table = LoadedUnits(loaded, RecordCount(table));
+  // Into the table the caller made for the count: one table, not a second one built beside it.
+  SplitLoadedRecords(loaded, table.Units);
 }
 
 }  // namespace kest

@@ -28,7 +28,7 @@ struct FileCheck {
 
 /// Checks, reading only, that `fileName` is a regular equipment file whose
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
-FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
+[[nodiscard]] FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
 
 /// A failure to open, read or write the equipment file; what() names the file and the reason.
 class FileError : public std::runtime_error {
@@ -51,10 +51,10 @@ struct LoadedFile {
 
 /// Reads the count word, record 0 and records 1 to `recordCount - 1` of
 /// `fileName` with what identifies the file. Throws FileError.
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
+[[nodiscard]] LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
 
 /// The units as `loaded` holds them, split into a table of `recordCount` records.
-UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
+[[nodiscard]] UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
 
 /// Reads records 1 to UnitCount of `fileName` into the table's units, remembering in `loaded`
 /// what was read. Throws FileError.

@@ -33,9 +33,9 @@ TEST_F(EquipmentFilePosixTest, WholeFilesWithNamesAtTheSystemsLimitAreCreatedAnd
   // 255 characters: no suffix fits after it, so the new file is written under a short name first.
   const std::string path = Path(std::string(251, 'N') + ".EQP");
   DiskFileSystem disk;
-  CreateFileWhole(disk, path, "created", 0644);
+  IgnoreResult(CreateFileWhole(disk, path, "created", 0644), "the file is what is checked");
   EXPECT_EQ(ReadFileBytes(path), "created");
-  ReplaceFileWhole(disk, path, "replaced");
+  ASSERT_TRUE(ReplaceFileWhole(disk, path, "replaced").Ok());
   EXPECT_EQ(ReadFileBytes(path), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1) << "only the file is left";
 }
@@ -48,7 +48,7 @@ TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
   fs::create_symlink("/dev/full", path);
   DiskFileSystem disk;
   try {
-    WriteUnitsInPlace(disk, table, path, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk, table, path, nullptr), "the bytes are what is checked");
     FAIL() << "save onto a device succeeded";
   } catch (const FileError& error) {
     // A device is refused before anything is written; a full disk is tested with the file layer's faults.

@@ -33,9 +33,9 @@ TEST_F(EquipmentFileTest, LoadThenSaveLeavesTheFileByteForByte) {
     const std::string bytes = MakeEquipmentFile({.unitCount = units, .seed = 7, .trailingBytes = "tail\x01"});
     WriteFileBytes(path, bytes);
     UnitTable table = Load(path);
-    WriteUnitsInPlace(disk_, table, path, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
     EXPECT_EQ(ReadFileBytes(path), bytes) << units << " units";
-    WriteUnitsInPlace(disk_, table, path, nullptr);  // a second save writes the same bytes
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");  // a second save writes the same bytes
     EXPECT_EQ(ReadFileBytes(path), bytes);
   }
 }
@@ -54,8 +54,29 @@ TEST_F(EquipmentFileTest, ShortNamesKeepTheirNulsAndWideNumbersTheirBytes) {
   EXPECT_EQ(UnitAt(table, 2).Name, std::string("Ace\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20));
   EXPECT_EQ(UnitAt(table, 2).Stats.ImageNumber, 300);
   EXPECT_EQ(UnitAt(table, 2).Stats.AnimationNumber, 512);
-  WriteUnitsInPlace(disk_, table, path, nullptr);
+  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
   EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+TEST_F(EquipmentFileTest, LoadingOverATableOfOtherUnitsLeavesNothingOfThem) {
+  // A load splits each record into the unit already there: every part of it must come from the file.
+  const std::string path = Path("OVER.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 6, .seed = 3, .trailingBytes = "tail"});
+  WriteFileBytes(path, bytes);
+  UnitTable table = CreateUnitTable(7);
+  for (Unit& unit : table.Units) {
+    RawRecord stale;
+    stale.fill('\x7F');
+    unit = SplitRecord(stale);
+    unit.Name = "a name longer than the field";
+  }
+  LoadedFile loaded;
+  LoadUnits(disk_, table, path, loaded);
+  EXPECT_EQ(table.Units, Load(path).Units);
+  EXPECT_EQ(RecordBytes(table), bytes.substr(RecordOffset(1), 6 * kRecordSize));
+  EXPECT_EQ(loaded.head, bytes.substr(0, RecordOffset(1)));
+  EXPECT_EQ(loaded.records, bytes.substr(RecordOffset(1), 6 * kRecordSize));
+  EXPECT_EQ(loaded.TrailingBytes(), 4);
 }
 
 TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
@@ -64,7 +85,7 @@ TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {
   WriteFileBytes(path, bytes);
   UnitTable table = Load(path);
   UnitAt(table, 4).Stats.SoftAttack = 99;
-  WriteUnitsInPlace(disk_, table, path, nullptr);
+  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
   std::string expected = bytes;
   expected[RecordOffset(4) + 21] = 99;
   EXPECT_EQ(ReadFileBytes(path), expected);
@@ -77,14 +98,14 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFile) {
   fs::remove(path);
   fs::create_directory(path);  // replaced by a folder after loading
   try {
-    WriteUnitsInPlace(disk_, table, path, nullptr);
+    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
     FAIL() << "save into a folder succeeded";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
   }
 
   fs::remove(path);  // removed: a save must not create a new, headless file
-  EXPECT_THROW(WriteUnitsInPlace(disk_, table, path, nullptr), FileError);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "it throws"), FileError);
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -166,8 +187,8 @@ TEST_F(EquipmentFileTest, TheSaveLockIsSharedByReadersAndLeavesTheRecordsReachab
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 20), EWOULDBLOCK);  // waits, then says so
-  reader.CloseNow();
-  otherReader.CloseNow();
+  EXPECT_EQ(reader.CloseNow(), 0);
+  EXPECT_EQ(otherReader.CloseNow(), 0);
   ASSERT_EQ(disk_.WaitForLock(saver.handle, LockKind::Exclusive, 0), 0);
   // The lock keeps our programs apart, not anyone from the records: they are read and written past it.
   FileHandle another(disk_);
@@ -193,15 +214,15 @@ TEST_F(EquipmentFileTest, ACopysLockIsSharedByReadersAndHeldAloneByASave) {
   ASSERT_EQ(disk_.Lock(saver.handle), 0);
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), EWOULDBLOCK);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
-  saver.CloseNow();
+  EXPECT_EQ(saver.CloseNow(), 0);
   EXPECT_EQ(disk_.WaitForLock(reader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(otherReader.handle, LockKind::Shared, 0), 0);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), EWOULDBLOCK);
   FileHandle nextSaver(disk_);
   ASSERT_EQ(disk_.Open(path, OpenMode::ReadNoLink, 0, nextSaver.handle), 0);
   EXPECT_EQ(disk_.Lock(nextSaver.handle), EWOULDBLOCK);
-  reader.CloseNow();
-  otherReader.CloseNow();
+  EXPECT_EQ(reader.CloseNow(), 0);
+  EXPECT_EQ(otherReader.CloseNow(), 0);
   EXPECT_EQ(disk_.WaitForLock(repair.handle, LockKind::Exclusive, 0), 0);
 }
 

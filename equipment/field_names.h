@@ -43,7 +43,7 @@ struct FieldName {
 namespace field_names_detail {
 
 /// index, name, the values in record order (the date before its month and year), the raw bytes.
-constexpr auto MakeFieldNames() {
+[[nodiscard]] constexpr auto MakeFieldNames() {
   std::array<FieldName, 2 + std::size(kRecordFields) + 1 + std::size(kRawByteFields)> names{};
   std::size_t at = 0;
   std::size_t stored = 0;  // kRecordFields holds the field table's stored values in its order
@@ -74,7 +74,7 @@ inline constexpr auto kFieldNames = field_names_detail::MakeFieldNames();
 
 /// True when `field` is a column of an export in `terms` (the date is one column when shown,
 /// its month and year are two when stored).
-constexpr bool IsColumnIn(const FieldName& field, ValueTerms terms) {
+[[nodiscard]] constexpr bool IsColumnIn(const FieldName& field, ValueTerms terms) {
   if (field.role == FieldRole::Value) return terms == ValueTerms::Shown || field.stored != nullptr;
   if (field.role == FieldRole::DatePart) return terms == ValueTerms::Stored;
   return true;
@@ -89,18 +89,18 @@ struct FieldLookup {
 /// The field `written` names: a column name or a label, in any letter case, blanks and
 /// underscores ignored, inside one pair of double quotes or not; an unknown name gets
 /// the closest names as "did you mean".
-FieldLookup FindField(std::string_view written);
+[[nodiscard]] FieldLookup FindField(std::string_view written);
 
 /// `name` as names are matched: letters in capitals, without blanks and underscores.
-std::string FieldNameKey(std::string_view name);
+[[nodiscard]] std::string FieldNameKey(std::string_view name);
 
 /// The names among `names` closest to `written` by edit distance of their keys, nearest
 /// first, at most three; none that shares too little with it. For "did you mean".
-std::vector<std::string_view> ClosestNames(std::string_view written, std::span<const std::string_view> names);
+[[nodiscard]] std::vector<std::string_view> ClosestNames(std::string_view written, std::span<const std::string_view> names);
 
 /// The text of `table` that `text` is in any letter case, blanks at either end ignored,
 /// as the table spells it without its padding ("code N" for an unlisted code N); empty
 /// when `text` is none of them.
-std::string LabelSpelling(const LabelTable& table, std::string_view text);
+[[nodiscard]] std::string LabelSpelling(const LabelTable& table, std::string_view text);
 
 }  // namespace kest

@@ -8,12 +8,12 @@ namespace kest {
 
 /// The path of a UTF-8 file name. std::filesystem on Windows would read a
 /// plain string in another code page.
-inline std::filesystem::path PathOf(const std::string& name) {
+[[nodiscard]] inline std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 /// A path's name as UTF-8 text.
-inline std::string NameOf(const std::filesystem::path& path) {
+[[nodiscard]] inline std::string NameOf(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());
 }

@@ -24,12 +24,29 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
   return step;
 }
 
+/// Ends the worker of `journal`'s handle, so that the handle can be closed.
+void StopWorker(Journal& journal) {
+  if (journal.worker != nullptr) StopSyncWorker(*journal.worker);
+  journal.worker.reset();
+}
+
+/// Keeps a failed sync of the worker as the journal's failure: the records it was to make durable
+/// may be lost to a power cut, so a new journal will take all that differs.
+void NoteSyncFailure(Journal& journal, int error) {
+  if (error == 0) return;
+  journal.problem = SystemReason(error);
+  journal.behind = true;
+  journal.syncFailed = true;
+}
+
 /// Closes `journal`'s handle and removes its names.
 void Discard(Journal& journal, FileSystem& files) {
-  if (journal.handle >= 0) files.Close(journal.handle);
+  StopWorker(journal);
+  if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is being given up");
   journal.handle = -1;
-  files.Remove(journal.path);
-  if (!journal.recordPath.empty()) files.Remove(journal.recordPath);
+  // A journal without a whole header is never read as one, so one that will not go does no harm.
+  IgnoreResult(files.Remove(journal.path), "a journal not whole is never read");
+  if (!journal.recordPath.empty()) IgnoreResult(files.Remove(journal.recordPath), "a record names no copy by itself");
   journal.path.clear();
   journal.recordPath.clear();
 }
@@ -49,11 +66,13 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
       journal.path = place.names[i];
       journal.recordPath = recorded ? place.recordNames[i] : std::string();
       // A second editor sees a running one's journal as taken. The lock lies beyond the data (on
-      // Windows a lock bars reading what it covers), and waits out another start's look at it.
-      files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
-      return 0;
+      // Windows a lock bars reading what it covers), and waits out another start's look at it. One
+      // that cannot be locked would be offered to that editor as a journal left behind: it is not used.
+      const int locked = files.WaitForLock(journal.handle, LockKind::Exclusive, 200);
+      if (locked != 0) Discard(journal, files);
+      return locked;
     }
-    if (recorded) files.Remove(place.recordNames[i]);
+    if (recorded) IgnoreResult(files.Remove(place.recordNames[i]), "a record names no copy by itself");
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -76,8 +95,8 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
     const std::string bytes = header + records;
     if (error == 0) error = files.WriteAt(journal.handle, bytes.data(), bytes.size(), 0);
     if (error == 0) error = files.SyncData(journal.handle);
+    if (error == 0) error = files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
     if (error == 0) {
-      files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
       journal.end = static_cast<std::int64_t>(bytes.size());
       return 0;
     }
@@ -96,9 +115,19 @@ void RemoveLeftBehind(Journal& journal, FileSystem& files) {
   for (const std::string& path : std::exchange(journal.unremoved, {})) RemoveOrKeep(journal, files, path);
 }
 
-/// Appends `records` to the open journal and syncs them; a failure cuts off what part of them landed.
+/// Appends `records` to the open journal and syncs them, or asks the worker to; a failure cuts off
+/// what part of them landed.
 int Append(Journal& journal, FileSystem& files, const std::string& records) {
   int error = files.WriteAt(journal.handle, records.data(), records.size(), journal.end);
+  if (error == 0 && journal.syncAside) {
+    // Written, the records are in the kernel: a kill -9 cannot lose them. The disk is the worker's.
+    if (journal.worker == nullptr) {
+      journal.worker = std::make_shared<SyncWorker>();
+      StartSyncWorker(*journal.worker, files, journal.handle);
+    }
+    AskForSync(*journal.worker);
+    return 0;
+  }
   if (error == 0) error = files.SyncData(journal.handle);
   // A torn record would end what is read, and one not synced is not safe: cut it off.
   if (error != 0 && files.SetLength(journal.handle, journal.end) != 0) RemoveJournal(journal, files);
@@ -113,13 +142,21 @@ std::string RecordsOf(const std::vector<HistoryStep>& steps) {
 
 }  // namespace
 
+void FinishJournalSyncs(Journal& journal) {
+  if (journal.worker != nullptr) NoteSyncFailure(journal, WaitForSyncs(*journal.worker));
+}
+
 void RemoveJournal(Journal& journal, FileSystem& files) {
   RemoveLeftBehind(journal, files);
+  StopWorker(journal);  // a handle is never closed under a sync in flight
+  journal.syncFailed = false;
   if (journal.path.empty()) return;
-  if (journal.handle >= 0) files.Close(journal.handle);
+  if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is no longer needed");
   RemoveOrKeep(journal, files, journal.path);
   if (!journal.recordPath.empty()) RemoveOrKeep(journal, files, journal.recordPath);
-  files.SyncFolderOf(journal.path);
+  // A journal a power cut brings back is checked against the file like any other, and its
+  // steps are merged onto the file as it is then: nothing is lost by it.
+  IgnoreResult(files.SyncFolderOf(journal.path), "a journal that comes back is checked like any other");
   journal.path.clear();
   journal.recordPath.clear();
   journal.handle = -1;
@@ -145,6 +182,8 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     journal.behind = false;
     return;
   }
+  // A sync of the worker that failed since the last call is this journal's failure.
+  if (journal.worker != nullptr) NoteSyncFailure(journal, TakeSyncFailure(*journal.worker));
   if (steps.empty() && !lost) return;  // a key that changed nothing writes nothing
   if (lost || journal.behind) steps = {CatchUpStep(journal, history, table)};
   RemoveLeftBehind(journal, files);
@@ -157,7 +196,8 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
   };
   std::string records = RecordsOf(steps);
   int error = 0;
-  if (journal.handle >= 0 && journal.end + static_cast<std::int64_t>(records.size()) <= kJournalFreshAfter) {
+  if (journal.handle >= 0 && !journal.syncFailed &&
+      journal.end + static_cast<std::int64_t>(records.size()) <= kJournalFreshAfter) {
     error = Append(journal, files, records);
     if (error == 0) {
       journal.end += static_cast<std::int64_t>(records.size());
@@ -171,7 +211,7 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     steps = {CatchUpStep(journal, history, table)};
     records = RecordsOf(steps);
   }
-  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved)};
+  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved), .syncAside = journal.syncAside};
   error = Create(fresh, files, fileName, loaded, places, records);
   if (error == 0) {
     RemoveJournal(journal, files);

@@ -1,6 +1,7 @@
 // The journal: while there are unsaved changes, every step of the history is
-// also appended to a file and made durable before the next key is read, so that
-// a kill -9 or a power cut loses no change the screen had shown. Read back at the
+// also appended to a file before the next key is read, so that a kill -9 loses no
+// change the screen had shown; its sync runs on a thread of its own (SyncWorker),
+// so that a power cut loses at most the changes since the sync in flight. Read back at the
 // next start, it is offered as a kept copy. Its bytes are a provenance
 // (provenance.h): a header naming the file and its base, then one record per
 // step. The running editor holds an exclusive lock on it, so a second one can
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
 #include "equipment/kept_copy.h"
+#include "equipment/sync_worker.h"
 #include "equipment/provenance.h"
 #include "equipment/rescue.h"
 #include "equipment/unit_history.h"
@@ -37,9 +40,13 @@ struct Journal {
   bool behind = false;         ///< a write failed: the next one starts from what differs from the file
   std::string problem;         ///< why the last write failed; empty while all is well
   std::vector<std::string> unremoved;  ///< earlier journals of this run whose removal failed: tried again
+  bool syncAside = false;      ///< appended records are synced by a worker thread (a file system two threads may call)
+  bool syncFailed = false;     ///< a sync of the worker failed: the next step goes to a new journal
+  std::shared_ptr<SyncWorker> worker;  ///< syncs the open handle while syncAside; stopped before it is closed
 };
 
-/// Appends the steps the history made since the last call and makes them durable:
+/// Appends the steps the history made since the last call and makes them durable (with
+/// `syncAside`, asks the worker to: a failure of its sync is reported at the next call):
 /// creates the journal at the first one (in the places of FoldersToWrite, at the first free
 /// name of the first place that takes its header and steps), removes it after a save or when
 /// nothing is unsaved. Where the journal will not take the steps (or has grown past
@@ -49,14 +56,18 @@ struct Journal {
 void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, const UnitTable& table,
                  const std::string& fileName, const LoadedFile& loaded, const RescuePlaces& places);
 
+/// Waits for the journal's syncs in flight, as leaving, saving and rescuing must; a failed one is
+/// kept in `problem`, as a failed write is.
+void FinishJournalSyncs(Journal& journal);
+
 /// True when a running editor holds the lock of the journal open as `handle`. Where it is free a shared lock is
 /// taken for a moment, until `handle` is closed; a new journal waits that moment out.
-bool JournalInUse(FileSystem& files, int handle);
+[[nodiscard]] bool JournalInUse(FileSystem& files, int handle);
 
 /// The journals of `fileName` that a running editor holds locked, read without taking the lock.
-std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
-/// Closes and removes the journal, so it is not offered at the next start; one made after it
+/// Waits for its syncs, closes and removes the journal, so it is not offered at the next start; one made after it
 /// starts with everything that differs from the file.
 void RemoveJournal(Journal& journal, FileSystem& files);
 
@@ -64,7 +75,7 @@ void RemoveJournal(Journal& journal, FileSystem& files);
 /// (FoldersToSearch), that are the user's own (OpenOwnCopy), name this file by path or identity
 /// and are not held by a running editor, newest first: each with what its restore would change
 /// on `now` (ReplayOnto). One that fails the checks on what was opened says why in `problem`.
-std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
+[[nodiscard]] std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
                                     const LoadedFile& loadedNow, const RescuePlaces& places);
 
 }  // namespace kest

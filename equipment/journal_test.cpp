@@ -49,7 +49,8 @@ struct JournalFixture {
   void Sync() { Sync(disk); }
   /// The journal's handle closed, as the end of the process closes it.
   void Kill() {
-    if (journal.handle >= 0) disk.Close(journal.handle);
+    // A crash may have left the handle closed already: the end of a process closes what is left.
+    if (journal.handle >= 0) IgnoreResult(disk.Close(journal.handle), "the process is ending");
     journal.handle = -1;
   }
   /// The journals on offer now, for the file as it is on disk.
@@ -88,13 +89,13 @@ const std::vector<Action>& EveryKindOfStep() {
       [](JournalFixture& f) { f.SetCost(2, 11); },
       [](JournalFixture& f) { f.Change(5, [](Unit& u) { u.Name = std::string("Renamed") + std::string(13, '\0'); }); },
       [](JournalFixture& f) { f.SetCost(2, 12); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
-      [](JournalFixture& f) { RedoStep(f.history, f.table); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
+      [](JournalFixture& f) { EXPECT_NE(RedoStep(f.history, f.table), 0); },
       [](JournalFixture& f) { f.SetCost(9, 99); },  // drops the undone step
       [](JournalFixture& f) { f.Save(); },
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },  // across the save: unsaved again
-      [](JournalFixture& f) { UndoStep(f.history, f.table); },
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },  // across the save: unsaved again
+      [](JournalFixture& f) { EXPECT_NE(UndoStep(f.history, f.table), 0); },
       [](JournalFixture& f) { f.SetCost(12, 7); },
   };
   return steps;
@@ -107,11 +108,11 @@ TEST(Journal, RestoresExactlyEveryStepOfARunOfEveryKind) {
     f.Sync();
     // A kill here: the journal gives back exactly what the editor held.
     const int handle = f.journal.handle;
-    if (handle >= 0) f.disk.Close(handle);
+    if (handle >= 0) { EXPECT_EQ(f.disk.Close(handle), 0); }
     EXPECT_TRUE(f.Restored() == f.Held()) << "after step " << i;
     if (handle >= 0) {
-      f.disk.Open(f.journal.path, OpenMode::ReadWrite, 0, f.journal.handle);
-      f.disk.Lock(f.journal.handle);
+      EXPECT_EQ(f.disk.Open(f.journal.path, OpenMode::ReadWrite, 0, f.journal.handle), 0);
+      EXPECT_EQ(f.disk.Lock(f.journal.handle), 0);
     }
   }
   EXPECT_EQ(f.journal.path, kJournal);
@@ -144,10 +145,10 @@ TEST(Journal, GoesOnASaveOnUndoingToTheFileAndComesBackAtTheNextChange) {
   f.SetCost(4, 41);
   f.Sync();
   EXPECT_TRUE(f.disk.Has(kJournal));
-  UndoStep(f.history, f.table);  // back to the file as saved: nothing to restore
+  EXPECT_NE(UndoStep(f.history, f.table), 0);  // back to the file as saved: nothing to restore
   f.Sync();
   EXPECT_FALSE(f.disk.Has(kJournal));
-  RedoStep(f.history, f.table);
+  EXPECT_NE(RedoStep(f.history, f.table), 0);
   f.Sync();
   f.Kill();
   EXPECT_TRUE(f.Restored() == f.Held());
@@ -371,7 +372,7 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
   const std::string state = "/home/ann/.local/state/kestedit/" + PathAsFileName(kFile) + ".journal";
   struct Change {
     std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
-    bool failSync;       // every sync fails
+    const char* failing; // the call that fails each time it is made ("" none)
     bool safe;           // the change is journalled: `problem` is empty
     std::string journal; // where the journal is afterwards ("" none)
     int steps = 1;       // the steps made before this sync, one record each
@@ -383,18 +384,20 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
     std::vector<Change> changes;
   };
   const Case cases[] = {
-      {"full beside the file, room in the state folder", {{"/games/", false, true, state}}},
+      {"full beside the file, room in the state folder", {{"/games/", "", true, state}}},
       {"no room anywhere, then room again",
-       {{"/", false, false, ""}, {"/", false, false, ""}, {"", false, true, kJournal}}},
-      {"a journal beside that fills up moves", {{"", false, true, kJournal}, {"/games/", false, true, state}}},
-      {"a sync that fails is not safe", {{"", true, false, ""}, {"", false, true, kJournal}}},
-      {"a sync of a later step that fails", {{"", false, true, kJournal}, {"", true, false, kJournal},
-                                             {"", false, true, kJournal}}},
+       {{"/", "", false, ""}, {"/", "", false, ""}, {"", "", true, kJournal}}},
+      {"a journal beside that fills up moves", {{"", "", true, kJournal}, {"/games/", "", true, state}}},
+      {"a sync that fails is not safe", {{"", "Sync", false, ""}, {"", "", true, kJournal}}},
+      {"a folder that cannot be synced is not safe", {{"", "SyncFolderOf", false, ""}, {"", "", true, kJournal}}},
+      {"a journal that cannot be locked is not used", {{"", "WaitForLock", false, ""}, {"", "", true, kJournal}}},
+      {"a sync of a later step that fails", {{"", "", true, kJournal}, {"", "Sync", false, kJournal},
+                                             {"", "", true, kJournal}}},
       // All on one unit: the catch-up is as long as one step's record, so that a whole record left
       // behind it by the write that ran out of room would be read as a step after it.
       {"room for two records of three, then a catch-up",
-       {{"", false, true, kJournal, 1, -1, 3}, {"", false, false, kJournal, 3, 2, 3},
-        {"", false, true, kJournal, 1, -1, 3}}},
+       {{"", "", true, kJournal, 1, -1, 3}, {"", "", false, kJournal, 3, 2, 3},
+        {"", "", true, kJournal, 1, -1, 3}}},
   };
   const auto record = static_cast<std::int64_t>(ProvenanceRecord(HistoryStep{{.unit = 3}}).size());
   for (const Case& c : cases) {
@@ -407,7 +410,7 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
       faulty.fullPrefix = change.full;
       const int unit = change.unit > 0 ? change.unit : 3 + static_cast<int>(i);
       for (int step = 0; step < change.steps; ++step) f.SetCost(unit, ++cost);
-      faulty.failEvery = change.failSync ? "Sync" : "";
+      faulty.failEvery = change.failing;
       faulty.writeBudget = change.roomFor < 0 ? -1 : change.roomFor * record + record / 2;
       f.Sync(faulty);
       EXPECT_EQ(f.journal.problem.empty(), change.safe) << what << ": " << f.journal.problem;
@@ -486,7 +489,7 @@ TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
   EXPECT_TRUE(fresh) << "a journal of " << longest << " bytes";
   EXPECT_LE(longest, kJournalFreshAfter);
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{kFile, kJournal + ".1"}));  // the long one is gone
-  disk.Close(journal.handle);
+  EXPECT_EQ(disk.Close(journal.handle), 0);
   UnitTable now = CreateUnitTable(2001);
   LoadedFile loadedNow;
   LoadUnits(disk, now, kFile, loadedNow);

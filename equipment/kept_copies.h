@@ -18,24 +18,24 @@ namespace kest {
 /// names), each replayed by its provenance onto the units `now` (read as `loadedNow` says), newest first;
 /// an older copy whose changes a newer one holds names it in `heldBy`. A copy that cannot be restored
 /// onto `now`, or fails the checks on what was opened, says why in `problem`.
-std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
+[[nodiscard]] std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
                                    const LoadedFile& loadedNow, const RescuePlaces& places);
 
 /// The rescue copy at `path` compared whole with the units `now`: `changes` is every unit where it differs,
 /// empty when it holds just these units. Its other fields are filled as KeptCopiesOf fills them.
-KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTable& now);
+[[nodiscard]] KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTable& now);
 
 /// Removes the copy and the files that go with it, once its name is checked to lead still to the copy
 /// read (`listed`: identity, size, time); ChangedSince, with nothing removed, when it does not.
-CopyRemoval RemoveKeptCopy(FileSystem& files, const KeptCopy& copy);
+[[nodiscard]] CopyRemoval RemoveKeptCopy(FileSystem& files, const KeptCopy& copy);
 
 /// The copies in the state and temporary folders whose file, as their provenance records it, is gone or
 /// is another file now (another identity and other units than the copy began on). Older rescue copies,
 /// without provenance, name no file and are not listed.
-std::vector<OrphanedCopy> OrphanedCopies(FileSystem& files, const RescuePlaces& places);
+[[nodiscard]] std::vector<OrphanedCopy> OrphanedCopies(FileSystem& files, const RescuePlaces& places);
 
 /// Every other running editor of `fileName`, known by the lock it holds on its journal (found through any
 /// of the file's names), read without taking the lock.
-std::vector<RunningEditor> RunningEditorsOf(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<RunningEditor> RunningEditorsOf(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
 
 }  // namespace kest

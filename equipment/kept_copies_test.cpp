@@ -77,7 +77,7 @@ struct KeptFixture {
       Journal journal;
       SyncJournal(journal, files, history, edited, openedAs, loaded, kPlaces);
       EXPECT_EQ(journal.problem, "");
-      disk.Close(journal.handle);  // the run was killed
+      EXPECT_EQ(disk.Close(journal.handle), 0);  // the run was killed
       return journal.path;
     }
     if (made == Made::Rescue) {
@@ -215,7 +215,7 @@ TEST(KeptCopies, EveryKindOfCopyReplaysOntoTheFileAsItIsNow) {
 TEST(KeptCopies, ACopyOfAnOlderVersionWithoutProvenanceShowsEveryDifference) {
   KeptFixture f;
   const std::string path = f.RescueWith(4, 77);
-  f.disk.Remove(path + ".origin");
+  EXPECT_EQ(f.disk.Remove(path + ".origin"), 0);
   f.ChangeInPlace([](UnitTable& t) { UnitAt(t, 2).Stats.Cost = 55; });
   const std::vector<KeptCopy> copies = f.Offered();
   ASSERT_EQ(copies.size(), 1u);
@@ -273,7 +273,7 @@ TEST(KeptCopies, ACopyIsUsedOnlyWhenWhatWasOpenedIsTheUsersOwnInAFolderNoOneElse
        .make = [&](KeptFixture& f, const std::string& copy) { f.disk.SwapBeforeOpen(copy, 2000, crafted); },
        .offered = true, .problem = "owned by another user"},
       {.what = "a second name",
-       .make = [](KeptFixture& f, const std::string& copy) { f.disk.Link(copy, "/games/elsewhere"); },
+       .make = [](KeptFixture& f, const std::string& copy) { EXPECT_EQ(f.disk.Link(copy, "/games/elsewhere"), 0); },
        .offered = true, .problem = "a file with another name too"},
       {.what = "writable by others",
        .make = [](KeptFixture& f, const std::string& copy) { f.disk.Put(copy, f.disk.Bytes(copy), 0666); },
@@ -288,7 +288,7 @@ TEST(KeptCopies, ACopyIsUsedOnlyWhenWhatWasOpenedIsTheUsersOwnInAFolderNoOneElse
        .make = [](KeptFixture& f, const std::string&) { f.disk.PutFolder("/games", 01777, 0); }, .offered = true},
       {.what = "a link", .make = [](KeptFixture& f, const std::string& copy) {
          f.disk.Put("/home/ann/kept", f.disk.Bytes(copy));
-         f.disk.Remove(copy);
+         EXPECT_EQ(f.disk.Remove(copy), 0);
          f.disk.PutLink(copy, "/home/ann/kept");
        },
        .offered = false},
@@ -327,7 +327,7 @@ TEST(KeptCopies, AreFoundThroughASymlinkOrAHardLinkOfTheFile) {
   const Name names[] = {
       {.what = "a symlink", .make = [](MemoryFileSystem& d) { d.PutLink("/home/ann/link.EQP", kFile); },
        .name = "/home/ann/link.EQP", .folder = "/games/"},
-      {.what = "a hard link", .make = [](MemoryFileSystem& d) { d.Link(kFile, "/home/ann/SECOND.EQP"); },
+      {.what = "a hard link", .make = [](MemoryFileSystem& d) { EXPECT_EQ(d.Link(kFile, "/home/ann/SECOND.EQP"), 0); },
        .name = "/home/ann/SECOND.EQP", .folder = kState + "/inode-"},
   };
   for (const Made made : kEveryKind) {
@@ -403,7 +403,7 @@ TEST(KeptCopies, RemovalTakesTheCopysFilesOnlyWhileItsNameLeadsToTheCopyRead) {
        CopyRemoval::ChangedSince},
       {"another file at its name", [](MemoryFileSystem& d, const std::string& copy) { d.Put(copy, d.Bytes(copy), 0640); },
        CopyRemoval::ChangedSince},
-      {"gone already", [](MemoryFileSystem& d, const std::string& copy) { d.Remove(copy); }, CopyRemoval::Removed},
+      {"gone already", [](MemoryFileSystem& d, const std::string& copy) { EXPECT_EQ(d.Remove(copy), 0); }, CopyRemoval::Removed},
   };
   const std::string longName = "/games/" + std::string(251, 'L') + ".EQP";
   for (const Made made : kEveryKind) {
@@ -459,7 +459,7 @@ TEST(KeptCopies, ACopyOutsideTheFilesFolderIsNoWiderThanThatFolderLets) {
 TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
   KeptFixture f;
   f.disk.processId = 5150;
-  f.disk.Link(kFile, "/home/ann/SECOND.EQP");  // known through either name
+  EXPECT_EQ(f.disk.Link(kFile, "/home/ann/SECOND.EQP"), 0);  // known through either name
   LoadUnits(f.disk, f.table, kFile, f.loaded);
   UnitTable edited = f.table;
   UnitHistory history;
@@ -471,7 +471,7 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
   Journal journal;
   SyncJournal(journal, f.disk, history, edited, kFile, f.loaded, kPlaces);
   FileStatus created;
-  f.disk.StatusOf(journal.handle, created);
+  EXPECT_EQ(f.disk.StatusOf(journal.handle, created), 0);
   for (const std::string& name : {std::string(kFile), std::string("/home/ann/SECOND.EQP")}) {
     const std::vector<RunningEditor> running = RunningEditorsOf(f.disk, name, kPlaces);
     ASSERT_EQ(running.size(), 1u) << name;
@@ -483,7 +483,7 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
   }
   // A running editor's journal is not offered; once it is gone (killed), it is, and no editor runs.
   EXPECT_TRUE(f.Offered().empty());
-  f.disk.Close(journal.handle);
+  EXPECT_EQ(f.disk.Close(journal.handle), 0);
   EXPECT_TRUE(RunningEditorsOf(f.disk, kFile, kPlaces).empty());
   EXPECT_EQ(f.Offered().size(), 1u);
   // Another start looking at the same kept journal at this moment is no running editor.
@@ -508,7 +508,7 @@ TEST(KeptCopies, OrphanedCopiesAreThoseWhoseFileIsGoneOrAnotherFileNow) {
       {"the file as it was", [](KeptFixture&) {}, false},
       {"changed in place", [](KeptFixture& f) { f.ChangeInPlace([](UnitTable& t) { UnitAt(t, 2).Stats.Cost = 5; }); },
        false},
-      {"gone", [](KeptFixture& f) { f.disk.Remove(kFile); }, true},
+      {"gone", [](KeptFixture& f) { EXPECT_EQ(f.disk.Remove(kFile), 0); }, true},
       {"another file with other units", [](KeptFixture& f) {
          f.disk.Put(kFile, MakeEquipmentFile({.unitCount = 12, .seed = 9}));
        },

@@ -121,6 +121,6 @@ inline constexpr LabelTable StandardLocationLabels{.labels = kStandardLocationLa
 
 /// The text shown for `code`. A code the table does not know (only a damaged file
 /// has one) shows as "code N", right-aligned in the table's width.
-std::string LabelText(const LabelTable& table, std::int32_t code);
+[[nodiscard]] std::string LabelText(const LabelTable& table, std::int32_t code);
 
 }  // namespace kest

@@ -11,9 +11,9 @@ namespace kest {
 /// Formats `value` by `picture`: one position per "#", right-aligned; a "," right after
 /// the "#"s adds a position and groups thousands; other characters follow unchanged.
 /// A number too wide for its positions is printed whole with "%" in front.
-std::string FormatPicture(std::string_view picture, std::int32_t value);
+[[nodiscard]] std::string FormatPicture(std::string_view picture, std::int32_t value);
 
 /// The number of characters of `value` printed plainly (its decimal digits).
-int DigitCount(std::int32_t value);
+[[nodiscard]] int DigitCount(std::int32_t value);
 
 }  // namespace kest

@@ -48,7 +48,7 @@ struct BaseIdentity {
 };
 
 /// The identity of the file `loaded` describes.
-BaseIdentity IdentityOf(const LoadedFile& loaded);
+[[nodiscard]] BaseIdentity IdentityOf(const LoadedFile& loaded);
 
 /// What a provenance's header says.
 struct Provenance {
@@ -64,12 +64,12 @@ inline constexpr std::size_t kLongestHeader = 8 + 4 + kLongestRecordedPath + 5 *
 
 /// Writes the header of `provenance` (its path at most kLongestRecordedPath) into `out`, which has room
 /// for kLongestHeader bytes, and gives its length. Allocates nothing, for a crash handler.
-std::size_t PutProvenanceHeader(char* out, std::string_view path, const BaseIdentity& base, int units,
+[[nodiscard]] std::size_t PutProvenanceHeader(char* out, std::string_view path, const BaseIdentity& base, int units,
                                 std::int64_t processId, std::int64_t createdNanoseconds);
 /// The bytes of `provenance`'s header.
-std::string ProvenanceHeader(const Provenance& provenance);
+[[nodiscard]] std::string ProvenanceHeader(const Provenance& provenance);
 /// The bytes of one record of `step`.
-std::string ProvenanceRecord(const HistoryStep& step);
+[[nodiscard]] std::string ProvenanceRecord(const HistoryStep& step);
 /// The bytes of one record's head (its length and count of changes) for `changes` changes.
 void PutRecordHead(char* out, std::uint32_t changes);
 /// The bytes one change takes in a record: its unit number and the records before and after.
@@ -93,9 +93,9 @@ struct ProvenanceContents {
 
 /// Reads the provenance in the open file `handle` in bounded pieces: a size past kLargestProvenance
 /// is refused once the header has been read, and no length in it is trusted before it is checked.
-ProvenanceContents ReadProvenance(FileSystem& files, int handle, std::int64_t size);
+[[nodiscard]] ProvenanceContents ReadProvenance(FileSystem& files, int handle, std::int64_t size);
 /// Reads a provenance's bytes; never throws on bad ones.
-ProvenanceContents ReadProvenanceBytes(std::string_view bytes);
+[[nodiscard]] ProvenanceContents ReadProvenanceBytes(std::string_view bytes);
 
 /// Fills `copy` (provenance, otherFile, fileChangedSince, unitsThen, changes, theirsChanged,
 /// bothChanged, problem) with what restoring `contents` onto the units `now` does, the file now being

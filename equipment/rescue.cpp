@@ -158,7 +158,9 @@ std::uint64_t Fnv1aMore(std::uint64_t hash, std::string_view bytes) {
 std::uint64_t Fnv1aHash(std::string_view bytes) { return Fnv1aMore(14695981039346656037ull, bytes); }
 
 void MakeFolders(FileSystem& files, const std::string& folder) {
-  for (const std::string& part : FolderAndParents(folder)) files.MakeFolder(part, 0700);
+  for (const std::string& part : FolderAndParents(folder)) {
+    IgnoreResult(files.MakeFolder(part, 0700), "EEXIST is the usual answer; the folder's check decides");
+  }
 }
 
 std::vector<RescueFolder> CopyFolders(const std::string& fileName, const RescuePlaces& places,
@@ -230,7 +232,10 @@ std::vector<RescueFolder> FoldersToSearch(FileSystem& files, const std::string& 
     if (!place.names.empty() && std::none_of(folders.begin(), folders.end(), same)) folders.push_back(std::move(place));
   };
   for (RescueFolder& place : CopyFolders(fileName, places, suffix)) add(std::move(place));
-  add(IdentityFolder(LinkTarget(files, fileName), file.device, file.inode, places, suffix));
+  // A file that could not be examined has no identity, and no folder of its own to look in.
+  if (file.device != 0 || file.inode != 0) {
+    add(IdentityFolder(LinkTarget(files, fileName), file.device, file.inode, places, suffix));
+  }
   return folders;
 }
 
@@ -267,9 +272,9 @@ int CreateCopyFile(FileSystem& files, const std::string& name, const FileStatus&
   if (const int error = files.Open(name, OpenMode::CreateNew, permissions, handle); error != 0) return error;
   const int error = KeepToTheFilesGroup(files, handle, of);
   if (error != 0) {
-    files.Close(handle);
+    IgnoreResult(files.Close(handle), "nothing was written to it");
     handle = -1;
-    files.Remove(name);
+    IgnoreResult(files.Remove(name), "an empty copy holds no units and is never restored");
   }
   return error;
 }
@@ -286,7 +291,7 @@ int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of,
   int error = writeBody(handle);
   if (error == 0) error = files.Sync(handle);
   if (const int closed = files.Close(handle); error == 0) error = closed;
-  if (error != 0) files.Remove(name);
+  if (error != 0) IgnoreResult(files.Remove(name), "the error above is the one to report");
   return error;
 }
 
@@ -295,7 +300,9 @@ int WriteWhole(FileSystem& files, const std::string& name, const FileStatus& of,
 bool ReadyFolder(FileSystem& files, const RescueFolder& place) {
   // A copy there could not be trusted at the next start: another user could swap it.
   if (place.madeFirst.empty()) return SafeFolder(files, place.folder);
-  for (const std::string& part : place.madeFirst) files.MakeFolder(part, 0700);
+  for (const std::string& part : place.madeFirst) {
+    IgnoreResult(files.MakeFolder(part, 0700), "EEXIST is the usual answer; the folder's check decides");
+  }
   return PrivateFolder(files, place.folder);
 }
 
@@ -324,12 +331,17 @@ bool LeftWithoutItsCopy(FileSystem& files, const std::string& copy, const std::s
          status.type == FileType::Regular && status.owner == files.UserId();
 }
 
+/// Where PlaceCopy put a copy.
+struct PlacedCopy {
+  std::size_t index = 0;  ///< the index of its name in the place
+  int folderError = 0;    ///< why its folder could not be synced: the name may not outlast a power cut
+};
+
 /// Writes one copy into `place` under its first free name, its provenance (`writeOrigin`) beside it first
-/// where the place names one; `placed` is that name's index. Allocates nothing beyond what the writers
-/// do, so a crash handler can use it.
+/// where the place names one. Allocates nothing beyond what the writers do, so a crash handler can use it.
 template <typename WriteBody, typename WriteOrigin>
 int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of, WriteBody&& writeBody,
-              WriteOrigin&& writeOrigin, std::size_t& placed) {
+              WriteOrigin&& writeOrigin, PlacedCopy& placed) {
   if (!ReadyFolder(files, place)) return EACCES;
   if (const int error = WriteWhole(files, place.writing, of, place.widest, writeBody); error != 0) return error;
   const bool recorded = !place.recordNames.empty();
@@ -343,21 +355,24 @@ int PlaceCopy(FileSystem& files, const RescueFolder& place, const FileStatus& of
     // The provenance is in place before the copy, so a copy with provenance never lacks it.
     int originError = origin ? PlaceAt(files, place.originWriting, place.originNames[i]) : 0;
     if (originError == EEXIST && LeftWithoutItsCopy(files, place.names[i], place.originNames[i])) {
-      files.Remove(place.originNames[i]);  // the copy it went with was removed by hand
+      // The copy it went with was removed by hand; one that will not go keeps the name taken.
+      IgnoreResult(files.Remove(place.originNames[i]), "the placing below then finds the name taken");
       originError = PlaceAt(files, place.originWriting, place.originNames[i]);
     }
     error = originError != 0 ? originError : PlaceAt(files, place.writing, place.names[i]);
     if (error == 0) {
-      placed = i;
-      files.SyncFolderOf(place.names[i]);
+      placed.index = i;
+      placed.folderError = files.SyncFolderOf(place.names[i]);
     } else {
-      if (origin && originError == 0) files.Remove(place.originNames[i]);  // it goes with its copy
-      if (recorded) files.Remove(place.recordNames[i]);
+      // A provenance or record without its copy names nothing to restore.
+      if (origin && originError == 0) IgnoreResult(files.Remove(place.originNames[i]), "it names no copy");
+      if (recorded) IgnoreResult(files.Remove(place.recordNames[i]), "it names no copy");
     }
   }
-  files.Remove(place.writing);
-  if (recorded) files.Remove(place.recordWriting);
-  if (origin) files.Remove(place.originWriting);
+  // The names written under stay only as second names of what was placed, or of nothing whole.
+  IgnoreResult(files.Remove(place.writing), "a name written under is never offered");
+  if (recorded) IgnoreResult(files.Remove(place.recordWriting), "a name written under is never offered");
+  if (origin) IgnoreResult(files.Remove(place.originWriting), "a name written under is never offered");
   return error;
 }
 
@@ -424,16 +439,17 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
   int lastError = 0;
   // A folder that refuses, is not private or has every name taken is passed over for the next.
   for (const RescueFolder& place : FoldersToWrite(files, fileName, loaded.status, places, kRescueSuffix)) {
-    std::size_t placed = 0;
+    PlacedCopy placed;
     lastError = PlaceCopy(files, place, loaded.status, writeBody, writeOrigin, placed);
     if (lastError == 0) {
-      result = {.written = true, .path = place.names[placed],
+      result = {.written = true, .path = place.names[placed.index], .folderError = placed.folderError,
                 .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
       break;
     }
   }
   if (!result.written) result.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")";
-  original.CloseNow();  // here, not in a destructor: a file layer that stops the process may stop it here
+  // Here, not in a destructor: a file layer that stops the process may stop it here.
+  IgnoreResult(original.CloseNow(), "it was only read");
   return result;
 }
 
@@ -500,8 +516,9 @@ std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::strin
 }
 
 std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+  // A file that cannot be examined has no identity to look under: its copies are found by name.
   FileStatus file;
-  files.Status(fileName, true, file);
+  if (files.Status(fileName, true, file) != 0) file = {};
   std::vector<std::string> names;
   for (CopyOnDisk& copy : ExistingRescueCopies(files, fileName, file, places)) names.push_back(std::move(copy.name));
   return names;
@@ -590,13 +607,15 @@ const char* WriteRescueAfterCrash(const CrashRescue& rescue) {
     return error;
   };
   for (std::size_t n = 0; n < rescue.folders.size(); ++n) {
-    std::size_t placed = 0;
+    // A folder that could not be synced is not reported: nothing can be, from here.
+    PlacedCopy placed;
     if (PlaceCopy(files, rescue.folders[n], rescue.loaded->status, writeBody, writeOrigin, placed) == 0) {
       // The same work twice would be offered twice at the next start.
       for (const std::string* journal : {rescue.journalPath, rescue.journalRecordPath}) {
-        if (journal != nullptr && !journal->empty()) files.Remove(*journal);
+        // Nothing can be reported from here; a journal that stays is offered beside the copy.
+        if (journal != nullptr && !journal->empty()) IgnoreResult(files.Remove(*journal), "offered twice, not lost");
       }
-      return rescue.notes[n][placed].c_str();
+      return rescue.notes[n][placed.index].c_str();
     }
   }
   return nullptr;

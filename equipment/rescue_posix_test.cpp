@@ -122,7 +122,7 @@ TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
     FaultyFileSystem files(r.disk);
     if (c.readOnlyFolder) files.refusedPrefix = FolderOf(file) + "/";
     // The save: its rollback copy takes a short name, and is gone afterwards.
-    WriteUnitsInPlace(files, r.table, file, &r.loaded, places);
+    IgnoreResult(WriteUnitsInPlace(files, r.table, file, &r.loaded, places), "the bytes are what is checked");
     std::string saved = r.original;
     saved[RecordOffset(2) + 41] = 99;
     EXPECT_EQ(ReadFileBytes(file), saved) << c.what;

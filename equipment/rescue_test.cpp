@@ -38,7 +38,7 @@ struct RescueFixture {
   }
   std::uint32_t PermissionsOf(const std::string& path) {
     FileStatus status;
-    disk.Status(path, true, status);
+    EXPECT_EQ(disk.Status(path, true, status), 0);
     return status.permissions;
   }
 };
@@ -70,6 +70,30 @@ TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
             (std::vector<std::string>{std::string(kFile) + ".unsaved.2", std::string(kFile) + ".unsaved"}));
 }
 
+TEST(Rescue, ACopyWhoseFolderCannotBeSyncedIsWrittenAndSaysWhy) {
+  for (const bool syncs : {true, false}) {
+    RescueFixture f;
+    FaultyFileSystem faulty(f.disk);
+    faulty.failEvery = syncs ? "" : "SyncFolderOf";
+    const RescueResult rescue = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces);
+    ASSERT_TRUE(rescue.written) << rescue.problem;
+    EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued);
+    EXPECT_EQ(rescue.folderError, syncs ? 0 : ENOSPC);
+  }
+}
+
+TEST(Rescue, CopiesOfAFileThatCannotBeExaminedAreFoundByNameAlone) {
+  RescueFixture f;
+  const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
+  ASSERT_TRUE(rescue.written) << rescue.problem;
+  ASSERT_EQ(f.disk.Remove(kFile), 0);
+  // Without an identity there is no folder of its own to look in: a zero one is not taken for it.
+  const RescueFolder zero = IdentityFolder(kFile, 0, 0, kPlaces, ".unsaved");
+  f.disk.Put(zero.names.front(), f.rescued, 0600);
+  if (!zero.recordNames.empty()) f.disk.Put(zero.recordNames.front(), zero.record, 0600);
+  EXPECT_EQ(ExistingRescues(f.disk, kFile, kPlaces), std::vector<std::string>{rescue.path});
+}
+
 TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
   // Runs of zeros are left as holes, so a tail that ends in them still needs the copy's length set.
   constexpr struct {
@@ -94,7 +118,7 @@ TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
 
 TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
   RescueFixture deleted;
-  deleted.disk.Remove(kFile);
+  EXPECT_EQ(deleted.disk.Remove(kFile), 0);
   RescueFixture replaced;
   replaced.disk.Put(kFile, "some other text entirely");
   for (RescueFixture* f : {&deleted, &replaced}) {
@@ -137,7 +161,7 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
       FaultyFileSystem counting(f.disk);
       ASSERT_TRUE(WriteRescue(counting, f.table, f.loaded, kFile, c.places).written);
       for (const std::string& name : f.disk.Names()) {
-        if (name != kFile) f.disk.Remove(name);
+        if (name != kFile) { EXPECT_EQ(f.disk.Remove(name), 0); }
       }
       faulty.failCall = static_cast<int>(std::find(counting.log.begin(), counting.log.end(), "WriteAt") -
                                          counting.log.begin());

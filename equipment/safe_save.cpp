@@ -78,7 +78,12 @@ bool ParseRollback(std::string_view bytes, RollbackHeader& header) {
 }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& what) {
-  throw FileError(fileName + ": " + what);
+  throw FileError(FileFailure(fileName, what).failure);
+}
+
+/// Throws the failure of `result`, for the parts of a save that end by FileError.
+void FailOn(const FileResult& result) {
+  if (!result.Ok()) throw FileError(result.failure);
 }
 
 [[noreturn]] void Changed(const std::string& fileName, const std::string& what) {
@@ -122,27 +127,17 @@ int WriteRollback(FileSystem& files, const std::string& name, const std::string&
   if (error == 0) error = files.Sync(copy.handle);
   if (error == 0) error = files.SyncFolderOf(name);
   if (error != 0) {
-    files.Remove(name);  // a copy that is not whole must not stay
-    copy.CloseNow();
+    // A copy that is not whole must not stay; one that will not go fails its own checks and is never applied.
+    IgnoreResult(files.Remove(name), "a copy not whole is never applied");
+    IgnoreResult(copy.CloseNow(), "the copy is given up");
   }
   return error;
 }
 
 void RemoveRollback(FileSystem& files, const std::string& name) {
-  // When removing fails the copy stays; the next open sees that the save had
-  // finished writing and keeps it.
-  if (files.Remove(name) == 0) files.SyncFolderOf(name);
-}
-
-/// The file a chain of symlinks leads to, by name; `fileName` when it is no link.
-std::string ResolvedPath(FileSystem& files, const std::string& fileName) {
-  std::string name = fileName;
-  for (int step = 0; step < 40; ++step) {  // the system's own limit on links in a row
-    std::string target;
-    if (files.ReadLink(name, target) != 0) break;
-    name = target;
-  }
-  return name;
+  // When removing fails, or a power cut brings the copy back, the next open sees
+  // that the save had finished writing and keeps it.
+  if (files.Remove(name) == 0) IgnoreResult(files.SyncFolderOf(name), "a copy that comes back is kept, never applied");
 }
 
 void AddName(std::vector<std::string>& names, const std::string& name) {
@@ -154,7 +149,7 @@ std::vector<std::string> CopyNames(FileSystem& files, const std::string& fileNam
                                    const FileStatus* file) {
   std::vector<std::string> names;
   for (const std::string& name : RollbackNames(fileName, places)) AddName(names, name);
-  for (const std::string& name : RollbackNames(ResolvedPath(files, fileName), places)) AddName(names, name);
+  for (const std::string& name : RollbackNames(LinkTarget(files, fileName), places)) AddName(names, name);
   if (file != nullptr) AddName(names, IdentityRollbackName(places, file->device, file->inode));
   return names;
 }
@@ -437,7 +432,7 @@ void WriteRollbackCopy(RunningSave& save) {
   // Beside the file the links lead to; a file of several names keeps it by identity,
   // which a start through any of them finds. Whatever is in the way is passed over:
   // no copy left by anyone can refuse every later save.
-  const std::string resolved = ResolvedPath(files, save.fileName);
+  const std::string resolved = LinkTarget(files, save.fileName);
   std::vector<std::string> names;
   if (before.links > 1) AddName(names, IdentityRollbackName(save.places, before.device, before.inode));
   for (const std::string& name : RollbackNames(resolved, save.places)) AddName(names, name);
@@ -528,11 +523,12 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   WriteRollbackCopy(save);
   WriteRecords(save);
   // The last step: the copy goes, and the file is closed last, which gives up the lock.
-  save.outcome.status = save.before;
-  files.StatusOf(save.file.handle, save.outcome.status);
+  // Where the file cannot be examined it is described as it was before the save, which a later
+  // check finds changed rather than taking it for what this save wrote.
+  if (files.StatusOf(save.file.handle, save.outcome.status) != 0) save.outcome.status = save.before;
   RemoveRollback(files, save.rollback);
-  save.copy.CloseNow();
-  save.file.CloseNow();  // the data is synced already; closing cannot lose it
+  IgnoreResult(save.copy.CloseNow(), "the copy is removed already");
+  IgnoreResult(save.file.CloseNow(), "the data is synced already; closing cannot lose it");
   return save.outcome;
 }
 
@@ -564,7 +560,7 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
       FinishWithLockHeld(files, fileName, places, mode,
                          {.handle = file.handle, .status = there ? &status : nullptr, .writeError = writeError});
   if (held != nullptr && there) {
-    held->CloseNow();
+    IgnoreResult(held->CloseNow(), "it was only read");
     held->handle = file.handle;  // the lock goes with the handle
     file.handle = -1;
   }
@@ -584,17 +580,16 @@ void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& load
 }
 
 int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held) {
-  held.CloseNow();
+  IgnoreResult(held.CloseNow(), "it was only read");
   if (const int error = files.Open(fileName, OpenMode::Read, 0, held.handle); error != 0) return error;
   return files.WaitForLock(held.handle, LockKind::Shared, kSaveWaitMilliseconds);
 }
 
 namespace {
 
-/// Writes `bytes` to a new file beside `fileName` and gives back its name.
-std::string WriteBeside(FileSystem& files, const std::string& fileName, const std::string& bytes,
-                        std::uint32_t createPermissions, const std::uint32_t* exactPermissions) {
-  std::string name;
+/// Writes `bytes` to a new file beside `fileName`, whose name goes to `name`.
+FileResult WriteBeside(FileSystem& files, const std::string& fileName, const std::string& bytes,
+                       std::uint32_t createPermissions, const std::uint32_t* exactPermissions, std::string& name) {
   FileHandle file(files);
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -603,47 +598,65 @@ std::string WriteBeside(FileSystem& files, const std::string& fileName, const st
                           std::string_view(".kestedit-new.99").size());
     error = files.Open(name, OpenMode::CreateNew, createPermissions, file.handle);
   }
-  if (error != 0) Fail(fileName, SystemReason(error));
+  if (error != 0) return FileFailure(fileName, SystemReason(error));
   if (exactPermissions != nullptr) error = files.SetPermissions(file.handle, *exactPermissions);
   if (error == 0) error = files.WriteAt(file.handle, bytes.data(), bytes.size(), 0);
   if (error == 0) error = files.Sync(file.handle);
   if (const int closed = file.CloseNow(); error == 0) error = closed;
   if (error != 0) {
-    files.Remove(name);
-    Fail(fileName, SystemReason(error) + "; nothing was written");
+    IgnoreResult(files.Remove(name), "a name written under is never read as the file");
+    return FileFailure(fileName, SystemReason(error) + "; nothing was written");
   }
-  return name;
+  return {};
+}
+
+/// Makes the new name of a file written whole last; a failure is reported, as the file may
+/// then be its old self again after a power cut.
+FileResult SyncNewName(FileSystem& files, const std::string& fileName) {
+  if (const int error = files.SyncFolderOf(fileName); error != 0) return FileFailure(fileName, UnsyncedFolderReason(error));
+  return {};
 }
 
 }  // namespace
 
+std::string UnsyncedFolderReason(int error) {
+  return "it was written, but its folder could not be synced, so a power cut may undo it: " + SystemReason(error);
+}
+
 FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
                            std::uint32_t permissions) {
-  const std::string written = WriteBeside(files, fileName, bytes, 0600, &permissions);
+  std::string written;
+  FailOn(WriteBeside(files, fileName, bytes, 0600, &permissions, written));
   // A link never replaces: a file that appeared under the name meanwhile is left alone.
   const int error = files.Link(written, fileName);
-  files.Remove(written);
+  IgnoreResult(files.Remove(written), "a name written under is never read as the file");
   if (error != 0) {
     Fail(fileName, error == EEXIST ? "a new file of that name appeared while saving; nothing was written"
                                    : SystemReason(error) + "; nothing was written");
   }
-  files.SyncFolderOf(fileName);
+  FailOn(SyncNewName(files, fileName));
   FileStatus status;
-  files.Status(fileName, true, status);
+  if (const int examined = files.Status(fileName, true, status); examined != 0) {
+    Fail(fileName, "it was written, but cannot be examined now: " + SystemReason(examined));
+  }
   return status;
 }
 
-void ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes) {
+FileResult ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes) {
   FileStatus old;
   const int error = files.Status(fileName, true, old);
-  if (error != 0 && error != ENOENT) Fail(fileName, SystemReason(error) + "; nothing was written");
+  if (error != 0 && error != ENOENT) return FileFailure(fileName, SystemReason(error) + "; nothing was written");
   const bool replacing = error == 0;
-  const std::string written = WriteBeside(files, fileName, bytes, 0666, replacing ? &old.permissions : nullptr);
-  if (const int renamed = files.Rename(written, fileName); renamed != 0) {
-    files.Remove(written);
-    Fail(fileName, SystemReason(renamed) + "; nothing was written");
+  std::string written;
+  if (FileResult result = WriteBeside(files, fileName, bytes, 0666, replacing ? &old.permissions : nullptr, written);
+      !result.Ok()) {
+    return result;
   }
-  files.SyncFolderOf(fileName);
+  if (const int renamed = files.Rename(written, fileName); renamed != 0) {
+    IgnoreResult(files.Remove(written), "a name written under is never read as the file");
+    return FileFailure(fileName, SystemReason(renamed) + "; nothing was written");
+  }
+  return SyncNewName(files, fileName);
 }
 
 }  // namespace kest

@@ -12,10 +12,10 @@
 namespace kest {
 
 /// The rollback copy a save of `fileName` keeps beside it while it writes.
-std::string RollbackName(const std::string& fileName);
+[[nodiscard]] std::string RollbackName(const std::string& fileName);
 /// Where the rollback copy may be, in the order a save tries them: beside the
 /// file, then (when the folder takes no new files) in the state folder.
-std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<std::string> RollbackNames(const std::string& fileName, const RescuePlaces& places);
 
 /// How long a program waits for another one's save of the same file to end.
 inline constexpr int kSaveWaitMilliseconds = 2000;
@@ -23,7 +23,7 @@ inline constexpr int kSaveWaitMilliseconds = 2000;
 /// Where a save through any name of a file with several names (hard links)
 /// keeps its rollback copy: in the state folder, by the file's device and
 /// inode, so a start through another name finds it. Empty without a state folder.
-std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t device, std::uint64_t inode);
+[[nodiscard]] std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t device, std::uint64_t inode);
 
 /// A save refused because the file is no longer as the program read it.
 struct FileChanged : FileError {
@@ -47,7 +47,7 @@ struct SaveOutcome {
 /// FileChanged says what differs; a save cut short is finished first, so a file
 /// read as its rollback copy puts it back is as it was read. `places` gives the state folder for copies
 /// that cannot lie beside the file. The table is only read.
-SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
+[[nodiscard]] SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places = {});
 
 /// Whether finishing a cut-short save may write the file.
@@ -74,27 +74,30 @@ struct SaveRecovery {
 /// copy is left alone and named in the note. `held`, when given, keeps the file
 /// open with its save lock held (shared for ReadOnly) so the caller reads it
 /// before any other save of ours writes.
-SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places = {},
+[[nodiscard]] SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places = {},
                                    RecoveryMode mode = RecoveryMode::Repair, FileHandle* held = nullptr);
 
 /// Puts the records that a ReadOnly recovery would put back into the tables and `loaded`.
 void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded);
 /// Puts them into `loaded`'s records alone; false when there were none.
-bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded);
+[[nodiscard]] bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded);
 
 /// Opens `fileName` into `held` and takes its save lock shared, waiting briefly
 /// for a save under way, so that it can be read whole; ENOENT and the like as Open gives them.
-int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held);
+[[nodiscard]] int HoldForReading(FileSystem& files, const std::string& fileName, FileHandle& held);
+
+/// Why a file written whole is reported although it is in place: its folder's sync failed with `error`.
+[[nodiscard]] std::string UnsyncedFolderReason(int error);
 
 /// Creates `fileName`, which must not exist, with `bytes` and `permissions`,
 /// all or nothing: written under another name beside it and linked into place.
 /// Throws FileError. Returns what the new file is.
-FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
+[[nodiscard]] FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
                            std::uint32_t permissions);
 
 /// Replaces (or creates) `fileName` with `bytes`, all or nothing: written under
 /// another name beside it and renamed over it; a replaced file's permissions are
-/// kept. Throws FileError; on failure the old file is as it was.
-void ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes);
+/// kept. On failure the old file is as it was, except where it says the new one may not last.
+[[nodiscard]] FileResult ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes);
 
 }  // namespace kest

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "equipment/equipment_file.h"
 #include "tools/demo_file.h"
@@ -42,7 +43,7 @@ struct SaveFixture {
   static int CallsOfASave() {
     SaveFixture clean;
     FaultyFileSystem counting(clean.disk);
-    WriteUnitsInPlace(counting, clean.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(counting, clean.table, kFile, nullptr), "the bytes are what is checked");
     return counting.calls;
   }
 };
@@ -53,7 +54,7 @@ enum class Ended { Returned, Failed, Killed };
 /// Saves through `faulty`: how it ended. A reported failure names the file first.
 Ended AttemptSave(SaveFixture& f, FaultyFileSystem& faulty) {
   try {
-    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
   } catch (const FileError& failure) {
     EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
     return Ended::Failed;
@@ -102,7 +103,7 @@ struct CallLog {
 TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   SaveFixture f;
   FaultyFileSystem logging(f.disk);
-  WriteUnitsInPlace(logging, f.table, kFile, nullptr);
+  IgnoreResult(WriteUnitsInPlace(logging, f.table, kFile, nullptr), "the bytes are what is checked");
   EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
   // What a power cut at any moment needs, not the exact sequence of calls.
@@ -169,7 +170,7 @@ TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
     SaveFixture f;
     FaultyFileSystem faulty(f.disk);
     faulty.crashCall = call;
-    EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
     EXPECT_TRUE(recovery.usable) << call;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
@@ -216,7 +217,7 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
     const std::string before = f.disk.Bytes(kFile);
     const std::vector<std::string> names = f.disk.Names();
     try {
-      WriteUnitsInPlace(f.disk, f.table, kFile, c.expected);
+      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, c.expected), "the bytes are what is checked");
       ADD_FAILURE() << c.what << ": saved";
     } catch (const FileError& failure) {
       EXPECT_EQ(failure.what(), std::string(kFile) + ": " + c.message) << c.what;
@@ -240,7 +241,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
     FaultyFileSystem refusing(clean.disk);
     refusing.refusedPrefix = "/games/";
     refusing.refusedError = refusal;
-    WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places);
+    IgnoreResult(WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places), "the bytes are what is checked");
     EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved) << refusal;
     EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile}) << refusal;
     EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end()) << refusal;
@@ -252,7 +253,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   dying.refusedPrefix = "/games/";
   dying.writeBudget = kCopySize + 300;
   dying.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), "it throws"), SimulatedCrash);
   EXPECT_TRUE(killed.disk.Has(copy));
   const SaveRecovery recovery = FinishInterruptedSave(killed.disk, kFile, places);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short; the file was put back as it was before that save");
@@ -263,7 +264,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture nowhere;
   FaultyFileSystem refusingAll(nowhere.disk);
   refusingAll.refusedPrefix = "/";
-  EXPECT_THROW(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), FileError);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), "it throws"), FileError);
   EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
 }
 
@@ -278,7 +279,7 @@ TEST(SafeSave, AStateFolderThatAnotherUserCanWriteNeverTakesTheRollbackCopy) {
     f.disk.PutFolder(state, owner == 0 ? 0777 : 0700, owner);  // writable by all, or another user's
     FaultyFileSystem refusing(f.disk);
     refusing.refusedPrefix = "/games/";
-    EXPECT_THROW(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), FileError) << owner;
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), "it throws"), FileError) << owner;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << owner;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << owner;
   }
@@ -289,7 +290,7 @@ TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   FaultyFileSystem faulty(f.disk);
   faulty.failCall = 7;  // Reserve: a sparse file whose holes a full disk cannot fill
   try {
-    WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
     FAIL() << "saved";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
@@ -304,7 +305,7 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
   faulty.crashCall = 16;  // after the copy is whole
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
   f.disk.Put(kFile, other);
   SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
@@ -332,7 +333,7 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
   FaultyFileSystem faulty(f.disk);
   faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   // The saving program still runs and holds the file's save lock.
   int saver = -1;
   ASSERT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, saver), 0);
@@ -344,7 +345,7 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
                               ": another program has been saving the file for over 2 seconds; try again when it is done");
   EXPECT_TRUE(f.disk.Bytes(kFile) == during);
   EXPECT_TRUE(f.disk.Has(RollbackName(kFile)));
-  f.disk.Close(saver);  // it died after all: now the copy puts the file back
+  EXPECT_EQ(f.disk.Close(saver), 0);  // it died after all: now the copy puts the file back
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile).usable);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
@@ -354,7 +355,7 @@ TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   FaultyFileSystem faulty(f.disk);
   faulty.writeBudget = kCopySize + 120;
   faulty.crashOnBudget = true;
-  EXPECT_THROW(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), SimulatedCrash);
+  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   FaultyFileSystem broken(f.disk);
   broken.failCall = 12;  // the write that puts the old records back
   broken.error = EIO;
@@ -389,15 +390,15 @@ struct CutShortFixture : SaveFixture {
     FaultyFileSystem dying(disk);
     dying.writeBudget = kCopySize + 300;
     dying.crashOnBudget = true;
-    EXPECT_THROW(WriteUnitsInPlace(dying, table, through, nullptr, places), SimulatedCrash);
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, through, nullptr, places), "it throws"), SimulatedCrash);
     genuine = disk.Bytes(copyName);
   }
   /// Makes the file `size` bytes long in place, past its records only: zeros are added at the end.
   void Resize(std::size_t size) {
     int handle = -1;
-    disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-    disk.SetLength(handle, static_cast<std::int64_t>(size));
-    disk.Close(handle);
+    EXPECT_EQ(disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+    EXPECT_EQ(disk.SetLength(handle, static_cast<std::int64_t>(size)), 0);
+    EXPECT_EQ(disk.Close(handle), 0);
   }
   /// The file as a save of the fixture's table leaves it: `before` with the records replaced.
   std::string SavedOver(const std::string& before) const {
@@ -443,22 +444,22 @@ constexpr PlantedCase kPlantedCases[] = {
      .found = "not applied (a link)"},
     {.what = "a folder at the copy's name",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
-       f.disk.MakeFolder(f.copyName, 0700);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
+       EXPECT_EQ(f.disk.MakeFolder(f.copyName, 0700), 0);
      },
      .found = "not applied (a folder)"},
     {.what = "junk at the copy's name", .plant = [](CutShortFixture& f) { f.disk.Put(f.copyName, "junk", 0600); },
      .found = "not applied (not a rollback copy)"},
     {.what = "another user's copy in a shared state folder",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
        f.disk.PutFolder(FolderOf(f.stateCopy), 01777, 0);
        f.disk.PutOwnedBy(CutShortFixture::kOtherUser, f.stateCopy, f.genuine, 0600);
      },
      .found = "not applied (owned by another user)"},
     {.what = "our copy in a state folder another user made",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(f.copyName);
+       EXPECT_EQ(f.disk.Remove(f.copyName), 0);
        f.disk.PutFolder(FolderOf(f.stateCopy), 0777, CutShortFixture::kOtherUser);
        f.disk.Put(f.stateCopy, f.genuine, 0600);
      },
@@ -466,9 +467,9 @@ constexpr PlantedCase kPlantedCases[] = {
     {.what = "a backup restored over the file (same inode)",
      .plant = [](CutShortFixture& f) {
        int handle = -1;
-       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-       f.disk.WriteAt(handle, f.backup.data(), f.backup.size(), 0);
-       f.disk.Close(handle);
+       EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+       EXPECT_EQ(f.disk.WriteAt(handle, f.backup.data(), f.backup.size(), 0), 0);
+       EXPECT_EQ(f.disk.Close(handle), 0);
      },
      .found = "but unit 1 has changed since; it was not applied: rm it, or keep it as a backup"},
     {.what = "the file grown since, its records as the save left them",
@@ -479,7 +480,7 @@ constexpr PlantedCase kPlantedCases[] = {
      .found = "but the file's length has changed since; it was not applied: rm it, or keep it as a backup"},
     {.what = "a backup restored by rm and cp (a new inode)",
      .plant = [](CutShortFixture& f) {
-       f.disk.Remove(kFile);
+       EXPECT_EQ(f.disk.Remove(kFile), 0);
        f.disk.Put(kFile, f.backup);
      },
      .found = "no longer there (another file has taken its name); it was not applied: rm it, or keep it as a backup"},
@@ -561,7 +562,7 @@ TEST(SafeSave, ReadersOfACutShortSaveShareItsCopy) {
 TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   CutShortFixture f;
   f.disk.Put(f.stateCopy, f.genuine, 0600);  // a copy of the same save in both places, then the file replaced
-  f.disk.Remove(kFile);
+  EXPECT_EQ(f.disk.Remove(kFile), 0);
   f.disk.Put(kFile, f.backup);
   const std::vector<std::string> names = f.disk.Names();
   // The file's own identity names a third place.
@@ -569,7 +570,7 @@ TEST(SafeSave, OrphanedCopiesInEveryPlaceNeverBlockASaveForEver) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.SavedOver(f.backup));
   EXPECT_EQ(f.disk.Names(), names);
   FileStatus status;
-  f.disk.Status(kFile, true, status);
+  EXPECT_EQ(f.disk.Status(kFile, true, status), 0);
   // The copies found were named when the file was read: the save names only where its copy went.
   ASSERT_EQ(outcome.notes.size(), 1u);
   EXPECT_EQ(outcome.notes[0], std::string(kFile) + ": the rollback copy went to " +
@@ -596,7 +597,7 @@ TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
     SaveFixture f;
     const RescuePlaces places = {.home = "/home/ann"};
     if (c.hardLink) {
-      f.disk.Link(kFile, kOtherName);
+      EXPECT_EQ(f.disk.Link(kFile, kOtherName), 0);
     } else {
       f.disk.PutLink(kOtherName, kFile);
     }
@@ -604,7 +605,7 @@ TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
     FaultyFileSystem dying(f.disk);
     dying.writeBudget = kCopySize + 300;
     dying.crashOnBudget = true;
-    EXPECT_THROW(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), SimulatedCrash) << c.what;
+    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), "it throws"), SimulatedCrash) << c.what;
     ASSERT_FALSE(f.disk.Bytes(kFile) == f.old) << c.what;
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, c.startAsSaved ? kOtherName : kFile, places);
     EXPECT_TRUE(recovery.usable) << c.what;
@@ -621,7 +622,7 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   ASSERT_EQ(f.disk.Open(kFile, OpenMode::Read, 0, other), 0);
   ASSERT_EQ(f.disk.WaitForLock(other, LockKind::Shared, 0), 0);  // a reader, reading
   try {
-    WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+    IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
     ADD_FAILURE() << "saved under a reader";
   } catch (const FileError& failure) {
     EXPECT_EQ(failure.what(), std::string(kFile) + ": another program has been saving the file for over 2 seconds; "
@@ -630,8 +631,8 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
   // Readers share the lock.
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile, {}, RecoveryMode::ReadOnly).usable);
-  f.disk.Close(other);
-  WriteUnitsInPlace(f.disk, f.table, kFile, nullptr);
+  EXPECT_EQ(f.disk.Close(other), 0);
+  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
@@ -645,9 +646,9 @@ constexpr ChangeCase kChangeCases[] = {
     {.what = "a unit saved by another program",
      .change = [](SaveFixture& f, LoadedFile&) {
        int handle = -1;
-       f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle);
-       f.disk.WriteAt(handle, "X", 1, RecordOffset(3));
-       f.disk.Close(handle);
+       EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+       EXPECT_EQ(f.disk.WriteAt(handle, "X", 1, RecordOffset(3)), 0);
+       EXPECT_EQ(f.disk.Close(handle), 0);
      },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "the file replaced",
@@ -668,7 +669,7 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
     c.change(f, read);
     const std::string before = f.disk.Bytes(kFile);
     try {
-      WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
       ADD_FAILURE() << c.what << ": saved";
     } catch (const FileChanged& changed) {
       EXPECT_EQ(changed.what(), std::string(kFile) + ": " + c.message) << c.what;
@@ -679,33 +680,66 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
   // As it was read: saved.
   SaveFixture f;
   const LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
-  WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
 TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
-  const int calls = [] {
-    MemoryFileSystem disk;
-    FaultyFileSystem counting(disk);
-    ReplaceFileWhole(counting, "/out.csv", "new");
-    return counting.calls;
-  }();
-  for (int call = 0; call < calls; ++call) {
-    MemoryFileSystem disk;
-    disk.Put("/out.csv", "old", 0640);
-    FaultyFileSystem faulty(disk);
-    faulty.failCall = call;
-    bool returned = true;
-    try {
-      ReplaceFileWhole(faulty, "/out.csv", "new");
-    } catch (const FileError&) {
-      returned = false;
+  // Each writer is failed at every call it makes: the old file stays, or the new one is whole in its
+  // place; a failure once it is in place (its folder's sync, a look at it) is reported all the same.
+  struct Writer {
+    const char* what;
+    const char* old;  // the file there before, or nullptr
+    void (*write)(FileSystem& files);
+  };
+  const Writer writers[] = {
+      {"replaced", "old",
+       [](FileSystem& files) {
+         if (const FileResult replaced = ReplaceFileWhole(files, "/out.csv", "new"); !replaced.Ok()) {
+           throw FileError(replaced.failure);
+         }
+       }},
+      {"created", nullptr,
+       [](FileSystem& files) { EXPECT_EQ(CreateFileWhole(files, "/out.csv", "new", 0640).permissions, 0640u); }},
+  };
+  for (const Writer& writer : writers) {
+    const auto prepared = [&] {
+      auto disk = std::make_unique<MemoryFileSystem>();
+      if (writer.old != nullptr) disk->Put("/out.csv", writer.old, 0640);
+      return disk;
+    };
+    const int calls = [&] {
+      const auto disk = prepared();
+      FaultyFileSystem counting(*disk);
+      writer.write(counting);
+      return counting.calls;
+    }();
+    for (int call = 0; call < calls; ++call) {
+      const auto disk = prepared();
+      FaultyFileSystem faulty(*disk);
+      faulty.failCall = call;
+      bool returned = true;
+      try {
+        writer.write(faulty);
+      } catch (const FileError&) {
+        returned = false;
+      }
+      const std::string at = std::string(writer.what) + ", failing " + faulty.log[call];
+      // Only the name written under can fail to go unreported: it is never read as the file.
+      const bool leftBeside = faulty.log[call] == "Remove";
+      EXPECT_EQ(returned, leftBeside) << at;
+      if (leftBeside) continue;
+      const bool inPlace = faulty.log[call] == "SyncFolderOf" || (faulty.log[call] == "Status" && call == calls - 1);
+      if (inPlace || writer.old != nullptr) {
+        EXPECT_EQ(disk->Bytes("/out.csv"), inPlace ? "new" : writer.old) << at;
+        FileStatus status;
+        EXPECT_EQ(disk->Status("/out.csv", true, status), 0);
+        EXPECT_EQ(status.permissions, 0640u) << at;
+      }
+      EXPECT_EQ(disk->Names(), inPlace || writer.old != nullptr ? std::vector<std::string>{"/out.csv"}
+                                                              : std::vector<std::string>{})
+          << at;
     }
-    EXPECT_EQ(disk.Bytes("/out.csv"), returned ? "new" : "old") << faulty.log[call];
-    EXPECT_EQ(disk.Names(), std::vector<std::string>{"/out.csv"}) << faulty.log[call];
-    FileStatus status;
-    disk.Status("/out.csv", true, status);
-    EXPECT_EQ(status.permissions, 0640u) << faulty.log[call];
   }
 
   MemoryFileSystem disk;
@@ -714,7 +748,7 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
   EXPECT_EQ(created.permissions, 0604u);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
   // A file that appears under the name is never replaced.
-  EXPECT_THROW(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), FileError);
+  EXPECT_THROW(IgnoreResult(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), "it throws"), FileError);
   EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
 }

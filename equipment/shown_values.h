@@ -12,33 +12,33 @@
 namespace kest {
 
 /// True when `field` shows the same in `a` and `b`: the date's year counts with its month.
-inline bool SameShownValue(const UnitField& field, const UnitStats& a, const UnitStats& b) {
+[[nodiscard]] inline bool SameShownValue(const UnitField& field, const UnitStats& a, const UnitStats& b) {
   if (ReadSlot(a, field.stored.slot) != ReadSlot(b, field.stored.slot)) return false;
   return !HasSecond(field) || ReadSlot(a, field.second.slot) == ReadSlot(b, field.second.slot);
 }
 
 /// `value` times `scale` as the screen shows it: a 16-bit slot multiplies in 16-bit arithmetic.
-inline std::int32_t ScaledValue(ValueSlot slot, std::int32_t value, int scale) {
+[[nodiscard]] inline std::int32_t ScaledValue(ValueSlot slot, std::int32_t value, int scale) {
   const std::int32_t product = value * scale;
   return slot.wide != nullptr ? product : static_cast<std::int16_t>(product);
 }
 
 /// The shown number of a Number field: the stored value times the field's scale.
-std::int32_t ShownNumber(const UnitField& field, const UnitStats& stats);
+[[nodiscard]] std::int32_t ShownNumber(const UnitField& field, const UnitStats& stats);
 
 /// The value exactly as the form prints it, padding and picture included.
-std::string ShownText(const UnitField& field, const UnitStats& stats);
+[[nodiscard]] std::string ShownText(const UnitField& field, const UnitStats& stats);
 
 /// `text` without a fraction of zeros ("23.00" is 23, as spreadsheets and data tools write whole
 /// numbers); other texts as they are.
-std::string_view WithoutZeroFraction(std::string_view text);
+[[nodiscard]] std::string_view WithoutZeroFraction(std::string_view text);
 
 /// `text` without blanks at either end.
-std::string_view TrimBlanks(std::string_view text);
+[[nodiscard]] std::string_view TrimBlanks(std::string_view text);
 
 /// Stores the value that shows as `text` (blanks at either end ignored) into `stats`;
 /// returns what is wrong with `text`, or an empty text. A text that the stored value
 /// already shows keeps the stored bytes, so a label that several codes share changes nothing.
-std::string ReadShownValue(const UnitField& field, std::string_view text, UnitStats& stats);
+[[nodiscard]] std::string ReadShownValue(const UnitField& field, std::string_view text, UnitStats& stats);
 
 }  // namespace kest

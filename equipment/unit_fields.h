@@ -34,7 +34,7 @@ struct UnitField {
 };
 
 /// True when `field` keeps a second value, shown with the first.
-constexpr bool HasSecond(const UnitField& field) { return field.second.size != 0; }
+[[nodiscard]] constexpr bool HasSecond(const UnitField& field) { return field.second.size != 0; }
 
 // Record order; the date's two bytes are one value. Soft, Hard and Air Attack are
 // plain "###" here: the form's brackets mark a unit's kind, not a different value.
@@ -71,7 +71,7 @@ inline constexpr UnitField kUnitFields[] = {
 
 /// How many stored values `fields` keep: one each, two for the date.
 template <std::size_t N>
-constexpr std::size_t StoredValueCount(const UnitField (&fields)[N]) {
+[[nodiscard]] constexpr std::size_t StoredValueCount(const UnitField (&fields)[N]) {
   std::size_t count = 0;
   for (const UnitField& field : fields) count += HasSecond(field) ? 2 : 1;
   return count;
@@ -79,7 +79,7 @@ constexpr std::size_t StoredValueCount(const UnitField (&fields)[N]) {
 
 /// The stored values of `fields`, in their order, the date's month before its year.
 template <std::size_t Count, std::size_t N>
-constexpr std::array<RecordField, Count> StoredValuesOf(const UnitField (&fields)[N]) {
+[[nodiscard]] constexpr std::array<RecordField, Count> StoredValuesOf(const UnitField (&fields)[N]) {
   std::array<RecordField, Count> stored{};
   std::size_t at = 0;
   for (const UnitField& field : fields) {
@@ -94,12 +94,12 @@ constexpr std::array<RecordField, Count> StoredValuesOf(const UnitField (&fields
 inline constexpr auto kRecordFields = StoredValuesOf<StoredValueCount(kUnitFields)>(kUnitFields);
 
 /// The field called `name`, or nullptr: its column name or a stored value's (ReleaseYear is the date).
-const UnitField* FindUnitField(std::string_view name);
+[[nodiscard]] const UnitField* FindUnitField(std::string_view name);
 /// The field whose label is `label` in any letter case of A to Z, or nullptr.
-const UnitField* FindUnitFieldByLabel(std::string_view label);
+[[nodiscard]] const UnitField* FindUnitFieldByLabel(std::string_view label);
 /// The field that keeps `slot` (ReleaseYear belongs to the date), or nullptr.
-const UnitField* FieldOfSlot(ValueSlot slot);
+[[nodiscard]] const UnitField* FieldOfSlot(ValueSlot slot);
 /// The stored value called `name` (a column of eqptool's stored form), or nullptr.
-const RecordField* FindRecordField(std::string_view name);
+[[nodiscard]] const RecordField* FindRecordField(std::string_view name);
 
 }  // namespace kest

@@ -54,24 +54,24 @@ void RecordStep(UnitHistory& history, HistoryStep step);
 void RecordChange(UnitHistory& history, int unit, const RawRecord& before, const RawRecord& after);
 
 /// Undoes the last done step on `table`; gives its first unit, or 0 when there is none.
-int UndoStep(UnitHistory& history, UnitTable& table);
+[[nodiscard]] int UndoStep(UnitHistory& history, UnitTable& table);
 /// Redoes the first undone step on `table`; gives its first unit, or 0 when there is none.
-int RedoStep(UnitHistory& history, UnitTable& table);
+[[nodiscard]] int RedoStep(UnitHistory& history, UnitTable& table);
 
 /// The table is now what the file holds: nothing differs and nothing is unsaved.
 void MarkSaved(UnitHistory& history);
 
 /// Takes the steps the journal has not yet written, leaving none.
-std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history);
+[[nodiscard]] std::vector<HistoryStep> TakeUnjournaled(UnitHistory& history);
 
 /// True while the steps done are not those of the file as loaded or last saved. Compares two
 /// integers and nothing more, so a crash handler may call it (it is async-signal-safe).
-inline bool HasUnsavedChanges(const UnitHistory& history) {
+[[nodiscard]] inline bool HasUnsavedChanges(const UnitHistory& history) {
   return history.savedAt != static_cast<std::ptrdiff_t>(history.done);
 }
 /// How many units differ from the file as loaded or last saved.
-inline int ChangedUnitCount(const UnitHistory& history) { return static_cast<int>(history.savedRecords.size()); }
+[[nodiscard]] inline int ChangedUnitCount(const UnitHistory& history) { return static_cast<int>(history.savedRecords.size()); }
 /// The file's record of unit `unit` when the unit differs from it, else null.
-const RawRecord* SavedRecordOf(const UnitHistory& history, int unit);
+[[nodiscard]] const RawRecord* SavedRecordOf(const UnitHistory& history, int unit);
 
 }  // namespace kest

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "equipment/results.h"
+
 namespace kest {
 namespace {
 
@@ -55,9 +57,9 @@ TEST(UnitHistory, ModifiedIsWhereTheFileWasSavedAndChangedIsWhatDiffersFromIt) {
     HistoryTable run;
     for (const std::string_view op : c.script) {
       if (op == "u") {
-        UndoStep(run.history, run.table);
+        IgnoreResult(UndoStep(run.history, run.table), "the script may go past either end");
       } else if (op == "r") {
-        RedoStep(run.history, run.table);
+        IgnoreResult(RedoStep(run.history, run.table), "the script may go past either end");
       } else if (op == "s") {
         MarkSaved(run.history);
       } else if (op == "U") {

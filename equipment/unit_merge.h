@@ -33,6 +33,6 @@ struct MergeResult {
 /// Merges field by field: a field only one side changed takes that side's
 /// value, one both changed alike takes it too, and one both changed to
 /// different values keeps ours and is listed. Refused when the unit counts differ.
-MergeResult MergeUnits(const UnitTable& base, const UnitTable& ours, const UnitTable& theirs);
+[[nodiscard]] MergeResult MergeUnits(const UnitTable& base, const UnitTable& ours, const UnitTable& theirs);
 
 }  // namespace kest

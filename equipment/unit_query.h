@@ -49,12 +49,12 @@ struct ParsedQuery {
 
 /// Reads `expression` (FIELD OP VALUE, VALUE as alternatives split by |; a backslash takes
 /// the next character as it is; blanks around the parts are ignored).
-ParsedQuery ParseUnitQuery(std::string_view expression, const QueryReading& reading);
+[[nodiscard]] ParsedQuery ParseUnitQuery(std::string_view expression, const QueryReading& reading);
 
 /// True when unit number `index`, `unit`, holds `query`.
-bool UnitMatches(const UnitQuery& query, const Unit& unit, int index);
+[[nodiscard]] bool UnitMatches(const UnitQuery& query, const Unit& unit, int index);
 
 /// True when unit number `index`, `unit`, holds every one of `queries`.
-bool UnitMatchesAll(std::span<const UnitQuery> queries, const Unit& unit, int index);
+[[nodiscard]] bool UnitMatchesAll(std::span<const UnitQuery> queries, const Unit& unit, int index);
 
 }  // namespace kest

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <ostream>
+#include <type_traits>
+#include <utility>
 
 #include "equipment/unit_fields.h"
 
@@ -19,23 +23,42 @@ void PadNameWithNuls(std::string& name) {
   if (name.size() < kNameLength) name.resize(kNameLength, '\0');
 }
 
+std::ostream& operator<<(std::ostream& out, const UnitName& name) { return out << name.View(); }
+
 namespace {
 
-unsigned Byte(const RawRecord& record, int offset) { return static_cast<unsigned char>(record[offset]); }
+unsigned Byte(const char* record, int offset) { return static_cast<unsigned char>(record[offset]); }
+
+/// The record's values into `stats`, one field of the table after the other: each field is a
+/// constant here, so the loop unfolds into plain loads and stores, as a load runs it for every unit.
+template <std::size_t... Index>
+void SplitValues(const char* record, UnitStats& stats, std::index_sequence<Index...>) {
+  const auto split = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    constexpr RecordField field = kRecordFields[I];
+    std::int32_t value = Byte(record, field.offset);
+    if constexpr (field.size == 2) value |= static_cast<std::int32_t>(Byte(record, field.offset + 1) << 8);
+    if constexpr (field.slot.wide != nullptr) {
+      stats.*field.slot.wide = value;
+    } else {
+      stats.*field.slot.narrow = static_cast<std::int16_t>(value);
+    }
+  };
+  (split(std::integral_constant<std::size_t, Index>{}), ...);
+}
 
 }  // namespace
 
-Unit SplitRecord(const RawRecord& record) {
-  Unit unit;
-  unit.Name.assign(record.data(), kNameLength);
-  for (const RecordField& field : kRecordFields) {
-    std::int32_t value = Byte(record, field.offset);
-    if (field.size == 2) value |= static_cast<std::int32_t>(Byte(record, field.offset + 1) << 8);
-    WriteSlot(unit.Stats, field.slot, value);
-  }
+void SplitRecordInto(const char* record, Unit& unit) {
+  unit.Name.assign(record, kNameLength);
+  SplitValues(record, unit.Stats, std::make_index_sequence<std::size(kRecordFields)>{});
   for (const RawByteField& raw : kRawByteFields) {
     unit.*raw.byte = static_cast<std::uint8_t>(Byte(record, raw.offset));
   }
+}
+
+Unit SplitRecord(const RawRecord& record) {
+  Unit unit;
+  SplitRecordInto(record.data(), unit);
   return unit;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,7 @@ inline constexpr int kRecordSize = 50;
 inline constexpr int kNameLength = 20;
 
 /// Byte offset of record `index` (record 0 is the marker record).
-constexpr std::int64_t RecordOffset(int index) { return 2 + std::int64_t{kRecordSize} * index; }
+[[nodiscard]] constexpr std::int64_t RecordOffset(int index) { return 2 + std::int64_t{kRecordSize} * index; }
 
 /// One unit's 25 values, in the order of the in-memory record.
 struct UnitStats {
@@ -49,7 +50,7 @@ struct UnitStats {
   std::int16_t LastYear = 0;
   std::int16_t AirCapability = 0;
 
-  friend bool operator==(const UnitStats&, const UnitStats&) = default;
+  [[nodiscard]] friend bool operator==(const UnitStats&, const UnitStats&) = default;
 };
 
 /// One slot of `UnitStats`. The record mixes 16-bit and 32-bit slots, so
@@ -60,18 +61,18 @@ struct ValueSlot {
 };
 
 /// The slot of a 16-bit value.
-constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = member}; }
+[[nodiscard]] constexpr ValueSlot Slot(std::int16_t UnitStats::*member) { return {.narrow = member}; }
 /// The slot of a 32-bit value (Image and Animation Number).
-constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
+[[nodiscard]] constexpr ValueSlot Slot(std::int32_t UnitStats::*member) { return {.wide = member}; }
 
 /// True when two slots name the same value.
-constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow && a.wide == b.wide; }
+[[nodiscard]] constexpr bool SameSlot(ValueSlot a, ValueSlot b) { return a.narrow == b.narrow && a.wide == b.wide; }
 
 /// Largest value the file's bytes keep for the slot: one byte, or two for the 32-bit slots.
-constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
+[[nodiscard]] constexpr std::int32_t SlotMaximum(ValueSlot slot) { return slot.wide != nullptr ? 65535 : 255; }
 
 /// The slot's value as a plain number.
-inline std::int32_t ReadSlot(const UnitStats& stats, ValueSlot slot) {
+[[nodiscard]] inline std::int32_t ReadSlot(const UnitStats& stats, ValueSlot slot) {
   return slot.wide != nullptr ? stats.*slot.wide : stats.*slot.narrow;
 }
 
@@ -101,17 +102,78 @@ struct RecordField {
 
 using RawRecord = std::array<char, kRecordSize>;
 
+/// A unit's name field as the units hold it: up to 20 bytes kept in place, so that a table of
+/// units makes no allocation per unit. Reads as a string view; a longer text is cut to 20.
+class UnitName {
+ public:
+  UnitName() = default;
+  /// The first 20 bytes of `text`.
+  UnitName(std::string_view text) { assign(text.data(), text.size()); }
+  /// The first 20 bytes of `text`, inner NULs included.
+  UnitName(const std::string& text) : UnitName(std::string_view(text)) {}
+  /// The first 20 characters of `text`.
+  UnitName(const char* text) : UnitName(std::string_view(text)) {}
+
+  /// Holds the first 20 of the `size` bytes at `text`.
+  UnitName& assign(const char* text, std::size_t size) {
+    size_ = static_cast<std::uint8_t>(size < kNameLength ? size : kNameLength);
+    std::char_traits<char>::copy(bytes_.data(), text, size_);
+    return *this;
+  }
+  /// The bytes held, `size()` of them.
+  [[nodiscard]] const char* data() const { return bytes_.data(); }
+  /// How many bytes it holds: 0 to 20.
+  [[nodiscard]] std::size_t size() const { return size_; }
+  /// True when it holds no bytes, as a clipboard that was never filled.
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  /// The bytes as a view, valid while the name is.
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), size_}; }
+  /// Read wherever text is, with no copy.
+  operator std::string_view() const { return View(); }
+  /// A copy of the bytes, for what takes a string.
+  operator std::string() const { return std::string(View()); }
+  /// A copy of up to `count` bytes from `at`.
+  [[nodiscard]] std::string substr(std::size_t at, std::size_t count = std::string::npos) const {
+    return std::string(View().substr(at, count));
+  }
+  /// The first byte from `at` that is not `c`, or std::string::npos.
+  [[nodiscard]] std::size_t find_first_not_of(char c, std::size_t at = 0) const {
+    return View().find_first_not_of(c, at);
+  }
+  /// Fills it with NULs up to 20 bytes.
+  void PadWithNuls() {
+    std::char_traits<char>::assign(bytes_.data() + size_, kNameLength - size_, '\0');
+    size_ = kNameLength;
+  }
+
+  /// The same bytes, as a string compares.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const UnitName& b) { return a.View() == b.View(); }
+  /// The same bytes as `b`, a text of any length.
+  [[nodiscard]] friend bool operator==(const UnitName& a, std::string_view b) { return a.View() == b; }
+  /// The same bytes as `b`, inner NULs included.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const std::string& b) { return a.View() == b; }
+  /// The same characters as `b`.
+  [[nodiscard]] friend bool operator==(const UnitName& a, const char* b) { return a.View() == b; }
+
+ private:
+  std::array<char, kNameLength> bytes_{};
+  std::uint8_t size_ = 0;
+};
+
+/// Prints the name's bytes, as a string prints.
+std::ostream& operator<<(std::ostream& out, const UnitName& name);
+
 /// One unit: what the file's record holds, split into the name, the 25 values
 /// and the bytes that are kept but never shown, edited or copied.
 struct Unit {
-  std::string Name;  ///< 20 characters, NUL-filled
+  UnitName Name;  ///< 20 characters, NUL-filled
   UnitStats Stats;
   // Named by their offsets in the record, counted from 0 as every offset here is.
   std::uint8_t ByteAt30 = 0;  ///< the record's byte at offset 30, as read
   std::uint8_t ByteAt39 = 0;  ///< the record's byte at offset 39, as read
   std::uint8_t ByteAt40 = 0;  ///< the record's byte at offset 40, as read
 
-  friend bool operator==(const Unit&, const Unit&) = default;
+  [[nodiscard]] friend bool operator==(const Unit&, const Unit&) = default;
 };
 
 /// Where one of the kept bytes lives in a record and in a `Unit`.
@@ -134,30 +196,34 @@ struct UnitTable {
 };
 
 /// How many units the table holds: the file's count word less the marker record.
-inline int UnitCount(const UnitTable& table) { return static_cast<int>(table.Units.size()); }
+[[nodiscard]] inline int UnitCount(const UnitTable& table) { return static_cast<int>(table.Units.size()); }
 /// The file's count word: the units and the marker record.
-inline int RecordCount(const UnitTable& table) { return UnitCount(table) + 1; }
+[[nodiscard]] inline int RecordCount(const UnitTable& table) { return UnitCount(table) + 1; }
 
 /// Unit `unit`, numbered 1 to UnitCount as the screens and the file number them.
-inline Unit& UnitAt(UnitTable& table, int unit) { return table.Units[static_cast<std::size_t>(unit - 1)]; }
+[[nodiscard]] inline Unit& UnitAt(UnitTable& table, int unit) { return table.Units[static_cast<std::size_t>(unit - 1)]; }
 /// Unit `unit`, numbered 1 to UnitCount, to read.
-inline const Unit& UnitAt(const UnitTable& table, int unit) {
+[[nodiscard]] inline const Unit& UnitAt(const UnitTable& table, int unit) {
   return table.Units[static_cast<std::size_t>(unit - 1)];
 }
 
 /// Creates units 1 to `recordCount - 1` with empty names and all values 0.
-UnitTable CreateUnitTable(int recordCount);
+[[nodiscard]] UnitTable CreateUnitTable(int recordCount);
 
 /// Removes the NULs at the end of `text`; blanks and inner NULs stay.
 void StripTrailingNuls(std::string& text);
 /// Fills `name` with NULs up to 20 characters; longer names are left alone.
 void PadNameWithNuls(std::string& name);
+/// Fills `name` with NULs up to 20 characters.
+inline void PadNameWithNuls(UnitName& name) { name.PadWithNuls(); }
 
 /// Splits one 50-byte record into a unit.
-Unit SplitRecord(const RawRecord& record);
+[[nodiscard]] Unit SplitRecord(const RawRecord& record);
+/// Splits the 50 bytes at `record` into `unit`, reusing the room its name already holds.
+void SplitRecordInto(const char* record, Unit& unit);
 /// Builds the 50-byte record of a unit.
-RawRecord BuildRecord(const Unit& unit);
+[[nodiscard]] RawRecord BuildRecord(const Unit& unit);
 /// Records 1 to UnitCount, 50 bytes each, as the file holds them after the marker record.
-std::string RecordBytes(const UnitTable& table);
+[[nodiscard]] std::string RecordBytes(const UnitTable& table);
 
 }  // namespace kest

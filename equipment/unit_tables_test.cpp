@@ -117,6 +117,28 @@ struct NameCase {
   std::string padded;
 };
 
+TEST(NameOperations, AUnitsNameKeepsAtMostTheFieldsTwentyBytes) {
+  const struct {
+    std::string text;
+    std::string held;    // what the name holds
+    std::string padded;  // after NUL-filling
+  } cases[] = {
+      {"", "", std::string(20, '\0')},
+      {"Tank", "Tank", "Tank" + std::string(16, '\0')},
+      {std::string("A\0B", 3), std::string("A\0B", 3), std::string("A\0B", 3) + std::string(17, '\0')},
+      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+  };
+  for (const auto& c : cases) {
+    UnitName name = c.text;
+    EXPECT_EQ(std::string_view(name), c.held) << c.text;
+    EXPECT_EQ(name == c.text, c.text == c.held) << "a longer text is not the name cut from it";
+    PadNameWithNuls(name);
+    EXPECT_EQ(std::string(name), c.padded) << c.text;
+    EXPECT_EQ(BuildRecord({.Name = name}), BuildRecord({.Name = c.padded})) << c.text;
+  }
+}
+
 TEST(NameOperations, StripAndPad) {
   using namespace std::string_literals;
   const NameCase cases[] = {

@@ -1,7 +1,8 @@
 # bash completion for eqptool: its commands, each command's options, option
 # values, equipment files and files of the program's formats where each command
-# takes them, the units of the file for show and set, after FIELD= the texts of a
-# coded field, and the numbers of the kept copies after kept's --remove.
+# takes them, the units of the file for show, set and copy, the fields of the file
+# after --where, --columns, --sort and --fields, after FIELD= the texts of a coded
+# field, and the numbers of the kept copies after kept's --remove.
 
 # _eqptool_files PATTERN...: folders to go into, and the files matching a PATTERN.
 _eqptool_files() {
@@ -13,15 +14,32 @@ _eqptool_files() {
   done
 }
 
-# _eqptool_fields PROGRAM FILE [--shown]: the columns of FILE's export as FIELD=, for set.
-_eqptool_fields() {
-  local program=$1 header
+# _eqptool_header PROGRAM FILE [--shown]: the columns of FILE's export, in REPLY, blank-separated.
+_eqptool_header() {
+  local program=$1
   shift
-  header=$("$program" export "$@" --units 1 2>/dev/null | head -n 1)
-  header=${header%$'\r'}
-  [[ -n $header ]] || return
+  REPLY=$("$program" export "$@" --units 1 2>/dev/null | head -n 1)
+  REPLY=${REPLY%$'\r'}
+  REPLY=${REPLY//,/ }
+}
+
+# _eqptool_fields PROGRAM FILE [--shown]: the columns of FILE's export as FIELD=, for set and --where.
+_eqptool_fields() {
+  _eqptool_header "$@"
+  [[ -n $REPLY ]] || return
   compopt -o nospace 2>/dev/null
-  COMPREPLY=($(compgen -W "${header//,/ }" -X index -S = -- "$cur"))
+  COMPREPLY=($(compgen -W "$REPLY" -X index -S = -- "$cur"))
+}
+
+# _eqptool_field_list PROGRAM FILE [--shown]: for --columns and --sort, the columns of FILE's export
+# after the last comma of the list typed (and its minus, for --sort).
+_eqptool_field_list() {
+  local before=${cur%"${cur##*,}"} last=${cur##*,} sign=""
+  [[ $last == -* ]] && sign=- last=${last#-}
+  _eqptool_header "$@"
+  [[ -n $REPLY ]] || return
+  compopt -o nospace 2>/dev/null
+  COMPREPLY=($(compgen -W "$REPLY" -P "$before$sign" -- "$last"))
 }
 
 # _eqptool_unquote WORD: what WORD, as typed, stands for, in REPLY, its quoting taken away
@@ -174,7 +192,7 @@ _eqptool() {
         -a | --all) all=1 ;;
         --orphans) orphans=--orphans ;;
         -u | --units | --name | -w | --where) selected=1 ;&
-        -o | --output | -f | --format | --remove)
+        -o | --output | -f | --format | --remove | -c | --columns | --sort | --fields)
           ((i++))  # the option's value
           [[ ${COMP_WORDS[i]} == = ]] && ((i++))
           ;;
@@ -183,16 +201,18 @@ _eqptool() {
   done
 
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "export import diff show set merge kept --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "export import diff show list set copy merge kept --help --version" -- "$cur"))
     return
   fi
   local options
   case $command in
-    export) options="-o --output -s --shown -f --format -u --units --name" ;;
+    export) options="-o --output -s --shown -f --format -u --units --name -w --where -c --columns --sort" ;;
     import) options="-n --dry-run -s --shown -f --format --ignore-unknown --force" ;;
-    diff) options="-s --shown" ;;
-    show) options="-a --all -r --raw" ;;
-    set) options="-s --shown -n --dry-run -u --units --name -w --where --force" ;;
+    diff) options="-s --shown -u --units --name -w --where" ;;
+    show) options="-a --all -r --raw -s --shown -u --units --name -w --where" ;;
+    list) options="-s --shown -f --format -u --units --name -w --where -c --columns --sort" ;;
+    set) options="-s --shown -n --dry-run -u --units --name -w --where --clamp --force" ;;
+    copy) options="-n --dry-run --fields --with-name --force" ;;
     merge) options="-o --output --conflicts --force" ;;
     kept) options="--remove --all --orphans" ;;
     *) return ;;
@@ -208,7 +228,7 @@ _eqptool() {
         _eqptool_formats "${COMP_WORDS[0]}" "$command"
         return
         ;;
-      -u | --units | --name) return ;;
+      -u | --units | --name | --fields) return ;;
       --remove)
         if [[ -n $orphans ]]; then
           _eqptool_kept "${COMP_WORDS[0]}" --orphans
@@ -218,7 +238,11 @@ _eqptool() {
         return
         ;;
       -w | --where)
-        [[ $command == set && -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
+        [[ -n ${arguments[0]} ]] && _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown
+        return
+        ;;
+      -c | --columns | --sort)
+        [[ -n ${arguments[0]} ]] && _eqptool_field_list "${COMP_WORDS[0]}" "${arguments[0]}" $shown
         return
         ;;
     esac
@@ -227,16 +251,22 @@ _eqptool() {
       return
     fi
   fi
-  if [[ $command == set && (${COMP_WORDS[COMP_CWORD]} == = || ${COMP_WORDS[COMP_CWORD - 1]} == =) ]]; then
+  # A --where's FIELD= is three words back: --where, FIELD and =.
+  local where=""
+  for word in "${COMP_WORDS[COMP_CWORD - 2]}" "${COMP_WORDS[COMP_CWORD - 3]}"; do
+    [[ $word == -w || $word == --where ]] && where=1
+  done
+  if [[ ($command == set || -n $where) && (${COMP_WORDS[COMP_CWORD]} == = || ${COMP_WORDS[COMP_CWORD - 1]} == =) ]]; then
     # After FIELD=, of an assignment or of --where: the texts of a coded field; numbers have no list.
     [[ -n $shown ]] && _eqptool_labels "${COMP_WORDS[0]}" "$prev"
     return
   fi
   case $command:${#arguments[@]} in
-    export:0 | import:0 | diff:[01] | show:0 | set:0 | merge:[012]) _eqptool_files "$eqp" ;;
+    export:0 | import:0 | diff:[01] | show:0 | list:0 | set:0 | copy:0 | merge:[012]) _eqptool_files "$eqp" ;;
     kept:0) [[ -n $orphans ]] || _eqptool_files "$eqp" ;;
     import:1) _eqptool_formats "${COMP_WORDS[0]}" import --files ;;
     show:*) [[ -n $all ]] || _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
+    copy:*) _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}" ;;
     set:1) if [[ -n $selected ]]; then _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown; else _eqptool_units "${COMP_WORDS[0]}" "${arguments[0]}"; fi ;;
     set:*) _eqptool_fields "${COMP_WORDS[0]}" "${arguments[0]}" $shown ;;
   esac

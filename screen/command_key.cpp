@@ -68,6 +68,9 @@ bool TakesReductionLetters(std::span<const OwnKey> own) {
   return std::ranges::any_of(own, [](const OwnKey& mine) { return IsLetter(mine.key.code) && !IsTextLetter(mine.key); });
 }
 
+/// Ctrl+G, the help where "?" is text: no terminal keeps it, and no name or search holds it.
+constexpr Key kCtrlG = Key::Ordinary(7);
+
 /// F1, and a typed (not pasted) "?": the keys that open the help window.
 bool IsHelpKey(const Key& key) { return !key.pasted && (key == keys::F1 || key == Key::Ordinary('?')); }
 
@@ -184,7 +187,7 @@ Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hin
 Key ReadWholeKey(Console& console, FocusRows focus, ScreenHints hints, TypedHelp help) {
   for (;;) {
     const Key key = ReadWholeKey(console, focus, hints.keyLine);
-    const bool opensHelp = help == TypedHelp::F1 ? key == keys::F1 : IsHelpKey(key);
+    const bool opensHelp = help == TypedHelp::F1 ? key == keys::F1 || key == kCtrlG : IsHelpKey(key);
     if (!opensHelp) return key;
     ShowKeyHelp(console, hints.help, help == TypedHelp::F1OrQuestion);
   }

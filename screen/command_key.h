@@ -98,6 +98,8 @@ struct ScreenKey {
 
 /// The hint every key line ends with: the help window is open on every screen that reads commands.
 inline constexpr KeyHint kHelpHint{.key = "F1", .does = "help"};
+/// The help hint where a typed "?" is text: Ctrl+G opens the help too, where a terminal keeps F1 for its own.
+inline constexpr KeyHint kTypedHelpHint{.key = "F1/^G", .does = "help"};
 
 /// A screen's keys, and their hints gathered for the key line and the help once, when the program is built.
 template <class Action, std::size_t N>
@@ -186,7 +188,7 @@ Key ReadWholeKey(Console& console, FocusRows focus, std::span<const KeyHint> hin
 
 /// Which keys open the help window while keys are read whole.
 enum class TypedHelp {
-  F1,            ///< F1 only: a typed "?" is text (names, the find prompt)
+  F1,            ///< F1 or Ctrl+G: a typed "?" is text (names, the find prompt)
   F1OrQuestion,  ///< F1 or a typed "?", as on the command screens (the value prompt)
 };
 

@@ -74,10 +74,10 @@ inline constexpr WindowSpec MessageCover      {.fill = ' ',    .shadow = false, 
 // 80 x 20 terminal.
 inline constexpr WindowSpec RestoreWindow     {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 15, .left = 8,  .bottom = 31, .right = 73};
 inline constexpr WindowSpec RestoreCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 15, .left = 8,  .bottom = 32, .right = 74};
-// The find prompt of the list: drawn like the prompts, wide enough for a name and a note.
-inline constexpr WindowSpec FindWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 24, .bottom = 28, .right = 57};
-// "Go to unit:", opened by a digit in the list: where the find prompt stands, which it never opens over.
-inline constexpr WindowSpec GoToWindow        = FindWindow;
+// The find prompt of the list: drawn like the prompts, wide enough for the last find, a selection and a note of three lines.
+inline constexpr WindowSpec FindWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 12, .bottom = 30, .right = 69};
+// "Go to unit:", opened by a digit in the list: drawn like the prompts, wide enough for its note.
+inline constexpr WindowSpec GoToWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 24, .bottom = 28, .right = 57};
 // clang-format on
 /// The cover under the last list column of the last page: rows `top` to 48,
 /// columns `left` to `right`, in the list's red.

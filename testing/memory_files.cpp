@@ -367,7 +367,7 @@ int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, st
     // A full disk or a dying process: part of the data lands, then the write stops.
     const auto part = static_cast<std::size_t>(writeBudget);
     writeBudget = 0;
-    if (part > 0) inner_.WriteAt(handle, data, part, offset);
+    if (part > 0) IgnoreResult(inner_.WriteAt(handle, data, part, offset), "the failure made here is the one to give");
     if (crashOnBudget) throw SimulatedCrash{};
     return error;
   }

@@ -50,31 +50,31 @@ class MemoryFileSystem final : public FileSystem {
   void SwapBeforeOpen(const std::string& path, std::uint32_t owner, const std::string& bytes,
                       std::uint32_t permissions = 0644);
 
-  int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
-  int Close(int handle) override;
-  int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
-  int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
-  int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
-  int WriteNext(int handle, const char* data, std::size_t size) override;
-  int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
-  int SetLength(int handle, std::int64_t size) override;
-  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
-  int SetPermissions(int handle, std::uint32_t permissions) override;
-  int SetGroup(int handle, std::uint32_t group) override;
-  int Sync(int handle) override;
-  int Lock(int handle) override;
-  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
-  std::uint32_t UserId() override;
-  std::int64_t ProcessId() override;
-  int StatusOf(int handle, FileStatus& status) override;
-  int Status(const std::string& path, bool followLinks, FileStatus& status) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
-  int Remove(const std::string& path) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Link(const std::string& existing, const std::string& added) override;
-  int MakeFolder(const std::string& path, std::uint32_t permissions) override;
-  int SyncFolderOf(const std::string& path) override;
+  [[nodiscard]] int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
+  [[nodiscard]] int Close(int handle) override;
+  [[nodiscard]] int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
+  [[nodiscard]] int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  [[nodiscard]] int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
+  [[nodiscard]] int WriteNext(int handle, const char* data, std::size_t size) override;
+  [[nodiscard]] int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
+  [[nodiscard]] int SetLength(int handle, std::int64_t size) override;
+  [[nodiscard]] int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
+  [[nodiscard]] int SetPermissions(int handle, std::uint32_t permissions) override;
+  [[nodiscard]] int SetGroup(int handle, std::uint32_t group) override;
+  [[nodiscard]] int Sync(int handle) override;
+  [[nodiscard]] int Lock(int handle) override;
+  [[nodiscard]] int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  [[nodiscard]] std::uint32_t UserId() override;
+  [[nodiscard]] std::int64_t ProcessId() override;
+  [[nodiscard]] int StatusOf(int handle, FileStatus& status) override;
+  [[nodiscard]] int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  [[nodiscard]] int ReadLink(const std::string& path, std::string& target) override;
+  [[nodiscard]] int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
+  [[nodiscard]] int Remove(const std::string& path) override;
+  [[nodiscard]] int Rename(const std::string& from, const std::string& to) override;
+  [[nodiscard]] int Link(const std::string& existing, const std::string& added) override;
+  [[nodiscard]] int MakeFolder(const std::string& path, std::uint32_t permissions) override;
+  [[nodiscard]] int SyncFolderOf(const std::string& path) override;
 
  private:
   struct Swap {
@@ -139,31 +139,31 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<std::string> log;  ///< each call's name, in order
   std::vector<std::string> paths;  ///< the file each call of `log` acted on: its path, or the one its handle was opened by
 
-  int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
-  int Close(int handle) override;
-  int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
-  int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
-  int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
-  int WriteNext(int handle, const char* data, std::size_t size) override;
-  int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
-  int SetLength(int handle, std::int64_t size) override;
-  int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
-  int SetPermissions(int handle, std::uint32_t permissions) override;
-  int SetGroup(int handle, std::uint32_t group) override;
-  int Sync(int handle) override;
-  int Lock(int handle) override;
-  int WaitForLock(int handle, LockKind kind, int milliseconds) override;
-  std::uint32_t UserId() override;
-  std::int64_t ProcessId() override;
-  int StatusOf(int handle, FileStatus& status) override;
-  int Status(const std::string& path, bool followLinks, FileStatus& status) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
-  int Remove(const std::string& path) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Link(const std::string& existing, const std::string& added) override;
-  int MakeFolder(const std::string& path, std::uint32_t permissions) override;
-  int SyncFolderOf(const std::string& path) override;
+  [[nodiscard]] int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
+  [[nodiscard]] int Close(int handle) override;
+  [[nodiscard]] int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override;
+  [[nodiscard]] int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+  [[nodiscard]] int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override;
+  [[nodiscard]] int WriteNext(int handle, const char* data, std::size_t size) override;
+  [[nodiscard]] int Reserve(int handle, std::int64_t offset, std::int64_t size) override;
+  [[nodiscard]] int SetLength(int handle, std::int64_t size) override;
+  [[nodiscard]] int FindData(int handle, std::int64_t offset, std::int64_t& start) override;
+  [[nodiscard]] int SetPermissions(int handle, std::uint32_t permissions) override;
+  [[nodiscard]] int SetGroup(int handle, std::uint32_t group) override;
+  [[nodiscard]] int Sync(int handle) override;
+  [[nodiscard]] int Lock(int handle) override;
+  [[nodiscard]] int WaitForLock(int handle, LockKind kind, int milliseconds) override;
+  [[nodiscard]] std::uint32_t UserId() override;
+  [[nodiscard]] std::int64_t ProcessId() override;
+  [[nodiscard]] int StatusOf(int handle, FileStatus& status) override;
+  [[nodiscard]] int Status(const std::string& path, bool followLinks, FileStatus& status) override;
+  [[nodiscard]] int ReadLink(const std::string& path, std::string& target) override;
+  [[nodiscard]] int ListFolder(const std::string& folder, std::vector<std::string>& names) override;
+  [[nodiscard]] int Remove(const std::string& path) override;
+  [[nodiscard]] int Rename(const std::string& from, const std::string& to) override;
+  [[nodiscard]] int Link(const std::string& existing, const std::string& added) override;
+  [[nodiscard]] int MakeFolder(const std::string& path, std::uint32_t permissions) override;
+  [[nodiscard]] int SyncFolderOf(const std::string& path) override;
 
  private:
   /// True when `handle` was opened under `fullPrefix`.

@@ -90,10 +90,8 @@ int RunMakeDemo(FileSystem& files, std::span<const std::string> args, std::ostre
   if (operands.size() >= 3 && !ReadNumber(operands[2], options.seed)) {
     return UsageError(err, "SEED must be a whole number from 0 to 4294967295");
   }
-  try {
-    ReplaceFileWhole(files, operands[0], MakeEquipmentFile(options));
-  } catch (const FileError& error) {
-    err << "make_demo: " << error.what() << '\n';
+  if (const FileResult written = ReplaceFileWhole(files, operands[0], MakeEquipmentFile(options)); !written.Ok()) {
+    err << "make_demo: " << written.failure << '\n';
     return kExitFailed;
   }
   return kExitOk;

@@ -47,7 +47,7 @@ class TempFolder {
 inline UnitTable NamedUnitTable(int n) {
   UnitTable table = CreateUnitTable(n + 1);
   for (int i = 1; i <= n; ++i) {
-    std::string& name = UnitAt(table, i).Name;
+    UnitName& name = UnitAt(table, i).Name;
     name = "Unit " + std::to_string(i);
     PadNameWithNuls(name);
   }

@@ -243,7 +243,7 @@ def test_interactive_bash(folder, failures):
                 lines = terminal.complete(f"kestedit {typed_word(quote, name)}")
                 failures.check(lines == [f"<{name}>"], f"kestedit [{quote}] {name!r}: {lines!r}")
                 lines = terminal.complete(f"eqptool show {typed_word(quote, name)}")
-                failures.check(lines[-1:] == ["eqptool: show: give UNIT... or --all (see \"eqptool show --help\")"],
+                failures.check(lines[-1:] == ["eqptool: show: give UNIT..., --all, or --units, --name or --where (see \"eqptool show --help\")"],
                                f"eqptool show [{quote}] {name!r}: {lines!r}")
             made = ran(folder)
             failures.check(not made, f"after [{quote}]: ran {made}")

@@ -57,12 +57,12 @@ def test_find_help_home(args):
         s.wait_for(lambda screen: highlighted(s, second, names), what=f"unit {second} found again with n")
 
         s.type("/")
-        s.wait_for(lambda screen: screen.find("Find:"), what="the find prompt again")
+        s.wait_for(lambda screen: screen.find(f"Find [{text}]: _"), what="the find prompt again, the last find its default")
         s.type("zq#zq")
         s.send("Enter")
         s.wait_for(lambda screen: screen.find("No unit name holds that."), what="the note that nothing matched")
         s.send("Escape")
-        s.wait_for(lambda screen: not screen.find("Find:") and highlighted(s, second, names),
+        s.wait_for(lambda screen: not screen.find("Find [") and highlighted(s, second, names),
                    what="the prompt closed, the highlight where it was")
 
         before = s.screen().rows

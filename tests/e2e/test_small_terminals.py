@@ -114,7 +114,9 @@ def test_everything_the_editor_does_at_80x24(args, server):
                    "the value kept and the unsaved mark")
 
         s.send("Up", "Enter")
-        wait_shown(s, lambda v: v.key_line.startswith("type letters") and v.visible(19), "name editing in view")
+        # The hints the help lists give way to the file's name and the count of changed units; the help's own stays.
+        wait_shown(s, lambda v: v.key_line.startswith("type letters") and "F1/^G help" in v.key_line and v.visible(19),
+                   "name editing in view")
         s.send(*["BSpace"] * 20)
         s.type("Renamed 420")
         wait_shown(s, lambda v: v.screen.find("Renamed 420_"), "the new name being typed")

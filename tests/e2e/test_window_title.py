@@ -1,6 +1,9 @@
 """The window title names the file and whether it is saved, and the title the terminal had is back on
 every way out; a terminal that takes no title is sent none."""
 
+import os
+import time
+
 import harness
 
 BEFORE = "the shell's title"
@@ -13,6 +16,20 @@ def demo(args):
     tmp = harness.TempDir()
     path = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=3)
     return tmp, path, path.read_bytes()
+
+
+def release_wrapper(s, timeout=30):
+    """Once the program is gone (it drops what was typed ahead as it ends), lets the wrapper go on."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            os.kill(s.pid(), 0)
+        except ProcessLookupError:
+            break
+        if time.monotonic() > deadline:
+            raise harness.Failure("the program did not end")
+        time.sleep(0.05)
+    s.send("Enter")
 
 
 def started(s):
@@ -42,7 +59,7 @@ def quit_in(args, server, term):
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
         s.type("y")  # a letter answers at once
         s.wait_for_title(BEFORE, what="the terminal's own title back after quitting")
-        s.send("Enter")
+        release_wrapper(s)
         s.expect(s.exit_status() == 0, "quitting did not end with status 0")
     if path.read_bytes() != data:
         raise harness.Failure("the file changed without a save")
@@ -55,7 +72,7 @@ def test_given_back_when_ended_by_a_signal(args, server):
             started(s)
             s.kill()
             s.wait_for_title(BEFORE, what=f"{term}: the terminal's own title back after SIGTERM")
-            s.send("Enter")
+            release_wrapper(s)
             s.expect(s.exit_status() == 143, f"{term}: SIGTERM did not end with status 143")
 
 
@@ -74,7 +91,7 @@ def test_never_sent_where_the_terminal_takes_none(args, server):
             s.send("Enter")
             s.wait_quiet()
             s.expect(s.title() == BEFORE, f"{term}: the title changed: {s.title()!r}")
-            s.send("Enter")
+            release_wrapper(s)
             s.expect(s.exit_status() == 0, f"{term}: quitting did not end with status 0")
 
 

@@ -1,6 +1,7 @@
 """eqptool in a real git repository: the attributes and config lines of eqptool(1), a clean merge of two
 branches that changed different units, a conflict on one field listed again after the merge, a refused
-merge, and git diff through the text converter, field by field, of a file whose name begins with "-" too."""
+merge, git diff through the text converter, field by field, of a file whose name begins with "-" too, and git log -p
+naming the unit of a change on its own line."""
 
 import argparse
 import os
@@ -21,8 +22,11 @@ def offset(unit, byte):
     return 2 + 50 * unit + byte
 
 
+TYPE = 20
 COST = 41
 SOFT_ATTACK = 21
+TANK = 1
+ANTI_TANK = 3
 
 
 class GitRepository(unittest.TestCase):
@@ -60,6 +64,16 @@ class GitRepository(unittest.TestCase):
     def read(self):
         with open(self.path(), "rb") as f:
             return f.read()
+
+    def unit_name(self, unit, name="UNITS.EQP"):
+        """Unit `unit`'s name in the file `name`, from the header line of show."""
+        header = subprocess.run([EQPTOOL, "show", "--", name, str(unit)], cwd=self.repo, capture_output=True, text=True,
+                                check=True).stdout.splitlines()[0]
+        return header[header.index('"') + 1:-1]
+
+    def changed_lines(self, diff):
+        return [line for line in diff.splitlines(keepends=True)
+                if line[:1] in "+-" and not line.startswith(("+++", "---"))]
 
     def write_bytes(self, changes):
         data = bytearray(self.read())
@@ -156,15 +170,29 @@ class GitRepository(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         diff = result.stdout
         self.assertNotIn("\r", diff)
-        changed = [line for line in diff.splitlines(keepends=True)
-                   if line[:1] in "+-" and not line.startswith(("+++", "---"))]
         old_cost = self.base[offset(3, COST)] * 12
-        self.assertEqual(changed, [f"-  Soft Attack:       {self.base[offset(3, SOFT_ATTACK)]}\n",
-                                   "+  Soft Attack:       77\n",
-                                   f"-  Cost:              {old_cost:,}\n",
-                                   "+  Cost:              1,596\n"], diff)
-        # The changes name their unit: its header line is in the hunk's context or beside the hunk.
-        self.assertIn("unit 3 \"", diff)
+        unit = f"3 {self.unit_name(3, name)}: "
+        self.assertEqual(self.changed_lines(diff), [f"-{unit}Soft Attack: {self.base[offset(3, SOFT_ATTACK)]}\n",
+                                                    f"+{unit}Soft Attack: 77\n",
+                                                    f"-{unit}Cost: {old_cost:,}\n",
+                                                    f"+{unit}Cost: 1,596\n"], diff)
+
+    def test_a_change_in_a_units_first_field_names_that_unit_on_its_line_in_git_log(self):
+        # The hunk's context and label are the unit before's lines: only the changed line can say whose it is.
+        old = self.base[offset(4, TYPE)]
+        self.write_bytes({offset(4, TYPE): ANTI_TANK if old == TANK else TANK})
+        self.git("commit", "-q", "-am", "retyped")
+        log = self.git("log", "-p", "-1").stdout
+        unit = f"4 {self.unit_name(4)}: Type: "
+        changed = self.changed_lines(log)
+        self.assertEqual(len(changed), 2, log)
+        self.assertTrue(changed[0].startswith("-" + unit), log)
+        self.assertEqual(changed[1], "+" + unit + ("Anti-Tank" if old == TANK else "Tank") + "\n", log)
+        self.assertNotEqual(changed[0][1:], changed[1][1:], log)
+        # The lines above the change, past the blank between units, are unit 3's.
+        lines = log.splitlines()
+        above = [line for line in lines[:lines.index(changed[0].rstrip("\n"))] if line.strip()]
+        self.assertTrue(above[-1].startswith(" 3 "), log)
 
 
 if __name__ == "__main__":
