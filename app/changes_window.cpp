@@ -86,7 +86,14 @@ struct ChangesView {
   std::string closing;
 };
 
-void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<ChangeLine>& lines, int first,
+/// One line as the window shows it, and where Enter on it goes.
+struct ShownLine {
+  std::string text;
+  bool unitLine = false;  ///< a unit's heading, in the mark's colour
+  ChangePlace place{};
+};
+
+void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<ShownLine>& lines, int first,
                  int selected) {
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(kHeadingRow, kTextColumn);
@@ -96,24 +103,36 @@ void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<
   for (int row = 0; row < kShownLines; ++row) {
     const int index = first + row;
     const bool shown = index < std::ssize(lines);
+    const ShownLine* line = shown ? &lines[static_cast<std::size_t>(index)] : nullptr;
     screen.SetForeground(index == selected ? colours::Highlight
-                         : shown && lines[static_cast<std::size_t>(index)].kind == ChangeLineKind::Unit
-                             ? colours::ChangeMark
-                             : colours::Text);
+                         : shown && line->unitLine ? colours::ChangeMark
+                                                   : colours::Text);
     screen.SetCursor(kFirstLineRow + row, kTextColumn);
-    screen.Print(Fitted(shown ? ChangeLineText(lines[static_cast<std::size_t>(index)], view.changes, view.bothChanged)
-                              : std::string()));
+    screen.Print(Fitted(shown ? line->text : std::string()));
   }
   screen.SetForeground(colours::Text);
   screen.SetCursor(kClosingRow, kTextColumn);
   screen.Print(Fitted(view.closing));
 }
 
-/// Runs the window on `view` with `keys` until Escape, or Enter on a line: its place.
+/// The lines of `view`'s changes, each going to its unit, or its field on the form.
+std::vector<ShownLine> ShownLinesOf(const ChangesView& view) {
+  std::vector<ShownLine> shown;
+  for (const ChangeLine& line : ChangeLines(view.changes)) {
+    shown.push_back({.text = ChangeLineText(line, view.changes, view.bothChanged),
+                     .unitLine = line.kind == ChangeLineKind::Unit,
+                     .place = {.unit = line.unit,
+                               .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
+                                              : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
+                                                                                   : 0}});
+  }
+  return shown;
+}
+
+/// Runs the window on `view` and its `lines` with `keys` until Escape, or Enter on a line: its place.
 template <std::size_t N>
-std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
-                                      const KeyTable<ChangesAction, N>& keys) {
-  const std::vector<ChangeLine> lines = ChangeLines(view.changes);
+std::optional<ChangePlace> RunLines(Console& console, const ChangesView& view, const std::vector<ShownLine>& lines,
+                                    const KeyTable<ChangesAction, N>& keys) {
   const int count = static_cast<int>(lines.size());
   DrawWindow(console.screen, kChangesWindow);
   int first = 0;
@@ -132,13 +151,7 @@ std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
         break;
       case ChangesAction::Go:
         if (count == 0) break;
-        {
-          const ChangeLine& line = lines[static_cast<std::size_t>(selected)];
-          place = ChangePlace{.unit = line.unit,
-                              .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
-                                             : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
-                                                                                  : 0};
-        }
+        place = lines[static_cast<std::size_t>(selected)].place;
         open = false;
         break;
       case ChangesAction::Close:
@@ -148,6 +161,29 @@ std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
   }
   DrawWindow(console.screen, window_specs::ChangesCover);
   return place;
+}
+
+/// Runs the window on `view`'s changes with `keys`.
+template <std::size_t N>
+std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
+                                      const KeyTable<ChangesAction, N>& keys) {
+  return RunLines(console, view, ShownLinesOf(view), keys);
+}
+
+/// After a merge Enter opens what it brought in.
+constexpr auto kMergeKeptKeys = KeysOf<ChangesAction>({
+    {.command = Command::Up, .action = ChangesAction::Up, .hint = {.key = "Up/Down", .does = "scroll"}},
+    {.command = Command::Down, .action = ChangesAction::Down},
+    {.command = Command::Enter, .action = ChangesAction::Go, .hint = {.key = "Enter", .does = "what was taken"}},
+    {.command = Command::Escape, .action = ChangesAction::Close, .hint = {.key = "Esc", .does = "close"}},
+});
+
+/// A merge's value of `field` in `unit` as the form shows it: a name without its NULs, a value in its picture.
+std::string ShownMergeValue(std::string_view field, const Unit& unit) {
+  if (field == "name") return '"' + ShownName(unit.Name) + '"';
+  if (const UnitField* shown = FindUnitField(field)) return std::string(TrimBlanks(ShownText(*shown, unit.Stats)));
+  if (const RawByteField* raw = RawByteNamed(field)) return std::to_string(unit.*raw->byte);
+  return {};
 }
 
 }  // namespace
@@ -241,6 +277,35 @@ void ShowCopyChanges(Console& console, const HistoryStep& changes, std::span<con
                                                " of the file as it is now:",
               .note = bothChanged.empty() ? "" : "(both): changed by another program too; the copy's is taken.",
               .closing = "Up/Down move, Escape goes back to the kept copy."},
+             kCopyChangesKeys);
+}
+
+std::string MergeKeptText(const MergeConflict& conflict, const Unit& kept, const Unit& theirs) {
+  return "Unit " + std::to_string(conflict.unit) + " \"" + ShownName(kept.Name) + "\", " + FieldLabel(conflict.field) +
+         ": theirs " + ShownMergeValue(conflict.field, theirs) + ", ours " + ShownMergeValue(conflict.field, kept) +
+         " kept";
+}
+
+void ShowMergeKept(Console& console, std::span<const MergeConflict> bothChanged, int takenFromTheirs,
+                   const HistoryStep& taken, const UnitTable& kept, const UnitTable& theirs) {
+  std::vector<ShownLine> lines;
+  for (const MergeConflict& conflict : bothChanged) {
+    lines.push_back({.text = MergeKeptText(conflict, UnitAt(kept, conflict.unit), UnitAt(theirs, conflict.unit)),
+                     .place = {.unit = conflict.unit}});
+  }
+  const ChangesView view{.changes = taken,
+                         .heading = CountedText(bothChanged.size(), "conflict", "conflicts") + ", ours kept; " +
+                                    CountedText(static_cast<std::size_t>(takenFromTheirs), "change", "changes") +
+                                    " taken from theirs.",
+                         .note = "Saved. Theirs: the other program's values; ours: the editor's.",
+                         .closing = "Up/Down move, Enter shows what was taken, Escape closes."};
+  if (!RunLines(console, view, lines, kMergeKeptKeys)) return;
+  RunChanges(console,
+             {.changes = taken,
+              .bothChanged = bothChanged,
+              .heading = "The merge took " + CountedText(taken.size(), "unit's", "units'") +
+                         " changes from the other program:",
+              .closing = "Up/Down move, Escape closes."},
              kCopyChangesKeys);
 }
 

@@ -61,4 +61,14 @@ struct ChangePlace {
 /// restored: Up and Down move, Escape goes back. Covered with the list's red.
 void ShowCopyChanges(Console& console, const HistoryStep& changes, std::span<const MergeConflict> bothChanged);
 
+/// One line of the window after a merge: "Unit 3 "NAME", Cost: theirs 5, ours 99 kept", values as the form shows them.
+std::string MergeKeptText(const MergeConflict& conflict, const Unit& kept, const Unit& theirs);
+
+/// Runs the window after a merge over the list: each field of `bothChanged` with the other program's
+/// value (`theirs`) and the editor's, which was kept (`kept`), Up and Down scrolling, and the count of
+/// `takenFromTheirs` fields; Enter opens the changes window on `taken`, what the merge brought in, and
+/// Escape closes either. Covered with the list's red.
+void ShowMergeKept(Console& console, std::span<const MergeConflict> bothChanged, int takenFromTheirs,
+                   const HistoryStep& taken, const UnitTable& kept, const UnitTable& theirs);
+
 }  // namespace kest

@@ -19,6 +19,10 @@ constexpr AnswerChoice<DiskAnswer> kDiskChoices[] = {
 constexpr int kChoiceRow = kMessageClosingRow;
 
 constexpr auto kDiskKeys = KeysOf<DiskKey>({
+    {.command = Command::AnswerMerge, .action = {.step = AnswerStep::Take, .answer = DiskAnswer::Merge},
+     .hint = {.key = "m/o/c", .does = "Merge/Overwrite/Cancel"}},
+    {.command = Command::AnswerOverwrite, .action = {.step = AnswerStep::Take, .answer = DiskAnswer::Overwrite}},
+    {.command = Command::AnswerCancel, .action = {.step = AnswerStep::Take, .answer = DiskAnswer::Cancel}},
     {.command = Command::Left, .action = {.step = AnswerStep::Previous}, .hint = {.key = "Left/Right", .does = "choose"}},
     {.command = Command::Right, .action = {.step = AnswerStep::Next}},
     {.command = Command::Enter, .action = {.step = AnswerStep::Enter}, .hint = {.key = "Enter", .does = "answer"}},
@@ -26,6 +30,13 @@ constexpr auto kDiskKeys = KeysOf<DiskKey>({
     {.command = Command::Click, .action = {.step = AnswerStep::Point}},
     {.command = Command::DoubleClick, .action = {.step = AnswerStep::Point}},
 });
+
+/// The answers' first letters, either case: here a typed "M" is Merge, not Right, and "c" Cancel, not copy.
+constexpr OwnKey kDiskLetters[] = {
+    {.key = Key::Ordinary('m'), .command = Command::AnswerMerge},  {.key = Key::Ordinary('M'), .command = Command::AnswerMerge},
+    {.key = Key::Ordinary('o'), .command = Command::AnswerOverwrite}, {.key = Key::Ordinary('O'), .command = Command::AnswerOverwrite},
+    {.key = Key::Ordinary('c'), .command = Command::AnswerCancel}, {.key = Key::Ordinary('C'), .command = Command::AnswerCancel},
+};
 
 }  // namespace
 
@@ -37,7 +48,7 @@ DiskAnswer AskChangedOnDisk(Console& console, std::string_view fileName, int dif
                                          " on disk from what was loaded.",
                                .closing = ""});
   const DiskAnswer answer = ChooseAnswer(console, FocusOn(window_specs::MessageWindow, kChoiceRow),
-                                         kChoiceRow, kDiskChoices, kDiskKeys);
+                                         kChoiceRow, kDiskChoices, kDiskKeys, kDiskLetters);
   DrawWindow(console.screen, window_specs::MessageCover);
   return answer;
 }

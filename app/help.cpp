@@ -34,7 +34,8 @@ text; any key closes it)
                   with = ! < > ~ or | finds by values, as eqptool selects units
                   in the values the form shows: Cost>2000, Type=Tank|Recon,
                   Name~tank, several joined with blanks; n and N find the next
-                  and the previous one again
+                  and the previous one again; a digit opens "Go to unit:",
+                  where Enter on a unit's number highlights it
                   c copies the unit, p or Insert pastes the copy onto it
                   u or Ctrl+Z undoes the last change, Ctrl+Y or Ctrl+R redoes
                   it; = lists the changed units, old and new; Enter goes to one
@@ -51,18 +52,22 @@ text; any key closes it)
                   says when the name is full),
                   Backspace erases, Enter keeps the name, Escape puts the old
                   one back
-  Save changes,   Left or Right switches between Yes and No, Enter answers,
-  Really quit?    Escape goes back to the list
+  Save changes,   y or n answers Yes or No at once (in every Yes/No question);
+  Really quit?    Left or Right switches between Yes and No, Enter answers,
+                  Escape goes back to the list
   Wherever keys are commands (not while a name is typed), the capital letters
   H, P, K, M and R act as Up, Down, Left, Right and Insert, and
   Ctrl+J and Ctrl+M as Enter.
 
 The terminal
   80 x 50 shows the whole screen, with a key line below it when there is a
-  line to spare. 80 x 20 to 80 x 49 shows a band of the screen that follows
-  what you work on. Anything smaller shows how to enlarge it; Escape leaves
-  from there. Without colours, or with NO_COLOR set, highlights are shown in
-  reverse, bold and underline.
+  line to spare: the file's name stays in it before the hints F1 lists, and
+  it is as wide as the terminal. Where the terminal takes a window title, it
+  is "kestedit: FILE", with " *" while changes are unsaved, and the old title
+  comes back on every way out. 80 x 20 to 80 x 49 shows a band of the
+  screen that follows what you work on. Anything smaller shows how to enlarge
+  it; Escape leaves from there. Without colours, or with NO_COLOR set,
+  highlights are shown in reverse, bold and underline.
 
 Unsaved changes
   A mark beside a name in the list shows a unit that differs from FILE as
@@ -81,7 +86,9 @@ Unsaved changes
   r read-only (nothing can be changed), o open anyway (the key line then warns
   "another editor") and q or Escape to quit.
   A save is all or nothing, and when another program changed FILE meanwhile
-  you choose Merge, Overwrite or Cancel. When a save fails, w writes the
+  you choose Merge, Overwrite or Cancel (m, o or c at once); after a merge a
+  window lists each value both changed, theirs and ours (kept), and Enter
+  there shows what was taken from theirs. When a save fails, w writes the
   changes to a new copy.
 
 eqptool

@@ -27,9 +27,11 @@ constexpr PromptAnswer kPromptAnswers[] = {
 };
 
 /// What a key of the prompts does.
-enum class PromptAction { Switch, Answer, Back, Point };
+enum class PromptAction { Switch, Answer, Back, Point, Yes, No };
 
 constexpr auto kPromptKeys = KeysOf<PromptAction>({
+    {.command = Command::AnswerYes, .action = PromptAction::Yes, .hint = {.key = "y/n", .does = "Yes/No"}},
+    {.command = Command::AnswerNo, .action = PromptAction::No},
     {.command = Command::Left, .action = PromptAction::Switch, .hint = {.key = "Left/Right", .does = "Yes or No"}},
     {.command = Command::Right, .action = PromptAction::Switch},
     {.command = Command::Enter, .action = PromptAction::Answer, .hint = {.key = "Enter", .does = "answer"}},
@@ -37,6 +39,12 @@ constexpr auto kPromptKeys = KeysOf<PromptAction>({
     {.command = Command::Click, .action = PromptAction::Point},
     {.command = Command::DoubleClick, .action = PromptAction::Point},
 });
+
+/// The answers' letters, either case: here a typed "n" answers No, it does not find again.
+constexpr OwnKey kPromptLetters[] = {
+    {.key = Key::Ordinary('y'), .command = Command::AnswerYes}, {.key = Key::Ordinary('Y'), .command = Command::AnswerYes},
+    {.key = Key::Ordinary('n'), .command = Command::AnswerNo},  {.key = Key::Ordinary('N'), .command = Command::AnswerNo},
+};
 
 /// The answer that the mouse event `mouse` points at, if any.
 std::optional<PromptChoice> AnswerAt(const Key& mouse) {
@@ -66,7 +74,7 @@ Answer AskPrompt(Console& console, std::string_view question, PromptChoice& choi
     const ScreenKey<PromptAction>* key = nullptr;
     std::optional<PromptChoice> clicked;
     do {
-      key = &ReadTakenKey(console, focus, kPromptKeys);
+      key = &ReadTakenKey(console, focus, kPromptKeys, kPromptLetters);
       clicked = AnswerAt(console.mouse);
     } while (key->action == PromptAction::Point && !clicked);
     switch (key->action) {
@@ -81,6 +89,11 @@ Answer AskPrompt(Console& console, std::string_view question, PromptChoice& choi
         choice = *clicked;
         return AnswerOf(choice);
       case PromptAction::Answer:
+        return AnswerOf(choice);
+      case PromptAction::Yes:
+      case PromptAction::No:
+        // A letter answers at once, and is the answer the prompt opens on next time.
+        choice = key->action == PromptAction::Yes ? PromptChoice::Yes : PromptChoice::No;
         return AnswerOf(choice);
     }
   }

@@ -175,7 +175,7 @@ TEST_F(LeavePrompts, KeysThePromptsDoNotTakeDoNothingInEither) {
     std::initializer_list<Key> keys;
   } cases[] = {
       {"other keys",
-       {keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('y'),
+       {keys::Up, keys::Down, keys::Insert, Key::Ordinary('k'), Key::Ordinary('m'), Key::Ordinary('o'),
         Key::Ordinary('5'), Key::Ordinary('0'), Key::Ordinary('u'), Key::Ordinary('='), Key::Ordinary(26),
         Key::Ordinary(25), Key::Ordinary(18)}},
       {"clicks beside the answers and the wheel",

@@ -8,6 +8,7 @@
 #include "editor/clipboard.h"
 #include "app/changes_window.h"
 #include "app/find_prompt.h"
+#include "app/go_to_prompt.h"
 #include "app/leave_prompts.h"
 #include "editor/unit_editor.h"
 #include "screen/command_key.h"
@@ -48,7 +49,7 @@ constexpr int kShownNameLength = 17;
 constexpr int ScreenRowOfSlot(int rowSlot) { return 2 * rowSlot + 1; }
 
 /// What a list command does.
-enum class ListAction { Move, Edit, Copy, Paste, Undo, Redo, Changes, Find, FindAgain, Leave, Point, Wheel };
+enum class ListAction { Move, Edit, Copy, Paste, Undo, Redo, Changes, Find, FindAgain, GoTo, Leave, Point, Wheel };
 
 constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::Up, .action = ListAction::Move, .hint = {.key = "arrows", .does = "move"}},
@@ -67,6 +68,13 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::FindNext, .action = ListAction::FindAgain,
      .hint = {.key = "n/N", .does = "find the next/previous"}, .helpOnly = true},
     {.command = Command::FindPrevious, .action = ListAction::FindAgain},
+    {.command = Command::Digit0, .action = ListAction::GoTo, .hint = {.key = "0-9", .does = "go to a unit by its number"},
+     .helpOnly = true},
+    {.command = Command::Digit1, .action = ListAction::GoTo}, {.command = Command::Digit2, .action = ListAction::GoTo},
+    {.command = Command::Digit3, .action = ListAction::GoTo}, {.command = Command::Digit4, .action = ListAction::GoTo},
+    {.command = Command::Digit5, .action = ListAction::GoTo}, {.command = Command::Digit6, .action = ListAction::GoTo},
+    {.command = Command::Digit7, .action = ListAction::GoTo}, {.command = Command::Digit8, .action = ListAction::GoTo},
+    {.command = Command::Digit9, .action = ListAction::GoTo},
     {.command = Command::Home, .action = ListAction::Move, .hint = {.key = "Home/End", .does = "first/last unit"},
      .helpOnly = true},
     {.command = Command::End, .action = ListAction::Move},
@@ -79,6 +87,15 @@ constexpr auto kListKeys = KeysOf<ListAction>({
     {.command = Command::WheelUp, .action = ListAction::Wheel},
     {.command = Command::WheelDown, .action = ListAction::Wheel},
 });
+
+/// The digits, which open the go-to prompt here; on the other screens they are dropped.
+constexpr OwnKey kListDigits[] = {
+    {.key = Key::Ordinary('0'), .command = Command::Digit0}, {.key = Key::Ordinary('1'), .command = Command::Digit1},
+    {.key = Key::Ordinary('2'), .command = Command::Digit2}, {.key = Key::Ordinary('3'), .command = Command::Digit3},
+    {.key = Key::Ordinary('4'), .command = Command::Digit4}, {.key = Key::Ordinary('5'), .command = Command::Digit5},
+    {.key = Key::Ordinary('6'), .command = Command::Digit6}, {.key = Key::Ordinary('7'), .command = Command::Digit7},
+    {.key = Key::Ordinary('8'), .command = Command::Digit8}, {.key = Key::Ordinary('9'), .command = Command::Digit9},
+};
 
 /// Units one notch of the wheel moves the highlight.
 constexpr int kWheelUnits = 3;
@@ -260,7 +277,7 @@ const ScreenKey<ListAction>& ReadListCommand(Console& console, Session& session,
   const FocusRows focus{.top = row, .bottom = row, .row = row};
   const ScreenKey<ListAction>* taken = nullptr;
   do {
-    taken = &ReadTakenKey(console, focus, kListKeys);
+    taken = &ReadTakenKey(console, focus, kListKeys, kListDigits);
   } while (taken->action == ListAction::Point &&
            !PointAtUnit(session.position, layout, console.mouse.row, console.mouse.column));
   return *taken;
@@ -323,6 +340,11 @@ ListGoesOn ActOnCommand(Console& console, Session& session, const ListLayout& la
     case ListAction::Find:
     case ListAction::FindAgain:
       Find(console, session, layout, command, finds);
+      break;
+    case ListAction::GoTo:
+      if (const std::optional<int> unit = GoToPrompt(console, layout.unitCount, DigitOf(command.command))) {
+        GoToUnit(position, layout, *unit);
+      }
       break;
     case ListAction::Leave:
       if (LeaveSequence(console, session) == LeaveResult::Quit) return ListGoesOn::Quit;

@@ -193,11 +193,11 @@ TEST(ListCovers, FewerThanFourColumnsLeaveTheRestRedAndUndrawn) {
   }
 }
 
-TEST(ListKeys, NonCommandKeysAndDigitsRedrawNothing) {
+TEST(ListKeys, NonCommandKeysRedrawNothing) {
   ListRun quiet(420, At(30, 1, 2, 7));
   ASSERT_FALSE(quiet.Run());
   ListRun ignoring(420, At(30, 1, 2, 7));
-  ignoring.Type("x5h0kCGIOQ").Press({keys::F2, keys::Delete});
+  ignoring.Type("xhkCGIOQ").Press({keys::F2, keys::Delete});
   ASSERT_FALSE(ignoring.Run());
   EXPECT_EQ(ignoring.screen.WriteCount(), quiet.screen.WriteCount());
   EXPECT_EQ(ignoring.screen.Dump(), quiet.screen.Dump());

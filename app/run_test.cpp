@@ -416,7 +416,7 @@ TEST(NoCrashCopy, AWindowSaysOnceWhyAndTheKeyLineUntilAJournalIsWrittenAgain) {
       {.beforeKey = 7, .window = false,
        .keyLine = "arrows move  Esc leave  F1 help  no crash copy  ....EQP * 2 changed  unit 3 of 5"},
       {.beforeKey = 9, .window = false,
-       .keyLine = "arrows move  Enter edit  c copy  Esc leave  F1 help     * 3 changed  unit 4 of 5"},
+       .keyLine = "arrows move  Esc leave  F1 help        /games/UNITS.EQP * 3 changed  unit 4 of 5"},
       {.beforeKey = 11, .window = false,
        .keyLine = "arrows move  Esc leave  F1 help  no crash copy  ....EQP * 4 changed  unit 5 of 5"},
   };

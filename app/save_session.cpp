@@ -1,5 +1,6 @@
 #include "app/save_session.h"
 
+#include "app/changes_window.h"
 #include "app/disk_prompt.h"
 #include "app/restore_window.h"
 #include "app/run.h"
@@ -96,16 +97,18 @@ bool SaveAsChecked(Console& console, Session& session) {
   // The units become what is written, so the screen shows the file as it now is.
   WriteAndRemember(session, merge.table, check.seen);
   // What the other program brought in is one step, to be undone as any other; the file holds it.
-  RecordStep(session.history, MergedStep(session.units, merge.table));
+  const HistoryStep taken = MergedStep(session.units, merge.table);
+  RecordStep(session.history, taken);
   session.units = std::move(merge.table);
   MarkSaved(session.history);
-  const std::size_t conflicts = merge.conflicts.size();
-  ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
-                        .fileName = fileName,
-                        .detail = conflicts == 0 ? "No value was changed by both."
-                                  : CountedText(conflicts, "value was", "values were") +
-                                        " changed by both; the editor's were kept.",
-                        .closing = "Press any key."});
+  if (merge.conflicts.empty()) {
+    ShowMessage(console, {.heading = "Merged with the other program's changes and saved",
+                          .fileName = fileName,
+                          .detail = "No value was changed by both.",
+                          .closing = "Press any key."});
+  } else {
+    ShowMergeKept(console, merge.conflicts, merge.takenFromTheirs, taken, session.units, check.onDisk);
+  }
   return true;
 }
 

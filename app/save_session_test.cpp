@@ -17,7 +17,11 @@ constexpr const char* kFile = "/games/UNITS.EQP";
 /// A session on a file in memory, with one unsaved change: unit 2's Soft Attack is 99.
 class SaveSessionTest : public testing::Test {
  protected:
-  SaveSessionTest() {
+  SaveSessionTest() { Start(); }
+
+  /// The file on disk and the session on it, one unsaved change made, the list drawn.
+  void Start() {
+    session_ = Session{};
     original_ = MakeEquipmentFile({.unitCount = 30, .seed = 6, .trailingBytes = "TRAILER"});
     disk_->Put(kFile, original_, 0604);
     session_.files = disk_;
@@ -82,7 +86,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
   EXPECT_EQ(Choices(), (std::vector<int>{14, 15, 15}));
   EXPECT_EQ(screen_.CodeAt(20, 8), 0xC9);  // the framed message window
 
-  // Right goes round the answers, Left back; Up, Down and letters do nothing.
+  // Right goes round the answers, Left back; Up, Down and other letters do nothing.
   const struct {
     std::initializer_list<Key> keys;
     std::vector<int> choices;
@@ -91,7 +95,7 @@ TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
       {{keys::Right, keys::Right}, {15, 15, 14}},
       {{keys::Right, keys::Right, keys::Right}, {14, 15, 15}},
       {{keys::Left}, {15, 15, 14}},
-      {{keys::Up, keys::Down, Key::Ordinary('m'), Key::Ordinary('7')}, {14, 15, 15}},
+      {{keys::Up, keys::Down, Key::Ordinary('x'), Key::Ordinary('7')}, {14, 15, 15}},
   };
   for (const auto& move : moves) {
     EXPECT_EQ(Save(move.keys), std::nullopt);
@@ -159,9 +163,19 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   EditOnDisk(RecordOffset(7) + 22, "\x05");                                // theirs only
   EditOnDisk(RecordOffset(2) + 21, "\x42");                                // both: ours (99) is kept
   EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));  // theirs only, a name
-  EXPECT_EQ(Save({keys::Enter}), std::nullopt);  // the note after the save waits for a key
-  EXPECT_EQ(screen_.TextAt(22, 11, 49), "Merged with the other program's changes and saved");
-  EXPECT_EQ(screen_.TextAt(26, 11, 52), "1 value was changed by both; the editor's were kept.");
+  EXPECT_EQ(Save({keys::Enter}), std::nullopt);  // the window after the save waits for a key
+  // Each field both changed, the other program's value and the one kept, in eqptool's merge terms.
+  std::string name = UnitAt(session_.units, 2).Name;
+  name.erase(name.find_last_not_of('\0') + 1);
+  const auto row = [&](int r) {
+    const std::string text = screen_.TextAt(r, 9, 64);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(5), "1 conflict, ours kept; 2 changes taken from theirs.");
+  EXPECT_EQ(row(6), "Saved. Theirs: the other program's values; ours: the editor's.");
+  EXPECT_EQ(row(7), "Unit 2 \"" + name + "\", Soft Attack: theirs 66, ours 99 kept");
+  EXPECT_EQ(screen_.ForegroundAt(7, 9), 14);  // selected
+  EXPECT_EQ(row(8), "");
   std::string expected = original_;
   expected[RecordOffset(7) + 22] = 5;
   expected[RecordOffset(2) + 21] = 99;
@@ -176,6 +190,42 @@ TEST_F(SaveSessionTest, MergeKeepsBothSidesChangesAndSaysHowManyConflicted) {
   UnitAt(session_.units, 3).Stats.Range = 1;
   EXPECT_EQ(Save({}), true);
   EXPECT_EQ(static_cast<int>(Disk()[RecordOffset(3) + 32]), 1);
+}
+
+TEST_F(SaveSessionTest, EnterAfterAMergeShowsWhatItTookAndEscapeClosesBoth) {
+  const auto row = [&](int r) {
+    const std::string text = screen_.TextAt(r, 9, 64);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  const struct {
+    std::initializer_list<Key> keys;  // after Merge
+    std::optional<bool> saved;
+    const char* heading;  // row 5; empty: covered with the list's red
+  } cases[] = {
+      {{keys::Escape}, true, ""},
+      {{keys::Down, keys::Down, keys::Enter}, std::nullopt, "The merge took 2 units' changes from the other program:"},
+      {{keys::Enter, keys::Escape}, true, ""},
+  };
+  for (const auto& c : cases) {
+    Start();
+    EditOnDisk(RecordOffset(7) + 22, "\x05");
+    EditOnDisk(RecordOffset(2) + 21, "\x42");
+    EditOnDisk(RecordOffset(5), std::string("Theirs") + std::string(14, '\0'));
+    std::vector<Key> keys{keys::Enter};
+    keys.insert(keys.end(), c.keys);
+    run_.keyboard.Restart();
+    for (const Key& key : keys) run_.Press({key});
+    std::optional<bool> saved;
+    if (run_.ReturnsBeforeKeysRunOut([&](Console& console) { saved = SaveSession(console, session_); })) {
+      EXPECT_EQ(saved, c.saved) << c.heading;
+    } else {
+      EXPECT_EQ(std::nullopt, c.saved) << c.heading;
+    }
+    EXPECT_EQ(row(5), c.heading);
+    if (c.heading[0] == '\0') {
+      EXPECT_EQ(screen_.BackgroundAt(5, 9), 4) << "covered";
+    }
+  }
 }
 
 // A save whose write fails, and whose putting back fails too, leaves its rollback copy: the next

@@ -17,15 +17,16 @@ std::string Line(std::string_view keys, std::string_view status) {
   return line + std::string(status);
 }
 
-// At 80 columns the hints the help lists give way, whole and from the end, before the status.
-constexpr std::string_view kList = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help";
-constexpr std::string_view kListChanged = "arrows move  Enter edit  c copy  Esc leave  F1 help";
-constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help";
-constexpr std::string_view kEditorChanged = "arrows move  Enter edit  c copy  Esc close  F1 help";
+// At 80 columns the hints the help lists give way, whole and from the end, before the status and the file's name.
+constexpr std::string_view kList = "arrows move  Enter edit  c copy  Esc leave  F1 help";
+constexpr std::string_view kListChanged = "arrows move  Esc leave  F1 help";
+constexpr std::string_view kEditor = "arrows move  Enter edit  c copy  Esc close  F1 help";
+constexpr std::string_view kEditorChanged = "arrows move  Esc close  F1 help";
 constexpr std::string_view kChanges = "Up/Down scroll  Enter go to  Esc close  F1 help";
-constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help";
-constexpr std::string_view kPrompt = "Left/Right Yes or No  Enter answer  Esc back  F1 help";
-constexpr std::string_view kChangedUnit = "* 1 changed  unit 2 of 420";
+constexpr std::string_view kChangesChanged = "Up/Down scroll  Esc close  F1 help";
+constexpr std::string_view kValue = "Up/Down change  Enter keep  Esc undo  F1 help";
+constexpr std::string_view kPrompt = "y/n Yes/No  Left/Right Yes or No  Esc back  F1 help";
+constexpr std::string_view kChangedUnit = "UNITS.EQP * 1 changed  unit 2 of 420";
 constexpr std::string_view kAnyKey = "any key: continue";
 
 /// The 420 named units, with a rescue copy of an earlier run found at start.
@@ -83,64 +84,64 @@ TEST(ScreenNotes, EachScreenPublishesItsFocusAndKeys) {
   };
   const Case cases[] = {
       {"title", "", {.top = 21, .bottom = 31, .row = 24}, Line("any key: continue", "UNITS.EQP")},
-      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "unit 1 of 420")},
+      {"list, first unit", " ", {.top = 3, .bottom = 3, .row = 3}, Line(kList, "UNITS.EQP  unit 1 of 420")},
       {"list, Up to the last unit", " ^", {.top = 13, .bottom = 13, .row = 13},
-       Line(kList, "unit 420 of 420")},
+       Line(kList, "UNITS.EQP  unit 420 of 420")},
       {"list after a paste", " cvp", {.top = 5, .bottom = 5, .row = 5}, Line(kListChanged, kChangedUnit)},
-      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "unit 2 of 420")},
+      {"editor on the name", " vE", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "UNITS.EQP  unit 2 of 420")},
       {"editor on Soft Attack", " vEv", {.top = 17, .bottom = 35, .row = 21},
-       Line(kEditor, "unit 2 of 420")},
-      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "...S.EQP  unit 2 of 420")},
+       Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+      {"value prompt", " vEvE", {.top = 17, .bottom = 35, .row = 21}, Line(kValue, "UNITS.EQP  unit 2 of 420")},
       {"value changed and kept", " vEvE^E", {.top = 17, .bottom = 35, .row = 21},
        Line(kEditorChanged, kChangedUnit)},
       {"release date prompt", " vEv>vE", {.top = 17, .bottom = 35, .row = 22},
-       Line("Up/Down change  Left/Right month/year  Esc undo  F1 help", "....EQP  unit 2 of 420")},
+       Line("Up/Down change  Esc undo  F1 help", "UNITS.EQP  unit 2 of 420")},
       {"name editing", " vEE", {.top = 17, .bottom = 35, .row = 19},
-       Line("type letters  Backspace erase  Enter keep  Esc undo  F1/^G help", "unit 2 of 420")},
+       Line("type letters  Backspace erase  Esc undo  F1/^G help", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the editor", " vEX", {.top = 5, .bottom = 5, .row = 5},
-       Line(kList, "unit 2 of 420")},
+       Line(kList, "UNITS.EQP  unit 2 of 420")},
       {"Really quit?", " X", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420")},
-      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line("Left/Right Yes or No  Esc back  F1 help", "UNITS.EQP * 1 changed  unit 2 of 420")},
+      {"Save changes", " cvpX", {.top = 21, .bottom = 31, .row = 27}, Line("y/n Yes/No  Esc back  F1 help", kChangedUnit)},
       {"find prompt", " v/ti", {.top = 22, .bottom = 31, .row = 24},
-       Line("type a name or Cost>2000  Up/Down earlier  Esc close  F1/^G help", "unit 2 of 420")},
+       Line("type a name or Cost>2000  Esc close  F1/^G help", "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the find prompt", " v/tiX", {.top = 5, .bottom = 5, .row = 5},
-       Line(kList, "unit 2 of 420")},
-      {"help window over the list", " v?", {.top = 16, .bottom = 36, .row = 18},
+       Line(kList, "UNITS.EQP  unit 2 of 420")},
+      {"help window over the list", " v?", {.top = 15, .bottom = 36, .row = 17},
        Line(kAnyKey, "UNITS.EQP  unit 2 of 420")},
-      {"back in the list from the help", " v?x", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "unit 2 of 420")},
+      {"back in the list from the help", " v?x", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "UNITS.EQP  unit 2 of 420")},
       {"back in the list from the prompt", " XX", {.top = 3, .bottom = 3, .row = 3},
-       Line(kList, "unit 1 of 420")},
+       Line(kList, "UNITS.EQP  unit 1 of 420")},
       // The popup keeps the keys of the screen below: the key that ends its pause is theirs.
-      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "unit 1 of 420"), nullptr,
+      {"copied in the list", " c", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "UNITS.EQP  unit 1 of 420"), nullptr,
        true},
       {"pasted in the editor", " cvEp", {.top = 22, .bottom = 29, .row = 25},
        Line(kEditorChanged, kChangedUnit), nullptr, true},
       {"kept copy window", " ", {.top = 15, .bottom = 32, .row = 29},
        Line("r/v/k/d restore/view/keep/delete  Esc keep  F1 help", "UNITS.EQP  unit 1 of 420"), WithRescueFound},
       {"kept copy window, another after it", " ", {.top = 15, .bottom = 32, .row = 29},
-       Line("r/v/k/d restore/view/keep/delete  a/o keep/delete all  F1 help", "unit 1 of 420"),
+       Line("r/v/k/d restore/view/keep/delete  F1 help", "UNITS.EQP  unit 1 of 420"),
        WithTwoRescuesFound},
       {"deleting a kept copy", " d", {.top = 21, .bottom = 31, .row = 27}, Line(kPrompt, "UNITS.EQP  unit 1 of 420"),
        WithRescueFound},
       {"changes window", " cvp=", {.top = 4, .bottom = 47, .row = 7},
-       Line(kChanges, kChangedUnit)},
+       Line(kChangesChanged, kChangedUnit)},
       {"changes window, the last line selected", " cvp=vvv", {.top = 4, .bottom = 47, .row = 8},
-       Line(kChanges, kChangedUnit)},
+       Line(kChangesChanged, kChangedUnit)},
       {"changes window, nothing changed", " =", {.top = 4, .bottom = 47, .row = 7}, Line(kChanges, "UNITS.EQP  unit 1 of 420")},
-      {"list after an undo", " cvpu", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "unit 2 of 420")},
-      {"editor after an undo into another unit", " cvpEu", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "unit 2 of 420")},
-      {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "unit 1 of 420"), nullptr, true},
+      {"list after an undo", " cvpu", {.top = 5, .bottom = 5, .row = 5}, Line(kList, "UNITS.EQP  unit 2 of 420")},
+      {"editor after an undo into another unit", " cvpEu", {.top = 17, .bottom = 35, .row = 19}, Line(kEditor, "UNITS.EQP  unit 2 of 420")},
+      {"nothing copied yet", " p", {.top = 22, .bottom = 29, .row = 25}, Line(kList, "UNITS.EQP  unit 1 of 420"), nullptr, true},
       {"changed on disk", " cvpXE", {.top = 20, .bottom = 31, .row = 28},
-       Line("Left/Right choose  Enter answer  Esc cancel  F1 help", kChangedUnit), ChangedOnDisk},
+       Line("m/o/c Merge/Overwrite/Cancel  Esc cancel  F1 help", "* 1 changed  unit 2 of 420"), ChangedOnDisk},
       {"read-only, its note", " ", {.top = 20, .bottom = 31, .row = 28},
        Line(kAnyKey, "UNITS.EQP read-only  unit 1 of 420"), ReadOnlyFile},
       {"another editor's window", " ", {.top = 15, .bottom = 32, .row = 29},
        Line("r/o/q read-only/open anyway/quit  Esc quit  F1 help", "UNITS.EQP  unit 1 of 420"),
        WithAnotherEditor},
       {"opened read-only", " rv", {.top = 5, .bottom = 5, .row = 5},
-       Line("arrows move  Enter edit  c copy  Esc leave  F1 help", "read-only  unit 2 of 420"), WithAnotherEditor},
+       Line("arrows move  Enter edit  Esc leave  F1 help", "UNITS.EQP read-only  unit 2 of 420"), WithAnotherEditor},
       {"opened anyway", " ov", {.top = 5, .bottom = 5, .row = 5},
-       Line("arrows move  Enter edit  Esc leave  F1 help", "another editor  unit 2 of 420"),
+       Line("arrows move  Esc leave  F1 help", "another editor  UNITS.EQP  unit 2 of 420"),
        WithAnotherEditor},
       {"read-only, changed", "  cvp", {.top = 5, .bottom = 5, .row = 5},
        Line("arrows move  Esc leave  F1 help", "UNITS.EQP read-only * 1 changed  unit 2 of 420"), ReadOnlyFile},

@@ -101,7 +101,7 @@ TEST(HelpText, FitsEightyColumnsAndNamesTheNewKeys) {
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
   for (const char* part : {"-V, --version", "--  ", "F1 or ?", "Home and End", "Page Up", "92 units", "/ finds",
                            "n and N", "H, P, K, M and R", "Ctrl+J and Ctrl+M", "FILE.journal", "w writes", "no crash copy",
-                           "r read-only", "o open anyway"}) {
+                           "r read-only", "o open anyway", "Go to unit:", "y or n", "m, o or c"}) {
     EXPECT_NE(HelpText().find(part), std::string_view::npos) << part;
   }
 }

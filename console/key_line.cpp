@@ -88,6 +88,20 @@ std::string KeyLineText(const ScreenNotes& notes, int width) {
   const int warned = warnings.empty() ? 0 : static_cast<int>(statusOf("", unsaved, "").size());
   std::string keys = KeysText(notes, 0);
   bool fitted = false;
+  // The file's name stays before every hint the help lists: whole while dropping hints makes room,
+  // else with the fewest hints, cut from its start below.
+  const int withName = static_cast<int>(statusOf(name, counted, unit).size());
+  const int cutName = name.empty() ? 0 : wanted + kShortestCutName + static_cast<int>(kCutMark.size()) + 1;
+  for (int dropped = 0; !fitted && !name.empty() && dropped <= std::ssize(notes.keys); ++dropped) {
+    const std::string fewer = KeysText(notes, dropped);
+    fitted = std::ssize(fewer) + std::ssize(kKeyGap) + withName <= width;
+    if (fitted) keys = fewer;
+  }
+  if (const std::string fewest = KeysText(notes, static_cast<int>(std::ssize(notes.keys)));
+      !fitted && cutName > 0 && std::ssize(fewest) + std::ssize(kKeyGap) + cutName <= width) {
+    keys = fewest;
+    fitted = true;
+  }
   for (const int need : {wanted, warned}) {
     for (int dropped = 0; !fitted && need > 0 && dropped <= std::ssize(notes.keys); ++dropped) {
       const std::string fewer = KeysText(notes, dropped);

@@ -34,8 +34,8 @@ std::vector<std::string_view> WarningLines(const ScreenNotes& notes);
 /// the left; the file name, "read-only" when the file cannot be written, "*" while changes are unsaved (with "N changed" when
 /// units differ from the file) and "unit N of M" on the right. When it does not fit,
 /// hints give way, whole and from the end (never the first, Escape's or F1's), until
-/// the warnings, the mark and the unit fit; then the file name gives way (keeping its end, or going
-/// when little of it would be left), then the unit, then the count, then the status.
+/// the warnings, the file name, the mark and the unit fit; then the file name is cut (keeping its end,
+/// or going when little of it would be left), then the unit goes, then the count, then the status.
 std::string KeyLineText(const ScreenNotes& notes, int width);
 
 }  // namespace kest

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "console/terminal_backend.h"
+#include "console/terminal_output.h"
 
 namespace kest {
 namespace {
@@ -26,6 +28,7 @@ static_assert(std::size(kEndSignals) + std::size(kCrashSignals) + std::size(kIgn
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gCrashRestores = 0;
+volatile std::sig_atomic_t gCrashPopsTitle = 0;
 termios gCrashModes{};
 CrashHook gCrashHook = nullptr;
 const void* gCrashContext = nullptr;
@@ -33,6 +36,10 @@ const void* gCrashContext = nullptr;
 // Reset colours, show the cursor, leave the alternate screen, keypad mode, bracketed paste and mouse reports.
 constexpr char kCrashReset[] =
     "\033[0m\033[?25h\033[?1049l\033[?1l\033>\033[?2004l\033[?1006l\033[?1000l\033[?1007h";
+
+// The window title the terminal kept, put back (as the frame's kPopTitle).
+constexpr char kCrashTitle[] = "\033[23;0t";
+static_assert(std::string_view(kCrashTitle) == kPopTitle);
 
 void OnEndSignal(int signal) { gEndSignal = signal; }
 
@@ -42,6 +49,9 @@ void OnResize(int) { gResized = 1; }
 void OnCrash(int signal) {
   if (gCrashRestores != 0 && gEndSignal != SIGHUP) {
     if (write(STDOUT_FILENO, kCrashReset, sizeof kCrashReset - 1) < 0) {
+      // Nothing more can be done from here.
+    }
+    if (gCrashPopsTitle != 0 && write(STDOUT_FILENO, kCrashTitle, sizeof kCrashTitle - 1) < 0) {
       // Nothing more can be done from here.
     }
     tcflush(STDIN_FILENO, TCIFLUSH);  // what was typed ahead never reaches the shell
@@ -70,6 +80,8 @@ void SetCrashHook(CrashHook hook, const void* context) {
   gCrashHook = hook;
   gCrashContext = context;
 }
+
+void SetCrashTitleRestore(bool restore) { gCrashPopsTitle = restore ? 1 : 0; }
 
 void CatchSignals(SavedSignals& saved, const termios* modes) {
   gEndSignal = 0;
@@ -108,6 +120,7 @@ void CatchSignals(SavedSignals& saved, const termios* modes) {
 
 void ReleaseSignals(SavedSignals& saved) {
   gCrashRestores = 0;
+  gCrashPopsTitle = 0;
   std::size_t slot = 0;
   for (int signal : kEndSignals) sigaction(signal, &saved.actions[slot++], nullptr);
   for (int signal : kCrashSignals) sigaction(signal, &saved.actions[slot++], nullptr);

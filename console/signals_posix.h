@@ -20,6 +20,8 @@ struct SavedSignals {
 /// Installs the handlers and blocks the end signals outside waits. A crash
 /// restores `modes` (when given) and resets the terminal before the rescue.
 void CatchSignals(SavedSignals& saved, const termios* modes);
+/// Whether a crash also puts back the window title the terminal kept (it takes titles).
+void SetCrashTitleRestore(bool restore);
 /// Puts back what CatchSignals found; an end signal still pending is taken and dropped.
 void ReleaseSignals(SavedSignals& saved);
 /// The end signal that came, or 0.

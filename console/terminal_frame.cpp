@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "console/key_line.h"
+#include "console/terminal_output.h"
 
 namespace kest {
 namespace {
@@ -28,6 +29,7 @@ void TerminalFrame::Start(bool unicode) {
   redrawAll_ = true;
   noteEscapes_ = 0;
   resizeAsked_ = resizeRefused_ = false;
+  titleShown_.clear();
   lastClick_ = {};
   keyLineShown_.clear();
   queue_.clear();
@@ -158,15 +160,25 @@ void TerminalFrame::DrawLinesOutside(const std::string& keyLine) {
     platform_.DrawText(layout_.positionLine, layout_.left, BandPositionText(layout_, unicode_),
                        size_.columns - layout_.left, LineStyle::Position);
   }
-  if (layout_.keyLine >= 0) platform_.DrawText(layout_.keyLine, layout_.left, keyLine, TextScreen::kColumns, LineStyle::Keys);
+  if (layout_.keyLine >= 0) platform_.DrawText(layout_.keyLine, 0, keyLine, KeyLineWidth(), LineStyle::Keys);
 }
+
+// A terminal wider than the screen gives the key line its whole width, from its first column.
+int TerminalFrame::KeyLineWidth() const { return std::max(size_.columns, TextScreen::kColumns); }
 
 void TerminalFrame::Show() {
   UpdateLayout();
+  // The window title names the file and whether it is saved, where nothing on an 80 x 50 screen does.
+  if (notes_ != nullptr && !notes_->fileName.empty()) {
+    if (std::string title = WindowTitle(notes_->fileName, notes_->Unsaved()); title != titleShown_) {
+      platform_.SetTitle(title);
+      titleShown_ = std::move(title);
+    }
+  }
   const bool note = layout_.view == View::Note;
   const bool changed = screen_.WriteCount() != presentedWrites_;
   const std::string keyLine =
-      layout_.keyLine >= 0 && notes_ != nullptr ? KeyLineText(*notes_, TextScreen::kColumns) : std::string();
+      layout_.keyLine >= 0 && notes_ != nullptr ? KeyLineText(*notes_, KeyLineWidth()) : std::string();
   if (!redrawAll_ && (note || !changed) && keyLine == keyLineShown_) return;
   platform_.BeginUpdate(redrawAll_);
   if (note) {

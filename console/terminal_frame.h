@@ -59,6 +59,8 @@ class TerminalPlatform {
   virtual void TakeEndSignal() = 0;
   /// Asks the terminal to make room for the whole screen (Enter in the size note).
   virtual void AskForWholeScreen() = 0;
+  /// Sets the window title where the terminal takes one; the title it had is put back when it is given back.
+  virtual void SetTitle(std::string_view /*title*/) {}
 };
 
 /// The frame around the screen on one platform.
@@ -95,10 +97,13 @@ class TerminalFrame {
   int UntilResizeRefused();
   void DrawChangedRows();
   void DrawLinesOutside(const std::string& keyLine);
+  /// The key line's width: the terminal's, and never less than the screen's.
+  int KeyLineWidth() const;
 
   TextScreen& screen_;
   TerminalPlatform& platform_;
   const ScreenNotes* notes_ = nullptr;
+  std::string titleShown_;  ///< the window title last set, empty before the first
   bool unicode_ = true;
   TerminalSize size_;
   TerminalLayout layout_;

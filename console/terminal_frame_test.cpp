@@ -68,6 +68,7 @@ class FakePlatform : public TerminalPlatform {
   }
   void TakeEndSignal() override {}
   void AskForWholeScreen() override { ++wholeScreenAsked; }
+  void SetTitle(std::string_view title) override { titles.emplace_back(title); }
 
   /// The text shown on terminal line `line` (0-based), blanks at the end left out.
   std::string Line(int line) const {
@@ -83,6 +84,7 @@ class FakePlatform : public TerminalPlatform {
   std::vector<LineStyle> styles;
   std::vector<int> waits;  // the time each wait for keys was given
   std::vector<std::u32string> lines;
+  std::vector<std::string> titles;  // each window title set, in order
 
  private:
   void Put(int line, int column, char32_t character) {
@@ -354,6 +356,28 @@ TEST(TerminalFrame, AnEscapeInTheNoteIsForgottenWhenTheScreenFitsAgain) {
   run.platform.Resize({.lines = 40, .columns = 70});
   run.platform.Type({keys::Escape});
   EXPECT_EQ(run.frame.NextKey(0), std::nullopt) << "the Escape before the screen fitted counts no more";
+}
+
+TEST(TerminalFrame, TheWindowTitleNamesTheFileAndWhetherItIsSavedOnceEachChange) {
+  FrameRun run({.lines = 50, .columns = 80});
+  run.frame.Show();
+  EXPECT_TRUE(run.platform.titles.empty()) << "no file known yet";
+  run.notes.fileName = "/games/UNITS.EQP";
+  run.frame.Show();
+  run.frame.Show();
+  EXPECT_EQ(run.platform.titles, (std::vector<std::string>{"kestedit: /games/UNITS.EQP"}));
+  run.MarkUnsaved();
+  run.frame.Show();
+  run.frame.Show();
+  run.modified = false;
+  run.frame.Show();
+  EXPECT_EQ(run.platform.titles, (std::vector<std::string>{"kestedit: /games/UNITS.EQP", "kestedit: /games/UNITS.EQP *",
+                                                           "kestedit: /games/UNITS.EQP"}));
+  // A terminal taken over again gets its title again.
+  run.frame.Start(true);
+  run.frame.Show();
+  EXPECT_EQ(run.platform.titles.back(), "kestedit: /games/UNITS.EQP");
+  EXPECT_EQ(run.platform.titles.size(), 4u);
 }
 
 }  // namespace

@@ -314,4 +314,24 @@ void ResetPen(const TerminalCodes& codes, TerminalPicture& picture, std::string&
   MoveTo(codes, picture, 0, 0, out);
 }
 
+TitleCodes TitleCodesOf(std::string_view term, std::string tsl, std::string fsl) {
+  if (!tsl.empty() && !fsl.empty()) return {.start = std::move(tsl), .end = std::move(fsl)};
+  // xterm's descriptions leave the title out, though every terminal of the family takes it.
+  if (term == "xterm" || term.starts_with("xterm-")) return {.start = "\033]2;", .end = "\007"};
+  return {};
+}
+
+std::string WindowTitle(std::string_view fileName, bool unsaved) {
+  std::string title = "kestedit: " + std::string(fileName);
+  if (unsaved) title += " *";
+  return title;
+}
+
+std::string TitleSequence(const TitleCodes& codes, std::string_view title) {
+  if (!codes) return "";
+  std::string bytes = codes.start;
+  for (const char c : title) bytes += c >= ' ' && c <= '~' ? c : '?';
+  return bytes + codes.end;
+}
+
 }  // namespace kest

@@ -116,4 +116,28 @@ std::string_view EndFrame(bool synchronized, std::string& out);
 /// Appends what turns every attribute and colour off and moves the cursor home, for handing the terminal back.
 void ResetPen(const TerminalCodes& codes, TerminalPicture& picture, std::string& out);
 
+/// How the terminal sets its window title: the sequence before the title and the one after it.
+struct TitleCodes {
+  std::string start;  ///< empty where the terminal takes no title
+  std::string end;
+  /// True where the terminal takes a title.
+  explicit operator bool() const { return !start.empty(); }
+};
+
+/// XTWINOPS: the terminal keeps its title, to be given back by kPopTitle.
+inline constexpr std::string_view kPushTitle = "\033[22;0t";
+/// XTWINOPS: the title kept by kPushTitle is put back.
+inline constexpr std::string_view kPopTitle = "\033[23;0t";
+
+/// The title codes of a terminal named `term` whose description gives `tsl` and `fsl` (empty where
+/// it has none): those, else xterm's where `term` names the xterm family, else none.
+TitleCodes TitleCodesOf(std::string_view term, std::string tsl, std::string fsl);
+
+/// The window title while `fileName` is open: "kestedit: NAME", and " *" while changes are unsaved.
+std::string WindowTitle(std::string_view fileName, bool unsaved);
+
+/// The bytes that set `title`, its characters beyond printable ASCII sent as "?" so that a
+/// name cannot end the sequence; empty where the terminal takes no title.
+std::string TitleSequence(const TitleCodes& codes, std::string_view title);
+
 }  // namespace kest

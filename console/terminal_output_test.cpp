@@ -171,5 +171,34 @@ TEST(TerminalOutput, ClearingAndHandingBack) {
   EXPECT_EQ(picture.pen, TerminalCell{});
 }
 
+TEST(WindowTitle, SentOnlyWhereTheTerminalTakesItAndNeverEndedByTheName) {
+  const struct {
+    const char* term;
+    const char* tsl;
+    const char* fsl;
+    const char* sent;  // for "kestedit: U.EQP *"; empty: nothing is sent
+  } cases[] = {
+      {"xterm", "", "", "\033]2;kestedit: U.EQP *\007"},
+      {"xterm-256color", "", "", "\033]2;kestedit: U.EQP *\007"},
+      {"tmux-256color", "\033]2;", "\033\\", "\033]2;kestedit: U.EQP *\033\\"},
+      {"xterm-kitty", "\033]0;", "\007", "\033]0;kestedit: U.EQP *\007"},  // the description's own codes first
+      {"linux", "", "", ""},
+      {"vt100", "", "", ""},
+      {"screen", "", "", ""},
+      {"xtermish", "", "", ""},  // not of the family
+      {"dumb", "\033]2;", "", ""},  // half a pair is none
+  };
+  for (const auto& c : cases) {
+    const TitleCodes codes = TitleCodesOf(c.term, c.tsl, c.fsl);
+    EXPECT_EQ(Visible(TitleSequence(codes, WindowTitle("U.EQP", true))), Visible(c.sent)) << c.term;
+    EXPECT_EQ(static_cast<bool>(codes), c.sent[0] != '\0') << c.term;
+  }
+  const TitleCodes xterm = TitleCodesOf("xterm", "", "");
+  EXPECT_EQ(TitleSequence(xterm, WindowTitle("U.EQP", false)), "\033]2;kestedit: U.EQP\007");
+  // A name holding the sequence's end, or any control character, cannot end it or start another.
+  EXPECT_EQ(Visible(TitleSequence(xterm, WindowTitle("a\007b\033]2;x\n\xc3\x84.EQP", false))),
+            Visible("\033]2;kestedit: a?b?]2;x???.EQP\007"));
+}
+
 }  // namespace
 }  // namespace kest

@@ -92,6 +92,7 @@ struct PosixTerminal final : TerminalBackend::Platform {
   void WaitForKeys(int milliseconds, std::vector<Key>& keys) override;
   void TakeEndSignal() override;
   void AskForWholeScreen() override;
+  void SetTitle(std::string_view title) override;
 
   [[noreturn]] void TerminalGone();
   void DropUnreadInput();
@@ -104,6 +105,7 @@ struct PosixTerminal final : TerminalBackend::Platform {
   bool utf8 = false;
   ColourMode colours = ColourMode::Monochrome;
 
+  TitleCodes titleCodes;  // none where the terminal takes no title: then nothing of it is sent
   termios savedModes{};
   bool modesSaved = false;
   SavedSignals signals;
@@ -195,6 +197,8 @@ void PosixTerminal::DrawText(int line, int column, std::string_view text, int wi
   while (std::ssize(textCells) < width) textCells.push_back(TerminalCell{});
   WriteLine(codes, picture, line, column, textCells, output);
 }
+
+void PosixTerminal::SetTitle(std::string_view title) { WriteToTerminal(TitleSequence(titleCodes, title)); }
 
 void PosixTerminal::EndUpdate() { WriteToTerminal(EndFrame(holdingFrame, output)); }
 
@@ -303,6 +307,9 @@ void PosixTerminal::Open() {
   output.reserve(1 << 16);
 
   CatchSignals(signals, modesSaved ? &savedModes : nullptr);
+  // The title the terminal had is kept by the terminal, to be put back on every way out.
+  titleCodes = TitleCodesOfTerminal();
+  SetCrashTitleRestore(static_cast<bool>(titleCodes));
   open = true;
   hungUp = false;
   decoder = KeyDecoder{.utf8 = utf8};
@@ -315,7 +322,7 @@ void PosixTerminal::Open() {
   // before the first frame clears the screen, which wipes it from a terminal that
   // shows such a question as text.
   WriteToTerminal(TakeOverSequence(size.lines) + std::string(kBracketedPasteOn) + std::string(kMouseReportsOn) +
-                  std::string(kAskSynchronizedUpdate));
+                  std::string(kAskSynchronizedUpdate) + (titleCodes ? std::string(kPushTitle) : ""));
   frame.Start(utf8);
 }
 
@@ -329,6 +336,7 @@ void PosixTerminal::Close() {
     bytes += GiveBackSequence(size.lines, colours != ColourMode::Monochrome);
     bytes += kBracketedPasteOff;
     bytes += kMouseReportsOff;
+    if (titleCodes) bytes += kPopTitle;
     WriteToTerminal(bytes);
     DropUnreadInput();
   }

@@ -3,6 +3,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 // The description's capabilities are macros of <term.h>; none of them is used by name here.
 #undef lines
 #undef columns
@@ -81,6 +83,11 @@ TerminalCodes CodesOfTerminal(bool utf8) {
   codes.altCharsetOff = Capability("rmacs");
   codes.lastCellScrolls = HasFlag("am") && !HasFlag("xenl");
   return codes;
+}
+
+TitleCodes TitleCodesOfTerminal() {
+  const char* term = std::getenv("TERM");
+  return TitleCodesOf(term != nullptr ? term : "", Formatted("tsl", 0), Capability("fsl"));
 }
 
 TerminalColours ColoursOfTerminal() {

@@ -19,6 +19,9 @@ bool CanPlaceCursor();
 /// The writer's sequences; `utf8`: the locale's characters are UTF-8.
 TerminalCodes CodesOfTerminal(bool utf8);
 
+/// How this terminal (TERM, and its description) sets its window title; none where it cannot.
+TitleCodes TitleCodesOfTerminal();
+
 /// What the terminal can show of colours.
 struct TerminalColours {
   bool hasColours = false;

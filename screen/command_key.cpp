@@ -63,6 +63,11 @@ constexpr std::string_view kCommandLetterLines[] = {
 };
 constexpr std::string_view kCloseLine = "Any key closes this window.";
 
+/// True when one of a screen's `own` keys is a letter the reduction keeps (H, P, K, M or R).
+bool TakesReductionLetters(std::span<const OwnKey> own) {
+  return std::ranges::any_of(own, [](const OwnKey& mine) { return IsLetter(mine.key.code) && !IsTextLetter(mine.key); });
+}
+
 /// Ctrl+G, the help where "?" is text: no terminal keeps it, and no name or search holds it.
 constexpr Key kCtrlG = Key::Ordinary(7);
 
@@ -88,13 +93,16 @@ std::optional<Command> CommandOfKey(const Key& key, std::span<const OwnKey> own,
   for (const MouseCommand& mouse : kMouseCommands) {
     if (mouse.action == key.mouse) return mouse.command;
   }
-  if (!key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
+  // A screen that takes digits names them among its own keys; everywhere else they are dropped.
+  const auto ownKey = std::ranges::find(own, key, &OwnKey::key);
+  if (ownKey == own.end() && !key.extended && key.code >= '1' && key.code <= '9') return std::nullopt;
   // Decided here once, so that a command letter added later cannot take over a screen's typing.
   if (letters == TypedLetters::Text && IsTextLetter(key)) return Command::Other;
   // The screen's own keys and the named ones first, whole, before the reduction: an extended
   // key with one of their codes (Home gives "G", F3 "=", Ctrl+End "u") must stay what it is.
-  for (const std::span<const OwnKey> whole : {own, std::span<const OwnKey>(kNamedKeys)}) {
-    if (const auto found = std::ranges::find(whole, key, &OwnKey::key); found != whole.end()) return found->command;
+  if (ownKey != own.end()) return ownKey->command;
+  if (const auto found = std::ranges::find(kNamedKeys, key, &OwnKey::key); found != std::end(kNamedKeys)) {
+    return found->command;
   }
   for (const CommandCharacter& known : kCommandCharacters) {
     if (known.character == key.code) return known.command;
@@ -112,7 +120,7 @@ Command ReadCommandKey(Console& console, FocusRows focus, ScreenHints hints, std
     if (key.IsMouse()) console.mouse = key;
     if (IsHelpKey(key)) {
       // The reduction's letters are not told where a screen's own letters would belie them.
-      ShowKeyHelp(console, hints.help, own.empty());
+      ShowKeyHelp(console, hints.help, !TakesReductionLetters(own));
     } else if (const auto command = CommandOfKey(key, own, letters)) {
       return *command;
     }

@@ -50,7 +50,20 @@ enum class Command : std::uint8_t {
   OpenReadOnly,  ///< r or R where another editor has the file open
   OpenAnyway,    ///< o or O there
   QuitAtStart,   ///< q or Q there
+  AnswerYes,     ///< y or Y in a Yes/No window
+  AnswerNo,      ///< n or N there (not find again)
+  AnswerMerge,      ///< m or M where the file changed on disk (not Right)
+  AnswerOverwrite,  ///< o or O there
+  AnswerCancel,     ///< c or C there (not copy)
+  // The digits where the list takes them (else dropped), in order: Digit0 + d is the digit d.
+  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
 };
+
+/// The digit 0 to 9 that `command` is, or -1 when it is no digit.
+constexpr int DigitOf(Command command) {
+  const int d = static_cast<int>(command) - static_cast<int>(Command::Digit0);
+  return d >= 0 && d <= 9 ? d : -1;
+}
 
 /// What the letters typed on a screen are.
 enum class TypedLetters : std::uint8_t {
@@ -65,7 +78,8 @@ struct OwnKey {
   Command command;
 };
 
-/// The command of a key (`own` keys first, whole), or nothing for the dropped digits 1 to 9 and pasted text.
+/// The command of a key (`own` keys first, whole), or nothing for pasted text and the digits 1 to 9,
+/// which are dropped unless they are among `own`.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
 /// A mouse event gives its own command, never a key's. Where `letters` are text, a typed letter
 /// that only the named keys or the reduction's lower case make a command is Other.
@@ -156,9 +170,10 @@ const ScreenKey<Action>* ReadCommandKey(Console& console, FocusRows focus, const
 
 /// As ReadCommandKey, but passes over the keys the screen does not take: they redraw nothing.
 template <class Action, std::size_t N>
-const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table) {
+const ScreenKey<Action>& ReadTakenKey(Console& console, FocusRows focus, const KeyTable<Action, N>& table,
+                                      std::span<const OwnKey> own = {}) {
   for (;;) {
-    if (const ScreenKey<Action>* key = ReadCommandKey(console, focus, table)) return *key;
+    if (const ScreenKey<Action>* key = ReadCommandKey(console, focus, table, own)) return *key;
   }
 }
 

@@ -78,4 +78,15 @@ void RestoreScreen(TextScreen& screen, const TextScreen& saved) {
   screen.SetColours(saved.Foreground(), saved.Background());
 }
 
+void PrintTypedText(TextScreen& screen, int row, int column, int limit, std::string_view text) {
+  screen.SetForeground(colours::EditedName);
+  screen.SetCursor(row, column);
+  screen.PrintRepeated(' ', limit + 1);  // the text and the cursor after it
+  screen.SetCursor(row, column);
+  screen.Print(text);
+  screen.SetForeground(colours::NameCursor);
+  screen.Print("_");
+  screen.SetForeground(colours::Text);
+}
+
 }  // namespace kest

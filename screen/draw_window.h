@@ -36,6 +36,10 @@ void DrawWindow(TextScreen& screen, const WindowSpec& window);
 /// what a popup over any screen leaves when it closes.
 void RestoreScreen(TextScreen& screen, const TextScreen& saved);
 
+/// Prints a prompt's typed `text` at (row, column) with the cursor after it, first blanking
+/// `limit` characters and the cursor's cell; the colours are left at the prompt's text colour.
+void PrintTypedText(TextScreen& screen, int row, int column, int limit, std::string_view text);
+
 /// The rows `window` covers with its shadow, as a focus whose most important row is `row`.
 constexpr FocusRows FocusOn(const WindowSpec& window, int row) {
   return {.top = window.top, .bottom = window.bottom + (window.shadow ? 1 : 0), .row = row};
@@ -72,6 +76,8 @@ inline constexpr WindowSpec RestoreWindow     {.fill = ' ',    .shadow = true,  
 inline constexpr WindowSpec RestoreCover      {.fill = ' ',    .shadow = false, .style = FrameStyle::None,   .foreground = White,  .frameBackground = Red,       .insideBackground = Red,       .top = 15, .left = 8,  .bottom = 32, .right = 74};
 // The find prompt of the list: drawn like the prompts, wide enough for the last find, a selection and a note of three lines.
 inline constexpr WindowSpec FindWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 12, .bottom = 30, .right = 69};
+// "Go to unit:", opened by a digit in the list: drawn like the prompts, wide enough for its note.
+inline constexpr WindowSpec GoToWindow        {.fill = ' ',    .shadow = true,  .style = FrameStyle::Double, .foreground = White,  .frameBackground = Black,     .insideBackground = LightRed,  .top = 22, .left = 24, .bottom = 28, .right = 57};
 // clang-format on
 /// The cover under the last list column of the last page: rows `top` to 48,
 /// columns `left` to `right`, in the list's red.

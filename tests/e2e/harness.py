@@ -398,8 +398,12 @@ class StyledScreen:
 # shown everything the program wrote.
 _WRAPPER = r"""
 status_file=$1; pid_file=$2; shift 2
+# E2E_TITLE: the window title the program finds, and once it has ended the wrapper waits for a
+# line before its own title, so that the title the program left can be read.
+[ -n "$E2E_TITLE" ] && printf '\033]2;%s\033\\' "$E2E_TITLE"
 sh -c 'echo $$ > "$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$pid_file" "$@"
 status=$?
+[ -n "$E2E_TITLE" ] && read _
 printf '\033]2;ended %s\033\\' "$status"
 echo $status > "$status_file.tmp" && mv "$status_file.tmp" "$status_file"
 while :; do sleep 3600; done
@@ -519,6 +523,17 @@ class Session:
         cursor_keys, keypad = self._tmux("display-message", "-p", "-t", "kest",
                                          "#{keypad_cursor_flag} #{keypad_flag}").split()
         return cursor_keys == "1", keypad == "1"
+
+    def title(self):
+        """The pane's window title, as the program (or the wrapper) last set it."""
+        return self._tmux("display-message", "-p", "-t", "kest", "#{pane_title}").rstrip("\n")
+
+    def wait_for_title(self, title, *, what, timeout=30):
+        deadline = time.monotonic() + timeout
+        while self.title() != title:
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out after {timeout} s waiting for {what}: the title is {self.title()!r}")
+            time.sleep(0.05)
 
     # Waiting and checking
     def wait_for(self, predicate, *, what, timeout=30):

@@ -146,9 +146,11 @@ def test_a_file_changed_by_eqptool_is_merged(args, server):
         s.wait_for(lambda screen: screen.find("Another program changed the file") and screen.find("2 units differ on disk"),
                    what="the merge question with the count of differing units")
         s.send("Enter")  # Merge
-        s.wait_for(lambda screen: screen.find("Merged with the other program's changes")
-                   and screen.find("2 values were changed by both"), what="the merge note with the count of conflicts")
-        s.send("Space")
+        # Each field both changed, with the other program's value and the editor's, kept, in eqptool's terms.
+        s.wait_for(lambda screen: screen.find("2 conflicts, ours kept; 2 changes taken from theirs.")
+                   and screen.find("Soft Attack: theirs 202, ours") and screen.find("Cost: theirs 36, ours"),
+                   what="the merge window with each conflict")
+        s.send("Escape")
         quit_after_save(s)
     saved = path.read_bytes()
     expected = bytearray(pasted(data))

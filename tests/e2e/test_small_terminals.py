@@ -9,11 +9,13 @@ import harness
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 HIGHLIGHT = (14, 4)
 POSITION = re.compile(r"^rows (\d+)[–-](\d+) of 50$")
-# At 80 columns the hints the help lists give way, whole and from the end, before the status.
-LIST_KEYS = "arrows move  Enter edit  c copy  p paste  Esc leave  F1 help"
-EDITOR_KEYS = "arrows move  Enter edit  c copy  p paste  Esc close  F1 help"
-EDITOR_KEYS_CHANGED = "arrows move  Enter edit  Esc close  F1 help"  # room for "* 1 changed  unit 420 of 420"
-VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  0-9 type  F1 help"
+# At 80 columns the hints the help lists give way, whole and from the end, before the file's name and the status.
+LIST_KEYS = "arrows move  Enter edit  c copy  Esc leave  F1 help"
+EDITOR_KEYS = "arrows move  Enter edit  c copy  Esc close  F1 help"
+EDITOR_KEYS_CHANGED = "arrows move  Esc close  F1 help"  # room for "DEMO.EQP * 1 changed  unit 420 of 420"
+VALUE_KEYS = "Up/Down change  Enter keep  Esc undo  F1 help"
+# Wider than 80 columns the key line has the terminal's whole width.
+WIDE_LIST_KEYS = "arrows move  Enter edit  c copy  p paste  u undo  Esc leave  F1 help"
 LIST_COLUMNS = (3, 20, 40, 60)
 
 
@@ -29,7 +31,7 @@ class Shown:
         self.top = 0 if self.band else max(0, (self.height - 50) // 2)
         self.left = max(0, (self.width - 80) // 2)
         spare = self.band or self.height > 50
-        self.key_line = self.screen.row(self.height)[self.left:self.left + 80].rstrip() if spare else ""
+        self.key_line = self.screen.row(self.height).rstrip() if spare else ""
 
     def visible(self, row):
         return self.first <= row <= self.last
@@ -112,14 +114,14 @@ def test_everything_the_editor_does_at_80x24(args, server):
                    "the value kept and the unsaved mark")
 
         s.send("Up", "Enter")
-        # The hints the help lists give way to the count of changed units; the help's own stays.
-        wait_shown(s, lambda v: v.key_line.startswith("type letters  ") and "F1/^G help" in v.key_line and v.visible(19),
+        # The hints the help lists give way to the file's name and the count of changed units; the help's own stays.
+        wait_shown(s, lambda v: v.key_line.startswith("type letters") and "F1/^G help" in v.key_line and v.visible(19),
                    "name editing in view")
         s.send(*["BSpace"] * 20)
         s.type("Renamed 420")
         wait_shown(s, lambda v: v.screen.find("Renamed 420_"), "the new name being typed")
         s.send("Enter", "Escape")
-        wait_shown(s, lambda v: v.key_line.startswith("arrows move  Enter edit") and "Esc leave  F1 help" in v.key_line,
+        wait_shown(s, lambda v: v.key_line.startswith("arrows move") and "Esc leave  F1 help" in v.key_line,
                    "back in the list")
 
         s.type("c")
@@ -131,7 +133,7 @@ def test_everything_the_editor_does_at_80x24(args, server):
         wait_shown(s, lambda v: v.at(3, 3, 11) == "Renamed 420", "unit 420 pasted onto unit 1")
 
         s.send("Escape")
-        wait_shown(s, lambda v: v.screen.find("Save changes") and v.key_line.startswith("Left/Right Yes or No"), "Save changes")
+        wait_shown(s, lambda v: v.screen.find("Save changes") and v.key_line.startswith("y/n Yes/No"), "Save changes")
         s.send("Enter")
         wait_shown(s, lambda v: v.screen.find("Really quit?"), "Really quit?")
         s.send("Enter")
@@ -154,7 +156,7 @@ def test_band_position_and_key_line_by_size(args, server):
         # 28 rows: the title window (21 to 31 with its shadow) from the top, then the list's first unit.
         wait_shown(s, lambda v: v.band and (v.first, v.last) == (4, 31), "rows 4 to 31 around the title")
         s.send("Space")
-        status = "unit 1 of 420"  # the file name gives way to the keys at 80 columns
+        status = "DEMO.EQP  unit 1 of 420"  # the hints the help lists give way to the file's name
         wait_shown(s, lambda v: (v.first, v.last) == (3, 30) and v.colours(3, 3) == HIGHLIGHT
                    and v.screen.row(29).rstrip() == "rows 3–30 of 50"
                    and v.key_line == LIST_KEYS.ljust(80 - len(status)) + status,
@@ -166,11 +168,11 @@ def test_band_position_and_key_line_by_size(args, server):
 
     with server.session(args, ["DEMO.EQP"], cwd=tmp, width=100, height=60) as s:
         wait_shown(s, lambda v: v.at(24, 26, len(TITLE)) == TITLE and not v.band and v.top == 5 and v.left == 10
-                   and v.key_line == "any key: continue" + " " * 55 + "DEMO.EQP"
-                   and v.screen.row(60)[:10].strip() == "",
-                   "the title centred, its key line under the screen")
+                   and v.key_line == "any key: continue" + " " * 75 + "DEMO.EQP",
+                   "the title centred, its key line under the screen, as wide as the terminal")
         s.send("Space")
-        wait_shown(s, lambda v: keys_and_status(v, LIST_KEYS, "unit 1 of 420"), "the list's key line")
+        wide = "DEMO.EQP  unit 1 of 420"
+        wait_shown(s, lambda v: v.key_line == WIDE_LIST_KEYS.ljust(100 - len(wide)) + wide, "the list's key line")
         s.send("Escape")
         s.wait_for(lambda screen: screen.find("Really quit?"), what="Really quit?")
         s.send("Enter")
@@ -233,7 +235,7 @@ def test_resizing_loses_nothing(args, server):
         s.send("Space", "Down", "Enter", "Down", "Enter")  # unit 2, the Soft Attack prompt open
         s.wait_quiet()
         # The first hints: at 80 columns the later ones give way to the count of changed units.
-        for stage, keys in (("the value prompt", "Up/Down change"), ("name editing", "type letters  Backspace erase")):
+        for stage, keys in (("the value prompt", "Up/Down change"), ("name editing", "type letters")):
             s.wait_quiet()
             before = visible(s.styled())
             for width, height in sizes:
