@@ -137,4 +137,10 @@ std::vector<std::string_view> WarningLines(const ScreenNotes& notes) {
   return lines;
 }
 
+std::string WindowTitle(std::string_view fileName, bool unsaved) {
+  std::string title = "kestedit: " + std::string(fileName);
+  if (unsaved) title += " *";
+  return title;
+}
+
 }  // namespace kest

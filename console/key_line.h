@@ -38,4 +38,7 @@ std::vector<std::string_view> WarningLines(const ScreenNotes& notes);
 /// or going when little of it would be left), then the unit goes, then the count, then the status.
 std::string KeyLineText(const ScreenNotes& notes, int width);
 
+/// The window title while `fileName` is open: "kestedit: NAME", and " *" while changes are unsaved.
+std::string WindowTitle(std::string_view fileName, bool unsaved);
+
 }  // namespace kest

@@ -321,12 +321,6 @@ TitleCodes TitleCodesOf(std::string_view term, std::string tsl, std::string fsl)
   return {};
 }
 
-std::string WindowTitle(std::string_view fileName, bool unsaved) {
-  std::string title = "kestedit: " + std::string(fileName);
-  if (unsaved) title += " *";
-  return title;
-}
-
 std::string TitleSequence(const TitleCodes& codes, std::string_view title) {
   if (!codes) return "";
   std::string bytes = codes.start;

@@ -133,9 +133,6 @@ inline constexpr std::string_view kPopTitle = "\033[23;0t";
 /// it has none): those, else xterm's where `term` names the xterm family, else none.
 TitleCodes TitleCodesOf(std::string_view term, std::string tsl, std::string fsl);
 
-/// The window title while `fileName` is open: "kestedit: NAME", and " *" while changes are unsaved.
-std::string WindowTitle(std::string_view fileName, bool unsaved);
-
 /// The bytes that set `title`, its characters beyond printable ASCII sent as "?" so that a
 /// name cannot end the sequence; empty where the terminal takes no title.
 std::string TitleSequence(const TitleCodes& codes, std::string_view title);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/key_line.h"
+
 namespace kest {
 namespace {
 
