@@ -32,18 +32,9 @@ FILE_NAMES = ["Fi $(touch P6).EQP", "Fo'`touch P7`\".EQP"]
 QUOTES = ["", "'", '"']
 MARKERS = ["P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"]
 
-# COMP_WORDS (the last word the one being completed), and each reply of the function as readline puts
-# it on the line: in place of the opening quote when it starts with it, else after it, and the closing
-# quote added unless the reply ends in it; then read back by `set --`.
-REPLY_SCRIPT = r"""
-source "$1/eqptool.bash"
-source "$1/kestedit.bash"
-function=$2 quote=$3
-shift 3
-COMP_WORDS=("$@")
-COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-COMPREPLY=()
-"$function"
+# Each reply as readline puts it on the line: in place of the opening quote when it starts with it, else
+# after it, and the closing quote added unless the reply ends in it; then read back by `set --`.
+READ_BACK = r"""
 for reply in "${COMPREPLY[@]}"; do
   line=$reply
   [[ -n $quote && $line != "$quote"* ]] && line=$quote$line
@@ -53,6 +44,18 @@ for reply in "${COMPREPLY[@]}"; do
 done
 """
 
+# COMP_WORDS (the last word the one being completed), and each reply of the function read back.
+REPLY_SCRIPT = r"""
+source "$1/eqptool.bash"
+source "$1/kestedit.bash"
+function=$2 quote=$3
+shift 3
+COMP_WORDS=("$@")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+COMPREPLY=()
+"$function"
+""" + READ_BACK
+
 # A text that no unit can be named (the file's names are code page 437, which has no newline) goes
 # through the offering itself, as the labels of a coded field do.
 OFFER_SCRIPT = r"""
@@ -60,14 +63,7 @@ source "$1/eqptool.bash"
 quote=$2 word=$3
 shift 3
 _eqptool_offer "$word" "$@"
-for reply in "${COMPREPLY[@]}"; do
-  line=$reply
-  [[ -n $quote && $line != "$quote"* ]] && line=$quote$line
-  [[ -n $quote && $line != *"$quote" ]] && line+=$quote
-  eval "set -- $line"
-  printf '%s\0' "$#" "$@"
-done
-"""
+""" + READ_BACK
 
 
 class Failures:
