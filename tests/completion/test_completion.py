@@ -145,6 +145,30 @@ def test_kept_numbers(folder, failures):
         os.remove(os.path.join(folder, name))
 
 
+def help_options(command):
+    """The options `eqptool COMMAND --help` lists, short and long, in the form the completion offers them."""
+    text = subprocess.run([EQPTOOL, command, "--help"], capture_output=True, text=True, check=True).stdout
+    options = set()
+    for line in text[text.index("\nOptions:\n"):].splitlines()[1:]:
+        found = re.match(r"  (-\w)?(?:, )?\s*(--[\w-]+)", line)
+        if found:
+            options.update(option for option in found.groups() if option)
+    return options
+
+
+def test_commands_and_options(folder, failures):
+    """The completion offers each command eqptool has and, after "-", each option that command's help lists."""
+    commands = run_script(folder, PLAIN_SCRIPT, ["eqptool", ""]).stdout.split()
+    listed = subprocess.run([EQPTOOL, "--help"], capture_output=True, text=True, check=True).stdout
+    named = re.findall(r"^  eqptool (\w+)", listed, re.MULTILINE)
+    failures.check(named and sorted(set(named) | {"--help", "--version"}) == sorted(commands),
+                   f"commands offered {commands}, eqptool --help names {sorted(set(named))}")
+    for command in sorted(set(named)):
+        offered = set(run_script(folder, PLAIN_SCRIPT, ["eqptool", command, "F.EQP", "-"]).stdout.split())
+        expected = help_options(command)
+        failures.check(offered == expected, f"{command} -: offered {sorted(offered)}, its help lists {sorted(expected)}")
+
+
 def test_function_calls(folder, failures):
     """Every name after every opening quote, through show's and set's units: each reply reads back as
     exactly the name, and nothing ran."""
@@ -260,6 +284,7 @@ if __name__ == "__main__":
     folder = make_folder()
     try:
         test_kept_numbers(folder, failures)
+        test_commands_and_options(folder, failures)
         test_function_calls(folder, failures)
         skipped = shutil.which("tmux") is None
         if not skipped:
