@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "eqptool/eqptool.h"
+#include "eqptool/import_units.h"
 #include "eqptool/message_text.h"
 #include "equipment/field_names.h"
 #include "equipment/unit_fields.h"
@@ -82,9 +83,7 @@ int CopyCommand(FileSystem& files, const std::string& fileName, const std::strin
     for (const ValueSlot slot : copied->slots) WriteSlot(unit.Stats, slot, ReadSlot(values.Stats, slot));
     if (copied->name) unit.Name = values.Name;
   }
-  for (int unit = 1; unit <= UnitCount(*table); ++unit) {
-    if (BuildRecord(UnitAt(*table, unit)) != BuildRecord(UnitAt(check.edited, unit))) check.changedUnits.push_back(unit);
-  }
+  check.changedUnits = ChangedUnits(*table, check.edited);
   return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true);
 }
 

@@ -25,8 +25,6 @@
 namespace kest {
 namespace {
 
-std::string UnitsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " unit" : " units"); }
-
 /// " (columns skipped: A, B)" for the columns --ignore-unknown left out, or nothing.
 std::string SkippedText(const ImportCheck& check) {
   std::string list;
@@ -84,13 +82,13 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     }
   }
   if (options.dryRun) {
-    streams.out << UnitsText(check.changedUnits.size()) << " would change in " << EscapedText(fileName)
+    streams.out << CountText(check.changedUnits.size(), "unit") << " would change in " << EscapedText(fileName)
                 << SkippedText(check) << " (dry run, nothing written)\n";
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
   if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
-  streams.out << UnitsText(check.changedUnits.size()) << " changed in " << EscapedText(fileName)
+  streams.out << CountText(check.changedUnits.size(), "unit") << " changed in " << EscapedText(fileName)
               << SkippedText(check) << '\n';
   return kExitOk;
 }

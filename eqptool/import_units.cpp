@@ -66,14 +66,19 @@ ImportCheck ApplyRows(const UnitTable& table, const InputRows& input) {
     }
   }
   if (!check.problems.empty()) return check;
-  for (int unit = 1; unit <= UnitCount(table); ++unit) {
-    const bool changed = BuildRecord(UnitAt(table, unit)) != BuildRecord(UnitAt(check.edited, unit));
-    if (changed) check.changedUnits.push_back(unit);
-  }
+  check.changedUnits = ChangedUnits(table, check.edited);
   return check;
 }
 
 }  // namespace
+
+std::vector<int> ChangedUnits(const UnitTable& table, const UnitTable& edited) {
+  std::vector<int> units;
+  for (int unit = 1; unit <= UnitCount(table); ++unit) {
+    if (BuildRecord(UnitAt(table, unit)) != BuildRecord(UnitAt(edited, unit))) units.push_back(unit);
+  }
+  return units;
+}
 
 InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                       bool ignoreUnknown) {

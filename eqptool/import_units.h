@@ -50,6 +50,9 @@ struct ImportCheck {
 using RowReader = InputRows (*)(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
                                 bool ignoreUnknown);
 
+/// The units whose record bytes differ between `table` and `edited`, which has as many units, in order.
+[[nodiscard]] std::vector<int> ChangedUnits(const UnitTable& table, const UnitTable& edited);
+
 /// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
 [[nodiscard]] ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
 

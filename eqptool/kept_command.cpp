@@ -12,11 +12,6 @@
 namespace kest {
 namespace {
 
-/// "1 unit", "3 fields": `count` of a thing.
-std::string Count(std::size_t count, const std::string& thing) {
-  return std::to_string(count) + ' ' + thing + (count == 1 ? "" : "s");
-}
-
 std::string KindText(KeptCopy::Kind kind) { return kind == KeptCopy::Kind::Journal ? "journal" : "rescue copy"; }
 
 /// A copy as the list names it: the number it is listed under, else its path.
@@ -29,7 +24,7 @@ std::string CopyNumber(const std::vector<KeptCopy>& copies, const std::string& p
 
 /// Whether `copy` still applies to the file as it is now, and what the file did since the copy began.
 std::string StandingText(const KeptCopy& copy, const std::vector<KeptCopy>& copies, int unitsNow) {
-  std::string text = Count(copy.changes.size(), "unit") + " changed; ";
+  std::string text = CountText(copy.changes.size(), "unit") + " changed; ";
   if (!copy.problem.empty()) {
     text += "does not apply: " + copy.problem;
   } else {
@@ -37,8 +32,8 @@ std::string StandingText(const KeptCopy& copy, const std::vector<KeptCopy>& copi
   }
   // A copy of another count says so in its problem already.
   if (copy.problem.empty() && copy.unitsThen > 0 && copy.unitsThen != unitsNow) {
-    text += "; it began on a file of " + Count(static_cast<std::size_t>(copy.unitsThen), "unit") + ", the file has " +
-            std::to_string(unitsNow);
+    text += "; it began on a file of " + CountText(static_cast<std::size_t>(copy.unitsThen), "unit") +
+            ", the file has " + std::to_string(unitsNow);
   }
   if (!copy.provenance) {
     text += "; written by an older version, which kept no base: every difference from the file counts as a change";
@@ -47,10 +42,10 @@ std::string StandingText(const KeptCopy& copy, const std::vector<KeptCopy>& copi
   if (copy.fileChangedSince) {
     std::string since;
     if (copy.theirsChanged > 0) {
-      since = Count(static_cast<std::size_t>(copy.theirsChanged), "field") + " only another program changed, kept";
+      since = CountText(static_cast<std::size_t>(copy.theirsChanged), "field") + " only another program changed, kept";
     }
     if (!copy.bothChanged.empty()) {
-      since += (since.empty() ? "" : "; ") + Count(copy.bothChanged.size(), "field") +
+      since += (since.empty() ? "" : "; ") + CountText(copy.bothChanged.size(), "field") +
                " both changed, the copy's value taken";
     }
     for (std::size_t i = 0; i < copy.bothChanged.size(); ++i) {
@@ -154,7 +149,7 @@ std::string RunningEditorText(const RunningEditor& editor) {
   if (editor.processId != 0) text += " (process " + std::to_string(editor.processId) + ')';
   text += " has the file open";
   if (editor.unitsChanged == 0) return text + ", with no unsaved changes";
-  text += " with unsaved changes to " + Count(static_cast<std::size_t>(editor.unitsChanged), "unit");
+  text += " with unsaved changes to " + CountText(static_cast<std::size_t>(editor.unitsChanged), "unit");
   if (editor.sinceNanoseconds != 0) text += " since " + LocalTimeText(editor.sinceNanoseconds);
   return text;
 }

@@ -32,18 +32,9 @@ FILE_NAMES = ["Fi $(touch P6).EQP", "Fo'`touch P7`\".EQP"]
 QUOTES = ["", "'", '"']
 MARKERS = ["P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"]
 
-# COMP_WORDS (the last word the one being completed), and each reply of the function as readline puts
-# it on the line: in place of the opening quote when it starts with it, else after it, and the closing
-# quote added unless the reply ends in it; then read back by `set --`.
-REPLY_SCRIPT = r"""
-source "$1/eqptool.bash"
-source "$1/kestedit.bash"
-function=$2 quote=$3
-shift 3
-COMP_WORDS=("$@")
-COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-COMPREPLY=()
-"$function"
+# Each reply as readline puts it on the line: in place of the opening quote when it starts with it, else
+# after it, and the closing quote added unless the reply ends in it; then read back by `set --`.
+READ_BACK = r"""
 for reply in "${COMPREPLY[@]}"; do
   line=$reply
   [[ -n $quote && $line != "$quote"* ]] && line=$quote$line
@@ -53,6 +44,18 @@ for reply in "${COMPREPLY[@]}"; do
 done
 """
 
+# COMP_WORDS (the last word the one being completed), and each reply of the function read back.
+REPLY_SCRIPT = r"""
+source "$1/eqptool.bash"
+source "$1/kestedit.bash"
+function=$2 quote=$3
+shift 3
+COMP_WORDS=("$@")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+COMPREPLY=()
+"$function"
+""" + READ_BACK
+
 # A text that no unit can be named (the file's names are code page 437, which has no newline) goes
 # through the offering itself, as the labels of a coded field do.
 OFFER_SCRIPT = r"""
@@ -60,14 +63,7 @@ source "$1/eqptool.bash"
 quote=$2 word=$3
 shift 3
 _eqptool_offer "$word" "$@"
-for reply in "${COMPREPLY[@]}"; do
-  line=$reply
-  [[ -n $quote && $line != "$quote"* ]] && line=$quote$line
-  [[ -n $quote && $line != *"$quote" ]] && line+=$quote
-  eval "set -- $line"
-  printf '%s\0' "$#" "$@"
-done
-"""
+""" + READ_BACK
 
 
 class Failures:
@@ -147,6 +143,30 @@ def test_kept_numbers(folder, failures):
     failures.check(result.stdout == "1\n2\n", f"kept --remove: {result.stdout!r} {result.stderr!r}")
     for name in ("F.EQP.unsaved", "F.EQP.unsaved.1"):
         os.remove(os.path.join(folder, name))
+
+
+def help_options(command):
+    """The options `eqptool COMMAND --help` lists, short and long, in the form the completion offers them."""
+    text = subprocess.run([EQPTOOL, command, "--help"], capture_output=True, text=True, check=True).stdout
+    options = set()
+    for line in text[text.index("\nOptions:\n"):].splitlines()[1:]:
+        found = re.match(r"  (-\w)?(?:, )?\s*(--[\w-]+)", line)
+        if found:
+            options.update(option for option in found.groups() if option)
+    return options
+
+
+def test_commands_and_options(folder, failures):
+    """The completion offers each command eqptool has and, after "-", each option that command's help lists."""
+    commands = run_script(folder, PLAIN_SCRIPT, ["eqptool", ""]).stdout.split()
+    listed = subprocess.run([EQPTOOL, "--help"], capture_output=True, text=True, check=True).stdout
+    named = re.findall(r"^  eqptool (\w+)", listed, re.MULTILINE)
+    failures.check(named and sorted(set(named) | {"--help", "--version"}) == sorted(commands),
+                   f"commands offered {commands}, eqptool --help names {sorted(set(named))}")
+    for command in sorted(set(named)):
+        offered = set(run_script(folder, PLAIN_SCRIPT, ["eqptool", command, "F.EQP", "-"]).stdout.split())
+        expected = help_options(command)
+        failures.check(offered == expected, f"{command} -: offered {sorted(offered)}, its help lists {sorted(expected)}")
 
 
 def test_function_calls(folder, failures):
@@ -264,6 +284,7 @@ if __name__ == "__main__":
     folder = make_folder()
     try:
         test_kept_numbers(folder, failures)
+        test_commands_and_options(folder, failures)
         test_function_calls(folder, failures)
         skipped = shutil.which("tmux") is None
         if not skipped:

@@ -216,6 +216,8 @@ NOTE_LEAVES = "Escape leaves kestedit"
 ESCAPE_PAUSE = 0.1  # seconds: well past the program's Escape delay
 NOTE_ASKS_TWICE = "Escape twice leaves, writing unsaved changes to a copy"
 NOTE_PRESSED_ONCE = "Escape again leaves, writing unsaved changes to a copy"
+KEPT = "Unsaved changes of an earlier run were kept in"  # the restore window's heading for a rescue copy
+JOURNALLED = "Unsaved changes of an earlier run were journalled in"  # and for a journal
 
 
 def size_note(width, height, escape=NOTE_LEAVES):
@@ -622,6 +624,16 @@ class Session:
         self.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
         self.wait_for(lambda screen: not screen.find("Unit pasted") and screen.at(3, 3, len(second)) == second,
                       what="unit 2 pasted onto unit 1")
+
+    def restore_offered(self, heading, second_name, what):
+        """Past the title to the window that offers a kept copy under `heading`; Restore, and waits for
+        the list showing unit 1 as `second_name`, the paste the copy holds."""
+        self.past_title()
+        self.wait_for(lambda screen: screen.find(heading) and screen.find("Restore"),
+                      what=f"{what}: the window offering it")
+        self.type("r")
+        self.wait_for(lambda screen: not screen.find(heading) and screen.at(3, 3, len(second_name)) == second_name,
+                      what=f"{what}: unit 1 restored as pasted")
 
     def save_and_quit(self):
         """Escape from the list, "Yes" on "Save changes" and on "Really quit?"; expects status 0."""

@@ -9,7 +9,6 @@ import subprocess
 
 import harness
 
-JOURNALLED = "Unsaved changes of an earlier run were journalled in"
 
 
 @contextlib.contextmanager
@@ -66,12 +65,7 @@ def test_a_full_disk_beside_the_file_sends_the_journal_to_the_state_folder(args)
             s.exit_status()
         harness.expect_file_bytes(demo, original)
         with harness.Session(args, ["DEMO.EQP"], cwd=disk, env=env) as s:
-            s.past_title()
-            s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("Restore"),
-                       what="the window offering the journal")
-            s.type("r")
-            s.wait_for(lambda screen: not screen.find(JOURNALLED) and screen.at(3, 3, len(second)) == second,
-                       what="unit 1 restored as pasted")
+            s.restore_offered(harness.JOURNALLED, second, "the journal")
             s.kill(signal.SIGKILL)
             s.exit_status()
 

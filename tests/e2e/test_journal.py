@@ -9,7 +9,6 @@ import struct
 
 import harness
 
-JOURNALLED = "Unsaved changes of an earlier run were journalled in"
 UNITS_IN_VIEW = 10   # units 1 to 10, column 1 of the list: row 1 + 2 * unit
 RUNS = 3
 
@@ -173,10 +172,10 @@ def test_a_kill_loses_no_step_the_screen_showed(args):
         # The next start offers it; Restore and a save give exactly those units, and leave nothing beside.
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
             s.past_title()
-            s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("DEMO.EQP.journal")
+            s.wait_for(lambda screen: screen.find(harness.JOURNALLED) and screen.find("DEMO.EQP.journal")
                        and screen.find("Restore"), what=f"run {run}: the window offering the journal")
             s.type("r")
-            s.wait_for(lambda screen: not screen.find(JOURNALLED) and screen.at(3, 3, 1) != " ",
+            s.wait_for(lambda screen: not screen.find(harness.JOURNALLED) and screen.at(3, 3, 1) != " ",
                        what=f"run {run}: the list after Restore")
             s.save_and_quit()
         harness.expect_file_bytes(demo, restored)

@@ -10,7 +10,6 @@ import signal
 import harness
 
 NO_COPY = "No crash copy holds the unsaved changes of"
-JOURNALLED = "Unsaved changes of an earlier run were journalled in"
 WARNING = "no crash copy"
 KEY_LINE = 51  # a terminal one line taller than the screen shows the key line below it
 
@@ -76,7 +75,7 @@ def test_no_place_for_the_journal_is_said_until_one_takes_it(args):
                                and not screen.find("were lost"), what="the note naming the journal")
             with harness.Session(args, ["DEMO.EQP"], cwd=disk, env=env, height=KEY_LINE) as s:
                 s.past_title()
-                s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("2 units differ"),
+                s.wait_for(lambda screen: screen.find(harness.JOURNALLED) and screen.find("2 units differ"),
                            what="the journal offered with both changes")
                 s.type("k")
                 s.wait_list(harness.record_name(path, 1))

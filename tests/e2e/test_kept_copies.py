@@ -8,8 +8,6 @@ import signal
 
 import harness
 
-JOURNALLED = "Unsaved changes of an earlier run were journalled in"
-KEPT = "Unsaved changes of an earlier run were kept in"
 
 
 def test_a_journal_is_found_through_another_name_of_the_file(args):
@@ -38,12 +36,7 @@ def test_a_journal_is_found_through_another_name_of_the_file(args):
             s.exit_status()
         harness.expect_file_bytes(demo, original)
         with harness.Session(args, ["real/DEMO.EQP"], cwd=tmp, env=env) as s:
-            s.past_title()
-            s.wait_for(lambda screen: screen.find(JOURNALLED) and screen.find("Restore"),
-                       what=f"{case}: the window offering the journal through the file's own name")
-            s.type("r")
-            s.wait_for(lambda screen: not screen.find(JOURNALLED) and screen.at(3, 3, len(second)) == second,
-                       what=f"{case}: unit 1 restored as pasted")
+            s.restore_offered(harness.JOURNALLED, second, f"{case}: the journal, through the file's own name")
             s.save_and_quit()
         harness.expect_file_bytes(demo, original[:52] + harness.pasted_record(original, 2, 1) + original[102:])
         if journal.exists():
@@ -51,7 +44,8 @@ def test_a_journal_is_found_through_another_name_of_the_file(args):
 
 
 def test_a_restore_keeps_what_another_program_changed_since(args):
-    for kind, end, heading in (("rescue copy", signal.SIGTERM, KEPT), ("journal", signal.SIGKILL, JOURNALLED)):
+    kinds = (("rescue copy", signal.SIGTERM, harness.KEPT), ("journal", signal.SIGKILL, harness.JOURNALLED))
+    for kind, end, heading in kinds:
         tmp = harness.TempDir()
         os.chmod(tmp.path, 0o700)
         demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=6)
@@ -72,12 +66,7 @@ def test_a_restore_keeps_what_another_program_changed_since(args):
             out.seek(cost)
             out.write(bytes([theirs[cost]]))
         with harness.Session(args, ["DEMO.EQP"], cwd=tmp) as s:
-            s.past_title()
-            s.wait_for(lambda screen: screen.find(heading) and screen.find("Restore"),
-                       what=f"{kind}: the window offering it")
-            s.type("r")
-            s.wait_for(lambda screen: not screen.find(heading) and screen.at(3, 3, len(second)) == second,
-                       what=f"{kind}: unit 1 restored as pasted")
+            s.restore_offered(heading, second, kind)
             s.save_and_quit()
         harness.expect_file_bytes(demo, bytes(theirs[:52]) + harness.pasted_record(original, 2, 1) +
                                   bytes(theirs[102:]))

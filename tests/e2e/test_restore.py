@@ -12,9 +12,9 @@ import harness
 COST = 41  # the offset of Cost in a record
 KINDS = {
     # kind: (how the run ends, the window's heading, its kind line, the copy's name)
-    "rescue": (signal.SIGHUP, "Unsaved changes of an earlier run were kept in",
+    "rescue": (signal.SIGHUP, harness.KEPT,
                "It is a rescue copy, written when a run ended early.", "copy"),
-    "journal": (signal.SIGKILL, "Unsaved changes of an earlier run were journalled in",
+    "journal": (signal.SIGKILL, harness.JOURNALLED,
                 "It is the journal of a run that was killed.", "journal"),
 }
 
