@@ -37,11 +37,11 @@ constexpr auto kKeys = KeysOf<OtherEditorKey>({
 });
 
 /// The letters of the answers, either case: here a typed "R" is Read-only, not Insert.
-constexpr OwnKey kLetters[] = {
-    {.key = Key::Ordinary('r'), .command = Command::OpenReadOnly}, {.key = Key::Ordinary('R'), .command = Command::OpenReadOnly},
-    {.key = Key::Ordinary('o'), .command = Command::OpenAnyway},   {.key = Key::Ordinary('O'), .command = Command::OpenAnyway},
-    {.key = Key::Ordinary('q'), .command = Command::QuitAtStart},  {.key = Key::Ordinary('Q'), .command = Command::QuitAtStart},
-};
+constexpr auto kLetters = EitherCase({
+    {'r', Command::OpenReadOnly},
+    {'o', Command::OpenAnyway},
+    {'q', Command::QuitAtStart},
+});
 
 }  // namespace
 

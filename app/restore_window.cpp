@@ -84,14 +84,14 @@ template <bool kRestorable, bool kSeveral>
 constexpr auto kCopyKeys = CopyKeysOf<kRestorable, kSeveral>();
 
 /// The letters of the answers, either case: here a typed "R" is Restore and "K" Keep, not Insert and Left.
-constexpr OwnKey kCopyLetters[] = {
-    {.key = Key::Ordinary('r'), .command = Command::RestoreCopy},      {.key = Key::Ordinary('R'), .command = Command::RestoreCopy},
-    {.key = Key::Ordinary('v'), .command = Command::ViewCopy},         {.key = Key::Ordinary('V'), .command = Command::ViewCopy},
-    {.key = Key::Ordinary('k'), .command = Command::KeepCopy},         {.key = Key::Ordinary('K'), .command = Command::KeepCopy},
-    {.key = Key::Ordinary('d'), .command = Command::DeleteCopy},       {.key = Key::Ordinary('D'), .command = Command::DeleteCopy},
-    {.key = Key::Ordinary('a'), .command = Command::KeepAllCopies},    {.key = Key::Ordinary('A'), .command = Command::KeepAllCopies},
-    {.key = Key::Ordinary('o'), .command = Command::DeleteOtherCopies}, {.key = Key::Ordinary('O'), .command = Command::DeleteOtherCopies},
-};
+constexpr auto kCopyLetters = EitherCase({
+    {'r', Command::RestoreCopy},
+    {'v', Command::ViewCopy},
+    {'k', Command::KeepCopy},
+    {'d', Command::DeleteCopy},
+    {'a', Command::KeepAllCopies},
+    {'o', Command::DeleteOtherCopies},
+});
 
 std::string_view Noun(const KeptCopy& copy) { return copy.kind == KeptCopy::Kind::Journal ? "journal" : "copy"; }
 
