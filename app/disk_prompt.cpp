@@ -32,11 +32,11 @@ constexpr auto kDiskKeys = KeysOf<DiskKey>({
 });
 
 /// The answers' first letters, either case: here a typed "M" is Merge, not Right, and "c" Cancel, not copy.
-constexpr OwnKey kDiskLetters[] = {
-    {.key = Key::Ordinary('m'), .command = Command::AnswerMerge},  {.key = Key::Ordinary('M'), .command = Command::AnswerMerge},
-    {.key = Key::Ordinary('o'), .command = Command::AnswerOverwrite}, {.key = Key::Ordinary('O'), .command = Command::AnswerOverwrite},
-    {.key = Key::Ordinary('c'), .command = Command::AnswerCancel}, {.key = Key::Ordinary('C'), .command = Command::AnswerCancel},
-};
+constexpr auto kDiskLetters = EitherCase({
+    {'m', Command::AnswerMerge},
+    {'o', Command::AnswerOverwrite},
+    {'c', Command::AnswerCancel},
+});
 
 }  // namespace
 

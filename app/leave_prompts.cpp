@@ -41,10 +41,10 @@ constexpr auto kPromptKeys = KeysOf<PromptAction>({
 });
 
 /// The answers' letters, either case: here a typed "n" answers No, it does not find again.
-constexpr OwnKey kPromptLetters[] = {
-    {.key = Key::Ordinary('y'), .command = Command::AnswerYes}, {.key = Key::Ordinary('Y'), .command = Command::AnswerYes},
-    {.key = Key::Ordinary('n'), .command = Command::AnswerNo},  {.key = Key::Ordinary('N'), .command = Command::AnswerNo},
-};
+constexpr auto kPromptLetters = EitherCase({
+    {'y', Command::AnswerYes},
+    {'n', Command::AnswerNo},
+});
 
 /// The answer that the mouse event `mouse` points at, if any.
 std::optional<PromptChoice> AnswerAt(const Key& mouse) {

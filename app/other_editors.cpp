@@ -3,22 +3,15 @@
 #include "app/answer_row.h"
 #include "app/restore_window.h"
 #include "app/save_failure.h"
-#include "screen/colour_roles.h"
 #include "screen/command_key.h"
 #include "screen/draw_window.h"
-#include "text/escaped_text.h"
-#include "text/fit_text.h"
 
 namespace kest {
 namespace {
 
+// The kept-copy window serves this question too.
 constexpr const WindowSpec& kWindow = window_specs::RestoreWindow;
-// The rows of the kept-copy window, which this one shares.
-constexpr int kHeadingRow = 16;
-constexpr int kPathRow = 18;
-constexpr int kFirstDetailRow = 20;
-constexpr int kLastDetailRow = 27;
-constexpr int kAnswerRow = 29;
+constexpr int kAnswerRow = kRestoreAnswerRow;
 
 using OtherEditorKey = AnswerKey<OtherEditorAnswer>;
 
@@ -44,11 +37,11 @@ constexpr auto kKeys = KeysOf<OtherEditorKey>({
 });
 
 /// The letters of the answers, either case: here a typed "R" is Read-only, not Insert.
-constexpr OwnKey kLetters[] = {
-    {.key = Key::Ordinary('r'), .command = Command::OpenReadOnly}, {.key = Key::Ordinary('R'), .command = Command::OpenReadOnly},
-    {.key = Key::Ordinary('o'), .command = Command::OpenAnyway},   {.key = Key::Ordinary('O'), .command = Command::OpenAnyway},
-    {.key = Key::Ordinary('q'), .command = Command::QuitAtStart},  {.key = Key::Ordinary('Q'), .command = Command::QuitAtStart},
-};
+constexpr auto kLetters = EitherCase({
+    {'r', Command::OpenReadOnly},
+    {'o', Command::OpenAnyway},
+    {'q', Command::QuitAtStart},
+});
 
 }  // namespace
 
@@ -70,25 +63,11 @@ std::vector<std::string> OtherEditorLines(std::span<const RunningEditor> editors
 
 OtherEditorAnswer AskAboutOtherEditors(Console& console, const std::string& fileName,
                                        std::span<const RunningEditor> editors) {
-  TextScreen& screen = console.screen;
-  DrawWindow(screen, kWindow);
-  screen.SetForeground(colours::MessageText);
-  screen.SetCursor(kHeadingRow, kMessageTextColumn);
-  screen.Print("Another kestedit has this file open:");
-  screen.SetForeground(colours::MessageFileName);
-  screen.SetCursor(kPathRow, kMessageTextColumn);
-  screen.Print(FitKeepingEnd(ScreenTextOf(EscapedText(fileName)), kMessageWidth));
-  screen.SetForeground(colours::MessageText);
-  int row = kFirstDetailRow;
-  for (const std::string& line : OtherEditorLines(editors)) {
-    if (row > kLastDetailRow) break;
-    screen.SetCursor(row++, kMessageTextColumn);
-    screen.Print(FitKeepingStart(line, kMessageWidth));
-  }
+  DrawRestoreWindowText(console.screen, "Another kestedit has this file open:", fileName, OtherEditorLines(editors));
   // Read-only is highlighted first: it changes nothing here and nothing there.
   const OtherEditorAnswer answer =
       ChooseAnswer(console, FocusOn(kWindow, kAnswerRow), kAnswerRow, kChoices, kKeys, kLetters);
-  DrawWindow(screen, window_specs::RestoreCover);
+  DrawWindow(console.screen, window_specs::RestoreCover);
   return answer;
 }
 

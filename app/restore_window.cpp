@@ -25,7 +25,7 @@ constexpr int kHeadingRow = 16;
 constexpr int kPathRow = 18;
 constexpr int kDetailRow = 20;  ///< when, what kind, then what it would change, or why it cannot be restored
 constexpr int kDetailRows = 8;
-constexpr int kAnswerRow = 29;
+constexpr int kAnswerRow = kRestoreAnswerRow;
 constexpr int kAllAnswerRow = 30;  ///< the answers for this copy and every one after it
 
 using CopyKey = AnswerKey<CopyAnswer>;
@@ -84,14 +84,14 @@ template <bool kRestorable, bool kSeveral>
 constexpr auto kCopyKeys = CopyKeysOf<kRestorable, kSeveral>();
 
 /// The letters of the answers, either case: here a typed "R" is Restore and "K" Keep, not Insert and Left.
-constexpr OwnKey kCopyLetters[] = {
-    {.key = Key::Ordinary('r'), .command = Command::RestoreCopy},      {.key = Key::Ordinary('R'), .command = Command::RestoreCopy},
-    {.key = Key::Ordinary('v'), .command = Command::ViewCopy},         {.key = Key::Ordinary('V'), .command = Command::ViewCopy},
-    {.key = Key::Ordinary('k'), .command = Command::KeepCopy},         {.key = Key::Ordinary('K'), .command = Command::KeepCopy},
-    {.key = Key::Ordinary('d'), .command = Command::DeleteCopy},       {.key = Key::Ordinary('D'), .command = Command::DeleteCopy},
-    {.key = Key::Ordinary('a'), .command = Command::KeepAllCopies},    {.key = Key::Ordinary('A'), .command = Command::KeepAllCopies},
-    {.key = Key::Ordinary('o'), .command = Command::DeleteOtherCopies}, {.key = Key::Ordinary('O'), .command = Command::DeleteOtherCopies},
-};
+constexpr auto kCopyLetters = EitherCase({
+    {'r', Command::RestoreCopy},
+    {'v', Command::ViewCopy},
+    {'k', Command::KeepCopy},
+    {'d', Command::DeleteCopy},
+    {'a', Command::KeepAllCopies},
+    {'o', Command::DeleteOtherCopies},
+});
 
 std::string_view Noun(const KeptCopy& copy) { return copy.kind == KeptCopy::Kind::Journal ? "journal" : "copy"; }
 
@@ -178,21 +178,10 @@ std::vector<std::string> DetailOf(const KeptCopy& copy, int number, int count) {
 }
 
 void DrawCopy(TextScreen& screen, const KeptCopy& copy, int number, int count) {
-  DrawWindow(screen, kWindow);
-  screen.SetForeground(colours::MessageText);
-  screen.SetCursor(kHeadingRow, kMessageTextColumn);
-  screen.Print(copy.kind == KeptCopy::Kind::Journal ? "Unsaved changes of an earlier run were journalled in"
-                                                    : "Unsaved changes of an earlier run were kept in");
-  // A long path keeps its end, where the file's own name is.
-  screen.SetForeground(colours::MessageFileName);
-  screen.SetCursor(kPathRow, kMessageTextColumn);
-  screen.Print(FitKeepingEnd(ScreenTextOf(EscapedText(copy.path)), kMessageWidth));
-  screen.SetForeground(colours::MessageText);
-  int row = kDetailRow;
-  for (const std::string& line : DetailOf(copy, number, count)) {
-    screen.SetCursor(row++, kMessageTextColumn);
-    screen.Print(FitKeepingStart(line, kMessageWidth));
-  }
+  DrawRestoreWindowText(screen,
+                        copy.kind == KeptCopy::Kind::Journal ? "Unsaved changes of an earlier run were journalled in"
+                                                             : "Unsaved changes of an earlier run were kept in",
+                        copy.path, DetailOf(copy, number, count));
 }
 
 /// Asks `question` in the prompt window over the restore window; No is highlighted first.
@@ -261,6 +250,24 @@ bool RestoreHeld(const Session& session, const FoundCopy& found) {
 }
 
 }  // namespace
+
+void DrawRestoreWindowText(TextScreen& screen, std::string_view heading, std::string_view path,
+                           std::span<const std::string> details) {
+  DrawWindow(screen, kWindow);
+  screen.SetForeground(colours::MessageText);
+  screen.SetCursor(kHeadingRow, kMessageTextColumn);
+  screen.Print(heading);
+  // A long path keeps its end, where the file's own name is.
+  screen.SetForeground(colours::MessageFileName);
+  screen.SetCursor(kPathRow, kMessageTextColumn);
+  screen.Print(FitKeepingEnd(ScreenTextOf(EscapedText(path)), kMessageWidth));
+  screen.SetForeground(colours::MessageText);
+  int row = kDetailRow;
+  for (const std::string& line : details.first(std::min<std::size_t>(details.size(), kDetailRows))) {
+    screen.SetCursor(row++, kMessageTextColumn);
+    screen.Print(FitKeepingStart(line, kMessageWidth));
+  }
+}
 
 CopyAnswer AskAboutCopy(Console& console, const KeptCopy& copy, int number, int count) {
   const bool restorable = copy.problem.empty();

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session.h"
@@ -24,6 +26,13 @@ enum class CopyAnswer {
   KeepAll,    ///< keep this copy and every one after it
   DeleteAll,  ///< delete this copy and every one after it
 };
+
+/// The row of the kept-copy window's answers.
+inline constexpr int kRestoreAnswerRow = 29;
+
+/// Draws the kept-copy window: `heading`, the file `path` with its end kept, and the first eight of `details`.
+void DrawRestoreWindowText(TextScreen& screen, std::string_view heading, std::string_view path,
+                           std::span<const std::string> details);
 
 /// Shows `copy` (number `number` of `count`) over the list and waits for an answer: Left and Right
 /// move the highlight, Enter takes it, a click takes an answer, r, v, k, d, a and o name one, Escape

@@ -44,12 +44,7 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
   session.noCrashCopyTold = true;
   TextScreen& screen = console.screen;
   const TextScreen saved = screen;
-  struct Line {
-    int row;
-    int colour;
-    std::string text;
-  };
-  const Line lines[] = {
+  const MessageRow lines[] = {
       {.row = 22, .colour = colours::MessageText, .text = "No crash copy holds the unsaved changes of"},
       {.row = 24, .colour = colours::MessageFileName,
        .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
@@ -60,12 +55,7 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
       {.row = 27, .colour = colours::MessageText, .text = "saving keeps them. Each change tries the journal again."},
       {.row = kMessageClosingRow, .colour = colours::MessageText, .text = "Press any key."},
   };
-  DrawWindow(screen, window_specs::MessageWindow);
-  for (const Line& line : lines) {
-    screen.SetForeground(line.colour);
-    screen.SetCursor(line.row, kMessageTextColumn);
-    screen.Print(line.text);
-  }
+  DrawMessageRows(screen, lines);
   WaitForAnyKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow));
   RestoreScreen(screen, saved);
 }

@@ -36,13 +36,17 @@ std::string CountedText(std::size_t count, std::string_view one, std::string_vie
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+void DrawMessageRows(TextScreen& screen, std::span<const MessageRow> rows) {
+  DrawWindow(screen, window_specs::MessageWindow);
+  for (const MessageRow& line : rows) {
+    screen.SetForeground(line.colour);
+    screen.SetCursor(line.row, kMessageTextColumn);
+    screen.Print(line.text);
+  }
+}
+
 void DrawMessage(TextScreen& screen, const MessageLines& message) {
-  struct Line {
-    int row;
-    int colour;
-    std::string text;
-  };
-  std::vector<Line> lines = {
+  std::vector<MessageRow> lines = {
       {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
       // A long path keeps its end, where the file's own name is.
       {.row = 24, .colour = colours::MessageFileName,
@@ -55,12 +59,7 @@ void DrawMessage(TextScreen& screen, const MessageLines& message) {
   for (const std::string& part : WrappedMessage(ScreenTextOf(EscapedText(message.detail)), 2)) {
     lines.push_back({.row = row++, .colour = colours::MessageText, .text = FitKeepingStart(part, kMessageWidth)});
   }
-  DrawWindow(screen, window_specs::MessageWindow);
-  for (const auto& line : lines) {
-    screen.SetForeground(line.colour);
-    screen.SetCursor(line.row, kMessageTextColumn);
-    screen.Print(line.text);
-  }
+  DrawMessageRows(screen, lines);
 }
 
 void ShowMessage(Console& console, const MessageLines& message) {

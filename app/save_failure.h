@@ -4,6 +4,7 @@
 // the question after another program changed the file is asked in one too.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ inline constexpr int kMessageWidth = 60;
 
 /// `count` and the words for that many: "1 unit differs", "3 units differ".
 [[nodiscard]] std::string CountedText(std::size_t count, std::string_view one, std::string_view many);
+
+/// One line of a message window: where it stands, in which colour.
+struct MessageRow {
+  int row;
+  int colour;
+  std::string text;
+};
+
+/// Draws a message window with `rows` in it, each at kMessageTextColumn.
+void DrawMessageRows(TextScreen& screen, std::span<const MessageRow> rows);
 
 /// Draws a message window with its lines over the list; the keys are the caller's.
 void DrawMessage(TextScreen& screen, const MessageLines& message);

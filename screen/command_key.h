@@ -78,6 +78,24 @@ struct OwnKey {
   Command command;
 };
 
+/// A lower-case letter that names a command on one screen.
+struct AnswerLetter {
+  char letter;
+  Command command;
+};
+
+/// The screen's own keys for `letters`, each typed in either case.
+template <std::size_t N>
+constexpr std::array<OwnKey, 2 * N> EitherCase(const AnswerLetter (&letters)[N]) {
+  std::array<OwnKey, 2 * N> keys{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto lower = static_cast<std::uint8_t>(letters[i].letter);
+    keys[2 * i] = {.key = Key::Ordinary(lower), .command = letters[i].command};
+    keys[2 * i + 1] = {.key = Key::Ordinary(static_cast<std::uint8_t>(lower - 'a' + 'A')), .command = letters[i].command};
+  }
+  return keys;
+}
+
 /// The command of a key (`own` keys first, whole), or nothing for pasted text and the digits 1 to 9,
 /// which are dropped unless they are among `own`.
 /// An extended key gives its scan code, as the character of that code: Up gives "H".
