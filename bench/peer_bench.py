@@ -53,8 +53,9 @@ def find_ttyperf(given):
     sys.exit("peer_bench: the ttyperf probe was not found (give --ttyperf PATH or set TTYPERF)")
 
 
-def measure(ttyperf, command, options):
-    result = subprocess.run([sys.executable, str(ttyperf), "--units", str(UNITS), *options, "--", *command],
+def measure(ttyperf, command, options, units=UNITS):
+    """The probe's figures for `command` on a file of `units`, run with the probe's `options`."""
+    result = subprocess.run([sys.executable, str(ttyperf), "--units", str(units), *options, "--", *command],
                             capture_output=True, text=True, timeout=300)
     for line in result.stdout.splitlines():
         if line.startswith("TTYPERF "):

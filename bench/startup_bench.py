@@ -12,7 +12,6 @@ cannot measure.
 """
 
 import argparse
-import json
 import re
 import shutil
 import statistics
@@ -21,7 +20,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from peer_bench import find_ttyperf
+from peer_bench import find_ttyperf, measure
 
 SIZES = (420, 32766)
 # A stat call of any kind as strace prints it, with or without the pid that -f puts first.
@@ -32,15 +31,10 @@ FIRST_KEY = re.compile(r"^(\d+\s+)?read\(0,")
 
 def startup_ms(ttyperf, units, options, command):
     """The probe's time from start to the first settled screen, in milliseconds."""
-    result = subprocess.run([sys.executable, str(ttyperf), "--units", str(units), "--esc-count", "0",
-                             "--idle", "0.1", *options, "--", *command],
-                            capture_output=True, text=True, timeout=300)
-    for line in result.stdout.splitlines():
-        if line.startswith("TTYPERF "):
-            figures = json.loads(line[len("TTYPERF "):])
-            if figures.get("startup_ms") is not None:
-                return figures["startup_ms"]
-    sys.exit(f"startup_bench: ttyperf gave no start-up time for {' '.join(command)}:\n{result.stdout}\n{result.stderr}")
+    figures = measure(ttyperf, command, ["--esc-count", "0", "--idle", "0.1", *options], units)
+    if figures.get("startup_ms") is None:
+        sys.exit(f"startup_bench: ttyperf gave no start-up time for {' '.join(command)}: {figures}")
+    return figures["startup_ms"]
 
 
 def stat_calls_before_first_key(ttyperf, kestedit, make_demo, units, folder):
