@@ -40,13 +40,6 @@ int ColumnOf(std::string_view text, std::size_t offset) {
   return column;
 }
 
-/// `c` in small letters: A to Z and the Latin-1 capitals, which hold every capital of
-/// code page 437 but the Greek ones.
-char32_t SmallLetter(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7')) return c + 0x20;
-  return c;
-}
-
 /// UTF-8 `text` in small letters; nullopt when it is not UTF-8.
 std::optional<std::u32string> Folded(std::string_view text) {
   std::u32string folded;
