@@ -86,10 +86,7 @@ std::string Suggestions(const UnitTable& table, std::u32string wanted) {
 std::u32string FoldCase(std::string_view text) {
   std::u32string folded;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = NextUtf8Character(text, i).value_or(U'\uFFFD');
-    // ASCII and the Latin-1 capitals, which hold every capital of code page 437 but Greek.
-    if ((c >= U'A' && c <= U'Z') || (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7')) c += 0x20;
-    folded += c;
+    folded += SmallLetter(NextUtf8Character(text, i).value_or(U'\uFFFD'));
   }
   return folded;
 }

@@ -172,7 +172,7 @@ bool KindOfName(const std::string& name, KeptCopy::Kind& kind) {
     kind = KeptCopy::Kind::Journal;
     return true;
   }
-  if (rest.ends_with(".unsaved")) {
+  if (rest.ends_with(kRescueSuffix)) {
     kind = KeptCopy::Kind::Rescue;
     return true;
   }

@@ -22,8 +22,6 @@ constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kLongestPath = 4095;
 /// The digits of a short name.
 constexpr std::size_t kShortNameDigits = 16;
-/// The ending of a rescue copy's name, and the longest numbered form of it.
-constexpr std::string_view kRescueSuffix = ".unsaved";
 /// What a short copy name's record of the file's path adds to the copy's name.
 constexpr std::string_view kRecordSuffix = ".path";
 

@@ -86,6 +86,8 @@ struct RescueFolder {
   std::uint32_t widest = 0666;
 };
 
+/// The ending of a rescue copy's name: `FILE.unsaved`, a number maybe after it.
+inline constexpr std::string_view kRescueSuffix = ".unsaved";
 /// The ending of a rescue copy's provenance beside it: `FILE.unsaved.origin`.
 inline constexpr std::string_view kOriginSuffix = ".origin";
 

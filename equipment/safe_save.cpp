@@ -175,11 +175,6 @@ struct CopyCheck {
   std::string old;  ///< the records before the save
 };
 
-/// Why a copy that is ours in form still cannot be trusted; empty when it can.
-std::string Distrust(FileSystem& files, const std::string& name, const FileStatus& copy, const FileStatus* file) {
-  return CopyDistrust(files, name, copy, file);
-}
-
 /// Examines the copy at `name` against the file open as `file` (`status`, or
 /// nullptr when the file is gone); `copy` keeps it open and locked as `lock` says:
 /// readers share the copy, and only a save writing it or a repair holds it alone.
@@ -200,7 +195,7 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
   if (const int error = files.StatusOf(copy.handle, opened); error != 0) {
     return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
   }
-  if (std::string why = Distrust(files, name, opened, status); !why.empty()) {
+  if (std::string why = CopyDistrust(files, name, opened, status); !why.empty()) {
     return {.verdict = Verdict::Foreign, .why = why};
   }
   // Not waited for: whoever holds it alone is writing it, or putting the file back from it.

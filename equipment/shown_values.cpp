@@ -13,32 +13,10 @@ std::string Quoted(std::string_view text) { return '"' + std::string(text) + '"'
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// Digits, with thousands grouped by commas when `grouped` allows them; a "%" in front
-/// (how the form marks a number too wide for its picture) is taken as well.
+/// ReadGroupedWhole, with a "%" in front (how the form marks a number too wide for its picture) taken as well.
 std::optional<std::int64_t> ReadShownDigits(std::string_view text, bool grouped) {
   if (text.starts_with('%')) text.remove_prefix(1);
-  bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  std::string digits;
-  std::size_t sinceComma = 0;
-  bool sawComma = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ',' && grouped && i > 0 && (sawComma ? sinceComma == 3 : sinceComma <= 3)) {
-      sawComma = true;
-      sinceComma = 0;
-      continue;
-    }
-    if (c < '0' || c > '9') return std::nullopt;
-    digits += c;
-    ++sinceComma;
-  }
-  if (digits.empty() || (sawComma && sinceComma != 3)) return std::nullopt;
-  // Long runs of digits are out of range anyway; keep them from overflowing.
-  if (digits.size() > 12) return negative ? -1 : std::int64_t{1} << 40;
-  std::int64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return negative ? -value : value;
+  return ReadGroupedWhole(text, grouped);
 }
 
 std::string ReadNumber(const UnitField& field, std::string_view text, UnitStats& stats) {
@@ -134,6 +112,30 @@ std::string ShownText(const UnitField& field, const UnitStats& stats) {
              FormatPicture(field.picture, ReadSlot(stats, field.second.slot));
   }
   return {};
+}
+
+std::optional<std::int64_t> ReadGroupedWhole(std::string_view text, bool grouped) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  std::string digits;
+  std::size_t group = 0;
+  bool comma = false;
+  for (char c : text) {
+    if (c == ',' && grouped && group > 0 && (comma ? group == 3 : group <= 3)) {
+      comma = true;
+      group = 0;
+      continue;
+    }
+    if (!IsDigit(c)) return std::nullopt;
+    digits += c;
+    ++group;
+  }
+  if (digits.empty() || (comma && group != 3)) return std::nullopt;
+  // Every range ends far below this; kept from overflowing.
+  if (digits.size() > 12) return negative ? -(std::int64_t{1} << 40) : std::int64_t{1} << 40;
+  std::int64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return negative ? -value : value;
 }
 
 std::string_view WithoutZeroFraction(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ namespace kest {
 
 /// The value exactly as the form prints it, padding and picture included.
 [[nodiscard]] std::string ShownText(const UnitField& field, const UnitStats& stats);
+
+/// A whole number written in digits, "-" in front for a negative one and, when `grouped`, thousands
+/// split by commas as the form prints them; nullopt for any other text.
+[[nodiscard]] std::optional<std::int64_t> ReadGroupedWhole(std::string_view text, bool grouped);
 
 /// `text` without a fraction of zeros ("23.00" is 23, as spreadsheets and data tools write whole
 /// numbers); other texts as they are.

@@ -1,7 +1,6 @@
 #include "equipment/unit_query.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "equipment/shown_values.h"
@@ -39,13 +38,6 @@ int ColumnOf(std::string_view text, std::size_t offset) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
   }
   return column;
-}
-
-/// `c` in small letters: A to Z and the Latin-1 capitals, which hold every capital of
-/// code page 437 but the Greek ones.
-char32_t SmallLetter(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7')) return c + 0x20;
-  return c;
 }
 
 /// UTF-8 `text` in small letters; nullopt when it is not UTF-8.
@@ -93,32 +85,6 @@ bool HoldsDigits(const FieldName& field, ValueTerms terms) {
          !ComparesText(field, terms);
 }
 
-/// A whole number; with `grouped`, thousands may be split by commas as the form prints them.
-std::optional<std::int64_t> ReadWhole(std::string_view text, bool grouped) {
-  text = WithoutZeroFraction(text);
-  const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  std::string digits;
-  std::size_t group = 0;
-  bool comma = false;
-  for (char c : text) {
-    if (c == ',' && grouped && group > 0 && (comma ? group == 3 : group <= 3)) {
-      comma = true;
-      group = 0;
-      continue;
-    }
-    if (c < '0' || c > '9') return std::nullopt;
-    digits += c;
-    ++group;
-  }
-  if (digits.empty() || (comma && group != 3)) return std::nullopt;
-  // Every range ends far below this; kept from overflowing.
-  if (digits.size() > 12) return negative ? -(std::int64_t{1} << 40) : std::int64_t{1} << 40;
-  std::int64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return negative ? -value : value;
-}
-
 /// A value as read, or what is wrong with it.
 struct ValueRead {
   QueryValue value;
@@ -126,7 +92,7 @@ struct ValueRead {
 };
 
 ValueRead ReadNumberIn(std::string_view text, std::int64_t maximum, bool grouped) {
-  const std::optional<std::int64_t> number = ReadWhole(text, grouped);
+  const std::optional<std::int64_t> number = ReadGroupedWhole(WithoutZeroFraction(text), grouped);
   if (!number) return {.problem = Quoted(text) + " is not a whole number"};
   if (*number < 0 || *number > maximum) {
     return {.problem = std::string(text) + " is out of range 0 to " + std::to_string(maximum)};

@@ -19,6 +19,12 @@ void AppendUtf8(std::string& text, char32_t character);
 /// sequence (overlong forms and surrogates included) gives nothing and moves
 /// past its first byte only.
 std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& position);
+/// `c` in small letters: A to Z and the Latin-1 capitals, which hold every capital of
+/// code page 437 but the Greek ones; any other character as it is.
+constexpr char32_t SmallLetter(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7')) return c + 0x20;
+  return c;
+}
 /// A code page 437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 
