@@ -6,6 +6,7 @@
 #include "eqptool/unit_csv.h"
 #include "equipment/unit_query.h"
 #include "text/cp437.h"
+#include "text/edit_distance.h"
 
 namespace kest {
 namespace {
@@ -34,22 +35,6 @@ std::u32string NameKey(std::string_view name) {
   return key;
 }
 
-/// How many characters to insert, delete or replace to turn `a` into `b`.
-std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 /// "; did you mean ..." with the three names closest to `wanted` (fewer in a smaller file), the
 /// first of equals first. Bounded however long `wanted` is: it is cut to the longest name, whose
 /// distance from the rest of it the cut leaves out alike for every name, and a name whose length
@@ -67,7 +52,7 @@ std::string Suggestions(const UnitTable& table, std::u32string wanted) {
     const std::u32string& key = keys[static_cast<std::size_t>(unit - 1)];
     const std::size_t lengthApart = key.size() > wanted.size() ? key.size() - wanted.size() : wanted.size() - key.size();
     if (near.size() == 3 && lengthApart >= near.back().first) continue;
-    const std::size_t distance = EditDistance(wanted, key);
+    const std::size_t distance = EditDistance<char32_t>(wanted, key);
     if (near.size() == 3 && distance >= near.back().first) continue;
     const auto after = std::upper_bound(near.begin(), near.end(), distance,
                                         [](std::size_t d, const auto& entry) { return d < entry.first; });

@@ -5,26 +5,10 @@
 
 #include "equipment/shown_values.h"
 #include "text/ascii_case.h"
+#include "text/edit_distance.h"
 
 namespace kest {
 namespace {
-
-/// How many characters to insert, delete or replace, or neighbours to swap, to turn `a` into `b`.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  const std::size_t width = b.size() + 1;
-  std::vector<std::size_t> d((a.size() + 1) * width);
-  const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
-  for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      // Two letters typed the wrong way round are one slip, not two.
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
-    }
-  }
-  return at(a.size(), b.size());
-}
 
 /// One name that can be suggested, as a key, and the candidate it stands for.
 struct Key {
@@ -42,7 +26,7 @@ std::vector<std::size_t> NearestOwners(std::string_view written, const std::vect
   if (wanted.size() > longest + 1) wanted.resize(longest + 1);
   std::vector<std::pair<std::size_t, std::size_t>> near;  // distance, owner
   for (const Key& key : keys) {
-    const std::size_t distance = EditDistance(wanted, key.key);
+    const std::size_t distance = EditDistance<char>(wanted, key.key);
     // A slip in every third letter at the most: beyond that a suggestion is a guess.
     if (distance * 3 > std::max<std::size_t>(key.key.size(), 3)) continue;
     const auto same = std::find_if(near.begin(), near.end(), [&](const auto& n) { return n.second == key.owner; });
