@@ -338,7 +338,7 @@ std::string CutShortSave() {
   faulty.crashOnBudget = true;
   UnitTable table = CreateUnitTable(31);
   LoadedFile loaded;
-  LoadUnits(disk, table, "UNITS.EQP", loaded);
+  EXPECT_EQ(LoadUnits(disk, table, "UNITS.EQP", loaded).failure, "");
   for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), "it throws"), SimulatedCrash);
   EXPECT_NE(ReadFileBytes("UNITS.EQP"), bytes);

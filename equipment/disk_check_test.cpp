@@ -33,7 +33,7 @@ void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes)
 void CutShortSave(MemoryFileSystem& disk) {
   UnitTable table = CreateUnitTable(41);
   LoadedFile loaded;
-  LoadUnits(disk, table, kFile, loaded);
+  ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
   UnitAt(table, 1).Stats.SoftAttack = 1;
   UnitAt(table, 40).Name = "Torn";
   FaultyFileSystem dying(disk);
@@ -97,7 +97,7 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
     disk.Put(kFile, bytes);
     UnitTable table = CreateUnitTable(41);
     LoadedFile loaded;
-    LoadUnits(disk, table, kFile, loaded);
+    ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
     c.change(disk, bytes);
     const DiskCheck check = CheckDisk(disk, kFile, loaded, {});
     EXPECT_EQ(check.change, c.expected) << c.what;

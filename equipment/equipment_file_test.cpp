@@ -71,7 +71,7 @@ TEST_F(EquipmentFileTest, LoadingOverATableOfOtherUnitsLeavesNothingOfThem) {
     unit.Name = "a name longer than the field";
   }
   LoadedFile loaded;
-  LoadUnits(disk_, table, path, loaded);
+  ASSERT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
   EXPECT_EQ(table.Units, Load(path).Units);
   EXPECT_EQ(RecordBytes(table), bytes.substr(RecordOffset(1), 6 * kRecordSize));
   EXPECT_EQ(loaded.head, bytes.substr(0, RecordOffset(1)));
