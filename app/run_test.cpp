@@ -494,6 +494,8 @@ TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
     EXPECT_TRUE(note.starts_with(c.note)) << c.what << ": " << note;
     EXPECT_NE(note.find(c.journalled && !c.lastWriteFails ? noCopy : SystemReason(EACCES)), std::string::npos)
         << c.what << ": " << note;
+    EXPECT_EQ(note.find(SystemReason(EACCES)), note.rfind(SystemReason(EACCES))) << c.what << ": said once: " << note;
+    EXPECT_EQ(note.find(noCopy), note.rfind(noCopy)) << c.what << ": said once: " << note;
     EXPECT_EQ(disk.memory.Has(journal), c.journalled) << c.what;
   }
 }

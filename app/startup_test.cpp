@@ -284,6 +284,21 @@ TEST_F(InTempFolder, RefusalsPrintOneMessageAndTouchNothing) {
   }
 }
 
+TEST(StartUpLoading, AFileCutShortAfterItsCheckIsRefusedWithTheFileNamed) {
+  auto memory = std::make_shared<MemoryFileSystem>();
+  const std::string bytes = MakeEquipmentFile({.unitCount = 420});
+  memory->Put("UNITS.EQP", bytes.substr(0, 10002));
+  memory->SetApparentSize("UNITS.EQP", static_cast<std::int64_t>(bytes.size()));  // as its length was looked at
+  Session session;
+  session.files = memory;
+  std::ostringstream out, err;
+  const StartupOutcome outcome = StartUp(std::vector<std::string>{"units"}, session, out, err);
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kestedit: UNITS.EQP: file ended after 10002 bytes while reading its units\n");
+}
+
 TEST_F(InTempFolder, DirectoryIsRefusedWithTheSystemsReason) {
   fs::create_directory("DIR.EQP");
   Session session;
