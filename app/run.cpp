@@ -160,10 +160,11 @@ std::string KeepUnsavedChanges(Session& session) {
     return "; unsaved changes were lost: " + why;
   }
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
-  if (rescue.folderError != 0) {
+  if (!rescue.folderSynced.Ok()) {
     // A copy whose name may not outlast a power cut leaves the journal in place: it holds the same work.
     const std::string journal = JournalHoldingChanges(session);
-    note += " (its folder could not be synced, so a power cut may lose it: " + SystemReason(rescue.folderError) +
+    note += " (its folder could not be synced, so a power cut may lose it: " +
+            WhatFailed(rescue.folderSynced, rescue.path) +
             (journal.empty() ? ")" : "; the journal " + EscapedText(journal) + " holds them too)");
   } else {
     RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once

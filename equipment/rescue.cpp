@@ -440,8 +440,9 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
     PlacedCopy placed;
     lastError = PlaceCopy(files, place, loaded.status, writeBody, writeOrigin, placed);
     if (lastError == 0) {
-      result = {.path = place.names[placed.index], .folderError = placed.folderError,
+      result = {.path = place.names[placed.index],
                 .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
+      if (placed.folderError != 0) result.folderSynced = FileFailure(result.path, SystemReason(placed.folderError));
       break;
     }
   }

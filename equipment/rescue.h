@@ -145,7 +145,7 @@ inline constexpr std::string_view kOriginSuffix = ".origin";
 struct RescueResult {
   FileResult written;               ///< Ok when a copy was written, else why none could be ("FILE: no rescue copy ...")
   std::string path;                 ///< the copy, when written
-  int folderError = 0;              ///< why the copy's folder could not be synced: its name may not outlast a power cut
+  FileResult folderSynced;          ///< Ok when the copy's folder was synced; else its name may not outlast a power cut
   std::int64_t trailingLeftOut = 0; ///< bytes after the last record that the copy lacks
 };
 

@@ -78,7 +78,7 @@ TEST(Rescue, ACopyWhoseFolderCannotBeSyncedIsWrittenAndSaysWhy) {
     const RescueResult rescue = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces);
     ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
     EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued);
-    EXPECT_EQ(rescue.folderError, syncs ? 0 : ENOSPC);
+    EXPECT_EQ(rescue.folderSynced.failure, syncs ? "" : rescue.path + ": " + SystemReason(ENOSPC));
   }
 }
 
