@@ -39,7 +39,7 @@ class WindowsFileSystemTest : public testing::Test {
     EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
     UnitTable table = CreateUnitTable(check.recordCount);
     LoadedFile loaded;
-    ASSERT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
+    EXPECT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
     UnitAt(table, 2).Stats.SoftAttack = 99;
     return table;
   }
