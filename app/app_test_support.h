@@ -39,7 +39,7 @@ inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
   files->PutFolder(".", 0700, files->user);  // the folder the name is relative to, private as a home is
   files->Put(kNamedUnitsFile, MakeEquipmentFile({.unitCount = n}).substr(0, RecordOffset(1)) +
                                   RecordBytes(session.units));
-  session.loaded = ReadLoadedFile(*files, kNamedUnitsFile, n + 1);
+  EXPECT_EQ(ReadLoadedFile(*files, kNamedUnitsFile, n + 1, session.loaded).failure, "");
   return session;
 }
 
@@ -49,7 +49,7 @@ inline constexpr const char* kNamedUnitsFile = "UNITS.EQP";
   session.units = WrittenAndLoaded(fileName, MakeEquipmentFile({.unitCount = n}));
   session.EquipmentFileName = fileName;
   // What a save compares the file with, as start-up remembers it.
-  LoadUnits(*session.files, session.units, fileName, session.loaded);
+  EXPECT_EQ(LoadUnits(*session.files, session.units, fileName, session.loaded).failure, "");
   return session;
 }
 

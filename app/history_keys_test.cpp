@@ -163,7 +163,7 @@ Session LoadedInMemory() {
   session.files = disk;
   session.EquipmentFileName = "UNITS.EQP";
   session.units = CreateUnitTable(31);
-  LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded);
+  EXPECT_EQ(LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded).failure, "");
   return session;
 }
 

@@ -261,7 +261,7 @@ TEST_F(LeavePrompts, AFailedSaveOffersToWriteTheChangesToANewCopy) {
 TEST_F(LeavePrompts, ACopyWithoutTheBytesAfterTheLastRecordSaysSo) {
   const std::string withTrailer = MakeEquipmentFile({.unitCount = 420, .trailingBytes = "TRAILER"});
   session_.units = WrittenAndLoaded(fileName_, withTrailer);
-  LoadUnits(*session_.files, session_.units, fileName_, session_.loaded);
+  ASSERT_EQ(LoadUnits(*session_.files, session_.units, fileName_, session_.loaded).failure, "");
   Change();
   WriteFileBytes(fileName_, withTrailer + "MORE");  // in place: the same inode, four bytes longer
   DiskFileSystem disk;

@@ -10,7 +10,6 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "console/terminal_backend.h"
-#include "equipment/equipment_file.h"
 #include "equipment/rescue.h"
 #include "app/save_session.h"
 #include "text/escaped_text.h"
@@ -58,12 +57,8 @@ int RunOnTerminal(TerminalBackend& terminal, TextScreen& screen, Session& sessio
     PrintClosingMessages(session);
     std::cerr << EndedEarlyNote(closed.Signal(), unsaved) << '\n';
     return EndedEarlyStatus(closed.Signal());
-  } catch (const FileError& error) {
-    terminal.Close();
-    PrintClosingMessages(session);
-    std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
-    return 1;
   } catch (const std::exception& error) {
+    // Only what no code foresees comes here (memory run out): every file failure is a result on its way up.
     terminal.Close();
     PrintClosingMessages(session);
     std::cerr << "kestedit: " << EscapedText(session.EquipmentFileName + ": " + error.what()) << '\n';

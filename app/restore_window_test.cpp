@@ -38,7 +38,7 @@ class RestoreWindowTest : public testing::Test {
     session_.EquipmentFileName = kFile;
     session_.rescuePlaces = kPlaces;
     session_.units = CreateUnitTable(31);
-    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    ASSERT_EQ(LoadUnits(*disk_, session_.units, kFile, session_.loaded).failure, "");
   }
 
   /// Writes a rescue copy of the units as loaded with `edit` made, as a run that ended early leaves it.
@@ -46,7 +46,7 @@ class RestoreWindowTest : public testing::Test {
     UnitTable units = loaded_;
     edit(units);
     const RescueResult rescue = WriteRescue(*disk_, units, session_.loaded, kFile, kPlaces);
-    EXPECT_TRUE(rescue.written) << rescue.problem;
+    EXPECT_TRUE(rescue.written.Ok()) << rescue.written.failure;
     return rescue.path;
   }
   /// What start-up finds.

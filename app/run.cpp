@@ -151,19 +151,20 @@ std::string KeepUnsavedChanges(Session& session) {
   // The file itself is left as the user last saved it; the edits go to a new copy.
   const RescueResult rescue =
       WriteRescue(*session.files, session.units, session.loaded, session.EquipmentFileName, session.rescuePlaces);
-  if (!rescue.written) {
-    // The journal is kept then: it is what the next start offers.
+  if (!rescue.written.Ok()) {
+    // The journal is kept then: it is what the next start offers. The note follows the file's name.
+    const std::string why = EscapedText(WhatFailed(rescue.written, session.EquipmentFileName));
     if (const std::string journal = JournalHoldingChanges(session); !journal.empty()) {
-      return "; unsaved changes are in the journal " + EscapedText(journal) + " (no rescue copy could be written: " +
-             rescue.problem + ")";
+      return "; unsaved changes are in the journal " + EscapedText(journal) + " (" + why + ")";
     }
-    return "; unsaved changes were lost: " + rescue.problem;
+    return "; unsaved changes were lost: " + why;
   }
   std::string note = "; unsaved changes were written to " + EscapedText(rescue.path);
-  if (rescue.folderError != 0) {
+  if (!rescue.folderSynced.Ok()) {
     // A copy whose name may not outlast a power cut leaves the journal in place: it holds the same work.
     const std::string journal = JournalHoldingChanges(session);
-    note += " (its folder could not be synced, so a power cut may lose it: " + SystemReason(rescue.folderError) +
+    note += " (its folder could not be synced, so a power cut may lose it: " +
+            WhatFailed(rescue.folderSynced, rescue.path) +
             (journal.empty() ? ")" : "; the journal " + EscapedText(journal) + " holds them too)");
   } else {
     RemoveJournal(session.journal, *session.files);  // the copy holds the same work: offered once

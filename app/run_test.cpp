@@ -253,7 +253,7 @@ struct FullDisk {
     session.EquipmentFileName = kFile;
     session.rescuePlaces = {.stateHome = "/state", .home = "/home/ann", .temporary = "/tmp"};
     session.units = CreateUnitTable(6);
-    LoadUnits(memory, session.units, kFile, session.loaded);
+    EXPECT_EQ(LoadUnits(memory, session.units, kFile, session.loaded).failure, "");
   }
   /// Nothing can be created or written while `refused`, as on a full disk.
   void Refuse(bool refused) {
@@ -384,7 +384,7 @@ TEST(EndedEarly, ARefusedSaveLeftWithNoRoomForACopyKeepsTheJournalForTheNextStar
   disk.Refuse(false);
   UnitTable now = CreateUnitTable(6);
   LoadedFile loadedNow;
-  LoadUnits(disk.memory, now, FullDisk::kFile, loadedNow);
+  ASSERT_EQ(LoadUnits(disk.memory, now, FullDisk::kFile, loadedNow).failure, "");
   const std::vector<KeptCopy> copies =
       KeptCopiesOf(disk.memory, FullDisk::kFile, now, loadedNow, disk.session.rescuePlaces);
   ASSERT_EQ(copies.size(), 1u);
@@ -494,6 +494,8 @@ TEST(EndedEarly, WithNoRescueCopyTheJournalThatHoldsTheChangesIsNamedAndKept) {
     EXPECT_TRUE(note.starts_with(c.note)) << c.what << ": " << note;
     EXPECT_NE(note.find(c.journalled && !c.lastWriteFails ? noCopy : SystemReason(EACCES)), std::string::npos)
         << c.what << ": " << note;
+    EXPECT_EQ(note.find(SystemReason(EACCES)), note.rfind(SystemReason(EACCES))) << c.what << ": said once: " << note;
+    EXPECT_EQ(note.find(noCopy), note.rfind(noCopy)) << c.what << ": said once: " << note;
     EXPECT_EQ(disk.memory.Has(journal), c.journalled) << c.what;
   }
 }

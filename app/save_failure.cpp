@@ -88,7 +88,7 @@ void ShowSaveFailure(Console& console, Session& session, std::string_view failur
   const RescueResult copy =
       WriteRescue(*session.files, session.units, session.loaded, fileName, session.rescuePlaces);
   // A copy whose name may not outlast a power cut is not counted as holding the changes at the end.
-  if (copy.written && copy.folderError == 0) session.copiesWritten.push_back(copy.path);
+  if (copy.written.Ok() && copy.folderSynced.Ok()) session.copiesWritten.push_back(copy.path);
   // A copy that lacks the file's bytes after the last record must say so: they are not in it.
   std::string detail =
       copy.trailingLeftOut > 0
@@ -96,17 +96,17 @@ void ShowSaveFailure(Console& console, Session& session, std::string_view failur
                 " bytes after the last record: the file has changed since."
           : "The file was left as it was; the copy is offered when the file is next opened.";
   // The window has two lines for it: the cause goes last, where a long one keeps it.
-  if (copy.folderError != 0) {
+  if (!copy.folderSynced.Ok()) {
     detail = "The file is as it was. A power cut may lose the copy: its folder could not be synced (" +
-             SystemReason(copy.folderError) + ").";
+             WhatFailed(copy.folderSynced, copy.path) + ").";
   }
-  ShowMessage(console, copy.written ? MessageLines{.heading = "Your changes were written to a new copy",
+  ShowMessage(console, copy.written.Ok() ? MessageLines{.heading = "Your changes were written to a new copy",
                                                    .fileName = copy.path,
                                                    .detail = detail,
                                                    .closing = "Press any key."}
                                     : MessageLines{.heading = "Could not write a copy either",
                                                    .fileName = fileName,
-                                                   .detail = copy.problem,
+                                                   .detail = WhatFailed(copy.written, fileName),
                                                    .closing = "Your changes are kept. Press any key."});
 }
 

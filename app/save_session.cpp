@@ -25,7 +25,10 @@ void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile
   FileSystem& files = *session.files;
   const SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
   for (const std::string& note : outcome.notes) session.closingMessages.push_back("kestedit: " + note);
-  session.loaded = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units));
+  if (const FileResult read = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units), session.loaded);
+      !read.Ok()) {
+    throw FileError(read.failure);
+  }
   MarkSaved(session.history);
 }
 
@@ -35,7 +38,11 @@ void CreateAgain(Console& console, Session& session) {
   const std::string bytes = session.loaded.head + RecordBytes(session.units);
   IgnoreResult(CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777),
                "the file is read again below");
-  session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units));
+  if (const FileResult read =
+          ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units), session.loaded);
+      !read.Ok()) {
+    throw FileError(read.failure);
+  }
   MarkSaved(session.history);
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",

@@ -27,7 +27,7 @@ class SaveSessionTest : public testing::Test {
     session_.files = disk_;
     session_.EquipmentFileName = kFile;
     session_.units = CreateUnitTable(31);
-    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    ASSERT_EQ(LoadUnits(*disk_, session_.units, kFile, session_.loaded).failure, "");
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     MakeUnsaved(session_.history, session_.units);
     DrawWindow(screen_, window_specs::ListBackground);
@@ -248,7 +248,7 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
   const std::string rollback = RollbackName(kFile);
   for (const Case& c : cases) {
     disk_->Put(kFile, original_, 0604);
-    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    ASSERT_EQ(LoadUnits(*disk_, session_.units, kFile, session_.loaded).failure, "");
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     UnitAt(session_.units, 20).Name = "Renamed";
     MakeUnsaved(session_.history, session_.units);
@@ -318,7 +318,7 @@ TEST_F(SaveSessionTest, ADeletedFileIsCreatedAgainAndOtherFilesAreNeverWritten) 
   for (const Case& c : cases) {
     SaveSessionTest::TearDown();
     disk_->Put(kFile, original_, 0604);
-    LoadUnits(*disk_, session_.units, kFile, session_.loaded);
+    ASSERT_EQ(LoadUnits(*disk_, session_.units, kFile, session_.loaded).failure, "");
     UnitAt(session_.units, 2).Stats.SoftAttack = 99;
     MakeUnsaved(session_.history, session_.units);
     session_.saveRefused = false;

@@ -65,7 +65,7 @@ Session ChangedOnDisk() {
   Session session;
   session.files = disk;
   session.units = CreateUnitTable(421);
-  LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded);
+  EXPECT_EQ(LoadUnits(*disk, session.units, "UNITS.EQP", session.loaded).failure, "");
   int handle = -1;
   EXPECT_EQ(disk->Open("UNITS.EQP", OpenMode::ReadWrite, 0, handle), 0);
   EXPECT_EQ(disk->WriteAt(handle, "\xEE", 1, RecordOffset(7) + 22), 0);

@@ -178,10 +178,9 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
   }
   session.EquipmentFileName = resolved.name;
   session.units = CreateUnitTable(check.recordCount);
-  try {
-    LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
-  } catch (const FileError& error) {
-    err << "kestedit: " << EscapedText(error.what()) << '\n';
+  if (const FileResult load = LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
+      !load.Ok()) {
+    err << "kestedit: " << EscapedText(load.failure) << '\n';
     return {.run = false, .exitStatus = 1};
   }
   session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);

@@ -284,6 +284,21 @@ TEST_F(InTempFolder, RefusalsPrintOneMessageAndTouchNothing) {
   }
 }
 
+TEST(StartUpLoading, AFileCutShortAfterItsCheckIsRefusedWithTheFileNamed) {
+  auto memory = std::make_shared<MemoryFileSystem>();
+  const std::string bytes = MakeEquipmentFile({.unitCount = 420});
+  memory->Put("UNITS.EQP", bytes.substr(0, 10002));
+  memory->SetApparentSize("UNITS.EQP", static_cast<std::int64_t>(bytes.size()));  // as its length was looked at
+  Session session;
+  session.files = memory;
+  std::ostringstream out, err;
+  const StartupOutcome outcome = StartUp(std::vector<std::string>{"units"}, session, out, err);
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kestedit: UNITS.EQP: file ended after 10002 bytes while reading its units\n");
+}
+
 TEST_F(InTempFolder, DirectoryIsRefusedWithTheSystemsReason) {
   fs::create_directory("DIR.EQP");
   Session session;
@@ -338,7 +353,7 @@ std::string CutShortSave() {
   faulty.crashOnBudget = true;
   UnitTable table = CreateUnitTable(31);
   LoadedFile loaded;
-  LoadUnits(disk, table, "UNITS.EQP", loaded);
+  EXPECT_EQ(LoadUnits(disk, table, "UNITS.EQP", loaded).failure, "");
   for (int unit = 1; unit <= 30; ++unit) UnitAt(table, unit).Stats.Range = 0;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, table, "UNITS.EQP", nullptr), "it throws"), SimulatedCrash);
   EXPECT_NE(ReadFileBytes("UNITS.EQP"), bytes);

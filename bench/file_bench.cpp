@@ -26,7 +26,7 @@ void BM_LoadUnits(benchmark::State& state) {
     const kest::FileCheck check = kest::CheckEquipmentFile(disk, path);
     kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
     kest::LoadedFile loaded;
-    kest::LoadUnits(disk, table, path, loaded);
+    if (!kest::LoadUnits(disk, table, path, loaded).Ok()) state.SkipWithError("the file could not be loaded");
     benchmark::DoNotOptimize(table.Units.data());
   }
   state.SetComplexityN(units);
@@ -39,7 +39,7 @@ void BM_SaveUnits(benchmark::State& state) {
   kest::UnitTable table = kest::CreateUnitTable(units + 1);
   kest::DiskFileSystem disk;
   kest::LoadedFile loaded;
-  kest::LoadUnits(disk, table, path, loaded);
+  if (!kest::LoadUnits(disk, table, path, loaded).Ok()) state.SkipWithError("the file could not be loaded");
   for (auto _ : state) {
     // Includes the flush to disk.
     kest::IgnoreResult(kest::WriteUnitsInPlace(disk, table, path, nullptr), "a plain save has no notes");

@@ -32,7 +32,7 @@ struct JournalBench {
     path = std::string(folder != nullptr ? folder : "/tmp") + "/kest_journal_bench_" + std::to_string(::getpid()) +
            ".EQP";
     kest::WriteFileBytes(path, kest::MakeEquipmentFile({.unitCount = 420}));
-    kest::LoadUnits(disk, table, path, loaded);
+    if (!kest::LoadUnits(disk, table, path, loaded).Ok()) std::abort();  // a file just written loads
   }
   ~JournalBench() {
     kest::RemoveJournal(journal, disk);

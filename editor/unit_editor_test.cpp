@@ -304,7 +304,7 @@ TEST(UnitEditor, CopiesWrittenWhileAFieldIsEditedHoldOnlyWhatWasKept) {
     files.refusedPrefix = "/";  // the first sync finds no room for a journal
     EditorRun run;
     LoadedFile loaded;
-    LoadUnits(disk, run.table, kFile, loaded);
+    ASSERT_EQ(LoadUnits(disk, run.table, kFile, loaded).failure, "");
     run.fieldCursor = c.field;
     EditorRun kept = run;  // the same keys up to the last Enter, and no further
     kept.Keys(c.first).Keys(c.second);
@@ -327,7 +327,7 @@ TEST(UnitEditor, CopiesWrittenWhileAFieldIsEditedHoldOnlyWhatWasKept) {
     };
     EXPECT_FALSE(run.Run()) << c.what;
     EXPECT_TRUE(BuildRecord(UnitAt(run.table, 2)) == last) << c.what;
-    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << c.what << ": " << rescue.written.failure;
     EXPECT_EQ(disk.Bytes(rescue.path).substr(static_cast<std::size_t>(RecordOffset(2)), kRecordSize),
               std::string(last.begin(), last.end()))
         << c.what;

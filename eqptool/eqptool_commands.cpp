@@ -361,15 +361,13 @@ std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string&
     return std::nullopt;
   }
   UnitTable table = CreateUnitTable(check.recordCount);
-  try {
-    LoadedFile read;
-    LoadUnits(files, table, fileName, read);
-    UsePutBack(recovery, table, read);
-    if (loaded != nullptr) *loaded = std::move(read);
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
+  LoadedFile read;
+  if (const FileResult load = LoadUnits(files, table, fileName, read); !load.Ok()) {
+    ReportFailure(err, load.failure);
     return std::nullopt;
   }
+  UsePutBack(recovery, table, read);
+  if (loaded != nullptr) *loaded = std::move(read);
   return table;
 }
 

@@ -72,6 +72,21 @@ TEST_F(EqptoolTest, AFileTooShortForTheMarkerIsNamedInTheFileChecksWords) {
   }
 }
 
+TEST_F(EqptoolTest, AFileCutShortAfterItsCheckIsNamedWithWhereItEnded) {
+  MemoryFileSystem memory;
+  const std::string bytes = MakeEquipmentFile({.unitCount = 420});
+  memory.Put(kFile, bytes.substr(0, 10002));
+  memory.SetApparentSize(kFile, static_cast<std::int64_t>(bytes.size()));  // as its length was looked at
+  for (std::vector<std::string> args : {std::vector<std::string>{"export", kFile, "-o", "/games/units.csv"},
+                                        std::vector<std::string>{"diff", kFile, kFile}}) {
+    EXPECT_EQ(Run(memory, args), kExitError) << args[0];
+    EXPECT_EQ(err_.str(), std::string("eqptool: ") + kFile + ": file ended after 10002 bytes while reading its units\n")
+        << args[0];
+    EXPECT_EQ(out_.str(), "") << args[0];
+  }
+  EXPECT_EQ(memory.Names(), std::vector<std::string>{kFile});
+}
+
 TEST_F(EqptoolTest, AnOutputWhoseFolderCannotBeSyncedIsReportedAlthoughItIsInPlace) {
   const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});
   const std::vector<std::string> commands[] = {

@@ -30,7 +30,7 @@ struct KeptFiles {
 
   KeptFiles() {
     disk.Put(kFile, MakeEquipmentFile({.unitCount = 12, .seed = 8}));
-    LoadUnits(disk, table, kFile, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
   }
   /// The units as loaded with unit `unit`'s Cost set to `cost`.
   UnitTable Edited(int unit, int cost) const {
@@ -41,7 +41,7 @@ struct KeptFiles {
   /// A rescue copy of the units with unit `unit`'s Cost set to `cost` (a run that ended early).
   void Rescue(int unit, int cost) {
     const RescueResult rescue = WriteRescue(disk, Edited(unit, cost), loaded, kFile, RescuePlacesFromEnvironment());
-    ASSERT_TRUE(rescue.written) << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
     ASSERT_EQ(rescue.path, kRescue);
   }
   /// The journal of a run that set unit `unit`'s Cost to `cost` and was killed; with `running`
@@ -136,8 +136,8 @@ TEST_F(EqptoolTest, KeptListsAndRemovesTheCopiesOfUnsavedWork) {
         LoadedFile loaded;
         MemoryFileSystem other;
         other.Put(kFile, MakeEquipmentFile({.unitCount = 13, .seed = 8}));
-        LoadUnits(other, larger, kFile, loaded);
-        ASSERT_TRUE(WriteRescue(other, larger, loaded, kFile, RescuePlacesFromEnvironment()).written);
+        ASSERT_EQ(LoadUnits(other, larger, kFile, loaded).failure, "");
+        ASSERT_TRUE(WriteRescue(other, larger, loaded, kFile, RescuePlacesFromEnvironment()).written.Ok());
         f.disk.Put(kRescue, other.Bytes(kRescue), 0600);
         f.disk.Put(kRescue + ".origin", other.Bytes(kRescue + ".origin"), 0600);
         break;
@@ -203,7 +203,7 @@ TEST_F(EqptoolTest, KeptOrphansListsAndRemovesTheCopiesOfFilesThatAreGone) {
   KeptFiles f;
   // A file of two names keeps its journal in the state folder, where --orphans looks.
   ASSERT_EQ(f.disk.Link(kFile, "/games/LINKED.EQP"), 0);
-  LoadUnits(f.disk, f.table, kFile, f.loaded);
+  ASSERT_EQ(LoadUnits(f.disk, f.table, kFile, f.loaded).failure, "");
   const Journal journal = f.Journalled(4, 77, false, false);
   ASSERT_NE(journal.path, kJournal);
   ASSERT_EQ(f.disk.Remove(kFile), 0);

@@ -49,7 +49,8 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
     return unusable(DiskChange::Unusable, "another program changed it, and it is no longer an equipment file");
   }
   if (test.outcome == FileCheck::Outcome::Refused) {
-    return unusable(DiskChange::Unusable, "another program changed it: " + test.message.substr(fileName.size() + 2));
+    return unusable(DiskChange::Unusable,
+                    "another program changed it: " + WhatFailed({.failure = test.message}, fileName));
   }
   if (test.recordCount != recordCount) {
     return unusable(DiskChange::Unusable, "another program changed it, and it now holds " +
@@ -57,10 +58,8 @@ DiskCheck CheckDisk(FileSystem& files, const std::string& fileName, const Loaded
                                               std::to_string(recordCount - 1));
   }
   LoadedFile disk;
-  try {
-    disk = ReadLoadedFile(files, fileName, recordCount);
-  } catch (const FileError& error) {
-    return unusable(DiskChange::Unusable, std::string(error.what()).substr(fileName.size() + 2));
+  if (const FileResult read = ReadLoadedFile(files, fileName, recordCount, disk); !read.Ok()) {
+    return unusable(DiskChange::Unusable, WhatFailed(read, fileName));
   }
   IgnoreResult(UsePutBack(recovery, disk), "with nothing put back the records are compared as they are");
   for (std::size_t at = 0; at < disk.records.size(); at += kRecordSize) {

@@ -33,7 +33,7 @@ void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes)
 void CutShortSave(MemoryFileSystem& disk) {
   UnitTable table = CreateUnitTable(41);
   LoadedFile loaded;
-  LoadUnits(disk, table, kFile, loaded);
+  ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
   UnitAt(table, 1).Stats.SoftAttack = 1;
   UnitAt(table, 40).Name = "Torn";
   FaultyFileSystem dying(disk);
@@ -90,6 +90,15 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
        },
        DiskChange::Unusable, 0,
        "another program changed it: file is too short for its 41 records: expected at least 2052 bytes, found 500"},
+      {"cut short while it is read, after its length was looked at",
+       [](MemoryFileSystem& d, const std::string& b) {
+         int handle = -1;
+         EXPECT_EQ(d.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+         EXPECT_EQ(d.SetLength(handle, 500), 0);
+         EXPECT_EQ(d.Close(handle), 0);
+         d.SetApparentSize(kFile, static_cast<std::int64_t>(b.size()));
+       },
+       DiskChange::Unusable, 0, "file ended after 500 bytes while reading its units"},
   };
   for (const DiskCase& c : cases) {
     MemoryFileSystem disk;
@@ -97,7 +106,7 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
     disk.Put(kFile, bytes);
     UnitTable table = CreateUnitTable(41);
     LoadedFile loaded;
-    LoadUnits(disk, table, kFile, loaded);
+    ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
     c.change(disk, bytes);
     const DiskCheck check = CheckDisk(disk, kFile, loaded, {});
     EXPECT_EQ(check.change, c.expected) << c.what;

@@ -10,16 +10,14 @@ namespace kest {
 
 namespace {
 
-std::string Failure(const std::string& fileName, const std::string& what) { return fileName + ": " + what; }
-
 /// The start-up check's answer when a file cannot be used at all.
 FileCheck Refusal(const std::string& fileName, const std::string& reason) {
-  return {.outcome = FileCheck::Outcome::Refused, .message = Failure(fileName, reason)};
+  return {.outcome = FileCheck::Outcome::Refused, .message = FileFailure(fileName, reason).failure};
 }
 
 /// The start-up check's answer when no equipment file is there: none at all, or a file without the marker.
 FileCheck NoEquipmentFile(const std::string& fileName, const std::string& reason) {
-  return {.outcome = FileCheck::Outcome::NotAnEquipmentFile, .message = Failure(fileName, reason)};
+  return {.outcome = FileCheck::Outcome::NotAnEquipmentFile, .message = FileFailure(fileName, reason).failure};
 }
 
 }  // namespace
@@ -62,31 +60,32 @@ FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName) {
   return check;
 }
 
-LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount) {
+FileResult ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount, LoadedFile& loaded) {
   // Read-only, so that a file without write permission can still be browsed.
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {
-    throw FileError(Failure(fileName, SystemReason(error)));
+    return FileFailure(fileName, SystemReason(error));
   }
-  LoadedFile loaded;
-  if (const int error = files.StatusOf(file.handle, loaded.status); error != 0) {
-    throw FileError(Failure(fileName, SystemReason(error)));
+  LoadedFile read;
+  if (const int error = files.StatusOf(file.handle, read.status); error != 0) {
+    return FileFailure(fileName, SystemReason(error));
   }
   // One read of the count word and every record, into the string that keeps the records; the head is
   // then moved out of its front, so the file's bytes are neither copied whole nor held twice.
-  std::string& bytes = loaded.records;
+  std::string& bytes = read.records;
   bytes.resize(static_cast<std::size_t>(RecordOffset(std::max(recordCount, 1))));
   std::size_t got = 0;
   if (const int error = files.ReadAt(file.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
-    throw FileError(Failure(fileName, SystemReason(error)));
+    return FileFailure(fileName, SystemReason(error));
   }
   if (got < bytes.size()) {
-    throw FileError(Failure(fileName, "file ended after " + std::to_string(got) + " bytes while reading its units"));
+    return FileFailure(fileName, "file ended after " + std::to_string(got) + " bytes while reading its units");
   }
   const auto headSize = static_cast<std::size_t>(RecordOffset(1));
-  loaded.head.assign(bytes, 0, headSize);
+  read.head.assign(bytes, 0, headSize);
   bytes.erase(0, headSize);
-  return loaded;
+  loaded = std::move(read);
+  return {};
 }
 
 namespace {
@@ -107,10 +106,11 @@ UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount) {
   return table;
 }
 
-void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
-  loaded = ReadLoadedFile(files, fileName, RecordCount(table));
+FileResult LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded) {
+  FileResult read = ReadLoadedFile(files, fileName, RecordCount(table), loaded);
   // Into the table the caller made for the count: one table, not a second one built beside it.
-  SplitLoadedRecords(loaded, table.Units);
+  if (read.Ok()) SplitLoadedRecords(loaded, table.Units);
+  return read;
 }
 
 }  // namespace kest

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "equipment/file_system.h"
+#include "equipment/results.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -30,7 +31,7 @@ struct FileCheck {
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
 [[nodiscard]] FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
 
-/// A failure to open, read or write the equipment file; what() names the file and the reason.
+/// A failure of the in-place save, thrown to the save's caller; what() names the file and the reason.
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -49,15 +50,16 @@ struct LoadedFile {
   }
 };
 
-/// Reads the count word, record 0 and records 1 to `recordCount - 1` of
-/// `fileName` with what identifies the file. Throws FileError.
-[[nodiscard]] LoadedFile ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount);
+/// Reads the count word, record 0 and records 1 to `recordCount - 1` of `fileName` with what
+/// identifies the file into `loaded`, which a failure leaves as it was.
+[[nodiscard]] FileResult ReadLoadedFile(FileSystem& files, const std::string& fileName, int recordCount,
+                                        LoadedFile& loaded);
 
 /// The units as `loaded` holds them, split into a table of `recordCount` records.
 [[nodiscard]] UnitTable LoadedUnits(const LoadedFile& loaded, int recordCount);
 
 /// Reads records 1 to UnitCount of `fileName` into the table's units, remembering in `loaded`
-/// what was read. Throws FileError.
-void LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
+/// what was read; a failure leaves both as they were.
+[[nodiscard]] FileResult LoadUnits(FileSystem& files, UnitTable& table, const std::string& fileName, LoadedFile& loaded);
 
 }  // namespace kest

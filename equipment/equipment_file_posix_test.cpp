@@ -76,10 +76,10 @@ TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {
   DiskFileSystem disk;
   UnitTable table = CreateUnitTable(421);
   LoadedFile loaded;
-  LoadUnits(disk, table, path, loaded);
+  ASSERT_EQ(LoadUnits(disk, table, path, loaded).failure, "");
   UnitAt(table, 9).Stats.Range = 1;
   const RescueResult rescue = WriteRescue(disk, table, loaded, path, {.temporary = folder_.Path().string()});
-  ASSERT_TRUE(rescue.written) << rescue.problem;
+  ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
   EXPECT_EQ(rescue.trailingLeftOut, 0);
   struct stat copy {};
   ASSERT_EQ(::stat(rescue.path.c_str(), &copy), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
+#include "testing/memory_files.h"
 #include "tools/demo_file.h"
 #include "tools/demo_test_support.h"
 
@@ -71,12 +74,53 @@ TEST_F(EquipmentFileTest, LoadingOverATableOfOtherUnitsLeavesNothingOfThem) {
     unit.Name = "a name longer than the field";
   }
   LoadedFile loaded;
-  LoadUnits(disk_, table, path, loaded);
+  ASSERT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
   EXPECT_EQ(table.Units, Load(path).Units);
   EXPECT_EQ(RecordBytes(table), bytes.substr(RecordOffset(1), 6 * kRecordSize));
   EXPECT_EQ(loaded.head, bytes.substr(0, RecordOffset(1)));
   EXPECT_EQ(loaded.records, bytes.substr(RecordOffset(1), 6 * kRecordSize));
   EXPECT_EQ(loaded.TrailingBytes(), 4);
+}
+
+TEST(Loading, AFailureNamesTheFileAndLeavesTheUnitsAndWhatWasReadAsTheyWere) {
+  constexpr const char* kFile = "/games/UNITS.EQP";
+  const std::string bytes = MakeEquipmentFile({.unitCount = 5, .seed = 2});
+  struct Case {
+    const char* what;
+    const char* failing;  // the call of the file layer that fails, or none
+    int records;          // the records the units are read for: more than the file holds when it is cut
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"it cannot be opened", "Open", 6, SystemReason(EIO)},
+      {"it says nothing of itself", "StatusOf", 6, SystemReason(EIO)},
+      {"its records cannot be read", "ReadAt", 6, SystemReason(EIO)},
+      {"it was cut after the check", nullptr, 8, "file ended after 302 bytes while reading its units"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    FaultyFileSystem faulty(memory);
+    faulty.error = EIO;
+    if (c.failing != nullptr) {
+      // The call is found by a run that fails nothing, so the table names calls, not their order.
+      FaultyFileSystem counting(memory);
+      UnitTable table = CreateUnitTable(6);
+      LoadedFile loaded;
+      ASSERT_EQ(LoadUnits(counting, table, kFile, loaded).failure, "") << c.what;
+      faulty.failCall = static_cast<int>(std::find(counting.log.begin(), counting.log.end(), c.failing) -
+                                         counting.log.begin());
+    }
+    UnitTable table = CreateUnitTable(c.records);
+    UnitAt(table, 2).Stats.Cost = 77;
+    const UnitTable before = table;
+    LoadedFile loaded{.head = "before", .records = "earlier"};
+    const FileResult load = LoadUnits(faulty, table, kFile, loaded);
+    EXPECT_EQ(load.failure, std::string(kFile) + ": " + c.failure) << c.what;
+    EXPECT_EQ(table.Units, before.Units) << c.what;
+    EXPECT_EQ(loaded.head + loaded.records, "beforeearlier") << c.what;
+    EXPECT_EQ(memory.Bytes(kFile), bytes) << c.what << ": loading only reads";
+  }
 }
 
 TEST_F(EquipmentFileTest, SaveWritesChangesInPlaceOnly) {

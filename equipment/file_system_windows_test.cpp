@@ -39,7 +39,7 @@ class WindowsFileSystemTest : public testing::Test {
     EXPECT_EQ(check.outcome, FileCheck::Outcome::Ok) << check.message;
     UnitTable table = CreateUnitTable(check.recordCount);
     LoadedFile loaded;
-    LoadUnits(disk_, table, path, loaded);
+    EXPECT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
     UnitAt(table, 2).Stats.SoftAttack = 99;
     return table;
   }
@@ -132,10 +132,10 @@ TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
 
   LoadedFile loaded;
-  LoadUnits(disk_, table, path, loaded);
+  ASSERT_EQ(LoadUnits(disk_, table, path, loaded).failure, "");
   UnitAt(table, 3).Stats.Range = 7;
   const RescueResult rescue = WriteRescue(disk_, table, loaded, path, {});
-  ASSERT_TRUE(rescue.written) << rescue.problem;
+  ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
   EXPECT_EQ(rescue.path, path + ".unsaved");
   std::string expected = ReadFileBytes(path);
   expected[RecordOffset(3) + 32] = 7;

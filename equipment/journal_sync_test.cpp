@@ -38,7 +38,7 @@ struct SyncAsideFixture {
     name = (folder / "UNITS.EQP").string();
     places.temporary = folder.string();
     WriteFileBytes(name, MakeEquipmentFile({.unitCount = 12, .seed = 5}));
-    LoadUnits(disk, table, name, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, name, loaded).failure, "");
   }
   ~SyncAsideFixture() {
     RemoveJournal(journal, slow);

@@ -28,7 +28,7 @@ struct JournalFixture {
   explicit JournalFixture(const std::string& fileName = kFile, std::uint32_t permissions = 0640) : name(fileName) {
     disk.Put(name, MakeEquipmentFile({.unitCount = 12, .seed = 3}), permissions);
     table = CreateUnitTable(13);
-    LoadUnits(disk, table, name, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, name, loaded).failure, "");
   }
   /// One step: `change` made on unit `unit`, recorded.
   void Change(int unit, const std::function<void(Unit&)>& change) {
@@ -42,7 +42,7 @@ struct JournalFixture {
   /// The file as the editor saves it, in place: the table written, the history marked saved.
   void Save() {
     disk.Rewrite(name, loaded.head + RecordBytes(table));
-    LoadUnits(disk, table, name, loaded);
+    ASSERT_EQ(LoadUnits(disk, table, name, loaded).failure, "");
     MarkSaved(history);
   }
   void Sync(FileSystem& files) { SyncJournal(journal, files, history, table, name, loaded, kPlaces); }
@@ -57,14 +57,14 @@ struct JournalFixture {
   std::vector<KeptCopy> Offered() {
     UnitTable now = CreateUnitTable(13);
     LoadedFile loadedNow;
-    LoadUnits(disk, now, name, loadedNow);
+    EXPECT_EQ(LoadUnits(disk, now, name, loadedNow).failure, "");
     return JournalCopies(disk, name, now, loadedNow, kPlaces);
   }
   /// The records of the file as it is on disk with the one journal on offer restored.
   std::string Restored() {
     UnitTable now = CreateUnitTable(13);
     LoadedFile loadedNow;
-    LoadUnits(disk, now, name, loadedNow);
+    EXPECT_EQ(LoadUnits(disk, now, name, loadedNow).failure, "");
     const std::vector<KeptCopy> copies = JournalCopies(disk, name, now, loadedNow, kPlaces);
     EXPECT_LE(copies.size(), 1u);
     if (!copies.empty()) {
@@ -252,7 +252,7 @@ TEST(Journal, AFileChangedSinceIsMergedFieldByFieldAndCountsWhatBothChanged) {
   // Another program changes another field of unit 3, the name of unit 5, and unit 7.
   UnitTable theirs = CreateUnitTable(13);
   LoadedFile ignored;
-  LoadUnits(f.disk, theirs, kFile, ignored);
+  ASSERT_EQ(LoadUnits(f.disk, theirs, kFile, ignored).failure, "");
   UnitAt(theirs, 3).Stats.Movement = 9;
   UnitAt(theirs, 5).Name = std::string("Theirs") + std::string(14, '\0');
   UnitAt(theirs, 7).Stats.Cost = 1;
@@ -278,7 +278,7 @@ TEST(Journal, AFileChangedSinceIsMergedFieldByFieldAndCountsWhatBothChanged) {
   f.disk.Rewrite(kFile, MakeEquipmentFile({.unitCount = 4, .seed = 3}));
   UnitTable shorter = CreateUnitTable(5);
   LoadedFile loadedShorter;
-  LoadUnits(f.disk, shorter, kFile, loadedShorter);
+  ASSERT_EQ(LoadUnits(f.disk, shorter, kFile, loadedShorter).failure, "");
   const std::vector<KeptCopy> refused = JournalCopies(f.disk, kFile, shorter, loadedShorter, kPlaces);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].problem, "it holds 12 units, the file 4");
@@ -295,7 +295,7 @@ TEST(Journal, OnlyTheUsersOwnJournalsOfThisFileAreOfferedAndNoneIsOverwritten) {
   f.disk.PutOwnedBy(2000, kJournal + ".2", ours);
   JournalFixture other("/games/OTHER.EQP");
   other.disk.Put(other.name, other.disk.Bytes(other.name));  // another inode than this file's
-  LoadUnits(other.disk, other.table, other.name, other.loaded);
+  ASSERT_EQ(LoadUnits(other.disk, other.table, other.name, other.loaded).failure, "");
   other.SetCost(3, 40);
   other.Sync();
   other.Kill();
@@ -468,7 +468,7 @@ TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 2000, .seed = 3}), 0640);
   UnitTable table = CreateUnitTable(2001);
   LoadedFile loaded;
-  LoadUnits(disk, table, kFile, loaded);
+  ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
   UnitHistory history;
   Journal journal;
   std::int64_t longest = 0;
@@ -492,7 +492,7 @@ TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
   EXPECT_EQ(disk.Close(journal.handle), 0);
   UnitTable now = CreateUnitTable(2001);
   LoadedFile loadedNow;
-  LoadUnits(disk, now, kFile, loadedNow);
+  ASSERT_EQ(LoadUnits(disk, now, kFile, loadedNow).failure, "");
   const std::vector<KeptCopy> copies = JournalCopies(disk, kFile, now, loadedNow, kPlaces);
   ASSERT_EQ(copies.size(), 1u);
   for (const UnitChange& change : copies[0].changes) UnitAt(now, change.unit) = SplitRecord(change.after);

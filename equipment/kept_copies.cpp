@@ -186,11 +186,9 @@ bool FileIsGone(FileSystem& files, const Provenance& provenance) {
   if (now.device == provenance.base.device && now.inode == provenance.base.inode) return false;
   const FileCheck check = CheckEquipmentFile(files, provenance.path);
   if (check.outcome != FileCheck::Outcome::Ok) return true;
-  try {
-    return Fnv1aHash(ReadLoadedFile(files, provenance.path, check.recordCount).records) != provenance.base.recordsHash;
-  } catch (const FileError&) {
-    return true;
-  }
+  LoadedFile loaded;
+  if (!ReadLoadedFile(files, provenance.path, check.recordCount, loaded).Ok()) return true;
+  return Fnv1aHash(loaded.records) != provenance.base.recordsHash;
 }
 
 }  // namespace

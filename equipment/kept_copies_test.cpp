@@ -51,14 +51,14 @@ struct KeptFixture {
 
   explicit KeptFixture(const std::string& fileName = kFile) : name(fileName) {
     disk.Put(fileName, MakeEquipmentFile({.unitCount = 12, .seed = 8}));
-    LoadUnits(disk, table, fileName, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, fileName, loaded).failure, "");
   }
   /// A rescue copy of the table with unit `unit`'s Cost set to `cost`; the table is left as loaded.
   std::string RescueWith(int unit, int cost) {
     UnitTable edited = table;
     UnitAt(edited, unit).Stats.Cost = static_cast<std::int16_t>(cost);
     const RescueResult rescue = WriteRescue(disk, edited, loaded, name, kPlaces);
-    EXPECT_TRUE(rescue.written) << rescue.problem;
+    EXPECT_TRUE(rescue.written.Ok()) << rescue.written.failure;
     return rescue.path;
   }
   /// The copy `made` leaves of `steps` made on the file as loaded, opened as `openedAs` and written
@@ -82,7 +82,7 @@ struct KeptFixture {
     }
     if (made == Made::Rescue) {
       const RescueResult rescue = WriteRescue(files, edited, loaded, openedAs, kPlaces);
-      EXPECT_TRUE(rescue.written) << rescue.problem;
+      EXPECT_TRUE(rescue.written.Ok()) << rescue.written.failure;
       return rescue.path;
     }
     const CrashRescue crash = PrepareCrashRescue(files, edited, loaded, history, openedAs, kPlaces);
@@ -95,7 +95,7 @@ struct KeptFixture {
   /// The units of the file as it is on disk now.
   UnitTable Now(LoadedFile& loadedNow, int records = 13) {
     UnitTable now = CreateUnitTable(records);
-    LoadUnits(disk, now, name, loadedNow);
+    EXPECT_EQ(LoadUnits(disk, now, name, loadedNow).failure, "");
     return now;
   }
   /// What start-up finds for the file opened as `openedAs`.
@@ -335,7 +335,7 @@ TEST(KeptCopies, AreFoundThroughASymlinkOrAHardLinkOfTheFile) {
       const std::string what = std::string(NameOf(made)) + " through " + n.what;
       KeptFixture f;
       n.make(f.disk);
-      LoadUnits(f.disk, f.table, n.name, f.loaded);  // as a run opened through that name loads it
+      ASSERT_EQ(LoadUnits(f.disk, f.table, n.name, f.loaded).failure, "");  // as a run opened through that name loads it
       const std::string path = f.Make(made, kTwoSteps, n.name);
       EXPECT_TRUE(path.starts_with(n.folder)) << what << ": " << path;
       for (const std::string& openedAs : {std::string(kFile), n.name}) {
@@ -443,7 +443,7 @@ TEST(KeptCopies, ACopyOutsideTheFilesFolderIsNoWiderThanThatFolderLets) {
       const std::string what = std::string(NameOf(made)) + " beside " + c.what;
       KeptFixture f;
       f.disk.Put(kFile, f.disk.Bytes(kFile), 0644);
-      LoadUnits(f.disk, f.table, kFile, f.loaded);
+      ASSERT_EQ(LoadUnits(f.disk, f.table, kFile, f.loaded).failure, "");
       f.disk.PutFolder("/games", c.folder, f.disk.user);
       FaultyFileSystem refusing(f.disk);
       refusing.refusedPrefix = "/games/";
@@ -460,7 +460,7 @@ TEST(KeptCopies, RunningEditorsAreKnownByTheirJournalsLock) {
   KeptFixture f;
   f.disk.processId = 5150;
   EXPECT_EQ(f.disk.Link(kFile, "/home/ann/SECOND.EQP"), 0);  // known through either name
-  LoadUnits(f.disk, f.table, kFile, f.loaded);
+  ASSERT_EQ(LoadUnits(f.disk, f.table, kFile, f.loaded).failure, "");
   UnitTable edited = f.table;
   UnitHistory history;
   for (const int unit : {3, 5, 3}) {

@@ -440,12 +440,15 @@ RescueResult WriteRescue(FileSystem& files, const UnitTable& table, const Loaded
     PlacedCopy placed;
     lastError = PlaceCopy(files, place, loaded.status, writeBody, writeOrigin, placed);
     if (lastError == 0) {
-      result = {.written = true, .path = place.names[placed.index], .folderError = placed.folderError,
+      result = {.path = place.names[placed.index],
                 .trailingLeftOut = trailingEnd > 0 ? 0 : std::max<std::int64_t>(loaded.TrailingBytes(), 0)};
+      if (placed.folderError != 0) result.folderSynced = FileFailure(result.path, SystemReason(placed.folderError));
       break;
     }
   }
-  if (!result.written) result.problem = "no rescue copy could be written (" + SystemReason(lastError) + ")";
+  if (result.path.empty()) {  // no folder took it
+    result.written = FileFailure(fileName, "no rescue copy could be written (" + SystemReason(lastError) + ")");
+  }
   // Here, not in a destructor: a file layer that stops the process may stop it here.
   IgnoreResult(original.CloseNow(), "it was only read");
   return result;

@@ -9,6 +9,7 @@
 
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/results.h"
 #include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
@@ -142,10 +143,9 @@ inline constexpr std::string_view kOriginSuffix = ".origin";
 
 /// How a rescue went.
 struct RescueResult {
-  bool written = false;
+  FileResult written;               ///< Ok when a copy was written, else why none could be ("FILE: no rescue copy ...")
   std::string path;                 ///< the copy, when written
-  std::string problem;              ///< why no copy could be written
-  int folderError = 0;              ///< why the copy's folder could not be synced: its name may not outlast a power cut
+  FileResult folderSynced;          ///< Ok when the copy's folder was synced; else its name may not outlast a power cut
   std::int64_t trailingLeftOut = 0; ///< bytes after the last record that the copy lacks
 };
 

@@ -33,7 +33,7 @@ struct DiskRescue {
   explicit DiskRescue(mode_t permissions) {
     WriteFileBytes(file, original);
     ::chmod(file.c_str(), permissions);
-    LoadUnits(disk, table, file, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, file, loaded).failure, "");
     UnitAt(table, 2).Stats.Cost = 99;
   }
 };
@@ -87,7 +87,7 @@ TEST(RescueOnDisk, FoldersOfOtherUsersAreNotUsedAndCopiesKeepTheFilesGroup) {
     EXPECT_TRUE(ExistingRescues(r.disk, file, places).empty()) << c.what;
 
     const RescueResult rescue = WriteRescue(files, r.table, r.loaded, file, places);
-    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << c.what << ": " << rescue.written.failure;
     const std::string expected = std::string(c.expected) == "state" ? planted + ".1"
                                                                      : temporary + "/" + PathAsFileName(file) + ".unsaved";
     EXPECT_EQ(rescue.path, expected) << c.what;
@@ -127,10 +127,10 @@ TEST(RescueOnDisk, ANameAsLongAsTheSystemAllowsIsSavedAndRescued) {
     saved[RecordOffset(2) + 41] = 99;
     EXPECT_EQ(ReadFileBytes(file), saved) << c.what;
     // The rescue: a short name with the path recorded beside it, and found at the next start.
-    r.loaded = ReadLoadedFile(r.disk, file, 7);
+    ASSERT_EQ(ReadLoadedFile(r.disk, file, 7, r.loaded).failure, "") << c.what;
     UnitAt(r.table, 3).Stats.Cost = 98;
     const RescueResult rescue = WriteRescue(files, r.table, r.loaded, file, places);
-    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << c.what << ": " << rescue.written.failure;
     EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
     EXPECT_EQ(rescue.path.starts_with(places.stateHome), c.readOnlyFolder) << rescue.path;
     EXPECT_EQ(ReadFileBytes(rescue.path + ".path"), WholePath(file)) << c.what;

@@ -29,7 +29,7 @@ struct RescueFixture {
     original = MakeEquipmentFile({.unitCount = 12, .seed = 8, .trailingBytes = std::move(trailing)});
     disk.Put(kFile, original, permissions);
     table = CreateUnitTable(13);
-    LoadUnits(disk, table, kFile, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
     UnitAt(table, 12).Stats.Cost = 77;
     UnitAt(table, 3).Name = "Open";  // a name without its NULs, as the editor holds an open one
     rescued = original;
@@ -53,7 +53,7 @@ UnitHistory Unsaved() {
 TEST(Rescue, IsANewFileBesideWithTheHeldUnitsAndTheFileLeftAlone) {
   RescueFixture f(0600);
   const RescueResult first = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
-  ASSERT_TRUE(first.written) << first.problem;
+  ASSERT_TRUE(first.written.Ok()) << first.written.failure;
   EXPECT_EQ(first.path, std::string(kFile) + ".unsaved");
   EXPECT_TRUE(f.disk.Bytes(first.path) == f.rescued);
   EXPECT_EQ(first.trailingLeftOut, 0);
@@ -76,16 +76,16 @@ TEST(Rescue, ACopyWhoseFolderCannotBeSyncedIsWrittenAndSaysWhy) {
     FaultyFileSystem faulty(f.disk);
     faulty.failEvery = syncs ? "" : "SyncFolderOf";
     const RescueResult rescue = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces);
-    ASSERT_TRUE(rescue.written) << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
     EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued);
-    EXPECT_EQ(rescue.folderError, syncs ? 0 : ENOSPC);
+    EXPECT_EQ(rescue.folderSynced.failure, syncs ? "" : rescue.path + ": " + SystemReason(ENOSPC));
   }
 }
 
 TEST(Rescue, CopiesOfAFileThatCannotBeExaminedAreFoundByNameAlone) {
   RescueFixture f;
   const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
-  ASSERT_TRUE(rescue.written) << rescue.problem;
+  ASSERT_TRUE(rescue.written.Ok()) << rescue.written.failure;
   ASSERT_EQ(f.disk.Remove(kFile), 0);
   // Without an identity there is no folder of its own to look in: a zero one is not taken for it.
   const RescueFolder zero = IdentityFolder(kFile, 0, 0, kPlaces, ".unsaved");
@@ -109,7 +109,7 @@ TEST(Rescue, CopiesTheBytesAfterTheLastRecordToTheirWholeLength) {
   for (const auto& tail : kTails) {
     RescueFixture f(0640, std::string(tail.zerosBefore, '\0') + tail.text + std::string(tail.zerosAfter, '\0'));
     const RescueResult rescue = WriteRescue(f.disk, f.table, f.loaded, kFile, kPlaces);
-    ASSERT_TRUE(rescue.written) << tail.what << ": " << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << tail.what << ": " << rescue.written.failure;
     EXPECT_EQ(f.disk.Bytes(rescue.path).size(), f.rescued.size()) << tail.what;
     EXPECT_TRUE(f.disk.Bytes(rescue.path) == f.rescued) << tail.what;
     EXPECT_EQ(rescue.trailingLeftOut, 0) << tail.what;
@@ -123,7 +123,7 @@ TEST(Rescue, NeedsNothingFromAFileThatWasDeletedOrReplaced) {
   replaced.disk.Put(kFile, "some other text entirely");
   for (RescueFixture* f : {&deleted, &replaced}) {
     const RescueResult rescue = WriteRescue(f->disk, f->table, f->loaded, kFile, kPlaces);
-    ASSERT_TRUE(rescue.written);
+    ASSERT_TRUE(rescue.written.Ok());
     // Count word, record 0 and records from memory; only the bytes after the last record are left out.
     EXPECT_TRUE(f->disk.Bytes(rescue.path) == f->rescued.substr(0, RecordOffset(13)));
     EXPECT_EQ(rescue.trailingLeftOut, 70003);
@@ -159,7 +159,7 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
     if (c.failCall >= 0) {
       // Found on a run that fails nothing: the first write of all.
       FaultyFileSystem counting(f.disk);
-      ASSERT_TRUE(WriteRescue(counting, f.table, f.loaded, kFile, c.places).written);
+      ASSERT_TRUE(WriteRescue(counting, f.table, f.loaded, kFile, c.places).written.Ok());
       for (const std::string& name : f.disk.Names()) {
         if (name != kFile) { EXPECT_EQ(f.disk.Remove(name), 0); }
       }
@@ -167,7 +167,7 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
                                          counting.log.begin());
     }
     const RescueResult rescue = WriteRescue(faulty, f.table, f.loaded, kFile, c.places);
-    EXPECT_EQ(rescue.written, !c.expected.empty()) << c.what;
+    EXPECT_EQ(rescue.written.Ok(), !c.expected.empty()) << c.what;
     EXPECT_EQ(rescue.path, c.expected) << c.what;
     // Only the file, the copy and its provenance are there: a copy that failed half-way was removed.
     std::vector<std::string> names = {kFile};
@@ -175,7 +175,7 @@ TEST(Rescue, FallsBackToTheStateFolderThenTheTemporaryOneAndLeavesNoPartialCopy)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.disk.Names(), names) << c.what;
     if (c.expected.empty()) {
-      EXPECT_EQ(rescue.problem, "no rescue copy could be written (Permission denied)");
+      EXPECT_EQ(rescue.written.failure, std::string(kFile) + ": no rescue copy could be written (Permission denied)");
     }
   }
 }
@@ -234,13 +234,13 @@ TEST(Rescue, NamesTooLongForTheFolderTakeAShortNameThatRecordsThePath) {
     f.disk.Put(longName, f.disk.Bytes(kFile));
     LoadedFile loaded;
     UnitTable table = CreateUnitTable(13);
-    LoadUnits(f.disk, table, longName, loaded);
+    ASSERT_EQ(LoadUnits(f.disk, table, longName, loaded).failure, "");
     UnitAt(table, 12).Stats.Cost = 77;
     UnitAt(table, 3).Name = "Open";
     FaultyFileSystem faulty(f.disk);
     faulty.refusedPrefix = c.refused;
     const RescueResult rescue = WriteRescue(faulty, table, loaded, longName, kPlaces);
-    ASSERT_TRUE(rescue.written) << c.what << ": " << rescue.problem;
+    ASSERT_TRUE(rescue.written.Ok()) << c.what << ": " << rescue.written.failure;
     EXPECT_TRUE(rescue.path.starts_with(c.folder)) << rescue.path;
     EXPECT_LE(LastPartOf(rescue.path).size(), 255u) << c.what;
     EXPECT_TRUE(IsShortCopyName(rescue.path)) << rescue.path;
@@ -266,7 +266,7 @@ TEST(Rescue, AKillAtAnyCallLeavesAWholeCopyOrNoneOnOffer) {
     faulty.crashCall = call;
     bool finished = false;
     try {
-      finished = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces).written;
+      finished = WriteRescue(faulty, f.table, f.loaded, kFile, kPlaces).written.Ok();
     } catch (const SimulatedCrash&) {
     }
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.original) << call;

@@ -22,4 +22,10 @@ struct [[nodiscard]] FileResult {
   return {.failure = fileName + ": " + what};
 }
 
+/// What failed, without `fileName` named in front: for a line or a window that names the file itself.
+[[nodiscard]] inline std::string WhatFailed(const FileResult& result, const std::string& fileName) {
+  const std::string named = fileName + ": ";
+  return result.failure.starts_with(named) ? result.failure.substr(named.size()) : result.failure;
+}
+
 }  // namespace kest

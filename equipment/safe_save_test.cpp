@@ -31,7 +31,7 @@ struct SaveFixture {
     disk.Put(kFile, old);
     table = CreateUnitTable(kUnits + 1);
     LoadedFile loaded;
-    LoadUnits(disk, table, kFile, loaded);
+    EXPECT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
     UnitAt(table, 1).Stats.SoftAttack = static_cast<std::int16_t>(UnitAt(table, 1).Stats.SoftAttack ^ 1);
     UnitAt(table, kUnits).Name = "Renamed";
     saved = old;
@@ -665,7 +665,8 @@ constexpr ChangeCase kChangeCases[] = {
 TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
   for (const ChangeCase& c : kChangeCases) {
     SaveFixture f;
-    LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
+    LoadedFile read;
+    ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
     c.change(f, read);
     const std::string before = f.disk.Bytes(kFile);
     try {
@@ -679,7 +680,8 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
   }
   // As it was read: saved.
   SaveFixture f;
-  const LoadedFile read = ReadLoadedFile(f.disk, kFile, kUnits + 1);
+  LoadedFile read;
+  ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
   IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }

@@ -24,6 +24,7 @@ struct MergeConflict {
 /// What a merge made of three tables.
 struct MergeResult {
   bool merged = false;   ///< false: refused, `problem` says why, `table` is empty
+  /// Why the tables cannot be merged (their unit counts differ): a verdict on what was read, no file failure.
   std::string problem;
   UnitTable table;       ///< units 1..n merged
   std::vector<MergeConflict> conflicts;  ///< in unit order, then record order

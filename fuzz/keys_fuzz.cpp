@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kest::FileCheck check = kest::CheckEquipmentFile(*disk, path);
     if (check.outcome != kest::FileCheck::Outcome::Ok) Broken("generated file refused");
     made.units = kest::CreateUnitTable(check.recordCount);
-    kest::LoadUnits(*disk, made.units, path, made.file);
+    if (!kest::LoadUnits(*disk, made.units, path, made.file).Ok()) Broken("generated file not loaded");
     loaded = std::move(made);
   } else {
     disk->Put(path, loaded->bytes);

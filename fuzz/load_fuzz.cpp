@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
   kest::LoadedFile loaded;
-  kest::LoadUnits(disk, table, path, loaded);
+  if (!kest::LoadUnits(disk, table, path, loaded).Ok()) std::abort();  // a file the check passes loads
   // A save of the units as loaded writes every byte back as it was; a failure throws.
   const kest::SaveOutcome saved = kest::WriteUnitsInPlace(disk, table, path, nullptr);
   if (saved.status.size != static_cast<std::int64_t>(bytes.size())) std::abort();

@@ -61,7 +61,7 @@ inline UnitTable CheckedAndLoaded(const std::string& path) {
   if (check.outcome != FileCheck::Outcome::Ok) throw std::runtime_error("not loadable: " + check.message);
   UnitTable table = CreateUnitTable(check.recordCount);
   LoadedFile loaded;
-  LoadUnits(disk, table, path, loaded);
+  if (const FileResult load = LoadUnits(disk, table, path, loaded); !load.Ok()) throw std::runtime_error(load.failure);
   return table;
 }
 
