@@ -173,14 +173,15 @@ TEST(RunProgram, EachJournalWriteIsDoneBeforeTheKeyWaitAndItsSyncEndsBeforeTheRu
     auto slow = std::make_shared<SlowSyncFileSystem>(*disk, std::chrono::milliseconds(300));
     run.session.files = slow;
     run.session.journal.syncAside = true;
-    // Unit 1 pasted onto unit 2 (a new journal), then onto unit 3 (appended: the worker's sync).
+    // Unit 1 pasted onto unit 2 (a new journal), then onto unit 3 (appended); every sync the worker's.
     run.Type(" c").Press({keys::Down}).Type("p").Press({keys::Down}).Type("p").Press(c.leave);
     int waitsWithAJournal = 0;
+    int syncsEndedAtTheFirst = -1;  // at the wait for the key after the change that made the journal
     const bool left = run.Run([&](Console& console, Session& session) {
       run.keyboard.onWait = [&] {
         if (console.notes.beforeWait) console.notes.beforeWait();
         if (session.journal.path.empty()) return;
-        ++waitsWithAJournal;
+        if (++waitsWithAJournal == 1) syncsEndedAtTheFirst = slow->Now().ended;
         EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(session.journal.path)), session.journal.end)
             << c.what;
       };
@@ -191,6 +192,7 @@ TEST(RunProgram, EachJournalWriteIsDoneBeforeTheKeyWaitAndItsSyncEndsBeforeTheRu
     }
     EXPECT_EQ(left, c.leave.size() != 0) << c.what;
     EXPECT_GT(waitsWithAJournal, 0) << c.what;
+    EXPECT_EQ(syncsEndedAtTheFirst, 0) << c.what;
     const SlowSyncFileSystem::Counts counts = slow->Now();
     EXPECT_TRUE(counts.onOtherThread) << c.what;
     EXPECT_EQ(counts.ended, counts.begun) << c.what;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,13 +43,16 @@ struct Journal {
   std::vector<std::string> unremoved;  ///< earlier journals of this run whose removal failed: tried again
   bool syncAside = false;      ///< appended records are synced by a worker thread (a file system two threads may call)
   bool syncFailed = false;     ///< a sync of the worker failed: the next step goes to a new journal
+  std::string folder;          ///< the folder it was made in, as its place names it ("" beside a file named bare)
+  std::optional<std::string> syncFailedIn;  ///< the folder of the last journal whose sync failed: tried last next time
   std::shared_ptr<SyncWorker> worker;  ///< syncs the open handle while syncAside; stopped before it is closed
 };
 
 /// Appends the steps the history made since the last call and makes them durable (with
 /// `syncAside`, asks the worker to: a failure of its sync is reported at the next call):
 /// creates the journal at the first one (in the places of FoldersToWrite, at the first free
-/// name of the first place that takes its header and steps), removes it after a save or when
+/// name of the first place that takes its header and steps; with `syncAside` the syncs of
+/// its bytes and its folder are the worker's too, its first), removes it after a save or when
 /// nothing is unsaved. Where the journal will not take the steps (or has grown past
 /// kJournalFreshAfter), a new one with all that differs from the file replaces it. Writes
 /// nothing when nothing changed. A failure is kept in `problem`, never thrown, and tried again
