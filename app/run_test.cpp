@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "app/app_test_support.h"
 #include "app/save_session.h"
+#include "app/startup.h"
 #include "console/colours.h"
 #include "console/key_line.h"
 #include "equipment/journal.h"
@@ -72,6 +74,43 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   ProgramRun run;
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
+}
+
+// What start-up leaves for behind the title (the units split, the kept work found) is done once the
+// title is up and before its key is read, so that a copy of an earlier run is still offered before the list.
+TEST(RunProgram, TheRestOfTheStartIsDoneBehindTheTitleAndBeforeItsKeyIsRead) {
+  TempFolder folder;
+  const std::string file = folder.File("UNITS.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 4});
+  WriteFileBytes(file, bytes);
+  std::string kept = bytes;
+  kept[RecordOffset(5) + 32] ^= 1;
+  WriteFileBytes(file + ".unsaved", kept);
+  Session start;
+  start.rescuePlaces.temporary = folder.Path().string();
+  std::ostringstream out, err;
+  ASSERT_TRUE(StartUp(std::vector<std::string>{file}, start, out, err).run) << err.str();
+  SessionRun run(std::move(start));
+  run.Type(" ");
+  int waits = 0;
+  bool titleUpWithTheRestLeft = false, restDoneBeforeTheKey = false;
+  EXPECT_FALSE(run.Run([&](Console& console, Session& session) {
+    run.keyboard.onWait = [&] {
+      const bool first = ++waits == 1;
+      if (first) titleUpWithTheRestLeft = run.Text(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR" && session.restOfStartUp;
+      if (console.notes.beforeWait) console.notes.beforeWait();
+      if (first) restDoneBeforeTheKey = !session.restOfStartUp && UnitCount(session.units) == 30;
+    };
+    RunProgram(console, session);
+  }));
+  EXPECT_TRUE(titleUpWithTheRestLeft);
+  EXPECT_TRUE(restDoneBeforeTheKey);
+  ASSERT_EQ(run.session.foundCopies.size(), 1u);
+  bool offered = false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    offered = offered || run.Text(row, 1, 80).find("Unsaved changes of an earlier run were kept in") != std::string::npos;
+  }
+  EXPECT_TRUE(offered);
 }
 
 TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {

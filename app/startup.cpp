@@ -177,20 +177,25 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
       break;
   }
   session.EquipmentFileName = resolved.name;
-  session.units = CreateUnitTable(check.recordCount);
   try {
-    LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
+    session.loaded = ReadLoadedFile(*session.files, session.EquipmentFileName, check.recordCount);
   } catch (const FileError& error) {
     err << "kestedit: " << EscapedText(error.what()) << '\n';
     return {.run = false, .exitStatus = 1};
   }
   session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);
-  for (KeptCopy& copy : KeptCopiesOf(*session.files, session.EquipmentFileName, session.units, session.loaded,
-                                           session.rescuePlaces)) {
-    session.foundCopies.push_back({.copy = std::move(copy)});
-  }
-  session.runningEditors = RunningEditorsOf(*session.files, session.EquipmentFileName, session.rescuePlaces);
+  session.restOfStartUp = true;
   return {.run = true, .exitStatus = 0};
+}
+
+void FinishStartUp(Session& session) {
+  if (!session.restOfStartUp) return;
+  session.restOfStartUp = false;
+  session.units = LoadedUnits(session.loaded, static_cast<int>(session.loaded.records.size() / kRecordSize) + 1);
+  KeptWork found = KeptWorkOf(*session.files, session.EquipmentFileName, session.units, session.loaded,
+                              session.rescuePlaces);
+  for (KeptCopy& copy : found.copies) session.foundCopies.push_back({.copy = std::move(copy)});
+  session.runningEditors = std::move(found.runningEditors);
 }
 
 void DrawTitleScreen(TextScreen& screen) {

@@ -296,10 +296,11 @@ bool NamesTheFile(FileSystem& files, const ProvenanceContents& contents, const s
 }  // namespace
 
 std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                    const LoadedFile& loadedNow, const RescuePlaces& places) {
+                                    const LoadedFile& loadedNow, const RescuePlaces& places,
+                                    std::vector<FolderListing>* listed) {
   std::vector<KeptCopy> copies;
   const auto folders = FoldersToSearch(files, fileName, loadedNow.status, places, kJournalSuffix);
-  for (const CopyOnDisk& found : OwnCopiesIn(files, folders)) {
+  for (const CopyOnDisk& found : OwnCopiesIn(files, folders, listed)) {
     OpenedJournal journal;
     if (!OpenJournal(files, found.name, false, journal)) continue;
     std::string wholePath;
@@ -320,11 +321,12 @@ std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileNa
   return copies;
 }
 
-std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                         std::vector<FolderListing>* listed) {
   FileStatus file;
   if (files.Status(fileName, true, file) != 0) return {};
   std::vector<RunningEditor> editors;
-  for (const CopyOnDisk& found : OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kJournalSuffix))) {
+  for (const CopyOnDisk& found : OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kJournalSuffix), listed)) {
     OpenedJournal journal;
     std::string wholePath;
     if (!OpenJournal(files, found.name, true, journal) || !journal.problem.empty() ||

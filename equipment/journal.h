@@ -69,7 +69,8 @@ void FinishJournalSyncs(Journal& journal);
 [[nodiscard]] bool JournalInUse(FileSystem& files, int handle);
 
 /// The journals of `fileName` that a running editor holds locked, read without taking the lock.
-[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                                      std::vector<FolderListing>* listed = nullptr);
 
 /// Waits for its syncs, closes and removes the journal, so it is not offered at the next start; one made after it
 /// starts with everything that differs from the file.
@@ -79,7 +80,9 @@ void RemoveJournal(Journal& journal, FileSystem& files);
 /// (FoldersToSearch), that are the user's own (OpenOwnCopy), name this file by path or identity
 /// and are not held by a running editor, newest first: each with what its restore would change
 /// on `now` (ReplayOnto). One that fails the checks on what was opened says why in `problem`.
+/// Folders are listed once (OwnCopiesIn), in `listed` when given.
 [[nodiscard]] std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                    const LoadedFile& loadedNow, const RescuePlaces& places);
+                                    const LoadedFile& loadedNow, const RescuePlaces& places,
+                                    std::vector<FolderListing>* listed = nullptr);
 
 }  // namespace kest

@@ -477,21 +477,24 @@ bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& re
   return ReadOwnSmallFile(files, recordName, record.size(), recorded) && recorded == record;
 }
 
-std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders) {
+std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders,
+                                    std::vector<FolderListing>* listed) {
   std::vector<CopyOnDisk> found;
-  std::vector<std::pair<std::string, std::vector<std::string>>> listed;  // each folder's names, listed once
+  std::vector<FolderListing> ownListing;
+  std::vector<FolderListing>& listings = listed != nullptr ? *listed : ownListing;
   for (const RescueFolder& place : folders) {
-    if (place.names.empty() || !SafeFolder(files, place.folder)) continue;
-    const std::string folder = FolderOf(place.names.front());
-    auto known = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) { return entry.first == folder; });
-    if (known == listed.end()) {
-      std::vector<std::string> names;
-      if (files.ListFolder(folder, names) != 0) continue;
-      std::sort(names.begin(), names.end());
-      known = listed.insert(listed.end(), {folder, std::move(names)});
+    if (place.names.empty()) continue;
+    auto known = std::find_if(listings.begin(), listings.end(),
+                              [&](const FolderListing& entry) { return entry.folder == place.folder; });
+    if (known == listings.end()) {
+      FolderListing listing{.folder = place.folder};
+      listing.usable = SafeFolder(files, place.folder) && files.ListFolder(FolderOf(place.names.front()), listing.names) == 0;
+      std::sort(listing.names.begin(), listing.names.end());
+      known = listings.insert(listings.end(), std::move(listing));
     }
+    if (!known->usable) continue;
     const auto there = [&](const std::string& name) {
-      return std::binary_search(known->second.begin(), known->second.end(), LastPartOf(name));
+      return std::binary_search(known->names.begin(), known->names.end(), LastPartOf(name));
     };
     for (std::size_t i = 0; i < place.names.size(); ++i) {
       if (!there(place.names[i])) continue;
@@ -505,8 +508,9 @@ std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueF
 }
 
 std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::string& fileName, const FileStatus& file,
-                                             const RescuePlaces& places) {
-  std::vector<CopyOnDisk> found = OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kRescueSuffix));
+                                             const RescuePlaces& places, std::vector<FolderListing>* listed) {
+  std::vector<CopyOnDisk> found =
+      OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kRescueSuffix), listed);
   std::stable_sort(found.begin(), found.end(), [](const CopyOnDisk& a, const CopyOnDisk& b) {
     return a.status.modifiedNanoseconds > b.status.modifiedNanoseconds;
   });
