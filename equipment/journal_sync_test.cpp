@@ -26,7 +26,7 @@ using Counts = SlowSyncFileSystem::Counts;
 struct SyncAsideFixture {
   fs::path folder = fs::temp_directory_path() / ("kest_journal_sync_" + std::to_string(std::random_device()()));
   DiskFileSystem disk;
-  SlowSyncFileSystem slow{disk, 300ms};
+  SlowSyncFileSystem slow{disk, 100ms};
   std::string name;
   UnitTable table = CreateUnitTable(13);
   LoadedFile loaded;
@@ -128,7 +128,7 @@ TEST(JournalSyncAside, ANewJournalIsWrittenAtOnceAndItsSyncsFolderIncludedComeFi
 
 // A sync that fails on the worker, an appended step's or a new journal's, is the journal's failure,
 // found at the next key or by a wait for the syncs; the next change goes to a new journal, whole and
-// synced, and the failing one goes.
+// synced, in another place first (here the temporary folder's name), and the failing one goes.
 TEST(JournalSyncAside, AFailedSyncIsTheJournalsFailureAndTheNextChangeMakesANewOne) {
   struct Case {
     const char* what;
@@ -158,6 +158,7 @@ TEST(JournalSyncAside, AFailedSyncIsTheJournalsFailureAndTheNextChangeMakesANewO
     f.before = f.slow.Now();
     f.Change(3, 41);
     const std::string failing = f.journal.path;
+    const std::string failedIn = f.journal.folder;
     EXPECT_EQ(f.journal.problem, "") << c.what;  // not known yet: the sync is in flight
     c.find(f);
     EXPECT_EQ(f.journal.problem, SystemReason(EIO)) << c.what;
@@ -165,6 +166,7 @@ TEST(JournalSyncAside, AFailedSyncIsTheJournalsFailureAndTheNextChangeMakesANewO
     f.Change(4, 42);
     EXPECT_EQ(f.journal.problem, "") << c.what;
     EXPECT_NE(f.journal.path, failing) << c.what;
+    EXPECT_NE(f.journal.folder, failedIn) << c.what;  // the place whose disk failed is tried last
     EXPECT_FALSE(fs::exists(failing)) << c.what;
     FinishJournalSyncs(f.journal);
     EXPECT_EQ(f.journal.problem, "") << c.what;
