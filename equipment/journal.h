@@ -41,7 +41,7 @@ struct Journal {
   bool behind = false;         ///< a write failed: the next one starts from what differs from the file
   std::string problem;         ///< why the last write failed; empty while all is well
   std::vector<std::string> unremoved;  ///< earlier journals of this run whose removal failed: tried again
-  bool syncAside = false;      ///< appended records are synced by a worker thread (a file system two threads may call)
+  bool syncAside = false;      ///< its records and a new one's name are synced by a worker thread (a file system two threads may call)
   bool syncFailed = false;     ///< a sync of the worker failed: the next step goes to a new journal
   std::string folder;          ///< the folder it was made in, as its place names it ("" beside a file named bare)
   std::optional<std::string> syncFailedIn;  ///< the folder of the last journal whose sync failed: tried last next time
