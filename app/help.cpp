@@ -77,8 +77,9 @@ Unsaved changes
   the size note) with changes unsaved, they are written to a new FILE.unsaved
   (or FILE.unsaved.1, ...; in ~/.local/state/kestedit/ when its folder is
   read-only) and FILE is left as it was last saved. Each change is also
-  kept in FILE.journal as soon as it is shown, so a kill loses none and a
-  power cut none but the last. The next start offers each such copy or
+  kept in FILE.journal as soon as it is shown, so a kill loses none; it
+  reaches the disk in the background, so a power cut loses none older than
+  the change on its way there then. The next start offers each such copy or
   journal and says what it would change: r restores it as changes to save,
   v shows them first, k keeps it, d deletes it; a keeps it and every one
   after it, o deletes them. When no

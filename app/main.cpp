@@ -19,7 +19,8 @@ namespace {
 
 /// What the run has to say once the terminal is given back: its messages (a save finished, a rescue
 /// copy still kept), the copies of earlier runs kept, and the journal's trouble.
-void PrintClosingMessages(const Session& session) {
+void PrintClosingMessages(Session& session) {
+  FinishStartUp(session);  // a run ended before the title's wait still names the copies kept
   for (const std::string& message : session.closingMessages) std::cerr << message << '\n';
   for (const std::string& note : FoundCopyNotes(session)) std::cerr << note << '\n';
   if (const std::string note = JournalTroubleNote(session); !note.empty()) std::cerr << note << '\n';

@@ -65,13 +65,19 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
 void RunProgram(Console& console, Session& session) {
   TextScreen& screen = console.screen;
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
-  console.notes = {.fileName = EscapedText(session.EquipmentFileName), .unitCount = UnitCount(session.units),
-                   .work = WorkOf(session, false), .readOnly = session.fileReadOnly};
-  console.notes.beforeWait = [&session] { SyncSessionJournal(session); };
+  console.notes = {.fileName = EscapedText(session.EquipmentFileName), .work = WorkOf(session, false),
+                   .readOnly = session.fileReadOnly};
+  // The title is on the terminal before the rest of the start is done, and that is done before its key is read.
+  console.notes.beforeWait = [&session] {
+    FinishStartUp(session);
+    SyncSessionJournal(session);
+  };
   console.notes.beforeCommand = [&console, &session] { TellOfNoCrashCopy(console, session); };
   DrawTitleScreen(screen);
   // Any key leaves the title, digits included, and is not a list command.
   WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
+  FinishStartUp(session);  // a wait that did not block, as for a key already there
+  console.notes.unitCount = UnitCount(session.units);
   console.notes.work = WorkOf(session, true);
 
   session.FieldCursor = 1;

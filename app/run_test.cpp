@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "app/app_test_support.h"
 #include "app/save_session.h"
+#include "app/startup.h"
 #include "console/colours.h"
 #include "console/key_line.h"
 #include "equipment/journal.h"
@@ -72,6 +74,43 @@ TEST(RunProgram, TheTitleIsShownAt50RowsUntilAKeyArrives) {
   ProgramRun run;
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.Text(24, 26, 24), "KESTRAN EQUIPMENT EDITOR");
+}
+
+// What start-up leaves for behind the title (the units split, the kept work found) is done once the
+// title is up and before its key is read, so that a copy of an earlier run is still offered before the list.
+TEST(RunProgram, TheRestOfTheStartIsDoneBehindTheTitleAndBeforeItsKeyIsRead) {
+  TempFolder folder;
+  const std::string file = folder.File("UNITS.EQP");
+  const std::string bytes = MakeEquipmentFile({.unitCount = 30, .seed = 4});
+  WriteFileBytes(file, bytes);
+  std::string kept = bytes;
+  kept[RecordOffset(5) + 32] ^= 1;
+  WriteFileBytes(file + ".unsaved", kept);
+  Session start;
+  start.rescuePlaces.temporary = folder.Path().string();
+  std::ostringstream out, err;
+  ASSERT_TRUE(StartUp(std::vector<std::string>{file}, start, out, err).run) << err.str();
+  SessionRun run(std::move(start));
+  run.Type(" ");
+  int waits = 0;
+  bool titleUpWithTheRestLeft = false, restDoneBeforeTheKey = false;
+  EXPECT_FALSE(run.Run([&](Console& console, Session& session) {
+    run.keyboard.onWait = [&] {
+      const bool first = ++waits == 1;
+      if (first) titleUpWithTheRestLeft = run.Text(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR" && session.restOfStartUp;
+      if (console.notes.beforeWait) console.notes.beforeWait();
+      if (first) restDoneBeforeTheKey = !session.restOfStartUp && UnitCount(session.units) == 30;
+    };
+    RunProgram(console, session);
+  }));
+  EXPECT_TRUE(titleUpWithTheRestLeft);
+  EXPECT_TRUE(restDoneBeforeTheKey);
+  ASSERT_EQ(run.session.foundCopies.size(), 1u);
+  bool offered = false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    offered = offered || run.Text(row, 1, 80).find("Unsaved changes of an earlier run were kept in") != std::string::npos;
+  }
+  EXPECT_TRUE(offered);
 }
 
 TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {
@@ -173,14 +212,15 @@ TEST(RunProgram, EachJournalWriteIsDoneBeforeTheKeyWaitAndItsSyncEndsBeforeTheRu
     auto slow = std::make_shared<SlowSyncFileSystem>(*disk, std::chrono::milliseconds(300));
     run.session.files = slow;
     run.session.journal.syncAside = true;
-    // Unit 1 pasted onto unit 2 (a new journal), then onto unit 3 (appended: the worker's sync).
+    // Unit 1 pasted onto unit 2 (a new journal), then onto unit 3 (appended); every sync the worker's.
     run.Type(" c").Press({keys::Down}).Type("p").Press({keys::Down}).Type("p").Press(c.leave);
     int waitsWithAJournal = 0;
+    int syncsEndedAtTheFirst = -1;  // at the wait for the key after the change that made the journal
     const bool left = run.Run([&](Console& console, Session& session) {
       run.keyboard.onWait = [&] {
         if (console.notes.beforeWait) console.notes.beforeWait();
         if (session.journal.path.empty()) return;
-        ++waitsWithAJournal;
+        if (++waitsWithAJournal == 1) syncsEndedAtTheFirst = slow->Now().ended;
         EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(session.journal.path)), session.journal.end)
             << c.what;
       };
@@ -191,6 +231,7 @@ TEST(RunProgram, EachJournalWriteIsDoneBeforeTheKeyWaitAndItsSyncEndsBeforeTheRu
     }
     EXPECT_EQ(left, c.leave.size() != 0) << c.what;
     EXPECT_GT(waitsWithAJournal, 0) << c.what;
+    EXPECT_EQ(syncsEndedAtTheFirst, 0) << c.what;
     const SlowSyncFileSystem::Counts counts = slow->Now();
     EXPECT_TRUE(counts.onOtherThread) << c.what;
     EXPECT_EQ(counts.ended, counts.begun) << c.what;

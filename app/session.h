@@ -57,6 +57,7 @@ struct Session {
   bool noCrashCopyTold = false;   ///< the window has said that no journal holds the unsaved changes
   std::vector<RunningEditor> runningEditors;  ///< other editors that had the file open at start
   bool openedReadOnly = false;    ///< opened read-only beside another editor: nothing is changed or journalled
+  bool restOfStartUp = false;     ///< the units are still to be split from `loaded`, the kept work to be found
 };
 
 }  // namespace kest

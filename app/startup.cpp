@@ -177,19 +177,24 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
       break;
   }
   session.EquipmentFileName = resolved.name;
-  session.units = CreateUnitTable(check.recordCount);
-  if (const FileResult load = LoadUnits(*session.files, session.units, session.EquipmentFileName, session.loaded);
-      !load.Ok()) {
-    err << "kestedit: " << EscapedText(load.failure) << '\n';
+  if (const FileResult read = ReadLoadedFile(*session.files, session.EquipmentFileName, check.recordCount, session.loaded);
+      !read.Ok()) {
+    err << "kestedit: " << EscapedText(read.failure) << '\n';
     return {.run = false, .exitStatus = 1};
   }
   session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);
-  for (KeptCopy& copy : KeptCopiesOf(*session.files, session.EquipmentFileName, session.units, session.loaded,
-                                           session.rescuePlaces)) {
-    session.foundCopies.push_back({.copy = std::move(copy)});
-  }
-  session.runningEditors = RunningEditorsOf(*session.files, session.EquipmentFileName, session.rescuePlaces);
+  session.restOfStartUp = true;
   return {.run = true, .exitStatus = 0};
+}
+
+void FinishStartUp(Session& session) {
+  if (!session.restOfStartUp) return;
+  session.restOfStartUp = false;
+  session.units = LoadedUnits(session.loaded, static_cast<int>(session.loaded.records.size() / kRecordSize) + 1);
+  KeptWork found = KeptWorkOf(*session.files, session.EquipmentFileName, session.units, session.loaded,
+                              session.rescuePlaces);
+  for (KeptCopy& copy : found.copies) session.foundCopies.push_back({.copy = std::move(copy)});
+  session.runningEditors = std::move(found.runningEditors);
 }
 
 void DrawTitleScreen(TextScreen& screen) {

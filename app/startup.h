@@ -66,11 +66,16 @@ struct StartupOutcome {
   int exitStatus = 0;  ///< when not running: the status to end with
 };
 
-/// Reads the arguments, resolves, checks and loads the file into `session`;
-/// usage lines and -h/--help/-V/--version go to `out`, the reason for any refusal to `err`;
-/// an unknown option is one line on `err` and status 2.
+/// Reads the arguments, resolves, checks and reads the file into `session.loaded`, leaving the rest of
+/// the start (FinishStartUp) for behind the title; usage lines and -h/--help/-V/--version go to `out`,
+/// the reason for any refusal to `err`; an unknown option is one line on `err` and status 2.
 [[nodiscard]] StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
+
+/// What start-up leaves for while the title is up, since nothing of it can refuse the file: the units
+/// split from the bytes read, the kept copies of earlier runs and the other running editors found.
+/// Does nothing unless `session.restOfStartUp`, and clears it.
+void FinishStartUp(Session& session);
 
 /// Switches to 80 x 50 and draws the title screen over the shade pattern.
 void DrawTitleScreen(TextScreen& screen);

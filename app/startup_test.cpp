@@ -337,6 +337,9 @@ TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
   EXPECT_TRUE(outcome.run);
   EXPECT_EQ(out.str() + err.str(), "");
   EXPECT_EQ(session.EquipmentFileName, "my units.eqp");
+  EXPECT_TRUE(session.restOfStartUp);  // the units are split behind the title
+  FinishStartUp(session);
+  EXPECT_FALSE(session.restOfStartUp);
   EXPECT_EQ(UnitCount(session.units), 30);
   EXPECT_EQ(UnitAt(session.units, 7).Name, std::string(bytes.substr(2 + 50 * 7, 20)));
   EXPECT_EQ(ReadFileBytes("my units.eqp"), bytes);
@@ -366,6 +369,7 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
   Session session;
   std::ostringstream out, err;
   EXPECT_TRUE(StartUp(std::vector<std::string>{"units"}, session, out, err).run);
+  FinishStartUp(session);
   EXPECT_EQ(out.str() + err.str(), "");  // notes wait until the terminal is given back
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
   EXPECT_FALSE(fs::exists("UNITS.EQP.rollback"));
@@ -503,6 +507,7 @@ TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
     Session found;
     found.files = disk;
     EXPECT_TRUE(StartUp(std::vector<std::string>{file}, found, out, err).run) << file;
+    FinishStartUp(found);
     const std::vector<std::string> notes = FoundCopyNotes(found);
     ASSERT_EQ(notes.size(), 1u) << file;
     expectEscaped(notes.front(), c.shown);

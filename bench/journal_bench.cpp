@@ -1,5 +1,6 @@
 // The journal's cost per change on a real disk: each step appended and synced, and the
-// first step after a save, which creates the journal (and the save that removes it).
+// first step after a save, which creates the journal (and the save that removes it); and
+// what the key after a change waits for on a disk whose syncs are slow.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -99,7 +100,28 @@ void BM_JournalStepOnSlowDisk(benchmark::State& state) {
   state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
 }
 
+/// The key after the first change since a save on a disk whose every sync takes 20 ms: the journal made,
+/// its header and step written, its syncs (the file's and its folder's) inline (argument 0) or asked of
+/// the journal's worker thread (argument 1). The save that removes it again is not timed.
+void BM_JournalCreatedOnSlowDisk(benchmark::State& state) {
+  JournalBench bench;
+  kest::SlowSyncFileSystem slow(bench.disk, std::chrono::milliseconds(20));
+  bench.journal.syncAside = state.range(0) != 0;
+  int unit = 1;
+  for (auto _ : state) {
+    bench.Step(unit % 420 + 1);
+    kest::SyncJournal(bench.journal, slow, bench.history, bench.table, bench.path, bench.loaded, bench.places);
+    state.PauseTiming();
+    kest::MarkSaved(bench.history);
+    kest::SyncJournal(bench.journal, slow, bench.history, bench.table, bench.path, bench.loaded, bench.places);
+    state.ResumeTiming();
+    ++unit;
+  }
+  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+}
+
 BENCHMARK(BM_JournalStepOnSlowDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_JournalCreatedOnSlowDisk)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_JournalStepSynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JournalCreatedAndRemoved)->Unit(benchmark::kMicrosecond);
 

@@ -53,6 +53,21 @@ def find_ttyperf(given):
     sys.exit("peer_bench: the ttyperf probe was not found (give --ttyperf PATH or set TTYPERF)")
 
 
+def whole_run_options(doc, files):
+    """The options of a benchmark that runs the programs whole: each of `files` (option, help), a path made
+    absolute, then --ttyperf and --rounds; gives them with the probe found."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    for option, help_text in files:
+        parser.add_argument(option, required=True, help=help_text)
+    parser.add_argument("--ttyperf")
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    for option, _ in files:
+        name = option[2:].replace("-", "_")
+        setattr(args, name, str(Path(getattr(args, name)).resolve()))
+    return args, find_ttyperf(args.ttyperf)
+
+
 def measure(ttyperf, command, options, units=UNITS):
     """The probe's figures for `command` on a file of `units`, run with the probe's `options`."""
     result = subprocess.run([sys.executable, str(ttyperf), "--units", str(units), *options, "--", *command],

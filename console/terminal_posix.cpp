@@ -282,7 +282,8 @@ void PosixTerminal::WaitForKeys(int milliseconds, std::vector<Key>& keys) {
 
 void PosixTerminal::Open() {
   if (open) return;
-  std::setlocale(LC_ALL, "");
+  // Only the character set is the locale's: messages and times stay as the program writes them.
+  std::setlocale(LC_CTYPE, "");
   const char* name = std::getenv("TERM");
   const std::string term = std::string("cannot use the terminal (TERM=") + (name ? name : "") + "): ";
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -24,6 +24,15 @@ HistoryStep CatchUpStep(const Journal& journal, const UnitHistory& history, cons
   return step;
 }
 
+/// The worker that syncs `journal`'s open handle, started at its first request.
+SyncWorker& WorkerOf(Journal& journal, FileSystem& files) {
+  if (journal.worker == nullptr) {
+    journal.worker = std::make_shared<SyncWorker>();
+    StartSyncWorker(*journal.worker, files, journal.handle);
+  }
+  return *journal.worker;
+}
+
 /// Ends the worker of `journal`'s handle, so that the handle can be closed.
 void StopWorker(Journal& journal) {
   if (journal.worker != nullptr) StopSyncWorker(*journal.worker);
@@ -35,6 +44,7 @@ void StopWorker(Journal& journal) {
 void NoteSyncFailure(Journal& journal, int error) {
   if (error == 0) return;
   journal.problem = SystemReason(error);
+  journal.syncFailedIn = journal.folder;
   journal.behind = true;
   journal.syncFailed = true;
 }
@@ -65,6 +75,7 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
     if (error == 0) {
       journal.path = place.names[i];
       journal.recordPath = recorded ? place.recordNames[i] : std::string();
+      journal.folder = place.folder;
       // A second editor sees a running one's journal as taken. The lock lies beyond the data (on
       // Windows a lock bars reading what it covers), and waits out another start's look at it. One
       // that cannot be locked would be offered to that editor as a journal left behind: it is not used.
@@ -78,12 +89,16 @@ int CreateIn(Journal& journal, FileSystem& files, const RescueFolder& place, con
   return EEXIST;
 }
 
-/// Creates a new journal holding its header and `records`, synced: in the first place that takes
-/// all of it. A place that refuses the name, or runs out of room for the bytes, is left for the next.
+/// Creates a new journal holding its header and `records`, synced (`aside`: written, its syncs asked of
+/// the worker): in the first place that takes all of it. A place that refuses the name, or runs out of
+/// room for the bytes, is left for the next; one whose sync failed last time is tried last.
 int Create(Journal& journal, FileSystem& files, const std::string& fileName, const LoadedFile& loaded,
-           const RescuePlaces& places, const std::string& records) {
+           const RescuePlaces& places, const std::string& records, bool aside) {
   int error = EACCES;
-  for (const RescueFolder& place : FoldersToWrite(files, fileName, loaded.status, places, kJournalSuffix)) {
+  std::vector<RescueFolder> folders = FoldersToWrite(files, fileName, loaded.status, places, kJournalSuffix);
+  std::stable_partition(folders.begin(), folders.end(),
+                        [&](const RescueFolder& place) { return place.folder != journal.syncFailedIn; });
+  for (const RescueFolder& place : folders) {
     error = CreateIn(journal, files, place, loaded.status);
     if (error != 0) continue;
     FileStatus created;
@@ -94,6 +109,13 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
          .createdNanoseconds = created.modifiedNanoseconds});
     const std::string bytes = header + records;
     if (error == 0) error = files.WriteAt(journal.handle, bytes.data(), bytes.size(), 0);
+    if (error == 0 && aside) {
+      // Written, the header and steps are in the kernel: a kill -9 cannot lose them. The disk is the worker's,
+      // its name's folder included, before any later request.
+      journal.end = static_cast<std::int64_t>(bytes.size());
+      AskForSyncOfNew(WorkerOf(journal, files), journal.path);
+      return 0;
+    }
     if (error == 0) error = files.SyncData(journal.handle);
     if (error == 0) error = files.SyncFolderOf(journal.path);  // so that the name outlasts a power cut too
     if (error == 0) {
@@ -121,11 +143,7 @@ int Append(Journal& journal, FileSystem& files, const std::string& records) {
   int error = files.WriteAt(journal.handle, records.data(), records.size(), journal.end);
   if (error == 0 && journal.syncAside) {
     // Written, the records are in the kernel: a kill -9 cannot lose them. The disk is the worker's.
-    if (journal.worker == nullptr) {
-      journal.worker = std::make_shared<SyncWorker>();
-      StartSyncWorker(*journal.worker, files, journal.handle);
-    }
-    AskForSync(*journal.worker);
+    AskForSync(WorkerOf(journal, files));
     return 0;
   }
   if (error == 0) error = files.SyncData(journal.handle);
@@ -211,8 +229,10 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     steps = {CatchUpStep(journal, history, table)};
     records = RecordsOf(steps);
   }
-  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved), .syncAside = journal.syncAside};
-  error = Create(fresh, files, fileName, loaded, places, records);
+  Journal fresh{.saves = journal.saves, .unremoved = std::move(journal.unremoved), .syncAside = journal.syncAside,
+                .syncFailedIn = journal.syncFailedIn};
+  // One that replaces a journal is synced before that one goes, so that a power cut leaves one of them.
+  error = Create(fresh, files, fileName, loaded, places, records, fresh.syncAside && journal.path.empty());
   if (error == 0) {
     RemoveJournal(journal, files);
     fresh.unremoved.insert(fresh.unremoved.end(), journal.unremoved.begin(), journal.unremoved.end());
@@ -276,10 +296,11 @@ bool NamesTheFile(FileSystem& files, const ProvenanceContents& contents, const s
 }  // namespace
 
 std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                    const LoadedFile& loadedNow, const RescuePlaces& places) {
+                                    const LoadedFile& loadedNow, const RescuePlaces& places,
+                                    std::vector<FolderListing>* listed) {
   std::vector<KeptCopy> copies;
   const auto folders = FoldersToSearch(files, fileName, loadedNow.status, places, kJournalSuffix);
-  for (const CopyOnDisk& found : OwnCopiesIn(files, folders)) {
+  for (const CopyOnDisk& found : OwnCopiesIn(files, folders, listed)) {
     OpenedJournal journal;
     if (!OpenJournal(files, found.name, false, journal)) continue;
     std::string wholePath;
@@ -300,11 +321,12 @@ std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileNa
   return copies;
 }
 
-std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {
+std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                         std::vector<FolderListing>* listed) {
   FileStatus file;
   if (files.Status(fileName, true, file) != 0) return {};
   std::vector<RunningEditor> editors;
-  for (const CopyOnDisk& found : OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kJournalSuffix))) {
+  for (const CopyOnDisk& found : OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kJournalSuffix), listed)) {
     OpenedJournal journal;
     std::string wholePath;
     if (!OpenJournal(files, found.name, true, journal) || !journal.problem.empty() ||

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,15 +41,18 @@ struct Journal {
   bool behind = false;         ///< a write failed: the next one starts from what differs from the file
   std::string problem;         ///< why the last write failed; empty while all is well
   std::vector<std::string> unremoved;  ///< earlier journals of this run whose removal failed: tried again
-  bool syncAside = false;      ///< appended records are synced by a worker thread (a file system two threads may call)
+  bool syncAside = false;      ///< its records and a new one's name are synced by a worker thread (a file system two threads may call)
   bool syncFailed = false;     ///< a sync of the worker failed: the next step goes to a new journal
+  std::string folder;          ///< the folder it was made in, as its place names it ("" beside a file named bare)
+  std::optional<std::string> syncFailedIn;  ///< the folder of the last journal whose sync failed: tried last next time
   std::shared_ptr<SyncWorker> worker;  ///< syncs the open handle while syncAside; stopped before it is closed
 };
 
 /// Appends the steps the history made since the last call and makes them durable (with
 /// `syncAside`, asks the worker to: a failure of its sync is reported at the next call):
 /// creates the journal at the first one (in the places of FoldersToWrite, at the first free
-/// name of the first place that takes its header and steps), removes it after a save or when
+/// name of the first place that takes its header and steps; with `syncAside` the syncs of
+/// its bytes and its folder are the worker's too, its first), removes it after a save or when
 /// nothing is unsaved. Where the journal will not take the steps (or has grown past
 /// kJournalFreshAfter), a new one with all that differs from the file replaces it. Writes
 /// nothing when nothing changed. A failure is kept in `problem`, never thrown, and tried again
@@ -65,7 +69,8 @@ void FinishJournalSyncs(Journal& journal);
 [[nodiscard]] bool JournalInUse(FileSystem& files, int handle);
 
 /// The journals of `fileName` that a running editor holds locked, read without taking the lock.
-[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places);
+[[nodiscard]] std::vector<RunningEditor> JournalsInUse(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
+                                                      std::vector<FolderListing>* listed = nullptr);
 
 /// Waits for its syncs, closes and removes the journal, so it is not offered at the next start; one made after it
 /// starts with everything that differs from the file.
@@ -75,7 +80,9 @@ void RemoveJournal(Journal& journal, FileSystem& files);
 /// (FoldersToSearch), that are the user's own (OpenOwnCopy), name this file by path or identity
 /// and are not held by a running editor, newest first: each with what its restore would change
 /// on `now` (ReplayOnto). One that fails the checks on what was opened says why in `problem`.
+/// Folders are listed once (OwnCopiesIn), in `listed` when given.
 [[nodiscard]] std::vector<KeptCopy> JournalCopies(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                    const LoadedFile& loadedNow, const RescuePlaces& places);
+                                    const LoadedFile& loadedNow, const RescuePlaces& places,
+                                    std::vector<FolderListing>* listed = nullptr);
 
 }  // namespace kest

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "equipment/disk_file_system.h"
 #include "equipment/journal.h"
@@ -24,7 +26,7 @@ using Counts = SlowSyncFileSystem::Counts;
 struct SyncAsideFixture {
   fs::path folder = fs::temp_directory_path() / ("kest_journal_sync_" + std::to_string(std::random_device()()));
   DiskFileSystem disk;
-  SlowSyncFileSystem slow{disk, 300ms};
+  SlowSyncFileSystem slow{disk, 100ms};
   std::string name;
   UnitTable table = CreateUnitTable(13);
   LoadedFile loaded;
@@ -68,8 +70,9 @@ TEST(JournalSyncAside, EachWriteIsDoneAtOnceAndItsSyncEndsBeforeLeavingSavingOrR
   };
   for (const Case& c : kCases) {
     SyncAsideFixture f;
-    f.Change(2, 40);  // a new journal: made whole and synced where it is made
+    f.Change(2, 40);  // a new journal
     ASSERT_EQ(f.journal.problem, "") << c.what;
+    FinishJournalSyncs(f.journal);
     const Counts made = f.slow.Now();
     f.Change(3, 41);  // appended: its sync is the worker's
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f.journal.path)), f.journal.end) << c.what;
@@ -83,33 +86,87 @@ TEST(JournalSyncAside, EachWriteIsDoneAtOnceAndItsSyncEndsBeforeLeavingSavingOrR
   }
 }
 
-// A sync that fails on the worker is the journal's failure, found at the next key or by a wait for
-// the syncs; the next change goes to a new journal, whole and synced, and the failing one goes.
+// The first change makes the journal and writes its header and step at once; its syncs, its
+// folder's included, are the worker's first request, done before the request of any later step,
+// so that no step counts as durable before the header and the name that lead to it.
+TEST(JournalSyncAside, ANewJournalIsWrittenAtOnceAndItsSyncsFolderIncludedComeFirstOnTheWorker) {
+  using Call = SlowSyncFileSystem::Event::Call;
+  SyncAsideFixture f;
+  f.Change(2, 40);
+  ASSERT_EQ(f.journal.problem, "");
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f.journal.path)), f.journal.end);
+  EXPECT_EQ(f.slow.Now().ended, 0);  // the next key is read while the disk still works on the new journal
+  f.Change(3, 41);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f.journal.path)), f.journal.end);
+  FinishJournalSyncs(f.journal);
+  EXPECT_EQ(f.journal.problem, "");
+  const Counts done = f.slow.Now();
+  EXPECT_EQ(done.ended, done.begun);
+
+  std::vector<SlowSyncFileSystem::Event> syncs;
+  int lastWrite = -1;
+  const std::vector<SlowSyncFileSystem::Event> events = f.slow.Events();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].call == Call::Write) {
+      EXPECT_TRUE(events[i].onMaker);
+      lastWrite = static_cast<int>(i);
+    } else {
+      EXPECT_FALSE(events[i].onMaker);
+      syncs.push_back(events[i]);
+    }
+  }
+  ASSERT_GE(syncs.size(), 2u);
+  EXPECT_EQ(syncs[0].call, Call::SyncData);
+  EXPECT_EQ(syncs[0].handle, f.journal.handle);
+  EXPECT_EQ(syncs[1].call, Call::SyncFolder);
+  EXPECT_EQ(syncs[1].path, f.journal.path);
+  EXPECT_EQ(std::count_if(syncs.begin(), syncs.end(), [](const auto& e) { return e.call == Call::SyncFolder; }), 1);
+  // Whatever was written last, a sync of the journal began after it.
+  EXPECT_TRUE(std::any_of(events.begin() + lastWrite + 1, events.end(),
+                          [](const auto& e) { return e.call == Call::SyncData; }));
+}
+
+// A sync that fails on the worker, an appended step's or a new journal's, is the journal's failure,
+// found at the next key or by a wait for the syncs; the next change goes to a new journal, whole and
+// synced, in another place first (here the temporary folder's name), and the failing one goes.
 TEST(JournalSyncAside, AFailedSyncIsTheJournalsFailureAndTheNextChangeMakesANewOne) {
   struct Case {
     const char* what;
+    bool newJournalFails;  // false: the journal is made and synced, then a step's sync fails
     void (*find)(SyncAsideFixture&);
   };
-  constexpr Case kCases[] = {
-      {"at the next key", [](SyncAsideFixture& f) {
-         (void)f.WaitUntil([&f](const Counts& n) { return n.ended > f.before.ended; });
-         SyncJournal(f.journal, f.slow, f.history, f.table, f.name, f.loaded, f.places);
-       }},
-      {"waiting for the syncs", [](SyncAsideFixture& f) { FinishJournalSyncs(f.journal); }},
+  const auto atTheNextKey = [](SyncAsideFixture& f) {
+    (void)f.WaitUntil([&f](const Counts& n) { return n.ended > f.before.ended; });
+    SyncJournal(f.journal, f.slow, f.history, f.table, f.name, f.loaded, f.places);
+  };
+  const auto waitingForTheSyncs = [](SyncAsideFixture& f) { FinishJournalSyncs(f.journal); };
+  const Case kCases[] = {
+      {"a step's, at the next key", false, atTheNextKey},
+      {"a step's, waiting for the syncs", false, waitingForTheSyncs},
+      {"the new journal's, at the next key", true, atTheNextKey},
+      {"the new journal's, waiting for the syncs", true, waitingForTheSyncs},
   };
   for (const Case& c : kCases) {
     SyncAsideFixture f;
-    f.Change(2, 40);
-    const std::string failing = f.journal.path;
-    f.slow.FailSyncs(EIO);
+    if (c.newJournalFails) {
+      f.slow.FailSyncs(EIO);
+    } else {
+      f.Change(2, 40);
+      FinishJournalSyncs(f.journal);
+      f.slow.FailSyncs(EIO);
+    }
     f.before = f.slow.Now();
     f.Change(3, 41);
+    const std::string failing = f.journal.path;
+    const std::string failedIn = f.journal.folder;
+    EXPECT_EQ(f.journal.problem, "") << c.what;  // not known yet: the sync is in flight
     c.find(f);
     EXPECT_EQ(f.journal.problem, SystemReason(EIO)) << c.what;
     f.slow.FailSyncs(0);
     f.Change(4, 42);
     EXPECT_EQ(f.journal.problem, "") << c.what;
     EXPECT_NE(f.journal.path, failing) << c.what;
+    EXPECT_NE(f.journal.folder, failedIn) << c.what;  // the place whose disk failed is tried last
     EXPECT_FALSE(fs::exists(failing)) << c.what;
     FinishJournalSyncs(f.journal);
     EXPECT_EQ(f.journal.problem, "") << c.what;

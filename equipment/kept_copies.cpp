@@ -119,10 +119,11 @@ KeptCopy RescueCopyAt(FileSystem& files, const std::string& path, const UnitTabl
 }
 
 std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                   const LoadedFile& loadedNow, const RescuePlaces& places) {
-  std::vector<KeptCopy> copies = JournalCopies(files, fileName, now, loadedNow, places);
+                                   const LoadedFile& loadedNow, const RescuePlaces& places,
+                                   std::vector<FolderListing>* listed) {
+  std::vector<KeptCopy> copies = JournalCopies(files, fileName, now, loadedNow, places, listed);
   const std::string target = WholePath(LinkTarget(files, fileName));
-  for (const CopyOnDisk& found : ExistingRescueCopies(files, fileName, loadedNow.status, places)) {
+  for (const CopyOnDisk& found : ExistingRescueCopies(files, fileName, loadedNow.status, places, listed)) {
     copies.push_back(RescueCopyFor(files, found.name, target, now, &loadedNow));
   }
   // Every kind of copy in one order, so the window asks about the latest work first.
@@ -231,6 +232,14 @@ std::vector<OrphanedCopy> OrphanedCopies(FileSystem& files, const RescuePlaces& 
     }
   }
   return orphans;
+}
+
+KeptWork KeptWorkOf(FileSystem& files, const std::string& fileName, const UnitTable& now, const LoadedFile& loadedNow,
+                    const RescuePlaces& places) {
+  std::vector<FolderListing> listed;
+  KeptWork work{.copies = KeptCopiesOf(files, fileName, now, loadedNow, places, &listed)};
+  work.runningEditors = JournalsInUse(files, fileName, places, &listed);
+  return work;
 }
 
 std::vector<RunningEditor> RunningEditorsOf(FileSystem& files, const std::string& fileName, const RescuePlaces& places) {

@@ -19,7 +19,18 @@ namespace kest {
 /// an older copy whose changes a newer one holds names it in `heldBy`. A copy that cannot be restored
 /// onto `now`, or fails the checks on what was opened, says why in `problem`.
 [[nodiscard]] std::vector<KeptCopy> KeptCopiesOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
-                                   const LoadedFile& loadedNow, const RescuePlaces& places);
+                                   const LoadedFile& loadedNow, const RescuePlaces& places,
+                                   std::vector<FolderListing>* listed = nullptr);
+
+/// What a start finds of earlier and other runs' work on `fileName`.
+struct KeptWork {
+  std::vector<KeptCopy> copies;               ///< as KeptCopiesOf gives them
+  std::vector<RunningEditor> runningEditors;  ///< as RunningEditorsOf gives them
+};
+
+/// KeptCopiesOf and RunningEditorsOf in one search, which looks at and lists each folder once.
+[[nodiscard]] KeptWork KeptWorkOf(FileSystem& files, const std::string& fileName, const UnitTable& now,
+                                  const LoadedFile& loadedNow, const RescuePlaces& places);
 
 /// The rescue copy at `path` compared whole with the units `now`: `changes` is every unit where it differs,
 /// empty when it holds just these units. Its other fields are filled as KeptCopiesOf fills them.

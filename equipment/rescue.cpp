@@ -42,10 +42,23 @@ std::string PrefixOf(const std::string& folder) {
   return folder + "/";
 }
 
-/// A name no other run picks: copies are written under it and then linked into place.
-std::string WritingName(const std::string& folder) {
+/// Random bits for the writing names of one set of folders. Drawn once for the set: a draw costs
+/// far more than a name (the processor is asked what it has), and a start makes dozens of names.
+std::uint64_t FreshSeed() {
   std::random_device random;
-  const std::uint64_t token = (std::uint64_t{random()} << 32) ^ random();
+  return (std::uint64_t{random()} << 32) ^ random();
+}
+
+/// `seed` with `n` mixed in (the finaliser of splitmix64), so that each name drawn from one seed differs.
+std::uint64_t Mixed(std::uint64_t seed, std::uint64_t n) {
+  std::uint64_t z = seed + n * 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+/// A name no other run picks (`token` random): copies are written under it and then linked into place.
+std::string WritingName(const std::string& folder, std::uint64_t token) {
   return PrefixOf(folder) + ".kestedit-" + Hex(token, kShortNameDigits) + ".writing";
 }
 
@@ -125,19 +138,19 @@ std::vector<std::string> FolderAndParents(const std::string& folder) {
 }
 
 RescueFolder FolderFor(const std::string& fileName, const std::string& folder, const std::string& name,
-                       std::string_view suffix) {
+                       std::string_view suffix, std::uint64_t seed) {
   RescueFolder place{.folder = folder};
   // Room for the longest numbered form: ".unsaved.99".
   const std::string base = CopyName(folder, name, fileName, std::string(suffix), suffix.size() + 3);
-  place.writing = WritingName(folder);
+  place.writing = WritingName(folder, Mixed(seed, 1));
   for (int i = 0; i < kNamesPerFolder; ++i) place.names.push_back(i == 0 ? base : base + "." + std::to_string(i));
   if (IsShortCopyName(base)) {
     place.record = WholePath(fileName);
-    place.recordWriting = WritingName(folder);
+    place.recordWriting = WritingName(folder, Mixed(seed, 2));
     for (const std::string& copy : place.names) place.recordNames.push_back(CopyRecordName(copy));
   }
   if (suffix == kRescueSuffix) {
-    place.originWriting = WritingName(folder);
+    place.originWriting = WritingName(folder, Mixed(seed, 3));
     for (const std::string& copy : place.names) place.originNames.push_back(copy + std::string(kOriginSuffix));
   }
   return place;
@@ -163,14 +176,16 @@ void MakeFolders(FileSystem& files, const std::string& folder) {
 
 std::vector<RescueFolder> CopyFolders(const std::string& fileName, const RescuePlaces& places,
                                       std::string_view suffix) {
-  std::vector<RescueFolder> folders = {FolderFor(fileName, FolderAsNamed(fileName), LastPartOf(fileName), suffix)};
+  const std::uint64_t seed = FreshSeed();
+  std::vector<RescueFolder> folders = {
+      FolderFor(fileName, FolderAsNamed(fileName), LastPartOf(fileName), suffix, Mixed(seed, 10))};
   const std::string spelled = PathAsFileName(fileName);
   if (const std::string state = StateFolder(places); !state.empty()) {
-    folders.push_back(FolderFor(fileName, state, spelled, suffix));
+    folders.push_back(FolderFor(fileName, state, spelled, suffix, Mixed(seed, 20)));
     folders.back().madeFirst = FolderAndParents(state);
   }
-  folders.push_back(
-      FolderFor(fileName, places.temporary.empty() ? std::string("/tmp") : places.temporary, spelled, suffix));
+  folders.push_back(FolderFor(fileName, places.temporary.empty() ? std::string("/tmp") : places.temporary, spelled,
+                              suffix, Mixed(seed, 30)));
   return folders;
 }
 
@@ -194,7 +209,7 @@ RescueFolder IdentityFolder(const std::string& fileName, std::uint64_t device, s
   if (state.empty()) return {};
   // No path spelled as a name starts with "inode-": those start with the root or a drive.
   RescueFolder place =
-      FolderFor(fileName, state, "inode-" + std::to_string(device) + "-" + std::to_string(inode), suffix);
+      FolderFor(fileName, state, "inode-" + std::to_string(device) + "-" + std::to_string(inode), suffix, FreshSeed());
   place.madeFirst = FolderAndParents(state);
   return place;
 }
@@ -480,21 +495,24 @@ bool IsOwnCopy(FileSystem& files, const std::string& name, const std::string& re
   return ReadOwnSmallFile(files, recordName, record.size(), recorded) && recorded == record;
 }
 
-std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders) {
+std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders,
+                                    std::vector<FolderListing>* listed) {
   std::vector<CopyOnDisk> found;
-  std::vector<std::pair<std::string, std::vector<std::string>>> listed;  // each folder's names, listed once
+  std::vector<FolderListing> ownListing;
+  std::vector<FolderListing>& listings = listed != nullptr ? *listed : ownListing;
   for (const RescueFolder& place : folders) {
-    if (place.names.empty() || !SafeFolder(files, place.folder)) continue;
-    const std::string folder = FolderOf(place.names.front());
-    auto known = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) { return entry.first == folder; });
-    if (known == listed.end()) {
-      std::vector<std::string> names;
-      if (files.ListFolder(folder, names) != 0) continue;
-      std::sort(names.begin(), names.end());
-      known = listed.insert(listed.end(), {folder, std::move(names)});
+    if (place.names.empty()) continue;
+    auto known = std::find_if(listings.begin(), listings.end(),
+                              [&](const FolderListing& entry) { return entry.folder == place.folder; });
+    if (known == listings.end()) {
+      FolderListing listing{.folder = place.folder};
+      listing.usable = SafeFolder(files, place.folder) && files.ListFolder(FolderOf(place.names.front()), listing.names) == 0;
+      std::sort(listing.names.begin(), listing.names.end());
+      known = listings.insert(listings.end(), std::move(listing));
     }
+    if (!known->usable) continue;
     const auto there = [&](const std::string& name) {
-      return std::binary_search(known->second.begin(), known->second.end(), LastPartOf(name));
+      return std::binary_search(known->names.begin(), known->names.end(), LastPartOf(name));
     };
     for (std::size_t i = 0; i < place.names.size(); ++i) {
       if (!there(place.names[i])) continue;
@@ -508,8 +526,9 @@ std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueF
 }
 
 std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::string& fileName, const FileStatus& file,
-                                             const RescuePlaces& places) {
-  std::vector<CopyOnDisk> found = OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kRescueSuffix));
+                                             const RescuePlaces& places, std::vector<FolderListing>* listed) {
+  std::vector<CopyOnDisk> found =
+      OwnCopiesIn(files, FoldersToSearch(files, fileName, file, places, kRescueSuffix), listed);
   std::stable_sort(found.begin(), found.end(), [](const CopyOnDisk& a, const CopyOnDisk& b) {
     return a.status.modifiedNanoseconds > b.status.modifiedNanoseconds;
   });

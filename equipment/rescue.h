@@ -165,9 +165,18 @@ struct CopyOnDisk {
   FileStatus status;       ///< the copy's own, as its name shows it: checked again on what is opened
 };
 
-/// The copies under the names of `folders` that are the user's own (IsOwnCopy), each folder listed once;
-/// a folder that other users can write to is passed over (SafeFolder), since it may hold anything.
-[[nodiscard]] std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders);
+/// A folder as one start's search for copies found it, so that each is looked at and listed once.
+struct FolderListing {
+  std::string folder;              ///< as its places name it
+  bool usable = false;             ///< safe to look in (SafeFolder) and listed
+  std::vector<std::string> names;  ///< its entries, sorted
+};
+
+/// The copies under the names of `folders` that are the user's own (IsOwnCopy), each folder listed once
+/// (through `listed` when given: once for every search that shares it); a folder that other users can
+/// write to is passed over (SafeFolder), since it may hold anything.
+[[nodiscard]] std::vector<CopyOnDisk> OwnCopiesIn(FileSystem& files, const std::vector<RescueFolder>& folders,
+                                                  std::vector<FolderListing>* listed = nullptr);
 
 /// Makes `place`'s folder where it is one to be made first (the state folder); false when it is not
 /// private then, or when it is a folder that other users can write to (SafeFolder).
@@ -179,7 +188,7 @@ struct CopyOnDisk {
 
 /// The rescue copies of `fileName` (now `file`) that exist now and are the user's own, newest first.
 [[nodiscard]] std::vector<CopyOnDisk> ExistingRescueCopies(FileSystem& files, const std::string& fileName, const FileStatus& file,
-                                             const RescuePlaces& places);
+                                             const RescuePlaces& places, std::vector<FolderListing>* listed = nullptr);
 
 /// The rescue copies of `fileName` that exist now and are the user's own, newest first.
 [[nodiscard]] std::vector<std::string> ExistingRescues(FileSystem& files, const std::string& fileName, const RescuePlaces& places);

@@ -12,8 +12,11 @@ void SyncWhenAsked(SyncWorker& worker) {
     worker.changed.wait(held, [&worker] { return worker.asked > worker.done || worker.stopping; });
     if (worker.asked == worker.done) return;  // stopping, with nothing in flight
     const std::uint64_t answering = worker.asked;
+    const std::string name = std::exchange(worker.newName, {});
     held.unlock();
-    const int error = worker.files->SyncData(worker.handle);
+    // Done only when both are: the records are durable once the name that leads to them is.
+    int error = worker.files->SyncData(worker.handle);
+    if (error == 0 && !name.empty()) error = worker.files->SyncFolderOf(name);
     held.lock();
     worker.done = answering;
     if (error != 0 && worker.failure == 0) worker.failure = error;
@@ -33,6 +36,13 @@ void StartSyncWorker(SyncWorker& worker, FileSystem& files, int handle) {
 
 void AskForSync(SyncWorker& worker) {
   const std::lock_guard<std::mutex> held(worker.guard);
+  ++worker.asked;
+  worker.changed.notify_all();
+}
+
+void AskForSyncOfNew(SyncWorker& worker, const std::string& name) {
+  const std::lock_guard<std::mutex> held(worker.guard);
+  worker.newName = name;
   ++worker.asked;
   worker.changed.notify_all();
 }

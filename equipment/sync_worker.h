@@ -1,11 +1,13 @@
 // A thread of its own that makes a journal's written records durable, so that the
 // thread reading keys never waits for the disk. It calls nothing but SyncData on the
-// one handle it is given; whoever closes that handle stops it first.
+// one handle it is given and, once, SyncFolderOf on the name a new journal was given;
+// whoever closes that handle stops it first.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "equipment/file_system.h"
@@ -22,6 +24,7 @@ struct SyncWorker {
   std::uint64_t asked = 0;  ///< syncs asked for; one sync answers every request made before it began
   std::uint64_t done = 0;   ///< the requests a finished sync answered
   int failure = 0;          ///< the first failed sync's error, until it is taken
+  std::string newName;      ///< a name just made: its folder is synced after the next data sync
   bool stopping = false;
   SyncWorker() = default;
   SyncWorker(const SyncWorker&) = delete;
@@ -35,6 +38,10 @@ void StartSyncWorker(SyncWorker& worker, FileSystem& files, int handle);
 
 /// Asks for a sync of everything written so far, and returns at once.
 void AskForSync(SyncWorker& worker);
+
+/// Asks for a sync of everything written so far and then of the folder that holds `name`, so that
+/// a file just made outlasts a power cut; returns at once. Later requests are answered after it.
+void AskForSyncOfNew(SyncWorker& worker, const std::string& name);
 
 /// Waits until every sync asked for is done; gives the first failure since the last call (0: none).
 [[nodiscard]] int WaitForSyncs(SyncWorker& worker);

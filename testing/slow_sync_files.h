@@ -1,6 +1,7 @@
-// A file system whose SyncData takes its time, as on a slow disk: every call passes to
-// another one (which two threads may call, such as the disk's), SyncData after a pause.
-// It tells whether a handle was closed, or its file cut, while a sync of it was in flight.
+// A file system whose syncs take their time, as on a slow disk: every call passes to
+// another one (which two threads may call, such as the disk's), SyncData and SyncFolderOf
+// after a pause. It tells whether a handle was closed, or its file cut, while a sync of it
+// was in flight, and keeps the order of the writes and syncs with the thread of each.
 #pragma once
 
 #include <cerrno>
@@ -8,14 +9,17 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "equipment/file_system.h"
 
 namespace kest {
 
-/// Passes every call to `inner`; SyncData waits `pause` first (cut short by a Close, SetLength
-/// or Remove meanwhile, which is then noted) and fails with `syncError` when it is set.
+/// Passes every call to `inner`; SyncData and SyncFolderOf wait `pause` first (cut short by a Close,
+/// SetLength or Remove meanwhile, which is then noted) and fail with `syncError` when it is set.
 class SlowSyncFileSystem final : public FileSystem {
  public:
   SlowSyncFileSystem(FileSystem& inner, std::chrono::milliseconds pause) : inner_(inner), pause_(pause) {}
@@ -27,6 +31,18 @@ class SlowSyncFileSystem final : public FileSystem {
     bool touchedUnderSync = false;  ///< the synced handle was closed or cut, or a file removed, mid-sync
     bool onOtherThread = false;     ///< a sync ran on a thread other than the one that made this
   };
+  /// A write or sync as it was called, in the order called (a sync when it began).
+  struct Event {
+    enum class Call { Write, SyncData, SyncFolder } call;
+    int handle = -1;      ///< the handle written or synced; -1 for a folder
+    std::string path;     ///< the name whose folder was synced
+    bool onMaker = true;  ///< called on the thread that made this
+  };
+  /// Every write and sync so far.
+  [[nodiscard]] std::vector<Event> Events() {
+    const std::lock_guard<std::mutex> held(guard_);
+    return events_;
+  }
   /// The counts now.
   [[nodiscard]] Counts Now() {
     const std::lock_guard<std::mutex> held(guard_);
@@ -38,25 +54,21 @@ class SlowSyncFileSystem final : public FileSystem {
     changed_.wait_for(held, limit, [&] { return ready(counts_); });
     return counts_;
   }
-  /// From now on, every SyncData fails with `error` (0: none do).
+  /// From now on, every SyncData and SyncFolderOf fails with `error` (0: none do).
   void FailSyncs(int error) {
     const std::lock_guard<std::mutex> held(guard_);
     syncError_ = error;
   }
 
   [[nodiscard]] int SyncData(int handle) override {
-    std::unique_lock<std::mutex> held(guard_);
-    ++counts_.begun;
-    if (std::this_thread::get_id() != maker_) counts_.onOtherThread = true;
-    inFlight_ = handle;
-    touched_ = false;
-    changed_.notify_all();
-    changed_.wait_for(held, pause_, [&] { return touched_; });
-    const int error = syncError_ != 0 ? syncError_ : inner_.SyncData(handle);
-    inFlight_ = -1;
-    ++counts_.ended;
-    changed_.notify_all();
-    return error;
+    return Slowly({.call = Event::Call::SyncData, .handle = handle}, [&] { return inner_.SyncData(handle); });
+  }
+  [[nodiscard]] int SyncFolderOf(const std::string& path) override {
+    return Slowly({.call = Event::Call::SyncFolder, .path = path}, [&] { return inner_.SyncFolderOf(path); });
+  }
+  [[nodiscard]] int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override {
+    Note({.call = Event::Call::Write, .handle = handle});
+    return inner_.WriteAt(handle, data, size, offset);
   }
   [[nodiscard]] int Close(int handle) override {
     Touch(handle);
@@ -77,13 +89,11 @@ class SlowSyncFileSystem final : public FileSystem {
   [[nodiscard]] int ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) override {
     return inner_.ReadAt(handle, data, size, offset, got);
   }
-  [[nodiscard]] int WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) override {
-    return inner_.WriteAt(handle, data, size, offset);
-  }
   [[nodiscard]] int ReadNext(int handle, char* data, std::size_t size, std::size_t& got) override {
     return inner_.ReadNext(handle, data, size, got);
   }
   [[nodiscard]] int WriteNext(int handle, const char* data, std::size_t size) override {
+    Note({.call = Event::Call::Write, .handle = handle});
     return inner_.WriteNext(handle, data, size);
   }
   [[nodiscard]] int Reserve(int handle, std::int64_t offset, std::int64_t size) override {
@@ -120,13 +130,37 @@ class SlowSyncFileSystem final : public FileSystem {
   [[nodiscard]] int MakeFolder(const std::string& path, std::uint32_t permissions) override {
     return inner_.MakeFolder(path, permissions);
   }
-  [[nodiscard]] int SyncFolderOf(const std::string& path) override { return inner_.SyncFolderOf(path); }
 
  private:
+  /// Notes `event` as called now.
+  void Note(Event event) {
+    const std::lock_guard<std::mutex> held(guard_);
+    event.onMaker = std::this_thread::get_id() == maker_;
+    events_.push_back(std::move(event));
+  }
+  /// A sync: noted and counted, then `sync` after the pause, or `syncError` instead.
+  int Slowly(Event event, const std::function<int()>& sync) {
+    std::unique_lock<std::mutex> held(guard_);
+    ++counts_.begun;
+    event.onMaker = std::this_thread::get_id() == maker_;
+    if (!event.onMaker) counts_.onOtherThread = true;
+    inFlight_ = event.handle;
+    syncing_ = true;
+    events_.push_back(std::move(event));
+    touched_ = false;
+    changed_.notify_all();
+    changed_.wait_for(held, pause_, [&] { return touched_; });
+    const int error = syncError_ != 0 ? syncError_ : sync();
+    inFlight_ = -1;
+    syncing_ = false;
+    ++counts_.ended;
+    changed_.notify_all();
+    return error;
+  }
   /// Notes a call on `handle` (-2: on a name) made while a sync is in flight, and ends that sync's pause.
   void Touch(int handle) {
     const std::lock_guard<std::mutex> held(guard_);
-    if (inFlight_ < 0 || (handle >= 0 && handle != inFlight_)) return;
+    if (!syncing_ || (handle >= 0 && handle != inFlight_)) return;
     counts_.touchedUnderSync = true;
     touched_ = true;
     changed_.notify_all();
@@ -136,7 +170,9 @@ class SlowSyncFileSystem final : public FileSystem {
   std::mutex guard_;
   std::condition_variable changed_;
   Counts counts_;
-  int inFlight_ = -1;
+  std::vector<Event> events_;
+  int inFlight_ = -1;  ///< the handle of the sync in flight; -1 for a folder's
+  bool syncing_ = false;
   bool touched_ = false;
   int syncError_ = 0;
   std::thread::id maker_ = std::this_thread::get_id();
