@@ -37,15 +37,11 @@ std::string SkippedText(const ImportCheck& check) {
 /// `loaded` (else says what changed); reports what the save found on the way. False on failure.
 bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
               std::ostream& err) {
-  try {
-    const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
-    for (const std::string& note : outcome.notes) ReportFailure(err, note);
-    return true;
-  } catch (const FileChanged& changed) {
-    ReportFailure(err, std::string(changed.what()) + "; run the command again on the file as it is now");
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
-  }
+  const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
+  for (const std::string& note : outcome.notes) ReportFailure(err, note);
+  if (outcome.Ok()) return true;
+  ReportFailure(err, outcome.result.failure +
+                         (outcome.changedSinceRead ? "; run the command again on the file as it is now" : ""));
   return false;
 }
 
