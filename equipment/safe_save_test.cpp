@@ -599,6 +599,53 @@ TEST(SafeSave, ACopyIsAppliedOnlyWhenItProvablyBelongsToTheSaveCutShort) {
   }
 }
 
+/// A rollback copy as earlier versions wrote it: one run of every record, `old` and then `written`.
+std::string CopyOfVersion2(const FileStatus& file, const std::string& old, const std::string& written) {
+  const auto number = [](std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::string body = old + written;
+  std::string header("KESTEDIT ROLLBACK 2", 20);
+  for (const std::uint64_t value : {file.device, file.inode, static_cast<std::uint64_t>(file.size),
+                                    static_cast<std::uint64_t>(RecordOffset(1)), std::uint64_t{old.size()},
+                                    Fnv1aHash(body)}) {
+    number(header, value);
+  }
+  number(header, Fnv1aHash(header));
+  return header + body;
+}
+
+// A save cut short by an earlier version of the program left a copy of every record: it is still finished.
+TEST(SafeSave, ACopyOfTheEarlierFormatIsStillFinished) {
+  const auto records = static_cast<std::size_t>(kUnits * kRecordSize);
+  const auto at = static_cast<std::size_t>(RecordOffset(1));
+  struct Case {
+    const char* what;
+    std::size_t newBytes;  ///< how much of the new records the file holds
+    std::size_t copyBytes;  ///< how much of the copy there is
+    bool putBack;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"cut short in the records", 30, std::string::npos, true, true},
+      {"finished", records, std::string::npos, false, true},
+      {"torn before the file was touched", 0, 500, false, true},
+  };
+  for (const Case& c : cases) {
+    SaveFixture f;
+    FileStatus file;
+    ASSERT_EQ(f.disk.Status(kFile, true, file), 0);
+    const std::string copy = CopyOfVersion2(file, f.old.substr(at, records), f.saved.substr(at, records));
+    f.disk.Put(RollbackName(kFile), copy.substr(0, c.copyBytes), 0600);
+    f.disk.Rewrite(kFile, f.saved.substr(0, at + c.newBytes) + f.old.substr(at + c.newBytes));
+    const std::string before = f.disk.Bytes(kFile);
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
+    EXPECT_TRUE(recovery.usable) << c.what << ": " << recovery.note;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == (c.putBack ? f.old : before)) << c.what << ": " << recovery.note;
+    EXPECT_EQ(f.disk.Has(RollbackName(kFile)), !c.removed) << c.what;
+  }
+}
+
 // Readers examine a cut-short save's copy side by side; a save writing it, or a repair putting
 // the file back from it, holds it alone, and only that is a save under way.
 TEST(SafeSave, ReadersOfACutShortSaveShareItsCopy) {
