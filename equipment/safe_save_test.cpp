@@ -192,6 +192,7 @@ TEST(SafeSave, ASaveWritesOnlyTheRunsOfRecordsThatDiffer) {
       logging.log.clear();
       logging.paths.clear();
       logging.bytesWritten.clear();
+      logging.bytesRead.clear();
       const SaveOutcome outcome = WriteUnitsInPlace(logging, table, kFile, expected);
       ASSERT_TRUE(outcome.Ok()) << c.what << ": " << outcome.result.failure;
       EXPECT_TRUE(disk.Bytes(kFile).substr(RecordOffset(1), kUnits * kRecordSize) == RecordBytes(table)) << c.what;
@@ -201,6 +202,8 @@ TEST(SafeSave, ASaveWritesOnlyTheRunsOfRecordsThatDiffer) {
       const std::int64_t written = logging.bytesWritten[kFile];
       const std::int64_t copied = logging.bytesWritten[RollbackName(kFile)];
       EXPECT_EQ(written, c.writtenRecords * kRecordSize) << c.what;
+      // Read once: with the records as read, only where it writes; without them, every record to compare.
+      EXPECT_EQ(logging.bytesRead[kFile], expected != nullptr ? written : kUnits * kRecordSize) << c.what;
       // The header (its magic, five numbers, a run each, its hash), then the runs as they were and as written.
       const auto runs = static_cast<std::int64_t>(c.runStarts.size());
       EXPECT_EQ(copied, runs == 0 ? 0 : 20 + 5 * 8 + 16 * runs + 8 + 2 * written) << c.what;
@@ -766,6 +769,16 @@ constexpr ChangeCase kChangeCases[] = {
        EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
        EXPECT_EQ(f.disk.WriteAt(handle, "X", 1, RecordOffset(kUnits) + 49), 0);
        EXPECT_EQ(f.disk.Close(handle), 0);
+     },
+     .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
+    {.what = "a unit the save writes, changed by another program with the time unmoved",
+     .change = [](SaveFixture& f, LoadedFile& read) {
+       std::string theirs = f.old;
+       theirs[RecordOffset(1) + 5] = 'X';
+       f.disk.Rewrite(kFile, theirs);
+       FileStatus now;
+       EXPECT_EQ(f.disk.Status(kFile, true, now), 0);
+       read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
      },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "the file replaced",
