@@ -275,7 +275,8 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
                       LockKind lock, FileHandle& copy) {
   FileStatus found;
   if (const int error = files.Status(name, false, found); error != 0) {
-    return {.verdict = error == ENOENT ? Verdict::Absent : Verdict::Unreadable, .why = SystemReason(error)};
+    if (error == ENOENT) return {.verdict = Verdict::Absent};  // the usual case: no reason text to look up
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
   }
   if (found.type == FileType::Symlink) return {.verdict = Verdict::Foreign, .why = "a link"};
   if (found.type == FileType::Directory) return {.verdict = Verdict::Foreign, .why = "a folder"};
