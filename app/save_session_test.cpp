@@ -71,6 +71,10 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   EXPECT_TRUE(Disk() == expected);
   EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
+  // What the editor remembers of the file is what it saved, without reading the file again.
+  const LoadedFile now = ReadLoadedFile(*disk_, kFile, 31);
+  EXPECT_EQ(session_.loaded.status, now.status);
+  EXPECT_TRUE(session_.loaded.head == now.head && session_.loaded.records == now.records);
 }
 
 TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {

@@ -16,7 +16,6 @@ it cannot measure.
 """
 
 import argparse
-import json
 import re
 import shutil
 import statistics
@@ -25,26 +24,24 @@ import sys
 import tempfile
 from pathlib import Path
 
+from peer_bench import find_ttyperf, measure
+
 LARGEST = 32766
 
-# label, the program's command, ttyperf options; the measured key is the one that saves
+# label, the program's command, ttyperf options, the units of its generated file; the measured key saves
 def runs(editors, text):
     return [
         *((f"{name}, {units:,} units", [program, "{}"],
-           ["--units", str(units), "--pre", "space c down p esc", "--keys", "enter", "--quit", "enter"])
+           ["--pre", "space c down p esc", "--keys", "enter", "--quit", "enter"], units)
           for name, program in editors for units in (LARGEST, 420)),
         (f"nano, {LARGEST:,} lines", ["nano", "--ignorercfiles", str(text)],
-         ["--pre", "lit:x ^O", "--keys", "enter", "--quit", "^X"]),
+         ["--pre", "lit:x ^O", "--keys", "enter", "--quit", "^X"], 2),
     ]
 
 
-def probe(ttyperf, command, options):
-    result = subprocess.run([ttyperf, "--esc-count", "0", "--idle", "0", *options, "--", *command],
-                            capture_output=True, text=True, timeout=300)
-    line = next((l for l in result.stdout.splitlines() if l.startswith("TTYPERF ")), None)
-    if line is None:
-        sys.exit(f"ttyperf gave no figures for {command}: {result.stderr.strip()}")
-    figures = json.loads(line[len("TTYPERF "):])
+def probe(ttyperf, command, options, units):
+    """The probe's figures for one save; the run must have answered it and ended well."""
+    figures = measure(ttyperf, command, ["--esc-count", "0", "--idle", "0", *options], units=units)
     if figures["keys_responded"] != 1 or figures["exit"] != 0:
         sys.exit(f"{command}: the save was not answered, or the program did not end well: {figures}")
     return figures
@@ -53,11 +50,11 @@ def probe(ttyperf, command, options):
 CALL = re.compile(r'^\d+\s+(\w+)\((\d+)<([^>]*)>(.*)\)\s+=\s+(-?\d+)')
 
 
-def traced(ttyperf, command, options, log):
+def traced(ttyperf, command, options, units, log):
     """The save's file work, read from strace: what it wrote, in how many calls, its syncs, what it read."""
     strace = ["strace", "-f", "-y", "-qq", "-s", "4", "-o", str(log),
               "-e", "trace=read,pread64,readv,write,pwrite64,writev,pwritev,fsync,fdatasync"]
-    probe(ttyperf, strace + command, options)
+    probe(ttyperf, strace + command, options, units)
     saving = False
     figures = {"written": 0, "writes": 0, "syncs": 0, "read": 0}
     for line in log.read_text(errors="replace").splitlines():
@@ -75,7 +72,7 @@ def traced(ttyperf, command, options, log):
             continue
         if call in ("fsync", "fdatasync"):
             figures["syncs"] += 1
-        elif call.startswith("p") and "read" in call or call in ("read", "readv"):
+        elif "read" in call:
             figures["read"] += int(result)
         else:
             figures["written"] += int(result)
@@ -86,10 +83,11 @@ def traced(ttyperf, command, options, log):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--kestedit", required=True)
-    parser.add_argument("--ttyperf", default=str(Path(__file__).resolve().parents[2] / "shared/probes/ttyperf"))
+    parser.add_argument("--ttyperf")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--before", help="another build of the editor, measured beside it (e.g. an earlier commit's)")
     args = parser.parse_args()
+    ttyperf = find_ttyperf(args.ttyperf)
     editors = [("kestedit", str(Path(args.kestedit).resolve()))]
     if args.before:
         editors.append(("kestedit before", str(Path(args.before).resolve())))
@@ -98,21 +96,21 @@ def main():
             sys.exit(f"{program} is needed: apt-get install {program}")
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
-        names = subprocess.run([sys.executable, str(Path(args.ttyperf).parent / "eqpgen.py"), "--list", "--units",
+        names = subprocess.run([sys.executable, str(ttyperf.parent / "eqpgen.py"), "--list", "--units",
                                 str(LARGEST)], capture_output=True, text=True, check=True).stdout
         text = folder / "names.txt"
         times = {}
         for _ in range(args.rounds):
-            for label, command, options in runs(editors, text):
+            for label, command, options, units in runs(editors, text):
                 text.write_text(names)  # each save starts from the same text
-                times.setdefault(label, []).append(probe(args.ttyperf, command, options)["key_done_ms_median"])
+                times.setdefault(label, []).append(probe(ttyperf, command, options, units)["key_done_ms_median"])
         nano = statistics.median(times[f"nano, {LARGEST:,} lines"])
-        print(f"| program | save, key to the last byte of the answer | vs nano's | bytes written to files "
-              f"| write calls | syncs | bytes read from files |")
+        print("| program | save, key to the last byte of the answer | vs nano's | bytes written to files "
+              "| write calls | syncs | bytes read from files |")
         print("|---|---|---|---|---|---|---|")
-        for label, command, options in runs(editors, text):
+        for label, command, options, units in runs(editors, text):
             text.write_text(names)
-            work = traced(args.ttyperf, command, options, folder / "strace.log")
+            work = traced(ttyperf, command, options, units, folder / "strace.log")
             median = statistics.median(times[label])
             print(f"| {label} | {median:.2f} ms | {median / nano:.2f}× | {work['written']:,} B | {work['writes']} "
                   f"| {work['syncs']} | {work['read']:,} B |")
