@@ -440,14 +440,11 @@ std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
 /// The records between them are checked and written like the changed ones, with the bytes they hold.
 constexpr std::int64_t kJoinedGap = 4096;
 
-/// The runs of whole records in which `now` differs from `before`, both from record 1 on; a
-/// record past the end of `before` differs.
+/// The runs of whole records in which `now` differs from `before`, both from record 1 on and as long.
 std::vector<Run> ChangedRuns(std::string_view now, std::string_view before) {
   std::vector<Run> runs;
   for (std::size_t at = 0; at < now.size(); at += kRecordSize) {
-    if (at + kRecordSize <= before.size() && now.compare(at, kRecordSize, before.substr(at, kRecordSize)) == 0) {
-      continue;
-    }
+    if (now.compare(at, kRecordSize, before.substr(at, kRecordSize)) == 0) continue;
     const std::int64_t offset = RecordOffset(1) + static_cast<std::int64_t>(at);
     if (!runs.empty() && offset - (runs.back().offset + runs.back().length) < kJoinedGap) {
       runs.back().length = offset + kRecordSize - runs.back().offset;
@@ -552,6 +549,12 @@ FileResult FindRecordsToReplace(RunningSave& save, const LoadedFile* expected, s
     save.runs = ChangedRuns(save.records, now);
     save.old = BytesOfRuns(save.runs, now);
     return {};
+  }
+  if (expected->records.size() != save.records.size()) {
+    // What to write is found against what was read, so every record written must have been read.
+    return Refused(fileName, "it was read with " + std::to_string(expected->records.size() / kRecordSize) +
+                                 " units, and " + std::to_string(save.records.size() / kRecordSize) +
+                                 " are to be saved");
   }
   const FileStatus& read = expected->status;
   if (save.before.inode != read.inode || save.before.device != read.device) {

@@ -36,8 +36,8 @@ struct [[nodiscard]] SaveOutcome {
 };
 
 /// Writes the records of `table` (1 to UnitCount) that differ from the file into `fileName`
-/// in place: those that differ from `expected`'s records when it is given, else from the
-/// file's. All or nothing: the bytes about to be overwritten are first written and synced to
+/// in place: those that differ from `expected`'s records when it is given (which must hold as
+/// many records as the table, as they were read), else from the file's. All or nothing: the bytes about to be overwritten are first written and synced to
 /// the rollback copy, then the records are written and synced, then the copy is removed. A
 /// failure puts the old bytes back before it is given; a process killed part-way is rolled
 /// back by FinishInterruptedSave. The whole save holds the file's save lock (waiting for
@@ -67,7 +67,7 @@ struct SaveRecovery {
   bool usable = true;        ///< false: the file is torn and could not be put back; do not use it
   std::string note;          ///< for the user; empty when there was nothing to finish
   std::vector<PutBackBytes> putBack;  ///< ReadOnly: the bytes that will be put back, in file order; else empty
-  bool acted = false;          ///< Repair: a copy was applied or removed
+  bool acted = false;        ///< Repair: a copy was applied or removed
 };
 
 /// Finishes a save of `fileName` that was cut short, from its rollback copy,

@@ -280,6 +280,9 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
   LoadedFile other;
   other.status.inode = 999;
   other.status.device = 1;
+  other.records = std::string(kUnits * kRecordSize, '\0');
+  LoadedFile fewer;
+  fewer.records = std::string(3 * kRecordSize, '\0');
   const Case cases[] = {
       {"junk at the copy's name, no state folder", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); },
        nullptr,
@@ -293,6 +296,8 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
                    "file; remove it if you did not make it)"},
       {"replaced", [](SaveFixture&) {}, &other,
        "the file was replaced by another one since it was loaded; nothing was written"},
+      {"read with fewer units than are saved", [](SaveFixture&) {}, &fewer,
+       "it was read with 3 units, and " + std::to_string(kUnits) + " are to be saved; nothing was written"},
       {"shorter", [](SaveFixture& f) { f.disk.Put(kFile, f.old.substr(0, 100)); }, nullptr,
        "Input/output error while reading the records to be replaced; nothing was written"},
   };
