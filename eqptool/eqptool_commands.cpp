@@ -533,18 +533,13 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   }
   const bool writes = !toOurs || merge.takenFromTheirs > 0;
   if (writes && !NoEditorInTheWay(files, toOurs ? oursName : options.output, options, streams.err)) return kExitError;
-  try {
-    if (!toOurs) {
-      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
-      // streamed, are OURS's.
-      const std::string records = RecordBytes(merge.table);
-      if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
-    } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
-      return kExitError;  // the editor's save: all or nothing
-    }
-  } catch (const FileError& error) {
-    ReportFailure(streams.err, error.what());
-    return kExitError;
+  if (!toOurs) {
+    // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
+    // streamed, are OURS's.
+    const std::string records = RecordBytes(merge.table);
+    if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
+  } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
+    return kExitError;  // the editor's save: all or nothing
   }
   for (const MergeConflict& conflict : merge.conflicts) {
     streams.err << "eqptool: " << ConflictText(conflict, *ours) << "; ours kept\n";
