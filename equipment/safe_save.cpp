@@ -162,25 +162,29 @@ FileResult Refused(const std::string& fileName, const std::string& what) {
   return FileFailure(fileName, what + "; nothing was written");
 }
 
+/// Reads exactly `size` bytes at `offset` into `data`; a short file is an error.
+int ReadExactlyInto(FileSystem& files, int handle, char* data, std::size_t size, std::int64_t offset) {
+  std::size_t got = 0;
+  if (const int error = files.ReadAt(handle, data, size, offset, got); error != 0) return error;
+  return got == size ? 0 : EIO;
+}
+
 /// Reads exactly `size` bytes at `offset`; a short file is an error.
 int ReadExactly(FileSystem& files, int handle, std::string& out, std::size_t size, std::int64_t offset) {
   out.assign(size, '\0');
-  std::size_t got = 0;
-  if (const int error = files.ReadAt(handle, out.data(), size, offset, got); error != 0) return error;
-  return got == size ? 0 : EIO;
+  return ReadExactlyInto(files, handle, out.data(), size, offset);
 }
 
 /// Reads the bytes of `runs`, one after another, into `out`.
 int ReadRuns(FileSystem& files, int handle, const std::vector<Run>& runs, std::string& out) {
-  out.clear();
-  out.reserve(static_cast<std::size_t>(RunBytes(runs)));
-  std::string part;
+  out.assign(static_cast<std::size_t>(RunBytes(runs)), '\0');
+  std::size_t from = 0;
   for (const Run& run : runs) {
-    if (const int error = ReadExactly(files, handle, part, static_cast<std::size_t>(run.length), run.offset);
-        error != 0) {
+    const auto length = static_cast<std::size_t>(run.length);
+    if (const int error = ReadExactlyInto(files, handle, out.data() + from, length, run.offset); error != 0) {
       return error;
     }
-    out += part;
+    from += length;
   }
   return 0;
 }
@@ -211,12 +215,10 @@ int PutBack(FileSystem& files, int handle, const std::vector<Run>& runs, std::st
 
 /// Writes the rollback copy and makes it last before anything else is touched.
 /// `copy` stays open and locked while the save runs.
-int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& body,
-                  FileHandle& copy) {
+int WriteRollback(FileSystem& files, const std::string& name, const std::string& bytes, FileHandle& copy) {
   if (const int error = files.Open(name, OpenMode::CreateNew, 0600, copy.handle); error != 0) return error;
   int error = files.Lock(copy.handle);
-  if (error == 0) error = files.WriteAt(copy.handle, header.data(), header.size(), 0);
-  if (error == 0) error = files.WriteAt(copy.handle, body.data(), body.size(), static_cast<std::int64_t>(header.size()));
+  if (error == 0) error = files.WriteAt(copy.handle, bytes.data(), bytes.size(), 0);
   if (error == 0) error = files.Sync(copy.handle);
   if (error == 0) error = files.SyncFolderOf(name);
   if (error != 0) {
@@ -474,6 +476,14 @@ int DifferingRecords(std::string_view one, std::string_view other) {
   return differing;
 }
 
+/// The bytes of `runs` taken from `records` as BytesOfRuns takes them, without a copy when one run
+/// holds every record.
+std::string TakeRuns(const std::vector<Run>& runs, std::string&& records) {
+  const bool whole = runs.size() == 1 && runs.front().offset == RecordOffset(1) &&
+                     runs.front().length == static_cast<std::int64_t>(records.size());
+  return whole ? std::move(records) : BytesOfRuns(runs, records);
+}
+
 /// One save while it runs: what each step finds and leaves for the next.
 struct RunningSave {
   FileSystem& files;
@@ -481,7 +491,7 @@ struct RunningSave {
   const RescuePlaces& places;
   FileHandle file;          ///< the file, open and locked from the second step to the last
   FileHandle copy;          ///< the rollback copy, open and locked once it is written
-  std::string records;      ///< every record of the table, from record 1 on
+  std::string records;      ///< every record of the table, from record 1 on; taken into `written` when one run holds all
   std::vector<Run> runs{};  ///< what the save writes: the runs in which the records differ
   std::string old{};        ///< the bytes of the runs in the file before the save, one after another
   std::string written{};    ///< the bytes of the runs as the save writes them
@@ -547,7 +557,7 @@ FileResult FindRecordsToReplace(RunningSave& save, const LoadedFile* expected, s
       return unreadable(error);
     }
     save.runs = ChangedRuns(save.records, now);
-    save.old = BytesOfRuns(save.runs, now);
+    save.old = TakeRuns(save.runs, std::move(now));
     return {};
   }
   if (expected->records.size() != save.records.size()) {
@@ -591,9 +601,11 @@ FileResult ReserveRoom(RunningSave& save) {
 FileResult WriteRollbackCopy(RunningSave& save) {
   FileSystem& files = save.files;
   const FileStatus& before = save.before;
-  const std::string body = save.old + save.written;
-  const std::string header = HeaderBytes(
-      {.device = before.device, .inode = before.inode, .size = before.size, .runs = save.runs, .bodyHash = Hash(body)});
+  std::string bytes = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
+                                   .runs = save.runs, .bodyHash = Fnv1aMore(Hash(save.old), save.written)});
+  bytes.reserve(bytes.size() + save.old.size() + save.written.size());
+  bytes += save.old;  // the body: the runs as they are, then as the save writes them
+  bytes += save.written;
   // Beside the file the links lead to; a file of several names keeps it by identity,
   // which a start through any of them finds. Whatever is in the way is passed over:
   // no copy left by anyone can refuse every later save.
@@ -612,7 +624,7 @@ FileResult WriteRollbackCopy(RunningSave& save) {
       MakeFolders(files, FolderOf(name));
       if (!PrivateFolder(files, FolderOf(name))) error = EACCES;
     }
-    if (error == 0) error = WriteRollback(files, name, header, body, save.copy);
+    if (error == 0) error = WriteRollback(files, name, bytes, save.copy);
     if (error == 0) {
       save.rollback = name;
       break;
@@ -670,7 +682,7 @@ FileResult RunSave(RunningSave& save, const LoadedFile* expected) {
   if (result.Ok()) result = FinishCutShortSave(save, foundModified);
   if (result.Ok()) result = FindRecordsToReplace(save, expected, foundModified);
   if (!result.Ok() || save.runs.empty()) return result;  // nothing differs: nothing to write
-  save.written = BytesOfRuns(save.runs, save.records);
+  save.written = TakeRuns(save.runs, std::move(save.records));  // the records are not needed after this
   result = ReserveRoom(save);
   if (result.Ok()) result = WriteRollbackCopy(save);
   if (result.Ok()) result = WriteRecords(save);
