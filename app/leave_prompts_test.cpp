@@ -267,7 +267,7 @@ TEST_F(LeavePrompts, ACopyWithoutTheBytesAfterTheLastRecordSaysSo) {
   DiskFileSystem disk;
   auto faulty = std::make_shared<FaultyFileSystem>(disk);
   faulty->error = EIO;
-  faulty->writeBudget = 76 + 2 * 420 * 50;  // the records fail; then the disk works again for the copy
+  faulty->writeBudget = 84 + 2 * 50;  // the copy of unit 2; the record fails; then the disk works again for the copy
   session_.files = faulty;
   run_.keyboard.Restart();
   run_.Press({keys::Enter, Key::Ordinary('w')});
@@ -290,7 +290,7 @@ TEST_F(LeavePrompts, ACopyWrittenAfterAFailedSaveGoesOnceASaveWritesTheSameUnits
     DiskFileSystem disk;
     auto faulty = std::make_shared<FaultyFileSystem>(disk);
     faulty->error = EIO;
-    faulty->writeBudget = 76 + 2 * 420 * 50;  // the records fail; then the disk works again for the copy
+    faulty->writeBudget = 84 + 2 * 50;  // the copy of unit 2; the record fails; then the disk works again for the copy
     session_.files = faulty;
     Change();
     run_.keyboard.Restart();
@@ -327,7 +327,7 @@ TEST_F(LeavePrompts, FailedSaveShowsWhyAndGoesBackToTheListWithTheChangesKept) {
   DiskFileSystem disk;
   auto faulty = std::make_shared<FaultyFileSystem>(disk);
   faulty->error = EIO;
-  faulty->writeBudget = 76 + 2 * 420 * 50;  // the copy holds the old records and the new
+  faulty->writeBudget = 84 + 2 * 50;  // the copy holds unit 2 as it was and as it is written
   session_.files = faulty;
   Change();
   EXPECT_EQ(Leave({keys::Enter}), std::nullopt);

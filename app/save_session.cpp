@@ -20,29 +20,52 @@ void CoverPrompt(Console& console) { DrawWindow(console.screen, window_specs::Pr
 /// How often a save that finds the file changed again under its lock checks it afresh.
 constexpr int kSaveAttempts = 20;
 
+/// How an attempt to save ended.
+struct Attempt {
+  enum Kind {
+    Saved,
+    NotSaved,      ///< refused or cancelled: what happened is shown already
+    Failed,        ///< the save failed: `failure` says why
+    ChangedAgain,  ///< the file changed again since it was checked: check and ask afresh
+  } kind = Saved;
+  std::string failure;  ///< for Failed and ChangedAgain: "FILE: what failed"
+};
+
+/// What an attempt whose save gave `result` ended with.
+Attempt Ended(const FileResult& result, bool changedSinceRead = false) {
+  if (result.Ok()) return {};
+  return {.kind = changedSinceRead ? Attempt::ChangedAgain : Attempt::Failed, .failure = result.failure};
+}
+
+/// What an attempt whose in-place save gave `outcome` ended with.
+Attempt Ended(const SaveOutcome& outcome) { return Ended(outcome.result, outcome.changedSinceRead); }
+
+/// The file as it is once `records` are saved over `seen`: its head as read, and what it is now.
+LoadedFile SavedFile(const LoadedFile& seen, std::string records, const FileStatus& status) {
+  return {.status = status, .head = seen.head, .records = std::move(records)};
+}
+
 /// Writes `units` in place if the file is still as `seen`, and remembers what the file is now.
-void WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile& seen) {
+SaveOutcome WriteAndRemember(Session& session, const UnitTable& units, const LoadedFile& seen) {
   FileSystem& files = *session.files;
-  const SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
+  SaveOutcome outcome = WriteUnitsInPlace(files, units, session.EquipmentFileName, &seen, session.rescuePlaces);
   for (const std::string& note : outcome.notes) session.closingMessages.push_back("kestedit: " + note);
-  if (const FileResult read = ReadLoadedFile(files, session.EquipmentFileName, RecordCount(units), session.loaded);
-      !read.Ok()) {
-    throw FileError(read.failure);
-  }
+  if (!outcome.Ok()) return outcome;
+  // The file holds `seen` with the records written over it; a record another program changed meanwhile
+  // and the save did not write is found by the next check, as that record differs from these.
+  session.loaded = SavedFile(seen, RecordBytes(units), outcome.status);
   MarkSaved(session.history);
+  return outcome;
 }
 
 /// Creates the deleted file again from what the editor holds: count word, record 0 and records.
-void CreateAgain(Console& console, Session& session) {
+Attempt CreateAgain(Console& console, Session& session) {
   const std::int64_t lost = session.loaded.TrailingBytes();
-  const std::string bytes = session.loaded.head + RecordBytes(session.units);
-  IgnoreResult(CreateFileWhole(*session.files, session.EquipmentFileName, bytes, session.loaded.status.permissions & 0777),
-               "the file is read again below");
-  if (const FileResult read =
-          ReadLoadedFile(*session.files, session.EquipmentFileName, RecordCount(session.units), session.loaded);
-      !read.Ok()) {
-    throw FileError(read.failure);
-  }
+  std::string records = RecordBytes(session.units);
+  const CreatedFile created = CreateFileWhole(*session.files, session.EquipmentFileName, session.loaded.head + records,
+                                              session.loaded.status.permissions & 0777);
+  if (!created.result.Ok()) return Ended(created.result);
+  session.loaded = SavedFile(session.loaded, std::move(records), created.status);
   MarkSaved(session.history);
   CoverPrompt(console);
   ShowMessage(console, {.heading = "The file had been deleted; it was created again",
@@ -51,6 +74,7 @@ void CreateAgain(Console& console, Session& session) {
                                                  " bytes that followed the last record are gone."
                                            : "It holds every unit as the editor shows it.",
                         .closing = "Press any key."});
+  return {};
 }
 
 /// The units that the merge changed, from what the editor held to what is written.
@@ -64,34 +88,30 @@ HistoryStep MergedStep(const UnitTable& ours, const UnitTable& merged) {
   return step;
 }
 
-/// Checks the file, asks when another program changed it, and saves; FileChanged
-/// when it changed again before the answer could be applied.
-bool SaveAsChecked(Console& console, Session& session) {
+/// Checks the file, asks when another program changed it, and saves.
+Attempt SaveAsChecked(Console& console, Session& session) {
   const std::string& fileName = session.EquipmentFileName;
   DiskCheck check = CheckDisk(*session.files, fileName, session.loaded, session.rescuePlaces);
   switch (check.change) {
     case DiskChange::None:
-      WriteAndRemember(session, session.units, check.seen);
-      return true;
+      return Ended(WriteAndRemember(session, session.units, check.seen));
     case DiskChange::Deleted:
-      CreateAgain(console, session);
-      return true;
+      return CreateAgain(console, session);
     case DiskChange::Replaced:
     case DiskChange::Unusable:
       session.saveRefused = true;
       CoverPrompt(console);
       ShowSaveFailure(console, session, check.reason);
-      return false;
+      return {.kind = Attempt::NotSaved};
     case DiskChange::UnitsChanged:
       break;
   }
   CoverPrompt(console);
   switch (AskChangedOnDisk(console, fileName, check.differingUnits)) {
     case DiskAnswer::Cancel:
-      return false;
+      return {.kind = Attempt::NotSaved};
     case DiskAnswer::Overwrite:
-      WriteAndRemember(session, session.units, check.seen);
-      return true;
+      return Ended(WriteAndRemember(session, session.units, check.seen));
     case DiskAnswer::Merge:
       break;
   }
@@ -99,10 +119,12 @@ bool SaveAsChecked(Console& console, Session& session) {
   MergeResult merge = MergeUnits(base, session.units, check.onDisk);
   if (!merge.merged) {
     ShowSaveFailure(console, session, merge.problem);
-    return false;
+    return {.kind = Attempt::NotSaved};
   }
   // The units become what is written, so the screen shows the file as it now is.
-  WriteAndRemember(session, merge.table, check.seen);
+  if (Attempt ended = Ended(WriteAndRemember(session, merge.table, check.seen)); ended.kind != Attempt::Saved) {
+    return ended;
+  }
   // What the other program brought in is one step, to be undone as any other; the file holds it.
   const HistoryStep taken = MergedStep(session.units, merge.table);
   RecordStep(session.history, taken);
@@ -116,28 +138,31 @@ bool SaveAsChecked(Console& console, Session& session) {
   } else {
     ShowMergeKept(console, merge.conflicts, merge.takenFromTheirs, taken, session.units, check.onDisk);
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
 bool SaveSession(Console& console, Session& session) {
   WaitForJournalSyncs(session);  // the journal's syncs in flight end before the file is written
-  try {
-    for (int attempt = 1;; ++attempt) {
-      try {
-        if (!SaveAsChecked(console, session)) return false;
+  for (int attempt = 1;; ++attempt) {
+    const Attempt ended = SaveAsChecked(console, session);
+    switch (ended.kind) {
+      case Attempt::Saved:
         // The file now holds what was restored from an earlier run's copies, which can go.
         RemoveSavedRestores(console, session);
         return true;
-      } catch (const FileChanged&) {
+      case Attempt::NotSaved:
+        return false;
+      case Attempt::ChangedAgain:
         // Changed again since it was checked (or while the question waited): check and ask afresh.
-        if (attempt == kSaveAttempts) throw;
-      }
+        if (attempt < kSaveAttempts) continue;
+        break;
+      case Attempt::Failed:
+        break;
     }
-  } catch (const FileError& failure) {
     CoverPrompt(console);
-    ShowSaveFailure(console, session, failure.what());
+    ShowSaveFailure(console, session, ended.failure);
     return false;
   }
 }

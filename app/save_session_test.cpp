@@ -71,6 +71,11 @@ TEST_F(SaveSessionTest, AnUnchangedFileIsSavedWithoutAQuestion) {
   EXPECT_TRUE(Disk() == expected);
   EXPECT_FALSE(HasUnsavedChanges(session_.history));
   EXPECT_EQ(disk_->Names(), std::vector<std::string>{kFile});
+  // What the editor remembers of the file is what it saved, without reading the file again.
+  LoadedFile now;
+  ASSERT_EQ(ReadLoadedFile(*disk_, kFile, 31, now).failure, "");
+  EXPECT_EQ(session_.loaded.status, now.status);
+  EXPECT_TRUE(session_.loaded.head == now.head && session_.loaded.records == now.records);
 }
 
 TEST_F(SaveSessionTest, AFileChangedOnDiskAsksMergeOverwriteOrCancel) {
@@ -255,8 +260,8 @@ TEST_F(SaveSessionTest, ASavesOwnTornWriteIsPutBackByTheNextSave) {
     session_.closingMessages.clear();
     auto faulty = std::make_shared<FaultyFileSystem>(*disk_);
     session_.files = faulty;
-    // The copy whole, then units 1 and 2 of the records, then nothing: not even the old records back.
-    faulty->writeBudget = 76 + 2 * 30 * kRecordSize + 2 * kRecordSize;
+    // The copy whole (one run, units 2 to 20, twice), then unit 2, then nothing: not even the old records back.
+    faulty->writeBudget = 84 + 2 * 19 * kRecordSize + kRecordSize;
     std::string failure;
     run_.keyboard.onWait = [&] { failure = screen_.TextAt(26, 11, 60) + "|" + screen_.TextAt(27, 11, 60); };
     EXPECT_EQ(Save({Key::Ordinary(' ')}), false) << c.what;

@@ -352,7 +352,7 @@ std::string CutShortSave() {
   WriteFileBytes("UNITS.EQP", bytes);
   DiskFileSystem disk;
   FaultyFileSystem faulty(disk);
-  faulty.writeBudget = 76 + 2 * 30 * 50 + 120;  // the copy holds the old records and the new
+  faulty.writeBudget = 84 + 2 * 30 * 50 + 120;  // the copy holds the old records and the new, one run of all
   faulty.crashOnBudget = true;
   UnitTable table = CreateUnitTable(31);
   LoadedFile loaded;

@@ -37,15 +37,11 @@ std::string SkippedText(const ImportCheck& check) {
 /// `loaded` (else says what changed); reports what the save found on the way. False on failure.
 bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
               std::ostream& err) {
-  try {
-    const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
-    for (const std::string& note : outcome.notes) ReportFailure(err, note);
-    return true;
-  } catch (const FileChanged& changed) {
-    ReportFailure(err, std::string(changed.what()) + "; run the command again on the file as it is now");
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
-  }
+  const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
+  for (const std::string& note : outcome.notes) ReportFailure(err, note);
+  if (outcome.Ok()) return true;
+  ReportFailure(err, outcome.result.failure +
+                         (outcome.changedSinceRead ? "; run the command again on the file as it is now" : ""));
   return false;
 }
 
@@ -535,18 +531,13 @@ int MergeCommand(FileSystem& files, const std::string& baseName, const std::stri
   }
   const bool writes = !toOurs || merge.takenFromTheirs > 0;
   if (writes && !NoEditorInTheWay(files, toOurs ? oursName : options.output, options, streams.err)) return kExitError;
-  try {
-    if (!toOurs) {
-      // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
-      // streamed, are OURS's.
-      const std::string records = RecordBytes(merge.table);
-      if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
-    } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
-      return kExitError;  // the editor's save: all or nothing
-    }
-  } catch (const FileError& error) {
-    ReportFailure(streams.err, error.what());
-    return kExitError;
+  if (!toOurs) {
+    // OURS's bytes with the merged records: the count word, record 0 and the trailing bytes,
+    // streamed, are OURS's.
+    const std::string records = RecordBytes(merge.table);
+    if (!WriteWithBytesOf(files, options.output, records, RecordOffset(1), oursName, streams.err)) return kExitError;
+  } else if (merge.takenFromTheirs > 0 && !SaveOnto(files, merge.table, oursName, oursLoaded, streams.err)) {
+    return kExitError;  // the editor's save: all or nothing
   }
   for (const MergeConflict& conflict : merge.conflicts) {
     streams.err << "eqptool: " << ConflictText(conflict, *ours) << "; ours kept\n";

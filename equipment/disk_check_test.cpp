@@ -37,7 +37,8 @@ void CutShortSave(MemoryFileSystem& disk) {
   UnitAt(table, 1).Stats.SoftAttack = 1;
   UnitAt(table, 40).Name = "Torn";
   FaultyFileSystem dying(disk);
-  dying.writeBudget = 76 + 2 * 40 * kRecordSize + kRecordSize;  // the copy, then unit 1
+  // The copy (a header of one run, as units 1 and 40 are close, and that run twice), then unit 1.
+  dying.writeBudget = 84 + 2 * 40 * kRecordSize + kRecordSize;
   dying.crashOnBudget = true;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, kFile, nullptr), "it throws"), SimulatedCrash);
 }

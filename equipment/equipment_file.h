@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,12 +29,6 @@ struct FileCheck {
 /// Checks, reading only, that `fileName` is a regular equipment file whose
 /// count word and length fit. Never blocks on a FIFO and never creates a file.
 [[nodiscard]] FileCheck CheckEquipmentFile(FileSystem& files, const std::string& fileName);
-
-/// A failure of the in-place save, thrown to the save's caller; what() names the file and the reason.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// What was read from the file at load or last written to it: what identifies
 /// it and its bytes up to the last record, so that a save can tell whether

@@ -33,7 +33,7 @@ TEST_F(EquipmentFilePosixTest, WholeFilesWithNamesAtTheSystemsLimitAreCreatedAnd
   // 255 characters: no suffix fits after it, so the new file is written under a short name first.
   const std::string path = Path(std::string(251, 'N') + ".EQP");
   DiskFileSystem disk;
-  IgnoreResult(CreateFileWhole(disk, path, "created", 0644), "the file is what is checked");
+  ASSERT_TRUE(CreateFileWhole(disk, path, "created", 0644).result.Ok());
   EXPECT_EQ(ReadFileBytes(path), "created");
   ASSERT_TRUE(ReplaceFileWhole(disk, path, "replaced").Ok());
   EXPECT_EQ(ReadFileBytes(path), "replaced");
@@ -47,13 +47,8 @@ TEST_F(EquipmentFilePosixTest, SaveReportsAWriteFailure) {
   fs::remove(path);
   fs::create_symlink("/dev/full", path);
   DiskFileSystem disk;
-  try {
-    IgnoreResult(WriteUnitsInPlace(disk, table, path, nullptr), "the bytes are what is checked");
-    FAIL() << "save onto a device succeeded";
-  } catch (const FileError& error) {
-    // A device is refused before anything is written; a full disk is tested with the file layer's faults.
-    EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
-  }
+  // A device is refused before anything is written; a full disk is tested with the file layer's faults.
+  EXPECT_EQ(WriteUnitsInPlace(disk, table, path, nullptr).result.failure, path + ": not a regular file");
 }
 
 TEST_F(EquipmentFilePosixTest, ARescueOfAHugeSparseFileCopiesItsTailAsHoles) {

@@ -141,15 +141,10 @@ TEST_F(EquipmentFileTest, FailedSaveNamesTheFile) {
   UnitTable table = Load(path);
   fs::remove(path);
   fs::create_directory(path);  // replaced by a folder after loading
-  try {
-    IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
-    FAIL() << "save into a folder succeeded";
-  } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), path + ": Is a directory");
-  }
+  EXPECT_EQ(WriteUnitsInPlace(disk_, table, path, nullptr).result.failure, path + ": Is a directory");
 
   fs::remove(path);  // removed: a save must not create a new, headless file
-  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "it throws"), FileError);
+  EXPECT_FALSE(WriteUnitsInPlace(disk_, table, path, nullptr).Ok());
   EXPECT_FALSE(fs::exists(path));
 }
 

@@ -58,7 +58,7 @@ TEST_F(WindowsFileSystemTest, SaveWritesInPlaceWhileAnotherProgramHoldsTheFileOp
   const HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
+  EXPECT_TRUE(WriteUnitsInPlace(disk_, table, path, nullptr).Ok());
   CloseHandle(other);
   std::string expected = before;
   expected[RecordOffset(2) + 21] = 99;
@@ -101,14 +101,9 @@ TEST_F(WindowsFileSystemTest, FailedSavesKeepTheFile) {
                           nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.what;
     }
-    try {
-      IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
-      ADD_FAILURE() << c.what << ": the save succeeded";
-    } catch (const FileError& error) {
-      const std::string message = error.what();
-      EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-      EXPECT_GT(message.size(), path.size() + 2) << c.what << ": the system's reason follows";
-    }
+    const std::string message = WriteUnitsInPlace(disk_, table, path, nullptr).result.failure;
+    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << c.what << ": " << message;
+    EXPECT_GT(message.size(), path.size() + 2) << c.what << ": the system's reason follows";
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
     SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFileBytes(path), before) << c.what;
@@ -128,7 +123,7 @@ TEST_F(WindowsFileSystemTest, CheckTellsFoldersAndDevicesFromFiles) {
 TEST_F(WindowsFileSystemTest, NamesOutsideAsciiOpenLoadSaveAndRescue) {
   const std::string path = Path("L\xc3\xa9gion \xe2\x84\x96" "1.EQP");  // "Légion №1.EQP" in UTF-8
   UnitTable table = LoadedAndChanged(path, 4);
-  IgnoreResult(WriteUnitsInPlace(disk_, table, path, nullptr), "the bytes are what is checked");
+  EXPECT_TRUE(WriteUnitsInPlace(disk_, table, path, nullptr).Ok());
   EXPECT_TRUE(fs::exists(folder_ / L"L\u00e9gion \u21161.EQP")) << "one file, named in UTF-16 as typed in UTF-8";
 
   LoadedFile loaded;

@@ -16,21 +16,42 @@ namespace kest {
 
 namespace {
 
-/// The rollback copy: a fixed header naming the file and the save, then the
-/// bytes the save overwrites, then the bytes it writes, so that every record
-/// of the file can be told to be old, new, or torn between the two.
-constexpr char kMagic[] = "KESTEDIT ROLLBACK 2";  // 19 characters and a NUL: 20 bytes
+/// The rollback copy: a header naming the file, the save and the runs of records it
+/// writes, then the bytes those runs hold before the save, then the bytes it writes there,
+/// so that every record the save touches can be told to be old, new, or torn between the two.
+/// Copies of version 2, one run from record 1 to the last, were written by earlier versions
+/// and are still finished.
+constexpr char kMagic[] = "KESTEDIT ROLLBACK 3";  // 19 characters and a NUL: 20 bytes
+constexpr char kMagicOfVersion2[] = "KESTEDIT ROLLBACK 2";
 constexpr std::size_t kMagicSize = sizeof kMagic;
-constexpr std::size_t kHeaderSize = kMagicSize + 7 * 8;
+static_assert(sizeof kMagicOfVersion2 == kMagicSize);
+/// Version 2: the magic, device, inode, size, offset, length, body hash, header hash.
+constexpr std::size_t kHeaderSizeOfVersion2 = kMagicSize + 7 * 8;
+/// Version 3 before its runs: the magic, device, inode, size, number of runs, body hash; after them, the header hash.
+constexpr std::size_t kHeaderFixedSize = kMagicSize + 5 * 8;
+/// The most runs a save writes: every other record of the largest file.
+constexpr std::int64_t kMostRuns = 32767;
+
+/// One run of whole records a save writes.
+struct Run {
+  std::int64_t offset = 0;  ///< where it begins in the file
+  std::int64_t length = 0;  ///< how many bytes
+};
 
 struct RollbackHeader {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t size = 0;    ///< the file's length when the save began
-  std::int64_t offset = 0;  ///< where the records the save writes begin
-  std::int64_t length = 0;  ///< how many bytes of records it writes
+  std::int64_t size = 0;  ///< the file's length when the save began
+  std::vector<Run> runs;  ///< what the save writes, in file order
   std::uint64_t bodyHash = 0;
 };
+
+/// How many bytes of records the runs hold together.
+std::int64_t RunBytes(const std::vector<Run>& runs) {
+  std::int64_t total = 0;
+  for (const Run& run : runs) total += run.length;
+  return total;
+}
 
 /// Enough to tell a torn copy from a whole one.
 std::uint64_t Hash(std::string_view bytes) { return Fnv1aHash(bytes); }
@@ -48,9 +69,12 @@ std::uint64_t GetNumber(std::string_view in, std::size_t at) {
 std::string HeaderBytes(const RollbackHeader& header) {
   std::string out(kMagic, kMagicSize);
   for (const std::uint64_t value : {header.device, header.inode, static_cast<std::uint64_t>(header.size),
-                                    static_cast<std::uint64_t>(header.offset),
-                                    static_cast<std::uint64_t>(header.length), header.bodyHash}) {
+                                    static_cast<std::uint64_t>(header.runs.size()), header.bodyHash}) {
     PutNumber(out, value);
+  }
+  for (const Run& run : header.runs) {
+    PutNumber(out, static_cast<std::uint64_t>(run.offset));
+    PutNumber(out, static_cast<std::uint64_t>(run.length));
   }
   PutNumber(out, Hash(out));  // a torn header is told from a whole one
   return out;
@@ -58,72 +82,143 @@ std::string HeaderBytes(const RollbackHeader& header) {
 
 /// True when `bytes` may be what a save left of its copy before it was whole.
 bool LooksTorn(std::string_view bytes) {
-  const std::string_view magic(kMagic, kMagicSize);
-  return bytes.size() < kMagicSize ? magic.starts_with(bytes) : bytes.starts_with(magic);
+  for (const char* magic : {kMagic, kMagicOfVersion2}) {
+    const std::string_view whole(magic, kMagicSize);
+    if (bytes.size() < kMagicSize ? whole.starts_with(bytes) : bytes.starts_with(whole)) return true;
+  }
+  return false;
 }
 
-/// The header of a complete rollback copy, or false when it is torn or not one.
-bool ParseRollback(std::string_view bytes, RollbackHeader& header) {
-  if (bytes.size() < kHeaderSize || bytes.substr(0, kMagicSize) != std::string_view(kMagic, kMagicSize)) return false;
-  if (GetNumber(bytes, kHeaderSize - 8) != Hash(bytes.substr(0, kHeaderSize - 8))) return false;
+/// True when the runs are whole records of the file, in order, none overlapping another.
+bool RunsFit(const RollbackHeader& header) {
+  std::int64_t end = RecordOffset(1);
+  for (const Run& run : header.runs) {
+    if (run.offset < end || run.length <= 0 || run.length % kRecordSize != 0) return false;
+    if ((run.offset - RecordOffset(1)) % kRecordSize != 0 || run.length > header.size - run.offset) return false;
+    end = run.offset + run.length;
+  }
+  return true;
+}
+
+/// Reads the header of version 2 into `header`: one run, from record 1 to the last.
+bool ParseVersion2(std::string_view bytes, RollbackHeader& header, std::size_t& headerSize) {
+  headerSize = kHeaderSizeOfVersion2;
+  if (bytes.size() < headerSize || GetNumber(bytes, headerSize - 8) != Hash(bytes.substr(0, headerSize - 8))) {
+    return false;
+  }
   header.device = GetNumber(bytes, kMagicSize);
   header.inode = GetNumber(bytes, kMagicSize + 8);
   header.size = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
-  header.offset = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 24));
-  header.length = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 32));
+  const Run run = {.offset = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 24)),
+                   .length = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 32))};
   header.bodyHash = GetNumber(bytes, kMagicSize + 40);
-  if (header.length < 0 || header.length % kRecordSize != 0) return false;
-  if (bytes.size() != kHeaderSize + 2 * static_cast<std::size_t>(header.length)) return false;
-  return Hash(bytes.substr(kHeaderSize)) == header.bodyHash;
+  header.runs.push_back(run);
+  return true;
 }
 
-[[noreturn]] void Fail(const std::string& fileName, const std::string& what) {
-  throw FileError(FileFailure(fileName, what).failure);
+/// Reads the header of version 3 into `header`.
+bool ParseVersion3(std::string_view bytes, RollbackHeader& header, std::size_t& headerSize) {
+  if (bytes.size() < kHeaderFixedSize) return false;
+  const std::uint64_t count = GetNumber(bytes, kMagicSize + 24);
+  if (count == 0 || count > static_cast<std::uint64_t>(kMostRuns)) return false;
+  headerSize = kHeaderFixedSize + static_cast<std::size_t>(count) * 16 + 8;
+  if (bytes.size() < headerSize || GetNumber(bytes, headerSize - 8) != Hash(bytes.substr(0, headerSize - 8))) {
+    return false;
+  }
+  header.device = GetNumber(bytes, kMagicSize);
+  header.inode = GetNumber(bytes, kMagicSize + 8);
+  header.size = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
+  header.bodyHash = GetNumber(bytes, kMagicSize + 32);
+  for (std::size_t at = kHeaderFixedSize; at + 8 < headerSize; at += 16) {
+    header.runs.push_back({.offset = static_cast<std::int64_t>(GetNumber(bytes, at)),
+                           .length = static_cast<std::int64_t>(GetNumber(bytes, at + 8))});
+  }
+  return true;
 }
 
-/// Throws the failure of `result`, for the parts of a save that end by FileError.
-void FailOn(const FileResult& result) {
-  if (!result.Ok()) throw FileError(result.failure);
+/// What the bytes at a copy's name are.
+enum class Parsed {
+  Whole,     ///< a complete rollback copy
+  Torn,      ///< what a save may have left of its copy before it was whole
+  NotACopy,  ///< anything else
+};
+
+/// Reads a rollback copy of either version: its header, and where its body begins.
+Parsed ParseRollback(std::string_view bytes, RollbackHeader& header, std::size_t& headerSize) {
+  if (!LooksTorn(bytes)) return Parsed::NotACopy;
+  if (bytes.size() < kMagicSize) return Parsed::Torn;
+  const std::string_view magic = bytes.substr(0, kMagicSize);
+  const bool parsed = magic == std::string_view(kMagic, kMagicSize) ? ParseVersion3(bytes, header, headerSize)
+                                                                    : ParseVersion2(bytes, header, headerSize);
+  if (!parsed) return Parsed::Torn;
+  // A whole header that names runs no save of ours writes is no copy of ours.
+  if (!RunsFit(header)) return Parsed::NotACopy;
+  if (bytes.size() != headerSize + 2 * static_cast<std::size_t>(RunBytes(header.runs))) return Parsed::Torn;
+  return Hash(bytes.substr(headerSize)) == header.bodyHash ? Parsed::Whole : Parsed::Torn;
 }
 
-[[noreturn]] void Changed(const std::string& fileName, const std::string& what) {
-  throw FileChanged(fileName + ": " + what + " since it was loaded; nothing was written");
+/// The failure of a save that changed nothing in the file.
+FileResult Refused(const std::string& fileName, const std::string& what) {
+  return FileFailure(fileName, what + "; nothing was written");
+}
+
+/// Reads exactly `size` bytes at `offset` into `data`; a short file is an error.
+int ReadExactlyInto(FileSystem& files, int handle, char* data, std::size_t size, std::int64_t offset) {
+  std::size_t got = 0;
+  if (const int error = files.ReadAt(handle, data, size, offset, got); error != 0) return error;
+  return got == size ? 0 : EIO;
 }
 
 /// Reads exactly `size` bytes at `offset`; a short file is an error.
 int ReadExactly(FileSystem& files, int handle, std::string& out, std::size_t size, std::int64_t offset) {
   out.assign(size, '\0');
-  std::size_t got = 0;
-  if (const int error = files.ReadAt(handle, out.data(), size, offset, got); error != 0) return error;
-  return got == size ? 0 : EIO;
+  return ReadExactlyInto(files, handle, out.data(), size, offset);
 }
 
-/// Puts `old` back over what a failed write left at `offset`, writing only the
-/// blocks that changed: blocks never written may be holes that a full disk
-/// cannot fill, and they still hold the old bytes.
-int PutBack(FileSystem& files, int handle, const std::string& old, std::int64_t offset) {
-  std::string now;
-  if (const int error = ReadExactly(files, handle, now, old.size(), offset); error != 0) return error;
-  constexpr std::size_t kBlock = 4096;
-  for (std::size_t at = 0; at < old.size(); at += kBlock) {
-    const std::size_t size = std::min(kBlock, old.size() - at);
-    if (std::memcmp(now.data() + at, old.data() + at, size) == 0) continue;
-    if (const int error = files.WriteAt(handle, old.data() + at, size, offset + static_cast<std::int64_t>(at));
-        error != 0) {
+/// Reads the bytes of `runs`, one after another, into `out`.
+int ReadRuns(FileSystem& files, int handle, const std::vector<Run>& runs, std::string& out) {
+  out.assign(static_cast<std::size_t>(RunBytes(runs)), '\0');
+  std::size_t from = 0;
+  for (const Run& run : runs) {
+    const auto length = static_cast<std::size_t>(run.length);
+    if (const int error = ReadExactlyInto(files, handle, out.data() + from, length, run.offset); error != 0) {
       return error;
     }
+    from += length;
+  }
+  return 0;
+}
+
+/// Puts `old`, the bytes of `runs` one after another, back over what a failed write left,
+/// writing only the blocks that changed: blocks never written may be holes that a full disk
+/// cannot fill, and they still hold the old bytes.
+int PutBack(FileSystem& files, int handle, const std::vector<Run>& runs, std::string_view old) {
+  std::string now;
+  if (const int error = ReadRuns(files, handle, runs, now); error != 0) return error;
+  constexpr std::size_t kBlock = 4096;
+  std::size_t from = 0;
+  for (const Run& run : runs) {
+    const auto length = static_cast<std::size_t>(run.length);
+    for (std::size_t at = 0; at < length; at += kBlock) {
+      const std::size_t size = std::min(kBlock, length - at);
+      if (std::memcmp(now.data() + from + at, old.data() + from + at, size) == 0) continue;
+      if (const int error =
+              files.WriteAt(handle, old.data() + from + at, size, run.offset + static_cast<std::int64_t>(at));
+          error != 0) {
+        return error;
+      }
+    }
+    from += length;
   }
   return files.Sync(handle);
 }
 
 /// Writes the rollback copy and makes it last before anything else is touched.
 /// `copy` stays open and locked while the save runs.
-int WriteRollback(FileSystem& files, const std::string& name, const std::string& header, const std::string& body,
-                  FileHandle& copy) {
+int WriteRollback(FileSystem& files, const std::string& name, const std::string& bytes, FileHandle& copy) {
   if (const int error = files.Open(name, OpenMode::CreateNew, 0600, copy.handle); error != 0) return error;
   int error = files.Lock(copy.handle);
-  if (error == 0) error = files.WriteAt(copy.handle, header.data(), header.size(), 0);
-  if (error == 0) error = files.WriteAt(copy.handle, body.data(), body.size(), static_cast<std::int64_t>(header.size()));
+  if (error == 0) error = files.WriteAt(copy.handle, bytes.data(), bytes.size(), 0);
   if (error == 0) error = files.Sync(copy.handle);
   if (error == 0) error = files.SyncFolderOf(name);
   if (error != 0) {
@@ -172,7 +267,7 @@ struct CopyCheck {
   Verdict verdict = Verdict::Absent;
   std::string why;  ///< what was found, for the note
   RollbackHeader header;
-  std::string old;  ///< the records before the save
+  std::string old;  ///< the bytes of the header's runs before the save, one after another
 };
 
 /// Examines the copy at `name` against the file open as `file` (`status`, or
@@ -182,7 +277,8 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
                       LockKind lock, FileHandle& copy) {
   FileStatus found;
   if (const int error = files.Status(name, false, found); error != 0) {
-    return {.verdict = error == ENOENT ? Verdict::Absent : Verdict::Unreadable, .why = SystemReason(error)};
+    if (error == ENOENT) return {.verdict = Verdict::Absent};  // the usual case: no reason text to look up
+    return {.verdict = Verdict::Unreadable, .why = SystemReason(error)};
   }
   if (found.type == FileType::Symlink) return {.verdict = Verdict::Foreign, .why = "a link"};
   if (found.type == FileType::Directory) return {.verdict = Verdict::Foreign, .why = "a folder"};
@@ -200,8 +296,8 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
   }
   // Not waited for: whoever holds it alone is writing it, or putting the file back from it.
   if (files.WaitForLock(copy.handle, lock, 0) == EWOULDBLOCK) return {.verdict = Verdict::Busy};
-  // The largest copy: the header, then the records of 32,767 units twice.
-  constexpr std::int64_t kLargest = static_cast<std::int64_t>(kHeaderSize + 2 * 32767 * kRecordSize);
+  // The largest copy: the header with the most runs, then the records of 32,767 units twice.
+  constexpr auto kLargest = static_cast<std::int64_t>(kHeaderFixedSize + kMostRuns * 16 + 8 + 2 * 32767 * kRecordSize);
   std::string bytes(static_cast<std::size_t>(std::min(opened.size, kLargest + 1)), '\0');
   std::size_t got = 0;
   if (const int error = files.ReadAt(copy.handle, bytes.data(), bytes.size(), 0, got); error != 0) {
@@ -209,8 +305,9 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
   }
   bytes.resize(got);
   CopyCheck check;
-  if (!ParseRollback(bytes, check.header)) {
-    return {.verdict = LooksTorn(bytes) ? Verdict::Torn : Verdict::Foreign, .why = "not a rollback copy"};
+  std::size_t headerSize = 0;
+  if (const Parsed parsed = ParseRollback(bytes, check.header, headerSize); parsed != Parsed::Whole) {
+    return {.verdict = parsed == Parsed::Torn ? Verdict::Torn : Verdict::Foreign, .why = "not a rollback copy"};
   }
   const RollbackHeader& header = check.header;
   if (status == nullptr) return {.verdict = Verdict::Orphan, .why = "the file is gone"};
@@ -218,25 +315,29 @@ CopyCheck ExamineCopy(FileSystem& files, const std::string& name, int file, cons
     return {.verdict = Verdict::Orphan, .why = "another file has taken its name"};
   }
   if (header.size != status->size) return {.verdict = Verdict::Stray, .why = "the file's length has changed since"};
-  if (header.offset != RecordOffset(1)) return {.verdict = Verdict::Foreign, .why = "not a rollback copy"};
-  const auto length = static_cast<std::size_t>(header.length);
-  check.old = bytes.substr(kHeaderSize, length);
-  const std::string_view written = std::string_view(bytes).substr(kHeaderSize + length);
+  const auto length = static_cast<std::size_t>(RunBytes(header.runs));
+  check.old = bytes.substr(headerSize, length);
+  const std::string_view written = std::string_view(bytes).substr(headerSize + length);
   std::string now;
-  if (const int error = ReadExactly(files, file, now, length, header.offset); error != 0) {
+  if (const int error = ReadRuns(files, file, header.runs, now); error != 0) {
     return {.verdict = Verdict::Unreadable, .why = SystemReason(error) + " while reading the file"};
   }
   // A write cut short may tear a record, so each byte is looked at: old, new, or neither.
   bool anyOld = false;
   bool anyNew = false;
-  for (std::size_t at = 0; at < length; ++at) {
-    const bool wasOld = now[at] == check.old[at];
-    const bool isNew = now[at] == written[at];
-    if (!wasOld && !isNew) {
-      return {.verdict = Verdict::Stray, .why = "unit " + std::to_string(at / kRecordSize + 1) + " has changed since"};
+  std::size_t from = 0;
+  for (const Run& run : header.runs) {
+    for (std::size_t at = from; at < from + static_cast<std::size_t>(run.length); ++at) {
+      const bool wasOld = now[at] == check.old[at];
+      const bool isNew = now[at] == written[at];
+      if (!wasOld && !isNew) {
+        const std::int64_t unit = (run.offset + static_cast<std::int64_t>(at - from) - RecordOffset(0)) / kRecordSize;
+        return {.verdict = Verdict::Stray, .why = "unit " + std::to_string(unit) + " has changed since"};
+      }
+      anyOld = anyOld || !isNew;
+      anyNew = anyNew || !wasOld;
     }
-    anyOld = anyOld || !isNew;
-    anyNew = anyNew || !wasOld;
+    from += static_cast<std::size_t>(run.length);
   }
   check.verdict = anyOld && anyNew ? Verdict::CutShort : anyNew ? Verdict::Finished : Verdict::Untouched;
   return check;
@@ -300,14 +401,18 @@ SaveRecovery FinishWithLockHeld(FileSystem& files, const std::string& fileName, 
       }
       case Verdict::CutShort: {
         if (!repair) {
-          recovery.putBack = check.old;
-          recovery.putBackAt = check.header.offset;
+          std::size_t from = 0;
+          for (const Run& run : check.header.runs) {
+            recovery.putBack.push_back(
+                {.offset = run.offset, .bytes = check.old.substr(from, static_cast<std::size_t>(run.length))});
+            from += static_cast<std::size_t>(run.length);
+          }
           notes.push_back("a save was cut short; the file is read as " + name +
                           " will put it back, and left as it is for the editor or a command that writes to repair");
           break;
         }
         int error = file.writeError;
-        if (error == 0) error = PutBack(files, file.handle, check.old, check.header.offset);
+        if (error == 0) error = PutBack(files, file.handle, check.header.runs, check.old);
         if (error != 0) {
           return {.usable = false,
                   .note = fileName + ": a save was cut short and the file " +
@@ -332,6 +437,53 @@ std::string TakeSaveLock(FileSystem& files, int handle, LockKind kind) {
          " seconds; try again when it is done";
 }
 
+/// Two runs of changed records less than this many bytes apart are written as one: the disk
+/// writes whole blocks anyway, and each run costs a write call and a line of the copy's header.
+/// The records between them are checked and written like the changed ones, with the bytes they hold.
+constexpr std::int64_t kJoinedGap = 4096;
+
+/// The runs of whole records in which `now` differs from `before`, both from record 1 on and as long.
+std::vector<Run> ChangedRuns(std::string_view now, std::string_view before) {
+  std::vector<Run> runs;
+  for (std::size_t at = 0; at < now.size(); at += kRecordSize) {
+    if (now.compare(at, kRecordSize, before.substr(at, kRecordSize)) == 0) continue;
+    const std::int64_t offset = RecordOffset(1) + static_cast<std::int64_t>(at);
+    if (!runs.empty() && offset - (runs.back().offset + runs.back().length) < kJoinedGap) {
+      runs.back().length = offset + kRecordSize - runs.back().offset;
+    } else {
+      runs.push_back({.offset = offset, .length = kRecordSize});
+    }
+  }
+  return runs;
+}
+
+/// The bytes of `runs` taken from `records`, which start at record 1, one after another.
+std::string BytesOfRuns(const std::vector<Run>& runs, std::string_view records) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(RunBytes(runs)));
+  for (const Run& run : runs) {
+    out += records.substr(static_cast<std::size_t>(run.offset - RecordOffset(1)), static_cast<std::size_t>(run.length));
+  }
+  return out;
+}
+
+/// How many whole records differ between `one` and `other`, which are as long.
+int DifferingRecords(std::string_view one, std::string_view other) {
+  int differing = 0;
+  for (std::size_t at = 0; at + kRecordSize <= one.size(); at += kRecordSize) {
+    differing += one.substr(at, kRecordSize) != other.substr(at, kRecordSize) ? 1 : 0;
+  }
+  return differing;
+}
+
+/// The bytes of `runs` taken from `records` as BytesOfRuns takes them, without a copy when one run
+/// holds every record.
+std::string TakeRuns(const std::vector<Run>& runs, std::string&& records) {
+  const bool whole = runs.size() == 1 && runs.front().offset == RecordOffset(1) &&
+                     runs.front().length == static_cast<std::int64_t>(records.size());
+  return whole ? std::move(records) : BytesOfRuns(runs, records);
+}
+
 /// One save while it runs: what each step finds and leaves for the next.
 struct RunningSave {
   FileSystem& files;
@@ -339,91 +491,121 @@ struct RunningSave {
   const RescuePlaces& places;
   FileHandle file;          ///< the file, open and locked from the second step to the last
   FileHandle copy;          ///< the rollback copy, open and locked once it is written
-  std::string bytes;        ///< the records the save writes
-  std::int64_t offset = 0;  ///< where they begin
+  std::string records;      ///< every record of the table, from record 1 on; taken into `written` when one run holds all
+  std::vector<Run> runs{};  ///< what the save writes: the runs in which the records differ
+  std::string old{};        ///< the bytes of the runs in the file before the save, one after another
+  std::string written{};    ///< the bytes of the runs as the save writes them
   FileStatus before{};      ///< the file's status before the records are written
-  std::string old{};        ///< the records they replace
   SaveRecovery recovery{};  ///< what finishing a cut-short save found
   std::string rollback{};   ///< the name the rollback copy went to
   SaveOutcome outcome{};
 };
 
 /// Opens the file for reading and writing, which must be a regular file, and takes the save lock.
-void OpenAndLock(RunningSave& save) {
+FileResult OpenAndLock(RunningSave& save) {
   FileSystem& files = save.files;
   if (const int error = files.Open(save.fileName, OpenMode::ReadWrite, 0, save.file.handle); error != 0) {
-    Fail(save.fileName, SystemReason(error));
+    return FileFailure(save.fileName, SystemReason(error));
   }
   if (const int error = files.StatusOf(save.file.handle, save.before); error != 0) {
-    Fail(save.fileName, SystemReason(error));
+    return FileFailure(save.fileName, SystemReason(error));
   }
-  if (save.before.type != FileType::Regular) Fail(save.fileName, "not a regular file");
+  if (save.before.type != FileType::Regular) return FileFailure(save.fileName, "not a regular file");
   // Held to the end: no other save of ours writes meanwhile, and no reader reads half of this one.
   if (const std::string busy = TakeSaveLock(files, save.file.handle, LockKind::Exclusive); !busy.empty()) {
-    Fail(save.fileName, busy + "; nothing was written");
+    return Refused(save.fileName, busy);
   }
+  return {};
 }
 
 /// Finishes a save that was cut short: another program's since the file was read, or this
 /// program's own whose old records could not be put back, which the file was read as put back
 /// from. Copies left alone were named when the file was read; they are named again only if the
-/// save fails. Gives the modification time the file was found with: putting it back wrote it,
-/// and the records tell the rest.
-std::int64_t FinishCutShortSave(RunningSave& save) {
+/// save fails. `foundModified` is the modification time the file was found with: putting it
+/// back wrote it, and the records tell the rest.
+FileResult FinishCutShortSave(RunningSave& save, std::int64_t& foundModified) {
   save.recovery = FinishWithLockHeld(save.files, save.fileName, save.places, RecoveryMode::Repair,
                                      {.handle = save.file.handle, .status = &save.before});
-  if (!save.recovery.usable) {
-    Fail(save.fileName, save.recovery.note.substr(save.fileName.size() + 2) + "; nothing was written");
-  }
+  if (!save.recovery.usable) return Refused(save.fileName, save.recovery.note.substr(save.fileName.size() + 2));
   if (save.recovery.acted) save.outcome.notes.push_back(save.recovery.note);
-  const std::int64_t foundModified = save.before.modifiedNanoseconds;
+  foundModified = save.before.modifiedNanoseconds;
   if (const int error = save.files.StatusOf(save.file.handle, save.before); error != 0) {
-    Fail(save.fileName, SystemReason(error));
+    return FileFailure(save.fileName, SystemReason(error));
   }
-  return foundModified;
+  return {};
 }
 
-/// Reads the records about to be overwritten; when `expected` is given, the file must still be
-/// as it was read: the same file, records, length and modification time (`foundModified`).
-void ReadRecordsToReplace(RunningSave& save, const LoadedFile* expected, std::int64_t foundModified) {
+/// A save refused because the file is no longer as it was read.
+FileResult Changed(RunningSave& save, const std::string& what) {
+  save.outcome.changedSinceRead = true;
+  return Refused(save.fileName, what + " since it was loaded");
+}
+
+/// Finds the runs to write and reads what they hold now. Without `expected` the records are
+/// compared with the file's; with it, with the records as read, and the file must still be as
+/// it was read: the same file, length and modification time (`foundModified`), and the same
+/// bytes where the save writes. A record the save does not write keeps whatever it holds.
+FileResult FindRecordsToReplace(RunningSave& save, const LoadedFile* expected, std::int64_t foundModified) {
   const std::string& fileName = save.fileName;
-  if (const int error = ReadExactly(save.files, save.file.handle, save.old, save.bytes.size(), save.offset);
-      error != 0) {
-    Fail(fileName, SystemReason(error) + " while reading the records to be replaced; nothing was written");
+  const auto unreadable = [&](int error) {
+    return Refused(fileName, SystemReason(error) + " while reading the records to be replaced");
+  };
+  if (expected == nullptr) {
+    std::string now;
+    if (const int error = ReadExactly(save.files, save.file.handle, now, save.records.size(), RecordOffset(1));
+        error != 0) {
+      return unreadable(error);
+    }
+    save.runs = ChangedRuns(save.records, now);
+    save.old = TakeRuns(save.runs, std::move(now));
+    return {};
   }
-  if (expected == nullptr) return;
+  if (expected->records.size() != save.records.size()) {
+    // What to write is found against what was read, so every record written must have been read.
+    return Refused(fileName, "it was read with " + std::to_string(expected->records.size() / kRecordSize) +
+                                 " units, and " + std::to_string(save.records.size() / kRecordSize) +
+                                 " are to be saved");
+  }
   const FileStatus& read = expected->status;
   if (save.before.inode != read.inode || save.before.device != read.device) {
-    Changed(fileName, "the file was replaced by another one");
+    return Changed(save, "the file was replaced by another one");
   }
-  if (save.old != expected->records) {
-    int differing = 0;
-    for (std::size_t at = 0; at < save.old.size(); at += kRecordSize) {
-      differing += save.old.compare(at, kRecordSize, expected->records, at, kRecordSize) != 0 ? 1 : 0;
-    }
-    Changed(fileName, "another program changed " + std::to_string(differing) +
-                          (differing == 1 ? " unit" : " units") + " in it");
+  if (save.before.size != read.size) return Changed(save, "another program changed its length");
+  save.runs = ChangedRuns(save.records, expected->records);
+  if (const int error = ReadRuns(save.files, save.file.handle, save.runs, save.old); error != 0) {
+    return unreadable(error);
   }
-  if (save.before.size != read.size) Changed(fileName, "another program changed its length");
-  if (foundModified != read.modifiedNanoseconds) Changed(fileName, "another program wrote to it");
+  if (BytesOfRuns(save.runs, expected->records) == save.old && foundModified == read.modifiedNanoseconds) return {};
+  // Changed: the whole file is read once more to say how, which only a refused save pays for.
+  std::string now;
+  const int differing =
+      ReadExactly(save.files, save.file.handle, now, expected->records.size(), RecordOffset(1)) == 0
+          ? DifferingRecords(now, expected->records)
+          : DifferingRecords(save.old, BytesOfRuns(save.runs, expected->records));
+  if (differing == 0) return Changed(save, "another program wrote to it");
+  return Changed(save, "another program changed " + std::to_string(differing) + (differing == 1 ? " unit" : " units") +
+                           " in it");
 }
 
 /// A sparse file may need new blocks even to be overwritten: finds out now whether there is room.
-void ReserveRoom(RunningSave& save) {
-  if (const int error = save.files.Reserve(save.file.handle, save.offset, static_cast<std::int64_t>(save.bytes.size()));
-      error != 0) {
-    Fail(save.fileName, SystemReason(error) + "; nothing was written");
+FileResult ReserveRoom(RunningSave& save) {
+  for (const Run& run : save.runs) {
+    if (const int error = save.files.Reserve(save.file.handle, run.offset, run.length); error != 0) {
+      return Refused(save.fileName, SystemReason(error));
+    }
   }
+  return {};
 }
 
 /// Writes the rollback copy, whole and synced with its folder, at the first place that takes it.
-void WriteRollbackCopy(RunningSave& save) {
+FileResult WriteRollbackCopy(RunningSave& save) {
   FileSystem& files = save.files;
   const FileStatus& before = save.before;
-  const std::string body = save.old + save.bytes;
-  const std::string header = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
-                                          .offset = save.offset, .length = static_cast<std::int64_t>(save.old.size()),
-                                          .bodyHash = Hash(body)});
+  std::string bytes = HeaderBytes({.device = before.device, .inode = before.inode, .size = before.size,
+                                   .runs = save.runs, .bodyHash = Fnv1aMore(Hash(save.old), save.written)});
+  bytes.reserve(bytes.size() + save.old.size() + save.written.size());
+  bytes += save.old;  // the body: the runs as they are, then as the save writes them
+  bytes += save.written;
   // Beside the file the links lead to; a file of several names keeps it by identity,
   // which a start through any of them finds. Whatever is in the way is passed over:
   // no copy left by anyone can refuse every later save.
@@ -442,7 +624,7 @@ void WriteRollbackCopy(RunningSave& save) {
       MakeFolders(files, FolderOf(name));
       if (!PrivateFolder(files, FolderOf(name))) error = EACCES;
     }
-    if (error == 0) error = WriteRollback(files, name, header, body, save.copy);
+    if (error == 0) error = WriteRollback(files, name, bytes, save.copy);
     if (error == 0) {
       save.rollback = name;
       break;
@@ -459,29 +641,52 @@ void WriteRollbackCopy(RunningSave& save) {
     // What was found in the way, and what to do about it, was said by the finishing before.
     const std::string& note = save.recovery.note;
     const std::string found = note.empty() ? "" : " (" + note.substr(save.fileName.size() + 2) + ")";
-    Fail(save.fileName, "cannot write the rollback copy: " + problems + "; nothing was written" + found);
+    return FileFailure(save.fileName, "cannot write the rollback copy: " + problems + "; nothing was written" + found);
   }
   if (!inTheWay.empty()) {
     std::string note = save.fileName + ": the rollback copy went to " + save.rollback + ", as ";
     for (const std::string& name : inTheWay) note += (&name == &inTheWay.front() ? "" : " and ") + name;
     save.outcome.notes.push_back(note + (inTheWay.size() == 1 ? " is" : " are") + " in the way");
   }
+  return {};
 }
 
-/// Writes the records in place and syncs them; when either fails, puts the old records back.
-void WriteRecords(RunningSave& save) {
+/// Writes the runs in place and syncs them; when either fails, puts the old records back.
+FileResult WriteRecords(RunningSave& save) {
   FileSystem& files = save.files;
-  int error = files.WriteAt(save.file.handle, save.bytes.data(), save.bytes.size(), save.offset);
+  int error = 0;
+  std::size_t from = 0;
+  for (const Run& run : save.runs) {
+    if (error == 0) {
+      error = files.WriteAt(save.file.handle, save.written.data() + from, static_cast<std::size_t>(run.length),
+                            run.offset);
+    }
+    from += static_cast<std::size_t>(run.length);
+  }
   if (error == 0) error = files.Sync(save.file.handle);
-  if (error == 0) return;
-  if (const int putBack = PutBack(files, save.file.handle, save.old, save.offset); putBack != 0) {
+  if (error == 0) return {};
+  if (const int putBack = PutBack(files, save.file.handle, save.runs, save.old); putBack != 0) {
     // The copy stays, and remembers it: the next save, or the next open, of the file puts it back.
     const std::string why = putBack == error ? "" : " (" + SystemReason(putBack) + ")";
-    Fail(save.fileName, SystemReason(error) + "; putting the old records back failed too" + why +
-                            ": the next save does it from " + save.rollback);
+    return FileFailure(save.fileName, SystemReason(error) + "; putting the old records back failed too" + why +
+                                          ": the next save does it from " + save.rollback);
   }
   RemoveRollback(files, save.rollback);
-  Fail(save.fileName, SystemReason(error) + "; the file was left as it was");
+  return FileFailure(save.fileName, SystemReason(error) + "; the file was left as it was");
+}
+
+/// Runs the steps of a save, each only when the one before went well.
+FileResult RunSave(RunningSave& save, const LoadedFile* expected) {
+  std::int64_t foundModified = 0;
+  FileResult result = OpenAndLock(save);
+  if (result.Ok()) result = FinishCutShortSave(save, foundModified);
+  if (result.Ok()) result = FindRecordsToReplace(save, expected, foundModified);
+  if (!result.Ok() || save.runs.empty()) return result;  // nothing differs: nothing to write
+  save.written = TakeRuns(save.runs, std::move(save.records));  // the records are not needed after this
+  result = ReserveRoom(save);
+  if (result.Ok()) result = WriteRollbackCopy(save);
+  if (result.Ok()) result = WriteRecords(save);
+  return result;
 }
 
 }  // namespace
@@ -510,21 +715,17 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
                               const LoadedFile* expected, const RescuePlaces& places) {
   // Every record is built before the file is opened, so a failure to build writes nothing.
   RunningSave save{.files = files, .fileName = fileName, .places = places, .file = FileHandle(files),
-                   .copy = FileHandle(files), .bytes = RecordBytes(table), .offset = RecordOffset(1)};
-  OpenAndLock(save);
-  const std::int64_t foundModified = FinishCutShortSave(save);
-  ReadRecordsToReplace(save, expected, foundModified);
-  ReserveRoom(save);
-  WriteRollbackCopy(save);
-  WriteRecords(save);
+                   .copy = FileHandle(files), .records = RecordBytes(table)};
+  save.outcome.result = RunSave(save, expected);
+  if (!save.outcome.Ok()) return std::move(save.outcome);
   // The last step: the copy goes, and the file is closed last, which gives up the lock.
   // Where the file cannot be examined it is described as it was before the save, which a later
   // check finds changed rather than taking it for what this save wrote.
-  if (files.StatusOf(save.file.handle, save.outcome.status) != 0) save.outcome.status = save.before;
-  RemoveRollback(files, save.rollback);
+  if (save.runs.empty() || files.StatusOf(save.file.handle, save.outcome.status) != 0) save.outcome.status = save.before;
+  if (!save.rollback.empty()) RemoveRollback(files, save.rollback);
   IgnoreResult(save.copy.CloseNow(), "the copy is removed already");
   IgnoreResult(save.file.CloseNow(), "the data is synced already; closing cannot lose it");
-  return save.outcome;
+  return std::move(save.outcome);
 }
 
 SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places,
@@ -563,11 +764,14 @@ SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileNam
 }
 
 bool UsePutBack(const SaveRecovery& recovery, LoadedFile& loaded) {
-  if (recovery.putBack.empty()) return false;
-  const auto at = static_cast<std::size_t>(recovery.putBackAt - RecordOffset(1));
-  if (at + recovery.putBack.size() > loaded.records.size()) return false;
-  loaded.records.replace(at, recovery.putBack.size(), recovery.putBack);
-  return true;
+  bool used = false;
+  for (const PutBackBytes& part : recovery.putBack) {
+    const auto at = static_cast<std::size_t>(part.offset - RecordOffset(1));
+    if (at + part.bytes.size() > loaded.records.size()) continue;  // past the records read: nothing of theirs
+    loaded.records.replace(at, part.bytes.size(), part.bytes);
+    used = true;
+  }
+  return used;
 }
 
 void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& loaded) {
@@ -618,23 +822,25 @@ std::string UnsyncedFolderReason(int error) {
   return "it was written, but its folder could not be synced, so a power cut may undo it: " + SystemReason(error);
 }
 
-FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
-                           std::uint32_t permissions) {
+CreatedFile CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
+                            std::uint32_t permissions) {
   std::string written;
-  FailOn(WriteBeside(files, fileName, bytes, 0600, &permissions, written));
+  if (FileResult result = WriteBeside(files, fileName, bytes, 0600, &permissions, written); !result.Ok()) {
+    return {.result = std::move(result)};
+  }
   // A link never replaces: a file that appeared under the name meanwhile is left alone.
   const int error = files.Link(written, fileName);
   IgnoreResult(files.Remove(written), "a name written under is never read as the file");
   if (error != 0) {
-    Fail(fileName, error == EEXIST ? "a new file of that name appeared while saving; nothing was written"
-                                   : SystemReason(error) + "; nothing was written");
+    return {.result = Refused(fileName, error == EEXIST ? "a new file of that name appeared while saving"
+                                                        : SystemReason(error))};
   }
-  FailOn(SyncNewName(files, fileName));
-  FileStatus status;
-  if (const int examined = files.Status(fileName, true, status); examined != 0) {
-    Fail(fileName, "it was written, but cannot be examined now: " + SystemReason(examined));
+  if (FileResult result = SyncNewName(files, fileName); !result.Ok()) return {.result = std::move(result)};
+  CreatedFile created;
+  if (const int examined = files.Status(fileName, true, created.status); examined != 0) {
+    created.result = FileFailure(fileName, "it was written, but cannot be examined now: " + SystemReason(examined));
   }
-  return status;
+  return created;
 }
 
 FileResult ReplaceFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes) {

@@ -25,28 +25,27 @@ inline constexpr int kSaveWaitMilliseconds = 2000;
 /// inode, so a start through another name finds it. Empty without a state folder.
 [[nodiscard]] std::string IdentityRollbackName(const RescuePlaces& places, std::uint64_t device, std::uint64_t inode);
 
-/// A save refused because the file is no longer as the program read it.
-struct FileChanged : FileError {
-  using FileError::FileError;
-};
-
-/// What a save did besides writing.
-struct SaveOutcome {
-  FileStatus status;               ///< what the file is after the save
+/// How a save ended: saved, or its failure and whether that is a file changed since it was read.
+struct [[nodiscard]] SaveOutcome {
+  FileResult result;               ///< the failure, "FILE: what failed"; empty when saved
+  bool changedSinceRead = false;   ///< the failure is that the file is no longer as it was read: read it again
+  FileStatus status;               ///< when saved: what the file is after the save
   std::vector<std::string> notes;  ///< for the user: copies found in the way, and where this save's went
+  /// True when saved.
+  [[nodiscard]] bool Ok() const { return result.Ok(); }
 };
 
-/// Writes records 1 to UnitCount of `table` into `fileName` in place. All or
-/// nothing: the bytes about to be overwritten are first written and synced to
-/// the rollback copy, then the records are written and synced, then the copy is
-/// removed. A failure puts the old bytes back before it throws FileError; a
-/// process killed part-way is rolled back by FinishInterruptedSave. The whole
-/// save holds the file's save lock (waiting for another save or reader briefly).
-/// When `expected` is given the file must still be as it was read (device,
-/// inode, size, modification time, records), checked under the lock, or
-/// FileChanged says what differs; a save cut short is finished first, so a file
-/// read as its rollback copy puts it back is as it was read. `places` gives the state folder for copies
-/// that cannot lie beside the file. The table is only read.
+/// Writes the records of `table` (1 to UnitCount) that differ from the file into `fileName`
+/// in place: those that differ from `expected`'s records when it is given (which must hold as
+/// many records as the table, as they were read), else from the file's. All or nothing: the bytes about to be overwritten are first written and synced to
+/// the rollback copy, then the records are written and synced, then the copy is removed. A
+/// failure puts the old bytes back before it is given; a process killed part-way is rolled
+/// back by FinishInterruptedSave. The whole save holds the file's save lock (waiting for
+/// another save or reader briefly). When `expected` is given the file must still be as it was
+/// read (device, inode, size, modification time, and the records the save writes), checked
+/// under the lock, or the outcome says what differs with `changedSinceRead`; a save cut short
+/// is finished first, so a file read as its rollback copy puts it back is as it was read.
+/// `places` gives the state folder for copies that cannot lie beside the file. The table is only read.
 [[nodiscard]] SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places = {});
 
@@ -56,13 +55,19 @@ enum class RecoveryMode {
   ReadOnly,  ///< never write: give the records as they would be put back
 };
 
+/// Bytes of the file that finishing a cut-short save puts back at `offset`.
+struct PutBackBytes {
+  std::int64_t offset = 0;  ///< where they go in the file
+  std::string bytes;        ///< whole records, as they were before that save
+  friend bool operator==(const PutBackBytes&, const PutBackBytes&) = default;
+};
+
 /// What finishing an interrupted save did.
 struct SaveRecovery {
   bool usable = true;        ///< false: the file is torn and could not be put back; do not use it
   std::string note;          ///< for the user; empty when there was nothing to finish
-  std::string putBack;       ///< ReadOnly: the records 1 to UnitCount as they will be put back; else empty
-  std::int64_t putBackAt = 0;  ///< where `putBack` starts in the file
-  bool acted = false;          ///< Repair: a copy was applied or removed
+  std::vector<PutBackBytes> putBack;  ///< ReadOnly: the bytes that will be put back, in file order; else empty
+  bool acted = false;        ///< Repair: a copy was applied or removed
 };
 
 /// Finishes a save of `fileName` that was cut short, from its rollback copy,
@@ -89,11 +94,16 @@ void UsePutBack(const SaveRecovery& recovery, UnitTable& table, LoadedFile& load
 /// Why a file written whole is reported although it is in place: its folder's sync failed with `error`.
 [[nodiscard]] std::string UnsyncedFolderReason(int error);
 
+/// A file written whole: its failure, or what the new file is.
+struct [[nodiscard]] CreatedFile {
+  FileResult result;  ///< the failure, "FILE: what failed"; empty when created
+  FileStatus status;  ///< when created: what the new file is
+};
+
 /// Creates `fileName`, which must not exist, with `bytes` and `permissions`,
 /// all or nothing: written under another name beside it and linked into place.
-/// Throws FileError. Returns what the new file is.
-[[nodiscard]] FileStatus CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
-                           std::uint32_t permissions);
+[[nodiscard]] CreatedFile CreateFileWhole(FileSystem& files, const std::string& fileName, const std::string& bytes,
+                                          std::uint32_t permissions);
 
 /// Replaces (or creates) `fileName` with `bytes`, all or nothing: written under
 /// another name beside it and renamed over it; a replaced file's permissions are

@@ -15,9 +15,14 @@ namespace kest {
 namespace {
 
 constexpr const char* kFile = "/games/UNITS.EQP";
-constexpr int kUnits = 30;
-/// A rollback copy of every record: the header, the old records, the new ones.
-constexpr std::int64_t kCopySize = 76 + 2 * kUnits * kRecordSize;
+/// Enough units that the edits in the first and the last are two runs of the save, far apart.
+constexpr int kUnits = 120;
+/// The rollback copy's header of two runs: its magic, five numbers, two runs, its hash.
+constexpr std::int64_t kCopyHeaderSize = 20 + 5 * 8 + 2 * 16 + 8;
+/// The rollback copy of the fixture's save: the header, the two records as they were, as they are written.
+constexpr std::int64_t kCopySize = kCopyHeaderSize + 2 * 2 * kRecordSize;
+/// A save killed with its copy whole and record 1 written past its change, the last record not yet.
+constexpr std::int64_t kTornBudget = kCopySize + 30;
 
 /// A file in memory, loaded, with an edit in the first and the last unit that a save would write.
 struct SaveFixture {
@@ -39,12 +44,26 @@ struct SaveFixture {
     saved.replace(RecordOffset(kUnits), 20, std::string("Renamed") + std::string(13, '\0'));
   }
 
-  /// How many file calls a clean save makes.
-  static int CallsOfASave() {
+  /// The calls a clean save makes, in order.
+  static std::vector<std::string> CallsOfASave() {
     SaveFixture clean;
     FaultyFileSystem counting(clean.disk);
-    IgnoreResult(WriteUnitsInPlace(counting, clean.table, kFile, nullptr), "the bytes are what is checked");
-    return counting.calls;
+    EXPECT_TRUE(WriteUnitsInPlace(counting, clean.table, kFile, nullptr).Ok());
+    return counting.log;
+  }
+  /// Where the first `call` of a clean save comes among its calls.
+  static int FirstCallOfASave(std::string_view call) {
+    const std::vector<std::string> calls = CallsOfASave();
+    return static_cast<int>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+  }
+  /// What finishing the save puts back: the two records the save writes, as they were.
+  std::vector<PutBackBytes> OldRecords() const {
+    std::vector<PutBackBytes> records;
+    for (const int unit : {1, kUnits}) {
+      records.push_back({.offset = RecordOffset(unit),
+                         .bytes = old.substr(static_cast<std::size_t>(RecordOffset(unit)), kRecordSize)});
+    }
+    return records;
   }
 };
 
@@ -54,14 +73,14 @@ enum class Ended { Returned, Failed, Killed };
 /// Saves through `faulty`: how it ended. A reported failure names the file first.
 Ended AttemptSave(SaveFixture& f, FaultyFileSystem& faulty) {
   try {
-    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
-  } catch (const FileError& failure) {
-    EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(kFile) + ": ")) << failure.what();
+    const SaveOutcome outcome = WriteUnitsInPlace(faulty, f.table, kFile, nullptr);
+    if (outcome.Ok()) return Ended::Returned;
+    EXPECT_TRUE(outcome.result.failure.starts_with(std::string(kFile) + ": ")) << outcome.result.failure;
+    EXPECT_FALSE(outcome.changedSinceRead) << outcome.result.failure;
     return Ended::Failed;
   } catch (const SimulatedCrash&) {
     return Ended::Killed;
   }
-  return Ended::Returned;
 }
 
 /// After a save attempt and the next open: only the file is left, as before or
@@ -100,10 +119,10 @@ struct CallLog {
   }
 };
 
-TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
+TEST(SafeSave, ACleanSaveWritesTheChangedRecordsOnlyAndLeavesNothingBeside) {
   SaveFixture f;
   FaultyFileSystem logging(f.disk);
-  IgnoreResult(WriteUnitsInPlace(logging, f.table, kFile, nullptr), "the bytes are what is checked");
+  ASSERT_TRUE(WriteUnitsInPlace(logging, f.table, kFile, nullptr).Ok());
   EXPECT_EQ(f.disk.Bytes(kFile), f.saved);
   EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
   // What a power cut at any moment needs, not the exact sequence of calls.
@@ -113,7 +132,7 @@ TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   const std::vector<std::ptrdiff_t> fileWrites = calls.Of("WriteAt", kFile);
   const std::vector<std::ptrdiff_t> removed = calls.Of("Remove", copy);
   ASSERT_FALSE(copyWrites.empty());
-  ASSERT_EQ(fileWrites.size(), 1u);  // the records in one write; the rest of the file is never written
+  ASSERT_EQ(fileWrites.size(), 2u);  // one write for each changed record; the rest of the file is never written
   ASSERT_EQ(removed.size(), 1u);
   // The copy and its name are on disk before the file is touched...
   EXPECT_TRUE(calls.Between(copyWrites.back(), "Sync", copy, fileWrites.front()));
@@ -129,10 +148,75 @@ TEST(SafeSave, ACleanSaveWritesTheRecordsOnlyAndLeavesNothingBeside) {
   ASSERT_EQ(locks.size(), 1u);
   EXPECT_LT(locks.front(), calls.Of("ReadAt", kFile).front());
   EXPECT_GT(calls.Of("Close", kFile).back(), calls.Of("Close", copy).front());
+  // The fewest syncs that order needs: the copy, its name, the records, the copy's removal.
+  const auto count = [&](std::string_view call) { return std::count(logging.log.begin(), logging.log.end(), call); };
+  EXPECT_EQ(count("Sync"), 2);
+  EXPECT_EQ(count("SyncFolderOf"), 2);
+  EXPECT_TRUE(calls.Between(removed.front(), "SyncFolderOf", copy, static_cast<std::ptrdiff_t>(logging.log.size())));
+}
+
+// What a save costs follows what changed: the copy holds the runs it writes, the file gets those runs.
+TEST(SafeSave, ASaveWritesOnlyTheRunsOfRecordsThatDiffer) {
+  struct Case {
+    const char* what;
+    std::vector<int> changed;     ///< the units whose records change
+    std::vector<int> runStarts;   ///< the first unit of each run the save writes
+    std::int64_t writtenRecords;  ///< how many records it writes into the file
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, 0},
+      {"one unit", {7}, {7}, 1},
+      {"neighbours", {7, 8}, {7}, 2},
+      {"close together: one run with what lies between", {7, 9, 80}, {7}, 74},
+      {"far apart: a run each", {7, 90}, {7, 90}, 2},
+      {"every unit", [] {
+         std::vector<int> all;
+         for (int unit = 1; unit <= kUnits; ++unit) all.push_back(unit);
+         return all;
+       }(), {1}, kUnits},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    const std::string old = MakeEquipmentFile({.unitCount = kUnits, .seed = 5});
+    disk.Put(kFile, old);
+    UnitTable table = CreateUnitTable(kUnits + 1);
+    LoadedFile loaded;
+    ASSERT_EQ(LoadUnits(disk, table, kFile, loaded).failure, "");
+    for (const int unit : c.changed) {
+      UnitAt(table, unit).Stats.SoftAttack = static_cast<std::int16_t>(UnitAt(table, unit).Stats.SoftAttack ^ 1);
+    }
+    FaultyFileSystem logging(disk);
+    for (const LoadedFile* expected : {static_cast<const LoadedFile*>(&loaded), static_cast<const LoadedFile*>(nullptr)}) {
+      disk.Put(kFile, old);
+      ASSERT_EQ(ReadLoadedFile(disk, kFile, kUnits + 1, loaded).failure, "");
+      logging.log.clear();
+      logging.paths.clear();
+      logging.bytesWritten.clear();
+      logging.bytesRead.clear();
+      const SaveOutcome outcome = WriteUnitsInPlace(logging, table, kFile, expected);
+      ASSERT_TRUE(outcome.Ok()) << c.what << ": " << outcome.result.failure;
+      EXPECT_TRUE(disk.Bytes(kFile).substr(RecordOffset(1), kUnits * kRecordSize) == RecordBytes(table)) << c.what;
+      EXPECT_TRUE(disk.Bytes(kFile).substr(0, RecordOffset(1)) == old.substr(0, RecordOffset(1))) << c.what;
+      const std::vector<std::ptrdiff_t> fileWrites = CallLog{logging}.Of("WriteAt", kFile);
+      EXPECT_EQ(fileWrites.size(), c.runStarts.size()) << c.what;
+      const std::int64_t written = logging.bytesWritten[kFile];
+      const std::int64_t copied = logging.bytesWritten[RollbackName(kFile)];
+      EXPECT_EQ(written, c.writtenRecords * kRecordSize) << c.what;
+      // Read once: with the records as read, only where it writes; without them, every record to compare.
+      EXPECT_EQ(logging.bytesRead[kFile], expected != nullptr ? written : kUnits * kRecordSize) << c.what;
+      // The header (its magic, five numbers, a run each, its hash), then the runs as they were and as written.
+      const auto runs = static_cast<std::int64_t>(c.runStarts.size());
+      EXPECT_EQ(copied, runs == 0 ? 0 : 20 + 5 * 8 + 16 * runs + 8 + 2 * written) << c.what;
+      // Nothing to write, nothing synced: the save only looked.
+      if (runs == 0) {
+        EXPECT_EQ(std::count(logging.log.begin(), logging.log.end(), "Sync"), 0) << c.what;
+      }
+    }
+  }
 }
 
 TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
-  const int calls = SaveFixture::CallsOfASave();
+  const auto calls = static_cast<int>(SaveFixture::CallsOfASave().size());
   for (const int error : {ENOSPC, EIO}) {
     for (int call = 0; call < calls; ++call) {
       SaveFixture f;
@@ -146,12 +230,13 @@ TEST(SafeSave, AnyFailingCallLeavesTheFileOldOrNewAndNothingBeside) {
 }
 
 TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
-  // Around the rollback copy's header (76 bytes) and its end, and every record boundary of the file's write.
+  // Around the rollback copy's header and its end, and each record boundary of the file's two writes.
   const std::int64_t copy = kCopySize;
-  std::vector<std::int64_t> budgets = {0, 1, 75, 76, 77, copy - 1, copy};
-  for (int record = 0; record <= kUnits; ++record) {
+  std::vector<std::int64_t> budgets = {0, 1, kCopyHeaderSize - 1, kCopyHeaderSize, kCopyHeaderSize + 1, copy - 1, copy};
+  for (int record = 0; record <= 2; ++record) {
     for (const int delta : {-1, 0, 1}) budgets.push_back(copy + record * kRecordSize + delta);
   }
+  budgets.push_back(kTornBudget);
   for (const std::int64_t budget : budgets) {
     for (const bool crash : {false, true}) {
       SaveFixture f;
@@ -165,7 +250,7 @@ TEST(SafeSave, RunningOutOfRoomAfterAnyNumberOfBytesLeavesTheFileOldOrNew) {
 }
 
 TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
-  const int calls = SaveFixture::CallsOfASave();
+  const auto calls = static_cast<int>(SaveFixture::CallsOfASave().size());
   for (int call = 0; call < calls; ++call) {
     SaveFixture f;
     FaultyFileSystem faulty(f.disk);
@@ -175,9 +260,9 @@ TEST(SafeSave, KilledAtAnyCallTheNextOpenFindsTheFileOldOrNew) {
     EXPECT_TRUE(recovery.usable) << call;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old || f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << "killed at call " << call;
-    // Killed before the file's own write the file is as it was; once that write is done, the save is kept.
+    // Killed before the file's last write the file is as it was; once that write is done, the save is kept.
     const std::vector<std::ptrdiff_t> fileWrites = CallLog{faulty}.Of("WriteAt", kFile);
-    if (fileWrites.empty() || call <= fileWrites.front()) {
+    if (fileWrites.size() < 2 || call <= fileWrites.back()) {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << "killed at call " << call;
     } else {
       EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved) << "killed at call " << call;
@@ -195,6 +280,9 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
   LoadedFile other;
   other.status.inode = 999;
   other.status.device = 1;
+  other.records = std::string(kUnits * kRecordSize, '\0');
+  LoadedFile fewer;
+  fewer.records = std::string(3 * kRecordSize, '\0');
   const Case cases[] = {
       {"junk at the copy's name, no state folder", [](SaveFixture& f) { f.disk.Put(RollbackName(kFile), "x"); },
        nullptr,
@@ -208,6 +296,8 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
                    "file; remove it if you did not make it)"},
       {"replaced", [](SaveFixture&) {}, &other,
        "the file was replaced by another one since it was loaded; nothing was written"},
+      {"read with fewer units than are saved", [](SaveFixture&) {}, &fewer,
+       "it was read with 3 units, and " + std::to_string(kUnits) + " are to be saved; nothing was written"},
       {"shorter", [](SaveFixture& f) { f.disk.Put(kFile, f.old.substr(0, 100)); }, nullptr,
        "Input/output error while reading the records to be replaced; nothing was written"},
   };
@@ -216,12 +306,8 @@ TEST(SafeSave, RefusesBeforeTouchingTheFile) {
     c.prepare(f);
     const std::string before = f.disk.Bytes(kFile);
     const std::vector<std::string> names = f.disk.Names();
-    try {
-      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, c.expected), "the bytes are what is checked");
-      ADD_FAILURE() << c.what << ": saved";
-    } catch (const FileError& failure) {
-      EXPECT_EQ(failure.what(), std::string(kFile) + ": " + c.message) << c.what;
-    }
+    const SaveOutcome outcome = WriteUnitsInPlace(f.disk, f.table, kFile, c.expected);
+    EXPECT_EQ(outcome.result.failure, std::string(kFile) + ": " + c.message) << c.what;
     EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what;
     EXPECT_EQ(f.disk.Names(), names) << c.what;
     EXPECT_FALSE(f.disk.Has("/etc/x")) << c.what << ": followed the link";
@@ -241,7 +327,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
     FaultyFileSystem refusing(clean.disk);
     refusing.refusedPrefix = "/games/";
     refusing.refusedError = refusal;
-    IgnoreResult(WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places), "the bytes are what is checked");
+    EXPECT_TRUE(WriteUnitsInPlace(refusing, clean.table, kFile, nullptr, places).Ok());
     EXPECT_TRUE(clean.disk.Bytes(kFile) == clean.saved) << refusal;
     EXPECT_EQ(clean.disk.Names(), std::vector<std::string>{kFile}) << refusal;
     EXPECT_NE(std::find(refusing.log.begin(), refusing.log.end(), "MakeFolder"), refusing.log.end()) << refusal;
@@ -251,7 +337,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture killed;
   FaultyFileSystem dying(killed.disk);
   dying.refusedPrefix = "/games/";
-  dying.writeBudget = kCopySize + 300;
+  dying.writeBudget = kTornBudget;
   dying.crashOnBudget = true;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, killed.table, kFile, nullptr, places), "it throws"), SimulatedCrash);
   EXPECT_TRUE(killed.disk.Has(copy));
@@ -264,7 +350,7 @@ TEST(SafeSave, AFolderThatTakesNoNewFilesSendsTheRollbackCopyToTheStateFolder) {
   SaveFixture nowhere;
   FaultyFileSystem refusingAll(nowhere.disk);
   refusingAll.refusedPrefix = "/";
-  EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places), "it throws"), FileError);
+  EXPECT_FALSE(WriteUnitsInPlace(refusingAll, nowhere.table, kFile, nullptr, places).Ok());
   EXPECT_TRUE(nowhere.disk.Bytes(kFile) == nowhere.old);
 }
 
@@ -279,7 +365,7 @@ TEST(SafeSave, AStateFolderThatAnotherUserCanWriteNeverTakesTheRollbackCopy) {
     f.disk.PutFolder(state, owner == 0 ? 0777 : 0700, owner);  // writable by all, or another user's
     FaultyFileSystem refusing(f.disk);
     refusing.refusedPrefix = "/games/";
-    EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places), "it throws"), FileError) << owner;
+    EXPECT_FALSE(WriteUnitsInPlace(refusing, f.table, kFile, nullptr, places).Ok()) << owner;
     EXPECT_TRUE(f.disk.Bytes(kFile) == f.old) << owner;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << owner;
   }
@@ -288,14 +374,10 @@ TEST(SafeSave, AStateFolderThatAnotherUserCanWriteNeverTakesTheRollbackCopy) {
 TEST(SafeSave, NoRoomForTheRecordsIsFoundBeforeAnythingIsWritten) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.failCall = 7;  // Reserve: a sparse file whose holes a full disk cannot fill
-  try {
-    IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "the bytes are what is checked");
-    FAIL() << "saved";
-  } catch (const FileError& failure) {
-    EXPECT_EQ(failure.what(), std::string(kFile) + ": No space left on device; nothing was written");
-  }
-  EXPECT_EQ(faulty.log[7], "Reserve");
+  faulty.failCall = SaveFixture::FirstCallOfASave("Reserve");  // a sparse file whose holes a full disk cannot fill
+  EXPECT_EQ(WriteUnitsInPlace(faulty, f.table, kFile, nullptr).result.failure,
+            std::string(kFile) + ": No space left on device; nothing was written");
+  EXPECT_EQ(faulty.log[static_cast<std::size_t>(faulty.failCall)], "Reserve");
   EXPECT_EQ(std::count(faulty.log.begin(), faulty.log.end(), "WriteAt"), 0);
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
 }
@@ -304,7 +386,7 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
   // A copy made for the file, then the file replaced: the copy is not put into the new file.
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.crashCall = 16;  // after the copy is whole
+  faulty.crashCall = SaveFixture::FirstCallOfASave("Sync") + 2;  // after the copy and its name are whole
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   const std::string other = MakeEquipmentFile({.unitCount = kUnits, .seed = 99});
   f.disk.Put(kFile, other);
@@ -331,7 +413,7 @@ TEST(SafeSave, FinishingLeavesOtherFilesAloneAndRemovesTornCopies) {
 TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = kCopySize + 120;
+  faulty.writeBudget = kTornBudget;
   faulty.crashOnBudget = true;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   // The saving program still runs and holds the file's save lock.
@@ -353,14 +435,14 @@ TEST(SafeSave, ASaveUnderWayIsNotTakenForOneCutShort) {
 TEST(SafeSave, AFileThatCannotBePutBackIsNotUsable) {
   SaveFixture f;
   FaultyFileSystem faulty(f.disk);
-  faulty.writeBudget = kCopySize + 120;
+  faulty.writeBudget = kTornBudget;
   faulty.crashOnBudget = true;
   EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(faulty, f.table, kFile, nullptr), "it throws"), SimulatedCrash);
   FaultyFileSystem broken(f.disk);
-  broken.failCall = 12;  // the write that puts the old records back
+  broken.failEvery = "WriteAt";  // the write that puts the old records back
   broken.error = EIO;
   const SaveRecovery recovery = FinishInterruptedSave(broken, kFile);
-  EXPECT_EQ(broken.log[12], "WriteAt");
+  EXPECT_EQ(std::count(broken.log.begin(), broken.log.end(), "WriteAt"), 1);
   EXPECT_FALSE(recovery.usable);
   EXPECT_EQ(recovery.note, std::string(kFile) + ": a save was cut short and the file could not be put back from " +
                                kFile + ".rollback: Input/output error");
@@ -388,7 +470,7 @@ struct CutShortFixture : SaveFixture {
 
   explicit CutShortFixture(const std::string& through = kFile) {
     FaultyFileSystem dying(disk);
-    dying.writeBudget = kCopySize + 300;
+    dying.writeBudget = kTornBudget;
     dying.crashOnBudget = true;
     EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, table, through, nullptr, places), "it throws"), SimulatedCrash);
     genuine = disk.Bytes(copyName);
@@ -498,7 +580,7 @@ TEST(SafeSave, ACopyIsAppliedOnlyWhenItProvablyBelongsToTheSaveCutShort) {
     EXPECT_EQ(f.disk.Names(), names) << c.what;
     EXPECT_EQ(reading.putBack.empty(), !c.applied) << c.what;
     if (c.applied) {
-      EXPECT_TRUE(reading.putBack == f.old.substr(RecordOffset(1), kUnits * kRecordSize)) << c.what;
+      EXPECT_TRUE(reading.putBack == f.OldRecords()) << c.what;
     }
 
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile, f.places);
@@ -522,6 +604,53 @@ TEST(SafeSave, ACopyIsAppliedOnlyWhenItProvablyBelongsToTheSaveCutShort) {
       EXPECT_EQ(notes, std::string(kFile) + ": the rollback copy went to " + f.stateCopy + ", as " + f.copyName +
                            " is in the way") << c.what;
     }
+  }
+}
+
+/// A rollback copy as earlier versions wrote it: one run of every record, `old` and then `written`.
+std::string CopyOfVersion2(const FileStatus& file, const std::string& old, const std::string& written) {
+  const auto number = [](std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::string body = old + written;
+  std::string header("KESTEDIT ROLLBACK 2", 20);
+  for (const std::uint64_t value : {file.device, file.inode, static_cast<std::uint64_t>(file.size),
+                                    static_cast<std::uint64_t>(RecordOffset(1)), std::uint64_t{old.size()},
+                                    Fnv1aHash(body)}) {
+    number(header, value);
+  }
+  number(header, Fnv1aHash(header));
+  return header + body;
+}
+
+// A save cut short by an earlier version of the program left a copy of every record: it is still finished.
+TEST(SafeSave, ACopyOfTheEarlierFormatIsStillFinished) {
+  const auto records = static_cast<std::size_t>(kUnits * kRecordSize);
+  const auto at = static_cast<std::size_t>(RecordOffset(1));
+  struct Case {
+    const char* what;
+    std::size_t newBytes;  ///< how much of the new records the file holds
+    std::size_t copyBytes;  ///< how much of the copy there is
+    bool putBack;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"cut short in the records", 30, std::string::npos, true, true},
+      {"finished", records, std::string::npos, false, true},
+      {"torn before the file was touched", 0, 500, false, true},
+  };
+  for (const Case& c : cases) {
+    SaveFixture f;
+    FileStatus file;
+    ASSERT_EQ(f.disk.Status(kFile, true, file), 0);
+    const std::string copy = CopyOfVersion2(file, f.old.substr(at, records), f.saved.substr(at, records));
+    f.disk.Put(RollbackName(kFile), copy.substr(0, c.copyBytes), 0600);
+    f.disk.Rewrite(kFile, f.saved.substr(0, at + c.newBytes) + f.old.substr(at + c.newBytes));
+    const std::string before = f.disk.Bytes(kFile);
+    const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile);
+    EXPECT_TRUE(recovery.usable) << c.what << ": " << recovery.note;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == (c.putBack ? f.old : before)) << c.what << ": " << recovery.note;
+    EXPECT_EQ(f.disk.Has(RollbackName(kFile)), !c.removed) << c.what;
   }
 }
 
@@ -549,7 +678,7 @@ TEST(SafeSave, ReadersOfACutShortSaveShareItsCopy) {
     const SaveRecovery recovery = FinishInterruptedSave(f.disk, kFile, f.places, c.mode);
     EXPECT_EQ(recovery.usable, c.usable) << c.what << ": " << recovery.note;
     if (c.usable) {
-      EXPECT_TRUE(recovery.putBack == f.old.substr(RecordOffset(1), kUnits * kRecordSize)) << c.what;
+      EXPECT_TRUE(recovery.putBack == f.OldRecords()) << c.what;
     } else {
       EXPECT_EQ(recovery.note, std::string(kFile) + ": another program is saving the file right now; try again in a moment")
           << c.what;
@@ -603,7 +732,7 @@ TEST(SafeSave, ASaveCutShortThroughALinkIsFoundThroughAnyNameOfTheFile) {
     }
     const std::vector<std::string> names = f.disk.Names();
     FaultyFileSystem dying(f.disk);
-    dying.writeBudget = kCopySize + 300;
+    dying.writeBudget = kTornBudget;
     dying.crashOnBudget = true;
     EXPECT_THROW(IgnoreResult(WriteUnitsInPlace(dying, f.table, kOtherName, nullptr, places), "it throws"), SimulatedCrash) << c.what;
     ASSERT_FALSE(f.disk.Bytes(kFile) == f.old) << c.what;
@@ -621,18 +750,14 @@ TEST(SafeSave, ASaveOrAFinishWaitsForTheLockThenSaysWhy) {
   int other = -1;
   ASSERT_EQ(f.disk.Open(kFile, OpenMode::Read, 0, other), 0);
   ASSERT_EQ(f.disk.WaitForLock(other, LockKind::Shared, 0), 0);  // a reader, reading
-  try {
-    IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
-    ADD_FAILURE() << "saved under a reader";
-  } catch (const FileError& failure) {
-    EXPECT_EQ(failure.what(), std::string(kFile) + ": another program has been saving the file for over 2 seconds; "
-                                                   "try again when it is done; nothing was written");
-  }
+  EXPECT_EQ(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr).result.failure,
+            std::string(kFile) + ": another program has been saving the file for over 2 seconds; "
+                                 "try again when it is done; nothing was written");
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.old);
   // Readers share the lock.
   EXPECT_TRUE(FinishInterruptedSave(f.disk, kFile, {}, RecoveryMode::ReadOnly).usable);
   EXPECT_EQ(f.disk.Close(other), 0);
-  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr), "the bytes are what is checked");
+  EXPECT_TRUE(WriteUnitsInPlace(f.disk, f.table, kFile, nullptr).Ok());
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
 }
 
@@ -647,8 +772,18 @@ constexpr ChangeCase kChangeCases[] = {
      .change = [](SaveFixture& f, LoadedFile&) {
        int handle = -1;
        EXPECT_EQ(f.disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
-       EXPECT_EQ(f.disk.WriteAt(handle, "X", 1, RecordOffset(3)), 0);
+       EXPECT_EQ(f.disk.WriteAt(handle, "X", 1, RecordOffset(kUnits) + 49), 0);
        EXPECT_EQ(f.disk.Close(handle), 0);
+     },
+     .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
+    {.what = "a unit the save writes, changed by another program with the time unmoved",
+     .change = [](SaveFixture& f, LoadedFile& read) {
+       std::string theirs = f.old;
+       theirs[RecordOffset(1) + 5] = 'X';
+       f.disk.Rewrite(kFile, theirs);
+       FileStatus now;
+       EXPECT_EQ(f.disk.Status(kFile, true, now), 0);
+       read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
      },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "the file replaced",
@@ -669,12 +804,9 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
     ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
     c.change(f, read);
     const std::string before = f.disk.Bytes(kFile);
-    try {
-      IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
-      ADD_FAILURE() << c.what << ": saved";
-    } catch (const FileChanged& changed) {
-      EXPECT_EQ(changed.what(), std::string(kFile) + ": " + c.message) << c.what;
-    }
+    const SaveOutcome outcome = WriteUnitsInPlace(f.disk, f.table, kFile, &read);
+    EXPECT_EQ(outcome.result.failure, std::string(kFile) + ": " + c.message) << c.what;
+    EXPECT_TRUE(outcome.changedSinceRead) << c.what;
     EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what;
     EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << c.what;
   }
@@ -682,8 +814,26 @@ TEST(SafeSave, ASaveRefusesAFileThatIsNoLongerAsItWasRead) {
   SaveFixture f;
   LoadedFile read;
   ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
-  IgnoreResult(WriteUnitsInPlace(f.disk, f.table, kFile, &read), "the bytes are what is checked");
+  EXPECT_TRUE(WriteUnitsInPlace(f.disk, f.table, kFile, &read).Ok());
   EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
+}
+
+// The save compares only the records it writes: one it does not write is never overwritten, so
+// another program's change to it stays in the file even where the file's time did not move.
+TEST(SafeSave, AnotherProgramsChangeToARecordTheSaveDoesNotWriteIsKept) {
+  SaveFixture f;
+  LoadedFile read;
+  ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
+  std::string theirs = f.old;
+  theirs[RecordOffset(3) + 5] = 'X';
+  f.disk.Rewrite(kFile, theirs);
+  FileStatus now;
+  ASSERT_EQ(f.disk.Status(kFile, true, now), 0);
+  read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
+  ASSERT_TRUE(WriteUnitsInPlace(f.disk, f.table, kFile, &read).Ok());
+  std::string both = f.saved;
+  both[RecordOffset(3) + 5] = 'X';
+  EXPECT_TRUE(f.disk.Bytes(kFile) == both);
 }
 
 TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
@@ -692,17 +842,19 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
   struct Writer {
     const char* what;
     const char* old;  // the file there before, or nullptr
-    void (*write)(FileSystem& files);
+    FileResult (*write)(FileSystem& files);
   };
   const Writer writers[] = {
       {"replaced", "old",
-       [](FileSystem& files) {
-         if (const FileResult replaced = ReplaceFileWhole(files, "/out.csv", "new"); !replaced.Ok()) {
-           throw FileError(replaced.failure);
-         }
-       }},
+       [](FileSystem& files) { return ReplaceFileWhole(files, "/out.csv", "new"); }},
       {"created", nullptr,
-       [](FileSystem& files) { EXPECT_EQ(CreateFileWhole(files, "/out.csv", "new", 0640).permissions, 0640u); }},
+       [](FileSystem& files) {
+         const CreatedFile created = CreateFileWhole(files, "/out.csv", "new", 0640);
+         if (created.result.Ok()) {
+           EXPECT_EQ(created.status.permissions, 0640u);
+         }
+         return created.result;
+       }},
   };
   for (const Writer& writer : writers) {
     const auto prepared = [&] {
@@ -713,18 +865,17 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
     const int calls = [&] {
       const auto disk = prepared();
       FaultyFileSystem counting(*disk);
-      writer.write(counting);
+      EXPECT_TRUE(writer.write(counting).Ok()) << writer.what;
       return counting.calls;
     }();
     for (int call = 0; call < calls; ++call) {
       const auto disk = prepared();
       FaultyFileSystem faulty(*disk);
       faulty.failCall = call;
-      bool returned = true;
-      try {
-        writer.write(faulty);
-      } catch (const FileError&) {
-        returned = false;
+      const FileResult result = writer.write(faulty);
+      const bool returned = result.Ok();
+      if (!returned) {
+        EXPECT_TRUE(result.failure.starts_with("/out.csv: ")) << result.failure;
       }
       const std::string at = std::string(writer.what) + ", failing " + faulty.log[call];
       // Only the name written under can fail to go unreported: it is never read as the file.
@@ -745,12 +896,14 @@ TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
   }
 
   MemoryFileSystem disk;
-  const FileStatus created = CreateFileWhole(disk, "/NEW.EQP", "bytes", 0604);
+  const CreatedFile created = CreateFileWhole(disk, "/NEW.EQP", "bytes", 0604);
+  EXPECT_TRUE(created.result.Ok());
   EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
-  EXPECT_EQ(created.permissions, 0604u);
+  EXPECT_EQ(created.status.permissions, 0604u);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
   // A file that appears under the name is never replaced.
-  EXPECT_THROW(IgnoreResult(CreateFileWhole(disk, "/NEW.EQP", "other", 0600), "it throws"), FileError);
+  EXPECT_EQ(CreateFileWhole(disk, "/NEW.EQP", "other", 0600).result.failure,
+            "/NEW.EQP: a new file of that name appeared while saving; nothing was written");
   EXPECT_EQ(disk.Bytes("/NEW.EQP"), "bytes");
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"/NEW.EQP"});
 }

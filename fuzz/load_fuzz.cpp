@@ -1,5 +1,6 @@
 // Arbitrary file contents through the start-up checks and the loader. A file
-// that passes is saved back at once and must come out byte for byte the same.
+// that passes is saved back at once, unchanged and then with one unit changed, and must come out
+// byte for byte the same but for that unit's record.
 // The same bytes as a rollback copy beside a good file must never break it.
 #include <cstdint>
 #include <cstdlib>
@@ -33,10 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kest::UnitTable table = kest::CreateUnitTable(check.recordCount);
   kest::LoadedFile loaded;
   if (!kest::LoadUnits(disk, table, path, loaded).Ok()) std::abort();  // a file the check passes loads
-  // A save of the units as loaded writes every byte back as it was; a failure throws.
-  const kest::SaveOutcome saved = kest::WriteUnitsInPlace(disk, table, path, nullptr);
-  if (saved.status.size != static_cast<std::int64_t>(bytes.size())) std::abort();
-  if (disk.Bytes(path) != bytes) std::abort();
+  // A save of the units as loaded writes nothing; after a change of unit 1 it writes that record alone.
+  const kest::SaveOutcome same = kest::WriteUnitsInPlace(disk, table, path, &loaded);
+  if (!same.Ok() || disk.Bytes(path) != bytes) std::abort();
+  kest::Unit& first = kest::UnitAt(table, 1);
+  first.Stats.SoftAttack = static_cast<std::int16_t>(first.Stats.SoftAttack ^ 1);
+  const kest::SaveOutcome saved = kest::WriteUnitsInPlace(disk, table, path, &loaded);
+  if (!saved.Ok() || saved.status.size != static_cast<std::int64_t>(bytes.size())) std::abort();
+  std::string changed = bytes;
+  changed.replace(static_cast<std::size_t>(kest::RecordOffset(1)), kest::kRecordSize,
+                  kest::RecordBytes(table).substr(0, kest::kRecordSize));
+  if (disk.Bytes(path) != changed) std::abort();
   if (disk.Names() != std::vector<std::string>{path}) std::abort();  // nothing left beside
   return 0;
 }

@@ -353,7 +353,9 @@ int FaultyFileSystem::Close(int handle) {
   return fails ? error : closed;
 }
 int FaultyFileSystem::ReadAt(int handle, char* data, std::size_t size, std::int64_t offset, std::size_t& got) {
-  return Fails("ReadAt", handle) ? error : inner_.ReadAt(handle, data, size, offset, got);
+  if (Fails("ReadAt", handle)) return error;
+  bytesRead[paths.back()] += static_cast<std::int64_t>(size);
+  return inner_.ReadAt(handle, data, size, offset, got);
 }
 bool FaultyFileSystem::Full(int handle) const {
   const auto open = opened_.find(handle);
@@ -362,6 +364,7 @@ bool FaultyFileSystem::Full(int handle) const {
 
 int FaultyFileSystem::WriteAt(int handle, const char* data, std::size_t size, std::int64_t offset) {
   if (Fails("WriteAt", handle)) return error;
+  bytesWritten[paths.back()] += static_cast<std::int64_t>(size);
   if (Full(handle) && size > 0) return ENOSPC;
   if (writeBudget >= 0 && static_cast<std::int64_t>(size) > writeBudget) {
     // A full disk or a dying process: part of the data lands, then the write stops.

@@ -138,6 +138,8 @@ class FaultyFileSystem final : public FileSystem {
   int calls = 0;              ///< calls made so far
   std::vector<std::string> log;  ///< each call's name, in order
   std::vector<std::string> paths;  ///< the file each call of `log` acted on: its path, or the one its handle was opened by
+  std::map<std::string, std::int64_t> bytesWritten;  ///< the bytes WriteAt was asked to write, by the file's path
+  std::map<std::string, std::int64_t> bytesRead;     ///< the bytes ReadAt was asked to read, by the file's path
 
   [[nodiscard]] int Open(const std::string& path, OpenMode mode, std::uint32_t permissions, int& handle) override;
   [[nodiscard]] int Close(int handle) override;

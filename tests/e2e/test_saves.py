@@ -200,12 +200,13 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
     try:
         data = source.read_bytes()
         cases = (
-            # A sparse file: its records need blocks that the full disk does not have.
-            ("sparse", lambda path: (path.write_bytes(big[:52]), os.truncate(path, len(big)))),
+            # A sparse file, its first block written: unit 1 pasted onto the last unit, which lies in a
+            # hole, needs a block that the full disk does not have.
+            ("sparse", lambda path: (path.write_bytes(big[:102]), os.truncate(path, len(big))), "End", 2000),
             # A whole file: there is no room for the rollback copy.
-            ("whole", lambda path: path.write_bytes(data)),
+            ("whole", lambda path: path.write_bytes(data), "Down", 2),
         )
-        for case, make in cases:
+        for case, make, to_target, target in cases:
             path = disk / "DEMO.EQP"
             make(path)
             before = path.read_bytes()
@@ -216,7 +217,7 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                 s.wait_quiet(100)
                 s.type("c")
                 s.wait_for(lambda screen: screen.find("Unit copied"), what="the copy popup")
-                s.send("Down")
+                s.send(to_target)
                 s.wait_quiet(100)
                 s.type("p")
                 s.wait_for(lambda screen: screen.find("Unit pasted"), what="the paste popup")
@@ -239,7 +240,8 @@ def test_a_full_disk_refuses_the_save_before_touching_the_file(args, server):
                 (disk / "filler").unlink()
                 ask_save(s)
                 quit_after_save(s)
-            harness.expect_file_bytes(path, before[:102] + harness.pasted_record(before, 1, 2) + before[152:])
+            at = 2 + 50 * target
+            harness.expect_file_bytes(path, before[:at] + harness.pasted_record(before, 1, target) + before[at + 50:])
             path.unlink()
     finally:
         harness.unmount(disk)
