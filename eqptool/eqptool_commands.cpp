@@ -387,12 +387,15 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
   const std::optional<UnitTable> table =
       OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
-  const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
-  if (!text) return kExitError;
-  const std::string source = inputName == "-" ? "standard input" : inputName;
-  const TextFormat& format = options.format ? *options.format : DetectTextFormat(*text);
-  ImportCheck check = CheckImport(*table, *text, source, format.read, options.shown, options.ignoreUnknown);
-  return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
+  // Each row is checked and applied as it is read: the input is never held whole.
+  TextSource text;
+  if (OpenTextSource(text, files, inputName, streams.in)) {
+    const TextFormat& format = options.format ? *options.format : DetectTextFormat(ReadAhead(text));
+    ImportCheck check = CheckImport(*table, text, text.name, format.read, options.shown, options.ignoreUnknown);
+    if (text.failure.empty()) return FinishImport(files, check, *table, loaded, fileName, text.name, options, streams);
+  }
+  ReportFailure(streams.err, text.failure);
+  return kExitError;
 }
 
 int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,

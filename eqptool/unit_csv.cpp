@@ -197,13 +197,13 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   std::string problem;
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
-  const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
   if (value && (*value < 0 || *value > maximum)) {
     problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
   } else if (value) {
     if (unit > 0) SetColumnNumber(table, unit, column, static_cast<std::int32_t>(*value));
     return problem;
   }
+  const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
   UnitStats probe;
   if (shown && cell.find_first_not_of(' ') != std::string_view::npos && ReadShownValue(*shown, cell, probe).empty()) {
     // "Tank", "2,400" or Cost 264 is how the editor shows a value: the stored number was meant as that.
