@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "eqptool/unit_list.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
+#include "equipment/record_reading.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_fields.h"
@@ -429,8 +431,48 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
              : kExitOk;
 }
 
+namespace {
+
+/// Show of units given only by number: their records are all it reads. False, with nothing
+/// done, when an argument is no number or the selection options must look at other units.
+bool ShowByNumber(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+                  const CommandOptions& options, Streams streams, int& status) {
+  if (options.all || SelectsSome(AskedOf(options)) || units.empty()) return false;
+  std::vector<int> numbers;
+  for (const std::string& argument : units) {
+    // Any count: only whether it is a number matters here.
+    const std::optional<UnitLookup> lookup = FindUnitByNumber(argument, std::numeric_limits<int>::max());
+    if (!lookup) return false;
+    numbers.push_back(lookup->unit);
+  }
+  SomeUnits read;
+  const FileResult result = ReadSomeUnits(files, fileName, numbers, RescuePlacesFromEnvironment(), read);
+  if (!read.note.empty()) ReportFailure(streams.err, read.note);
+  status = kExitError;
+  if (!result.Ok()) {
+    ReportFailure(streams.err, result.failure);
+    return true;
+  }
+  // Every unit is checked before any is shown, as when they are found in the whole table.
+  for (const std::string& argument : units) {
+    if (const UnitLookup lookup = *FindUnitByNumber(argument, UnitCount(read)); !lookup.problem.empty()) {
+      ReportFailure(streams.err, lookup.problem);
+      return true;
+    }
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) streams.out << '\n';
+    WriteShownUnit(*FindReadUnit(read, numbers[i]), numbers[i], streams.out, options.raw);
+  }
+  status = kExitOk;
+  return true;
+}
+
+}  // namespace
+
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams) {
+  if (int status = kExitOk; ShowByNumber(files, fileName, units, options, streams, status)) return status;
   const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
   if (!table) return kExitError;
   std::vector<int> found = options.all ? AllUnits(*table) : std::vector<int>{};

@@ -24,6 +24,38 @@ namespace {
 
 constexpr const char* kFile = "/games/UNITS.EQP";
 
+TEST_F(EqptoolTest, ShowOfUnitsByNumberReadsOnlyTheirRecordsAndSaysWhatShowOfTheWholeFileSays) {
+  MemoryFileSystem memory;
+  memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 4}));
+  const auto shown = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"show", kFile});
+    const int status = Run(memory, args);
+    return std::to_string(status) + "\n" + out_.str() + err_.str();
+  };
+  const std::string name2 = Cp437ToUtf8(DemoUnitName(2, 4));
+  const std::string name5 = Cp437ToUtf8(DemoUnitName(5, 4));
+  // By number, and by name (which reads every unit), the same words.
+  EXPECT_EQ(shown({"2"}), shown({name2}));
+  EXPECT_EQ(shown({"5", "2", "5", "--raw"}), shown({name5, name2, name5, "--raw"}));
+  EXPECT_EQ(shown({"9", "2"}), "2\neqptool: unit 9 does not exist: the file has units 1 to 8\n");
+  EXPECT_EQ(shown({"2", "0"}), "2\neqptool: unit 0 does not exist: the file has units 1 to 8\n");
+  EXPECT_EQ(shown({"2"}).substr(0, 9), "0\nunit 2 ");
+
+  // A file that says it holds 30,000 units but has the bytes of 8: only a read of the rest finds out.
+  std::string head = memory.Bytes(kFile);
+  head[0] = static_cast<char>(30001 & 0xFF);
+  head[1] = static_cast<char>(30001 >> 8);
+  memory.Put(kFile, head);
+  memory.SetApparentSize(kFile, RecordOffset(30001));
+  EXPECT_EQ(shown({"8"}).substr(0, 9), "0\nunit 8 ");
+  // A name, and --where, look at every unit.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{name2}, {"2", "--where", "Cost>0"}}) {
+    EXPECT_EQ(shown(args), "2\neqptool: " + std::string(kFile) + ": file ended after " +
+                               std::to_string(RecordOffset(9)) + " bytes while reading its units\n")
+        << args.front();
+  }
+}
+
 TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   MemoryFileSystem memory;
   const std::string bytes = MakeEquipmentFile({.unitCount = 12, .seed = 4, .trailingBytes = "tail"});

@@ -134,12 +134,14 @@ NameFromCsvResult NameFromCsv(std::string_view cell) {
   return result;
 }
 
+std::int32_t ColumnNumber(const Unit& unit, const UnitColumn& column) {
+  if (column.kind == ColumnKind::Shown) return ShownNumber(*column.shown, unit.Stats);
+  if (column.kind == ColumnKind::RawByte) return unit.*column.rawByte->byte;
+  return ReadSlot(unit.Stats, column.field->slot);
+}
+
 std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
-  if (column.kind == ColumnKind::Shown) {
-    return ShownNumber(*column.shown, UnitAt(table, unit).Stats);
-  }
-  if (column.kind == ColumnKind::RawByte) return UnitAt(table, unit).*column.rawByte->byte;
-  return ReadSlot(UnitAt(table, unit).Stats, column.field->slot);
+  return ColumnNumber(UnitAt(table, unit), column);
 }
 
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value) {
@@ -154,23 +156,25 @@ std::int32_t ColumnMaximum(const UnitColumn& column) {
   return column.kind == ColumnKind::RawByte ? 255 : SlotMaximum(column.field->slot);
 }
 
-std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {
+std::string CellText(const Unit& unit, int number, const UnitColumn& column) {
   switch (column.kind) {
     case ColumnKind::Index:
-      return std::to_string(unit);
+      return std::to_string(number);
     case ColumnKind::Name:
-      return NameToCsv(UnitAt(table, unit).Name);
+      return NameToCsv(unit.Name);
     case ColumnKind::Shown:
       // Numbers go without grouping: a spreadsheet reads "1,596" as a decimal in some locales.
-      if (column.shown->kind != ShownKind::Number) {
-        return std::string(TrimBlanks(ShownText(*column.shown, UnitAt(table, unit).Stats)));
-      }
+      if (column.shown->kind != ShownKind::Number) return std::string(TrimBlanks(ShownText(*column.shown, unit.Stats)));
       break;
     case ColumnKind::Value:
     case ColumnKind::RawByte:
       break;
   }
-  return std::to_string(ColumnNumber(table, unit, column));
+  return std::to_string(ColumnNumber(unit, column));
+}
+
+std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {
+  return CellText(UnitAt(table, unit), unit, column);
 }
 
 std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {

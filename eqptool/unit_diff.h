@@ -29,10 +29,14 @@ struct ValueNote {
 /// Writes unit `unit`'s name and every value as the editor's form shows them, a label and value
 /// a line; with `raw` the stored values under their column names.
 void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
+/// WriteShownUnit of `unit`, unit `number` of its file.
+void WriteShownUnit(const Unit& unit, int number, std::ostream& out, bool raw = false);
 
 /// Writes unit `unit`'s values as WriteShownUnit does, each line led by the unit's index and name
 /// ("4 Palo AT Gun II: Hard Attack: 12"), so that any one line says whose value it is: the view for git.
 void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw = false);
+/// WriteUnitView of `unit`, unit `number` of its file.
+void WriteUnitView(const Unit& unit, int number, std::ostream& out, bool raw = false);
 
 /// Writes a different unit count, the units only one side has, and each differing
 /// unit of both (only those of `units`, in order, when given); returns whether anything differs.
