@@ -143,19 +143,22 @@ void ReadCsvRows(TextSource& text, std::string_view name, std::span<const UnitCo
     byPosition.push_back(column);
   }
   if (!hasIndex) found.problems.push_back(Problem(headerWhere, "index", "missing; it names the unit of each row"));
+  // One row, its cells' room kept from one record to the next.
   InputRow row;
+  for (const UnitColumn* column : byPosition) {
+    if (column) row.cells.push_back({.column = column});
+  }
   while (NextCsvRecord(stream, record)) {
-    const std::string where = Where(name, record.line);
+    row.where = Where(name, record.line);
     if (record.fields.size() != byPosition.size()) {
-      found.problems.push_back(where + ": " + std::to_string(record.fields.size()) +
+      found.problems.push_back(row.where + ": " + std::to_string(record.fields.size()) +
                                (record.fields.size() == 1 ? " field" : " fields") + ", the header has " +
                                std::to_string(byPosition.size()));
       continue;
     }
-    row.where = where;
-    row.cells.clear();
+    auto cell = row.cells.begin();
     for (std::size_t i = 0; i < byPosition.size(); ++i) {
-      if (byPosition[i]) row.cells.push_back({.column = byPosition[i], .text = std::move(record.fields[i])});
+      if (byPosition[i]) (cell++)->text.swap(record.fields[i]);
     }
     take(row);
   }

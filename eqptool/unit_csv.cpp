@@ -1,5 +1,6 @@
 #include "eqptool/unit_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -42,7 +43,9 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& 
   const bool negative = cell.front() == '-';
   const std::size_t digitsFrom = negative ? 1 : 0;
   const std::string_view digits = WithoutZeroFraction(cell);
-  if (digitsFrom == digits.size() || digits.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
+  // Byte by byte: a search for any of ten digits asks the library once a character.
+  const auto notDigit = [](char c) { return c < '0' || c > '9'; };
+  if (digitsFrom == digits.size() || std::any_of(digits.begin() + static_cast<std::ptrdiff_t>(digitsFrom), digits.end(), notDigit)) {
     problem = '"' + std::string(cell) + "\" is not a whole number";
     return std::nullopt;
   }
