@@ -79,7 +79,8 @@ std::vector<LabelledValue> UnitValues(const Unit& unit, int number, bool raw) {
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes) {
+                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes,
+                          int number) {
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
@@ -94,7 +95,7 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
     // A noted value is listed though it stayed: a result held to the range it already stood at.
     const auto note = std::ranges::find_if(notes, [&](const ValueNote& n) { return n.unit == unit && n.column == &column; });
     if (was == now && note == notes.end()) continue;
-    if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
+    if (!differs) out << "unit " << (number != 0 ? number : unit) << ' ' << ShownName(before, unit) << '\n';
     differs = true;
     out << "  " << column.name << ": " << was << " -> " << now << (note == notes.end() ? "" : ", " + note->text)
         << (bothTerms ? OtherTerms(before, after, unit, column) : std::string()) << '\n';

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "equipment/equipment_file.h"
-#include "equipment/safe_save.h"
 
 namespace kest {
 
@@ -14,11 +13,11 @@ const Unit* FindReadUnit(const SomeUnits& read, int number) {
 }
 
 FileResult ReadSomeUnits(FileSystem& files, const std::string& fileName, std::span<const int> numbers,
-                         const RescuePlaces& places, SomeUnits& read) {
+                         const RescuePlaces& places, RecoveryMode mode, SomeUnits& read) {
   read = {};
   // Held until the records are read: no save of ours writes the file meanwhile.
   FileHandle held(files);
-  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, places, RecoveryMode::ReadOnly, &held);
+  const SaveRecovery recovery = FinishInterruptedSave(files, fileName, places, mode, &held);
   if (!recovery.usable) return {.failure = recovery.note};
   read.note = recovery.note;
   const FileCheck check = CheckEquipmentFile(files, fileName);
@@ -28,7 +27,7 @@ FileResult ReadSomeUnits(FileSystem& files, const std::string& fileName, std::sp
     if (number >= 1 && number <= UnitCount(read)) read.numbers.push_back(number);
   }
   std::ranges::sort(read.numbers);
-  read.numbers.erase(std::ranges::unique(read.numbers).begin(), read.numbers.end());
+  read.numbers.erase(std::unique(read.numbers.begin(), read.numbers.end()), read.numbers.end());
 
   FileHandle file(files);
   if (const int error = files.Open(fileName, OpenMode::Read, 0, file.handle); error != 0) {

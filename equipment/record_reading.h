@@ -9,6 +9,7 @@
 #include "equipment/file_system.h"
 #include "equipment/rescue.h"
 #include "equipment/results.h"
+#include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 
 namespace kest {
@@ -28,11 +29,11 @@ struct SomeUnits {
 /// The unit numbered `number` among those read, or nullptr when it was not read.
 [[nodiscard]] const Unit* FindReadUnit(const SomeUnits& read, int number);
 
-/// Reads the units `numbers` of `fileName` (those past the file's units are left out) into `read`, for
-/// a command that only reads: checked as a load checks the file (a regular equipment file whose count word
-/// and length fit), read with its save lock held shared, and a save cut short read as it will be put
-/// back (never written). The failure names the file.
+/// Reads the units `numbers` of `fileName` (those past the file's units are left out) into `read`: checked
+/// as a load checks the file (a regular equipment file whose count word and length fit), read with its save
+/// lock held, and a save cut short finished first (`mode` Repair, for a command that writes) or read as it
+/// will be put back and never written (ReadOnly). The failure names the file.
 [[nodiscard]] FileResult ReadSomeUnits(FileSystem& files, const std::string& fileName, std::span<const int> numbers,
-                                       const RescuePlaces& places, SomeUnits& read);
+                                       const RescuePlaces& places, RecoveryMode mode, SomeUnits& read);
 
 }  // namespace kest

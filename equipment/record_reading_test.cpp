@@ -28,7 +28,7 @@ TEST(ReadSomeUnits, ReadsTheUnitsAskedEachOnceInFileOrderAndLeavesOutThoseTheFil
   MemoryFileSystem disk;
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 40, .seed = 4, .trailingBytes = "tail"}));
   SomeUnits read;
-  ASSERT_TRUE(ReadSomeUnits(disk, kFile, std::vector<int>{9, 3, 40, 4, 9, 0, 41, -2}, {}, read).Ok());
+  ASSERT_TRUE(ReadSomeUnits(disk, kFile, std::vector<int>{9, 3, 40, 4, 9, 0, 41, -2}, {}, RecoveryMode::ReadOnly, read).Ok());
   EXPECT_EQ(read.recordCount, 41);
   EXPECT_EQ(read.numbers, (std::vector<int>{3, 4, 9, 40}));
   EXPECT_EQ(read.units, LoadedWhole(disk, read.numbers));
@@ -47,11 +47,11 @@ TEST(ReadSomeUnits, ReadsNothingButTheHeadAndTheRecordsAsked) {
   disk.Put(kFile, head);
   disk.SetApparentSize(kFile, RecordOffset(30001));
   SomeUnits read;
-  ASSERT_TRUE(ReadSomeUnits(disk, kFile, std::vector<int>{2, 10}, {}, read).Ok());
+  ASSERT_TRUE(ReadSomeUnits(disk, kFile, std::vector<int>{2, 10}, {}, RecoveryMode::ReadOnly, read).Ok());
   EXPECT_EQ(UnitCount(read), 30000);
   EXPECT_EQ(read.units, (std::vector<Unit>{UnitAt(MakeDemoTable({.unitCount = 10, .seed = 2}), 2),
                                            UnitAt(MakeDemoTable({.unitCount = 10, .seed = 2}), 10)}));
-  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{11}, {}, read).failure,
+  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{11}, {}, RecoveryMode::ReadOnly, read).failure,
             std::string(kFile) + ": file ended after " + std::to_string(RecordOffset(11)) +
                 " bytes while reading its units");
 }
@@ -60,15 +60,16 @@ TEST(ReadSomeUnits, RefusesWhatALoadRefusesNamingTheFile) {
   MemoryFileSystem disk;
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 5}).substr(0, RecordOffset(4)));
   SomeUnits read;
-  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{1}, {}, read).failure, CheckEquipmentFile(disk, kFile).message);
-  EXPECT_EQ(ReadSomeUnits(disk, "/games/NONE.EQP", std::vector<int>{1}, {}, read).failure,
+  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{1}, {}, RecoveryMode::ReadOnly, read).failure, CheckEquipmentFile(disk, kFile).message);
+  EXPECT_EQ(ReadSomeUnits(disk, "/games/NONE.EQP", std::vector<int>{1}, {}, RecoveryMode::ReadOnly, read).failure,
             CheckEquipmentFile(disk, "/games/NONE.EQP").message);
 }
 
-TEST(ReadSomeUnits, ASaveCutShortAtAnyCallIsReadAsItWillBePutBackAndNeverWritten) {
+TEST(ReadSomeUnits, ASaveCutShortAtAnyCallIsReadAsItWillBePutBackAndNeverWrittenOrIsFinishedFirst) {
   const std::vector<int> asked = {1, 2, 17, 30};
   for (int call = 0;; ++call) {
     MemoryFileSystem disk;
+    MemoryFileSystem repaired;
     disk.Put(kFile, MakeEquipmentFile({.unitCount = 30, .seed = 5}));
     UnitTable table = MakeDemoTable({.unitCount = 30, .seed = 5});
     for (const int number : asked) UnitAt(table, number).Stats.Cost = static_cast<std::int16_t>(number + 100);
@@ -79,13 +80,20 @@ TEST(ReadSomeUnits, ASaveCutShortAtAnyCallIsReadAsItWillBePutBackAndNeverWritten
     } catch (const SimulatedCrash&) {
     }
     const bool finished = dying.calls <= call;
+    for (const std::string& name : disk.Names()) repaired.Put(name, disk.Bytes(name));
     const std::string torn = disk.Bytes(kFile);
     const std::vector<std::string> names = disk.Names();
     SomeUnits read;
-    ASSERT_TRUE(ReadSomeUnits(disk, kFile, asked, {}, read).Ok()) << "killed at call " << call;
+    ASSERT_TRUE(ReadSomeUnits(disk, kFile, asked, {}, RecoveryMode::ReadOnly, read).Ok()) << "killed at call " << call;
     EXPECT_EQ(read.units, LoadedWhole(disk, asked)) << "killed at call " << call;
     EXPECT_TRUE(disk.Bytes(kFile) == torn) << "killed at call " << call << ": a reader wrote the file";
     EXPECT_EQ(disk.Names(), names) << "killed at call " << call;
+    // A command that writes finishes the save first, and reads the units of the file as it then is.
+    SomeUnits mended;
+    ASSERT_TRUE(ReadSomeUnits(repaired, kFile, asked, {}, RecoveryMode::Repair, mended).Ok()) << "killed at call " << call;
+    EXPECT_EQ(mended.units, read.units) << "killed at call " << call;
+    EXPECT_EQ(mended.units, LoadedWhole(repaired, asked)) << "killed at call " << call;
+    EXPECT_EQ(repaired.Names().size(), 1u) << "killed at call " << call << ": the copy was left";
     if (finished) break;
   }
 }
@@ -95,7 +103,7 @@ TEST(ReadSomeUnits, ReadsWhileHoldingTheSaveLockShared) {
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 8}));
   FaultyFileSystem logged(disk);
   SomeUnits read;
-  ASSERT_TRUE(ReadSomeUnits(logged, kFile, std::vector<int>{5}, {}, read).Ok());
+  ASSERT_TRUE(ReadSomeUnits(logged, kFile, std::vector<int>{5}, {}, RecoveryMode::ReadOnly, read).Ok());
   // The save lock is taken on the file before its records are read, and given up only after the last read.
   const auto on = [&](std::string_view call, std::size_t i) { return logged.log[i] == call && logged.paths[i] == kFile; };
   std::size_t locked = logged.log.size();
