@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""eqptool's whole runs: import beside export, and show of one unit at two sizes.
+"""eqptool's whole runs: import beside export, and show, set and copy of one unit at two sizes.
 
 On tools/make_demo's files of 420 and 32,766 units, runs each command several times, interleaved, and prints
 the median wall time, and the peak resident memory of one more run under GNU time (a child of this script
 would report the script's own memory, which it inherits at the fork): export and import of the whole file in
 each format it reads (csv, json, jsonl; the import reads back the export, so it checks every row and changes
-nothing), and show of one unit. Figures are printed, never judged; exits non-zero only when it cannot measure.
+nothing), show of one unit, and dry runs of set and copy of one unit. Figures are printed, never judged;
+exits non-zero only when it cannot measure.
 
     bench/eqptool_bench.py --eqptool build/eqptool/eqptool --make-demo build/tools/make_demo [--rounds 21]
 """
@@ -70,6 +71,9 @@ def main():
             commands[f"import {name}"] = [eqptool, "import", big, text]
         for units, path in files.items():
             commands[f"show of one unit, {units} units"] = [eqptool, "show", str(path), "5"]
+        for units, path in files.items():
+            commands[f"set of one unit -n, {units} units"] = [eqptool, "set", str(path), "5", "Cost+=1", "-n"]
+            commands[f"copy onto one -n, {units} units"] = [eqptool, "copy", str(path), "5", "7", "-n"]
         figures = measure(commands, args.rounds)
         print(f"{args.rounds} rounds, median times; peak resident memory of one run")
         for name, (elapsed, peak) in figures.items():
@@ -79,6 +83,9 @@ def main():
             print(f"import / export, {name:5}          {ratio:8.2f} x")
         show = figures["show of one unit, 32766 units"][0] / figures["show of one unit, 420 units"][0]
         print(f"show at 32,766 / at 420          {show:8.2f} x")
+        for command in ("set of one unit -n", "copy onto one -n"):
+            ratio = figures[f"{command}, 32766 units"][0] / figures[f"{command}, 420 units"][0]
+            print(f"{command + ' at 32,766 / at 420':32} {ratio:8.2f} x")
     finally:
         shutil.rmtree(folder)
 
