@@ -38,7 +38,9 @@ void BM_ReadOneUnit(benchmark::State& state) {
   const int asked[] = {5};
   for (auto _ : state) {
     kest::SomeUnits read;
-    if (!kest::ReadSomeUnits(disk, path, asked, {}, kest::RecoveryMode::ReadOnly, read).Ok()) state.SkipWithError("the file could not be read");
+    if (!kest::ReadSomeUnits(disk, path, asked, {}, kest::RecoveryMode::ReadOnly, read).Ok()) {
+      state.SkipWithError("the file could not be read");
+    }
     benchmark::DoNotOptimize(read.units.data());
   }
   ::unlink(path.c_str());

@@ -81,7 +81,8 @@ int CopyCommand(FileSystem& files, const std::string& fileName, const std::strin
                : OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
   const auto find = [&](const std::string& argument) {
-    return byNumber ? std::optional<int>(SlotOf(some, FindUnitByNumber(argument, UnitCount(some))->unit)) : FindUnitArgument(*table, argument, streams.err);
+    if (!byNumber) return FindUnitArgument(*table, argument, streams.err);
+    return std::optional<int>(SlotOf(some, FindUnitByNumber(argument, UnitCount(some))->unit));
   };
   const std::optional<int> source = find(from);
   if (!source) return kExitError;

@@ -229,8 +229,8 @@ struct ArithmeticOutcome {
   std::vector<std::string> problems;  ///< one for each unit and field out of range
 };
 
-/// The row that applies `changes` to `unit` of `table`, unit `number` of its file; a change is worked out from the unit's value, and a
-/// result out of range is held to the range (`clamp`) or refused in `outcome`.
+/// The row that applies `changes` to `unit` of `table`, unit `number` of its file; a change is worked
+/// out from the unit's value, and a result out of range is held to the range (`clamp`) or refused in `outcome`.
 InputRow SetRow(const UnitTable& table, int unit, int number, std::span<const UnitColumn> columns,
                 const std::vector<SetAssignment>& changes, bool clamp, ArithmeticOutcome& outcome) {
   InputRow row{.where = "unit " + std::to_string(number),
@@ -417,7 +417,9 @@ std::optional<UnitTable> ReadNumberedUnits(FileSystem& files, const std::string&
                                            std::span<const std::string> arguments, RecoveryMode mode,
                                            SomeUnits& read, std::ostream& err) {
   std::vector<int> numbers;
-  for (const std::string& argument : arguments) numbers.push_back(FindUnitByNumber(argument, std::numeric_limits<int>::max())->unit);
+  for (const std::string& argument : arguments) {
+    numbers.push_back(FindUnitByNumber(argument, std::numeric_limits<int>::max())->unit);
+  }
   const FileResult result = ReadSomeUnits(files, fileName, numbers, RescuePlacesFromEnvironment(), mode, read);
   if (!read.note.empty()) ReportFailure(err, read.note);
   if (!result.Ok()) {
@@ -556,8 +558,9 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
   SomeUnits some;
   const bool byNumber = unitArgument && AllUnitNumbers(std::span(&*unitArgument, 1));
   const std::optional<UnitTable> table =
-      byNumber ? ReadNumberedUnits(files, fileName, std::span(&*unitArgument, 1), RecoveryMode::Repair, some, streams.err)
-               : OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
+      byNumber
+          ? ReadNumberedUnits(files, fileName, std::span(&*unitArgument, 1), RecoveryMode::Repair, some, streams.err)
+          : OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
   const SomeUnits* read = byNumber ? &some : nullptr;
   std::vector<int> units;

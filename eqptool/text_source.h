@@ -33,7 +33,8 @@ struct TextSource {
 };
 
 /// Opens `inputName` ("-": `in`) into `source`; false with `source.failure` set.
-[[nodiscard]] bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& inputName, std::istream& in);
+[[nodiscard]] bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& inputName,
+                                  std::istream& in);
 
 /// Appends the next piece of the input to `text`; false, with nothing appended, at its end or after a
 /// failure (`source.failure`): a read error, a line longer than 1 MiB or an input larger than 64 MiB.

@@ -45,7 +45,8 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& 
   const std::string_view digits = WithoutZeroFraction(cell);
   // Byte by byte: a search for any of ten digits asks the library once a character.
   const auto notDigit = [](char c) { return c < '0' || c > '9'; };
-  if (digitsFrom == digits.size() || std::any_of(digits.begin() + static_cast<std::ptrdiff_t>(digitsFrom), digits.end(), notDigit)) {
+  if (digitsFrom == digits.size() ||
+      std::any_of(digits.begin() + static_cast<std::ptrdiff_t>(digitsFrom), digits.end(), notDigit)) {
     problem = '"' + std::string(cell) + "\" is not a whole number";
     return std::nullopt;
   }

@@ -57,7 +57,9 @@ FileResult ReadSomeUnits(FileSystem& files, const std::string& fileName, std::sp
     if (!recovery.putBack.empty() && from < to) {
       std::copy_n(recovery.putBack.data() + (from - recovery.putBackAt), to - from, bytes.data() + (from - at));
     }
-    for (std::size_t i = 0; i <= last - first; ++i) SplitRecordInto(bytes.data() + i * kRecordSize, read.units.emplace_back());
+    for (std::size_t i = 0; i <= last - first; ++i) {
+      SplitRecordInto(bytes.data() + i * kRecordSize, read.units.emplace_back());
+    }
     first = last + 1;
   }
   return {};

@@ -28,7 +28,8 @@ TEST(ReadSomeUnits, ReadsTheUnitsAskedEachOnceInFileOrderAndLeavesOutThoseTheFil
   MemoryFileSystem disk;
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 40, .seed = 4, .trailingBytes = "tail"}));
   SomeUnits read;
-  ASSERT_TRUE(ReadSomeUnits(disk, kFile, std::vector<int>{9, 3, 40, 4, 9, 0, 41, -2}, {}, RecoveryMode::ReadOnly, read).Ok());
+  const std::vector<int> asked = {9, 3, 40, 4, 9, 0, 41, -2};
+  ASSERT_TRUE(ReadSomeUnits(disk, kFile, asked, {}, RecoveryMode::ReadOnly, read).Ok());
   EXPECT_EQ(read.recordCount, 41);
   EXPECT_EQ(read.numbers, (std::vector<int>{3, 4, 9, 40}));
   EXPECT_EQ(read.units, LoadedWhole(disk, read.numbers));
@@ -60,7 +61,8 @@ TEST(ReadSomeUnits, RefusesWhatALoadRefusesNamingTheFile) {
   MemoryFileSystem disk;
   disk.Put(kFile, MakeEquipmentFile({.unitCount = 5}).substr(0, RecordOffset(4)));
   SomeUnits read;
-  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{1}, {}, RecoveryMode::ReadOnly, read).failure, CheckEquipmentFile(disk, kFile).message);
+  EXPECT_EQ(ReadSomeUnits(disk, kFile, std::vector<int>{1}, {}, RecoveryMode::ReadOnly, read).failure,
+            CheckEquipmentFile(disk, kFile).message);
   EXPECT_EQ(ReadSomeUnits(disk, "/games/NONE.EQP", std::vector<int>{1}, {}, RecoveryMode::ReadOnly, read).failure,
             CheckEquipmentFile(disk, "/games/NONE.EQP").message);
 }
@@ -90,7 +92,8 @@ TEST(ReadSomeUnits, ASaveCutShortAtAnyCallIsReadAsItWillBePutBackAndNeverWritten
     EXPECT_EQ(disk.Names(), names) << "killed at call " << call;
     // A command that writes finishes the save first, and reads the units of the file as it then is.
     SomeUnits mended;
-    ASSERT_TRUE(ReadSomeUnits(repaired, kFile, asked, {}, RecoveryMode::Repair, mended).Ok()) << "killed at call " << call;
+    ASSERT_TRUE(ReadSomeUnits(repaired, kFile, asked, {}, RecoveryMode::Repair, mended).Ok())
+        << "killed at call " << call;
     EXPECT_EQ(mended.units, read.units) << "killed at call " << call;
     EXPECT_EQ(mended.units, LoadedWhole(repaired, asked)) << "killed at call " << call;
     EXPECT_EQ(repaired.Names().size(), 1u) << "killed at call " << call << ": the copy was left";
@@ -105,7 +108,9 @@ TEST(ReadSomeUnits, ReadsWhileHoldingTheSaveLockShared) {
   SomeUnits read;
   ASSERT_TRUE(ReadSomeUnits(logged, kFile, std::vector<int>{5}, {}, RecoveryMode::ReadOnly, read).Ok());
   // The save lock is taken on the file before its records are read, and given up only after the last read.
-  const auto on = [&](std::string_view call, std::size_t i) { return logged.log[i] == call && logged.paths[i] == kFile; };
+  const auto on = [&](std::string_view call, std::size_t i) {
+    return logged.log[i] == call && logged.paths[i] == kFile;
+  };
   std::size_t locked = logged.log.size();
   std::size_t lastRead = 0;
   for (std::size_t i = 0; i < logged.log.size(); ++i) {
