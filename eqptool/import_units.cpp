@@ -1,8 +1,8 @@
 #include "eqptool/import_units.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "eqptool/csv.h"
@@ -149,7 +149,8 @@ void ReadCsvRows(TextSource& text, std::string_view name, std::span<const UnitCo
     if (column) row.cells.push_back({.column = column});
   }
   while (NextCsvRecord(stream, record)) {
-    row.where = Where(name, record.line);
+    // Into the room the row's place already has.
+    row.where.assign(name).append(1, ':').append(std::to_string(record.line));
     if (record.fields.size() != byPosition.size()) {
       found.problems.push_back(row.where + ": " + std::to_string(record.fields.size()) +
                                (record.fields.size() == 1 ? " field" : " fields") + ", the header has " +
