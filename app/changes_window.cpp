@@ -1,6 +1,7 @@
 #include "app/changes_window.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "app/save_failure.h"
@@ -93,8 +94,11 @@ struct ShownLine {
   ChangePlace place{};
 };
 
-void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<ShownLine>& lines, int first,
-                 int selected) {
+/// Line `index` of a window, or nothing past its last line: made only when asked for, so that a window
+/// over many changes builds only the lines it shows.
+using LineAt = std::function<std::optional<ShownLine>(int index)>;
+
+void DrawChanges(TextScreen& screen, const ChangesView& view, const LineAt& lineAt, int first, int selected) {
   screen.SetColours(colours::Text, Blue);
   screen.SetCursor(kHeadingRow, kTextColumn);
   screen.Print(Fitted(view.heading));
@@ -102,57 +106,87 @@ void DrawChanges(TextScreen& screen, const ChangesView& view, const std::vector<
   screen.Print(Fitted(view.note));
   for (int row = 0; row < kShownLines; ++row) {
     const int index = first + row;
-    const bool shown = index < std::ssize(lines);
-    const ShownLine* line = shown ? &lines[static_cast<std::size_t>(index)] : nullptr;
+    const std::optional<ShownLine> line = lineAt(index);
     screen.SetForeground(index == selected ? colours::Highlight
-                         : shown && line->unitLine ? colours::ChangeMark
-                                                   : colours::Text);
+                         : line && line->unitLine ? colours::ChangeMark
+                                                  : colours::Text);
     screen.SetCursor(kFirstLineRow + row, kTextColumn);
-    screen.Print(Fitted(shown ? line->text : std::string()));
+    screen.Print(Fitted(line ? line->text : std::string()));
   }
   screen.SetForeground(colours::Text);
   screen.SetCursor(kClosingRow, kTextColumn);
   screen.Print(Fitted(view.closing));
 }
 
-/// The lines of `view`'s changes, each going to its unit, or its field on the form.
-std::vector<ShownLine> ShownLinesOf(const ChangesView& view) {
-  std::vector<ShownLine> shown;
-  for (const ChangeLine& line : ChangeLines(view.changes)) {
-    shown.push_back({.text = ChangeLineText(line, view.changes, view.bothChanged),
-                     .unitLine = line.kind == ChangeLineKind::Unit,
-                     .place = {.unit = line.unit,
-                               .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
-                                              : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
-                                                                                   : 0}});
+/// The lines of some changes, made a changed unit at a time as far as they are asked for.
+struct ChangeLineList {
+  const HistoryStep& changes;
+  std::vector<ChangeLine> lines;
+  std::size_t nextChange = 0;  ///< the first change whose lines are not yet made
+};
+
+/// Appends the lines of change `change`: its unit, then its changed fields in form order.
+void AppendLinesOf(const HistoryStep& changes, int change, std::vector<ChangeLine>& lines) {
+  const UnitChange& unitChange = changes[static_cast<std::size_t>(change)];
+  const int unit = unitChange.unit;
+  const Unit before = SplitRecord(unitChange.before);
+  const Unit after = SplitRecord(unitChange.after);
+  lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit, .change = change});
+  if (before.Name != after.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name, .change = change});
+  for (int i = 0; i < std::ssize(kUnitFields); ++i) {
+    if (!SameShownValue(kUnitFields[i], before.Stats, after.Stats)) {
+      lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i, .change = change});
+    }
   }
-  return shown;
+  for (int i = 0; i < std::ssize(kRawByteFields); ++i) {
+    if (before.*kRawByteFields[i].byte != after.*kRawByteFields[i].byte) {
+      lines.push_back({.unit = unit, .kind = ChangeLineKind::RawByte, .index = i, .change = change});
+    }
+  }
 }
 
-/// Runs the window on `view` and its `lines` with `keys` until Escape, or Enter on a line: its place.
+/// Line `index` of `list`, its lines made up to it first; nullptr past the last.
+const ChangeLine* ReachLine(ChangeLineList& list, int index) {
+  while (index >= std::ssize(list.lines) && list.nextChange < list.changes.size()) {
+    AppendLinesOf(list.changes, static_cast<int>(list.nextChange++), list.lines);
+  }
+  return index >= 0 && index < std::ssize(list.lines) ? &list.lines[static_cast<std::size_t>(index)] : nullptr;
+}
+
+/// `line` of `view`'s changes as the window shows it, going to its unit, or its field on the form.
+ShownLine ShownLineOf(const ChangesView& view, const ChangeLine& line) {
+  return {.text = ChangeLineText(line, view.changes, view.bothChanged),
+          .unitLine = line.kind == ChangeLineKind::Unit,
+          .place = {.unit = line.unit,
+                    .fieldCursor = line.kind == ChangeLineKind::Name    ? 1
+                                   : line.kind == ChangeLineKind::Value ? FieldCursorOf(kUnitFields[line.index])
+                                                                        : 0}};
+}
+
+/// Runs the window on `view` and the lines `lineAt` gives with `keys` until Escape, or Enter on a line: its place.
 template <std::size_t N>
-std::optional<ChangePlace> RunLines(Console& console, const ChangesView& view, const std::vector<ShownLine>& lines,
+std::optional<ChangePlace> RunLines(Console& console, const ChangesView& view, const LineAt& lineAt,
                                     const KeyTable<ChangesAction, N>& keys) {
-  const int count = static_cast<int>(lines.size());
   DrawWindow(console.screen, kChangesWindow);
   int first = 0;
   int selected = 0;
   std::optional<ChangePlace> place;
   for (bool open = true; open;) {
     first = std::clamp(first, std::max(0, selected - kShownLines + 1), selected);
-    DrawChanges(console.screen, view, lines, first, selected);
+    DrawChanges(console.screen, view, lineAt, first, selected);
     const int row = kFirstLineRow + std::min(selected - first, kShownLines - 1);
     switch (ReadTakenKey(console, FocusOn(kChangesWindow, row), keys).action) {
       case ChangesAction::Up:
         selected = std::max(selected - 1, 0);
         break;
       case ChangesAction::Down:
-        selected = std::min(selected + 1, std::max(count - 1, 0));
+        if (lineAt(selected + 1)) ++selected;
         break;
       case ChangesAction::Go:
-        if (count == 0) break;
-        place = lines[static_cast<std::size_t>(selected)].place;
-        open = false;
+        if (const std::optional<ShownLine> line = lineAt(selected)) {
+          place = line->place;
+          open = false;
+        }
         break;
       case ChangesAction::Close:
         open = false;
@@ -167,7 +201,14 @@ std::optional<ChangePlace> RunLines(Console& console, const ChangesView& view, c
 template <std::size_t N>
 std::optional<ChangePlace> RunChanges(Console& console, const ChangesView& view,
                                       const KeyTable<ChangesAction, N>& keys) {
-  return RunLines(console, view, ShownLinesOf(view), keys);
+  ChangeLineList list{.changes = view.changes};
+  return RunLines(console, view,
+                  [&](int index) -> std::optional<ShownLine> {
+                    const ChangeLine* line = ReachLine(list, index);
+                    if (!line) return std::nullopt;
+                    return ShownLineOf(view, *line);
+                  },
+                  keys);
 }
 
 /// After a merge Enter opens what it brought in.
@@ -198,24 +239,7 @@ HistoryStep UnsavedChanges(const UnitHistory& history, const UnitTable& units) {
 
 std::vector<ChangeLine> ChangeLines(const HistoryStep& changes) {
   std::vector<ChangeLine> lines;
-  for (int change = 0; change < std::ssize(changes); ++change) {
-    const UnitChange& unitChange = changes[static_cast<std::size_t>(change)];
-    const int unit = unitChange.unit;
-    const Unit before = SplitRecord(unitChange.before);
-    const Unit after = SplitRecord(unitChange.after);
-    lines.push_back({.unit = unit, .kind = ChangeLineKind::Unit, .change = change});
-    if (before.Name != after.Name) lines.push_back({.unit = unit, .kind = ChangeLineKind::Name, .change = change});
-    for (int i = 0; i < std::ssize(kUnitFields); ++i) {
-      if (!SameShownValue(kUnitFields[i], before.Stats, after.Stats)) {
-        lines.push_back({.unit = unit, .kind = ChangeLineKind::Value, .index = i, .change = change});
-      }
-    }
-    for (int i = 0; i < std::ssize(kRawByteFields); ++i) {
-      if (before.*kRawByteFields[i].byte != after.*kRawByteFields[i].byte) {
-        lines.push_back({.unit = unit, .kind = ChangeLineKind::RawByte, .index = i, .change = change});
-      }
-    }
-  }
+  for (int change = 0; change < std::ssize(changes); ++change) AppendLinesOf(changes, change, lines);
   return lines;
 }
 
@@ -299,7 +323,11 @@ void ShowMergeKept(Console& console, std::span<const MergeConflict> bothChanged,
                                     " taken from theirs.",
                          .note = "Saved. Theirs: the other program's values; ours: the editor's.",
                          .closing = "Up/Down move, Enter shows what was taken, Escape closes."};
-  if (!RunLines(console, view, lines, kMergeKeptKeys)) return;
+  const LineAt lineAt = [&](int index) -> std::optional<ShownLine> {
+    if (index < 0 || index >= std::ssize(lines)) return std::nullopt;
+    return lines[static_cast<std::size_t>(index)];
+  };
+  if (!RunLines(console, view, lineAt, kMergeKeptKeys)) return;
   RunChanges(console,
              {.changes = taken,
               .bothChanged = bothChanged,

@@ -6,6 +6,7 @@
 #include "eqptool/eqptool.h"
 #include "eqptool/import_units.h"
 #include "eqptool/message_text.h"
+#include "eqptool/unit_select.h"
 #include "equipment/field_names.h"
 #include "equipment/unit_fields.h"
 
@@ -70,21 +71,33 @@ int CopyCommand(FileSystem& files, const std::string& fileName, const std::strin
     return kExitError;
   }
   LoadedFile loaded;
-  const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
+  // Units given by number are all that is read; a name looks at every unit.
+  std::vector<std::string> named = to;
+  named.insert(named.begin(), from);
+  SomeUnits some;
+  const bool byNumber = AllUnitNumbers(named);
+  const std::optional<UnitTable> table =
+      byNumber ? ReadNumberedUnits(files, fileName, named, RecoveryMode::Repair, some, streams.err)
+               : OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
-  const std::optional<int> source = FindUnitArgument(*table, from, streams.err);
+  const auto find = [&](const std::string& argument) {
+    if (!byNumber) return FindUnitArgument(*table, argument, streams.err);
+    return std::optional<int>(SlotOf(some, FindUnitByNumber(argument, UnitCount(some))->unit));
+  };
+  const std::optional<int> source = find(from);
   if (!source) return kExitError;
   ImportCheck check{.edited = *table};
   const Unit& values = UnitAt(*table, *source);
   for (const std::string& argument : to) {
-    const std::optional<int> target = FindUnitArgument(*table, argument, streams.err);
+    const std::optional<int> target = find(argument);
     if (!target) return kExitError;
     Unit& unit = UnitAt(check.edited, *target);
     for (const ValueSlot slot : copied->slots) WriteSlot(unit.Stats, slot, ReadSlot(values.Stats, slot));
     if (copied->name) unit.Name = values.Name;
   }
   check.changedUnits = ChangedUnits(*table, check.edited);
-  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true);
+  return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true, {},
+                      byNumber ? &some : nullptr);
 }
 
 }  // namespace kest

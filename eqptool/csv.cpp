@@ -62,16 +62,51 @@ bool ReadQuotedField(CsvCursor& cursor, std::string& field, std::string& error, 
 
 /// Reads an unquoted field up to the next separator or line end.
 bool ReadPlainField(CsvCursor& cursor, std::string& field, std::string& error, int& errorLine) {
+  const std::size_t from = cursor.at;
   while (!cursor.AtEnd() && !cursor.AtLineEnd() && cursor.Peek() != cursor.separator) {
     if (cursor.Peek() == '"') {
       errorLine = cursor.line;
       error = "a quote inside an unquoted field";
       return false;
     }
-    field += cursor.Peek();
     ++cursor.at;
   }
+  field.assign(cursor.text.substr(from, cursor.at - from));
   return true;
+}
+
+/// What reading at the cursor found.
+enum class CsvStep { Record, End, Error };
+
+/// Reads the record at the cursor into `record` (its fields replaced), empty lines before it skipped.
+CsvStep ReadRecord(CsvCursor& cursor, CsvRecord& record, std::string& error, int& errorLine) {
+  while (cursor.AtLineEnd()) cursor.SkipLineEnd();
+  if (cursor.AtEnd()) return CsvStep::End;
+  record.line = cursor.line;
+  record.fields.clear();
+  while (true) {
+    std::string& field = record.fields.emplace_back();
+    const bool read = !cursor.AtEnd() && cursor.Peek() == '"' ? ReadQuotedField(cursor, field, error, errorLine)
+                                                              : ReadPlainField(cursor, field, error, errorLine);
+    if (!read) return CsvStep::Error;
+    if (cursor.AtEnd() || cursor.AtLineEnd()) break;
+    ++cursor.at;  // the separator
+  }
+  if (!cursor.AtEnd()) cursor.SkipLineEnd();
+  return CsvStep::Record;
+}
+
+/// True when `text` holds its first line whole: a line end outside quotes after what opens it.
+bool HoldsFirstLine(std::string_view text) {
+  bool quoted = false;
+  bool started = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    const bool lineEnd = !quoted && (c == '\r' || c == '\n');
+    if (lineEnd && started) return true;
+    started = started || !lineEnd;
+  }
+  return false;
 }
 
 bool NeedsQuotes(std::string_view field, bool onlyField) {
@@ -103,26 +138,43 @@ CsvParse ParseCsv(std::string_view text, char separator) {
   CsvParse parse;
   CsvCursor cursor{.text = text, .separator = separator};
   if (text.starts_with(kByteOrderMark)) cursor.at = kByteOrderMark.size();
-  while (!cursor.AtEnd()) {
-    if (cursor.AtLineEnd()) {
-      cursor.SkipLineEnd();
-      continue;
-    }
-    CsvRecord record{.line = cursor.line};
-    while (true) {
-      std::string field;
-      const bool read = !cursor.AtEnd() && cursor.Peek() == '"'
-                            ? ReadQuotedField(cursor, field, parse.error, parse.errorLine)
-                            : ReadPlainField(cursor, field, parse.error, parse.errorLine);
-      if (!read) return parse;
-      record.fields.push_back(std::move(field));
-      if (cursor.AtEnd() || cursor.AtLineEnd()) break;
-      ++cursor.at;  // the separator
-    }
-    if (!cursor.AtEnd()) cursor.SkipLineEnd();
+  for (CsvRecord record; ;) {
+    const CsvStep step = ReadRecord(cursor, record, parse.error, parse.errorLine);
+    if (step != CsvStep::Record) return parse;
     parse.records.push_back(std::move(record));
   }
-  return parse;
+}
+
+bool NextCsvRecord(CsvStream& stream, CsvRecord& record) {
+  PieceBuffer& buffer = stream.buffer;
+  if (!stream.started) {
+    // The separator is found from the header, so the first line is read whole before it.
+    while (!HoldsFirstLine(std::string_view(buffer.text).substr(buffer.at)) && ReadMore(buffer)) {
+    }
+    while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
+    }
+    if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
+    stream.separator = DetectSeparator(std::string_view(buffer.text).substr(buffer.at));
+    stream.started = true;
+  }
+  while (true) {
+    CsvCursor cursor{.text = buffer.text, .at = buffer.at, .line = stream.line, .separator = stream.separator};
+    std::string error;
+    int errorLine = 0;
+    const CsvStep step = ReadRecord(cursor, record, error, errorLine);
+    // A record that reaches the end of what is read may go on in the next piece, or its CR be followed by LF.
+    if (cursor.at >= buffer.text.size() && !buffer.ended) {
+      IgnoreResult(ReadMore(buffer), "the end of the input is read again as the end");
+      continue;
+    }
+    buffer.at = cursor.at;
+    stream.line = cursor.line;
+    if (step == CsvStep::Error) {
+      stream.error = error;
+      stream.errorLine = errorLine;
+    }
+    return step == CsvStep::Record;
+  }
 }
 
 std::string FormatCsvRecord(std::span<const std::string> fields) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "eqptool/unit_list.h"
 #include "eqptool/unit_select.h"
 #include "equipment/equipment_file.h"
+#include "equipment/record_reading.h"
 #include "equipment/rescue.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_fields.h"
@@ -24,6 +26,11 @@
 
 namespace kest {
 namespace {
+
+/// The file's number of unit `unit` of a table that holds only the units `some` read (all of them without).
+int NumberOf(const SomeUnits* some, int unit) {
+  return some ? some->numbers[static_cast<std::size_t>(unit - 1)] : unit;
+}
 
 /// " (columns skipped: A, B)" for the columns --ignore-unknown left out, or nothing.
 std::string SkippedText(const ImportCheck& check) {
@@ -45,11 +52,34 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
+/// Writes `table`, which holds only the units `some` read, in their order, into `fileName` as the editor
+/// saves: the file's other records as they are now, and the file checked by the save to be as `some` found it.
+bool SaveSomeOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const SomeUnits& some,
+                  std::ostream& err) {
+  LoadedFile expected;
+  try {
+    expected = ReadLoadedFile(files, fileName, some.recordCount);
+  } catch (const FileError& error) {
+    ReportFailure(err, error.what());
+    return false;
+  }
+  UnitTable whole = LoadedUnits(expected, some.recordCount);
+  // What the save must still find: the file as it was when its units were read, their records as read.
+  expected.status = some.status;
+  for (std::size_t i = 0; i < some.numbers.size(); ++i) {
+    const RawRecord read = BuildRecord(some.units[i]);
+    expected.records.replace(static_cast<std::size_t>(some.numbers[i] - 1) * kRecordSize, kRecordSize, read.data(),
+                             read.size());
+    UnitAt(whole, some.numbers[i]) = UnitAt(table, static_cast<int>(i) + 1);
+  }
+  return SaveOnto(files, whole, fileName, expected, err);
+}
+
 }  // namespace
 
 int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams, bool listed, std::span<const ValueNote> notes) {
+                 Streams streams, bool listed, std::span<const ValueNote> notes, const SomeUnits* some) {
   if (!check.problems.empty()) {
     for (const std::string& problem : check.problems) streams.err << problem << '\n';
     streams.err << EscapedText(fileName) << " not changed: " << check.problems.size()
@@ -73,7 +103,7 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
       // Each unit gets only its own notes: a run over every unit stays linear in them.
       const auto [first, last] = std::equal_range(byUnit.begin(), byUnit.end(), ValueNote{.unit = unit}, unitOrder);
       IgnoreResult(WriteUnitDifferences(table, check.edited, unit, streams.out, ColumnsOf(options.shown), listed,
-                                        std::span<const ValueNote>(first, last)),
+                                        std::span<const ValueNote>(first, last), NumberOf(some, unit)),
                    "a unit is listed only when it changed or has a note to write");
     }
   }
@@ -83,7 +113,10 @@ int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, 
     return kExitOk;
   }
   // The editor's save: every unit record rebuilt and written back in place.
-  if (!check.changedUnits.empty() && !SaveOnto(files, check.edited, fileName, loaded, streams.err)) return kExitError;
+  if (!check.changedUnits.empty() && !(some ? SaveSomeOnto(files, check.edited, fileName, *some, streams.err)
+                                             : SaveOnto(files, check.edited, fileName, loaded, streams.err))) {
+    return kExitError;
+  }
   streams.out << CountText(check.changedUnits.size(), "unit") << " changed in " << EscapedText(fileName)
               << SkippedText(check) << '\n';
   return kExitOk;
@@ -192,11 +225,11 @@ struct ArithmeticOutcome {
   std::vector<std::string> problems;  ///< one for each unit and field out of range
 };
 
-/// The row that applies `changes` to `unit`; a change is worked out from the unit's value, and a
-/// result out of range is held to the range (`clamp`) or refused in `outcome`.
-InputRow SetRow(const UnitTable& table, int unit, std::span<const UnitColumn> columns,
+/// The row that applies `changes` to `unit` of `table`, unit `number` of its file; a change is worked
+/// out from the unit's value, and a result out of range is held to the range (`clamp`) or refused in `outcome`.
+InputRow SetRow(const UnitTable& table, int unit, int number, std::span<const UnitColumn> columns,
                 const std::vector<SetAssignment>& changes, bool clamp, ArithmeticOutcome& outcome) {
-  InputRow row{.where = "unit " + std::to_string(unit),
+  InputRow row{.where = "unit " + std::to_string(number),
                .cells = {{.column = FindUnitColumn(columns, "index"), .text = std::to_string(unit)}}};
   for (const SetAssignment& change : changes) {
     if (change.op == SetOperator::Assign) {
@@ -367,6 +400,40 @@ std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string&
   return table;
 }
 
+bool AllUnitNumbers(std::span<const std::string> arguments) {
+  // Any count: only whether each is a number matters here.
+  return !arguments.empty() && std::ranges::all_of(arguments, [](const std::string& argument) {
+    return FindUnitByNumber(argument, std::numeric_limits<int>::max()).has_value();
+  });
+}
+
+std::optional<UnitTable> ReadNumberedUnits(FileSystem& files, const std::string& fileName,
+                                           std::span<const std::string> arguments, RecoveryMode mode,
+                                           SomeUnits& read, std::ostream& err) {
+  std::vector<int> numbers;
+  for (const std::string& argument : arguments) {
+    numbers.push_back(FindUnitByNumber(argument, std::numeric_limits<int>::max())->unit);
+  }
+  const FileResult result = ReadSomeUnits(files, fileName, numbers, RescuePlacesFromEnvironment(), mode, read);
+  if (!read.note.empty()) ReportFailure(err, read.note);
+  if (!result.Ok()) {
+    ReportFailure(err, result.failure);
+    return std::nullopt;
+  }
+  // Every argument is checked before any unit is used, as when they are found in the whole table.
+  for (const std::string& argument : arguments) {
+    if (const UnitLookup lookup = *FindUnitByNumber(argument, UnitCount(read)); !lookup.problem.empty()) {
+      ReportFailure(err, lookup.problem);
+      return std::nullopt;
+    }
+  }
+  return UnitTable{.Units = read.units};
+}
+
+int SlotOf(const SomeUnits& read, int number) {
+  return static_cast<int>(std::ranges::lower_bound(read.numbers, number) - read.numbers.begin()) + 1;
+}
+
 int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams) {
   return WriteSelectedUnits(files, fileName, options, streams, false);
 }
@@ -381,12 +448,15 @@ int ImportCommand(FileSystem& files, const std::string& fileName, const std::str
   const std::optional<UnitTable> table =
       OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
-  const std::optional<std::string> text = ReadInput(files, inputName, streams.in, streams.err);
-  if (!text) return kExitError;
-  const std::string source = inputName == "-" ? "standard input" : inputName;
-  const TextFormat& format = options.format ? *options.format : DetectTextFormat(*text);
-  ImportCheck check = CheckImport(*table, *text, source, format.read, options.shown, options.ignoreUnknown);
-  return FinishImport(files, check, *table, loaded, fileName, source, options, streams);
+  // Each row is checked and applied as it is read: the input is never held whole.
+  TextSource text;
+  if (OpenTextSource(text, files, inputName, streams.in)) {
+    const TextFormat& format = options.format ? *options.format : DetectTextFormat(ReadAhead(text));
+    ImportCheck check = CheckImport(*table, text, text.name, format.read, options.shown, options.ignoreUnknown);
+    if (text.failure.empty()) return FinishImport(files, check, *table, loaded, fileName, text.name, options, streams);
+  }
+  ReportFailure(streams.err, text.failure);
+  return kExitError;
 }
 
 int DiffCommand(FileSystem& files, const std::string& aName, const std::string& bName, const CommandOptions& options,
@@ -420,8 +490,30 @@ int DiffCommand(FileSystem& files, const std::string& aName, const std::string& 
              : kExitOk;
 }
 
+namespace {
+
+/// Show of units given only by number: their records are all it reads. False, with nothing
+/// done, when an argument is no number or the selection options must look at other units.
+bool ShowByNumber(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
+                  const CommandOptions& options, Streams streams, int& status) {
+  if (options.all || SelectsSome(AskedOf(options)) || !AllUnitNumbers(units)) return false;
+  SomeUnits read;
+  const std::optional<UnitTable> table = ReadNumberedUnits(files, fileName, units, RecoveryMode::ReadOnly, read,
+                                                           streams.err);
+  status = table ? kExitOk : kExitError;
+  for (std::size_t i = 0; table && i < units.size(); ++i) {
+    if (i > 0) streams.out << '\n';
+    const int slot = SlotOf(read, FindUnitByNumber(units[i], UnitCount(read))->unit);
+    WriteShownUnit(UnitAt(*table, slot), NumberOf(&read, slot), streams.out, options.raw);
+  }
+  return true;
+}
+
+}  // namespace
+
 int ShowCommand(FileSystem& files, const std::string& fileName, const std::vector<std::string>& units,
                 const CommandOptions& options, Streams streams) {
+  if (int status = kExitOk; ShowByNumber(files, fileName, units, options, streams, status)) return status;
   const std::optional<UnitTable> table = OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::ReadOnly);
   if (!table) return kExitError;
   std::vector<int> found = options.all ? AllUnits(*table) : std::vector<int>{};
@@ -456,18 +548,24 @@ int ShowCommand(FileSystem& files, const std::string& fileName, const std::vecto
 int SetCommand(FileSystem& files, const std::string& fileName, const std::optional<std::string>& unitArgument,
                const std::vector<std::string>& assignments, const CommandOptions& options, Streams streams) {
   LoadedFile loaded;
+  // A unit given by number is all that is read; a name, or a selection, looks at every unit.
+  SomeUnits some;
+  const bool byNumber = unitArgument && AllUnitNumbers(std::span(&*unitArgument, 1));
   const std::optional<UnitTable> table =
-      OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
+      byNumber
+          ? ReadNumberedUnits(files, fileName, std::span(&*unitArgument, 1), RecoveryMode::Repair, some, streams.err)
+          : OpenEquipmentFile(files, fileName, streams.err, RecoveryMode::Repair, &loaded);
   if (!table) return kExitError;
+  const SomeUnits* read = byNumber ? &some : nullptr;
   std::vector<int> units;
   if (unitArgument) {
-    const std::optional<int> unit = FindUnitArgument(*table, *unitArgument, streams.err);
+    const std::optional<int> unit = byNumber ? 1 : FindUnitArgument(*table, *unitArgument, streams.err);
     if (!unit) return kExitError;
     units.push_back(*unit);
   }
   const std::span<const UnitColumn> columns = ColumnsOf(options.shown);
   // Problems of the command line itself are said once, not once for every unit.
-  const std::string where = unitArgument ? "unit " + std::to_string(units.front()) : "the command line";
+  const std::string where = unitArgument ? "unit " + std::to_string(NumberOf(read, units.front())) : "the command line";
   InputRows input;
   std::vector<SetAssignment> changes;
   std::set<const UnitColumn*> seen;
@@ -490,7 +588,9 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
     units = std::move(selected.units);
   }
   ArithmeticOutcome arithmetic;
-  for (int unit : units) input.rows.push_back(SetRow(*table, unit, columns, changes, options.clamp, arithmetic));
+  for (int unit : units) {
+    input.rows.push_back(SetRow(*table, unit, NumberOf(read, unit), columns, changes, options.clamp, arithmetic));
+  }
   ImportCheck check = CheckRows(*table, input);
   // A value refused for one unit is refused for each: say it once. A result out of range is each unit's own.
   std::set<std::string> said;
@@ -499,7 +599,7 @@ int SetCommand(FileSystem& files, const std::string& fileName, const std::option
   });
   check.problems.insert(check.problems.end(), arithmetic.problems.begin(), arithmetic.problems.end());
   return FinishImport(files, check, *table, loaded, fileName, "the command line", options, streams, true,
-                      arithmetic.clamped);
+                      arithmetic.clamped, read);
 }
 
 int MergeCommand(FileSystem& files, const std::string& baseName, const std::string& oursName,

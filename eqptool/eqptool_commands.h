@@ -14,6 +14,7 @@
 #include "eqptool/unit_diff.h"
 #include "equipment/equipment_file.h"
 #include "equipment/file_system.h"
+#include "equipment/record_reading.h"
 #include "equipment/safe_save.h"
 #include "equipment/unit_tables.h"
 
@@ -62,15 +63,31 @@ struct CommandOptions {
 [[nodiscard]] std::optional<UnitTable> OpenEquipmentFile(FileSystem& files, const std::string& fileName, std::ostream& err,
                                            RecoveryMode mode, LoadedFile* loaded = nullptr);
 
+/// True when every argument is a unit's number, which needs only that unit's record to be found.
+[[nodiscard]] bool AllUnitNumbers(std::span<const std::string> arguments);
+
+/// Reads only the units `arguments` give by number (OpenEquipmentFile's checks, its `mode`), into a table
+/// of those units alone in file order, `read` saying which they are; nullopt after saying why not, a
+/// number past the file's units as FindUnitArgument says it.
+[[nodiscard]] std::optional<UnitTable> ReadNumberedUnits(FileSystem& files, const std::string& fileName,
+                                                         std::span<const std::string> arguments, RecoveryMode mode,
+                                                         SomeUnits& read, std::ostream& err);
+
+/// Where unit `number` is in the table ReadNumberedUnits made of `read`.
+[[nodiscard]] int SlotOf(const SomeUnits& read, int number);
+
 /// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
 [[nodiscard]] std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);
 
 /// Reports an import's problems, or lists or writes its changes into `fileName`, as import, set and
 /// copy do: refused while another editor has the file open, unless --force. `listed` lists what it
-/// changes in both terms (as set does), each of `notes` on its value's line.
+/// changes in both terms (as set does), each of `notes` on its value's line. With `some`, `table` holds
+/// only the units ReadNumberedUnits read (and `loaded` is not looked at): they are listed by their
+/// numbers and written into the file as `some` found it.
 [[nodiscard]] int FinishImport(FileSystem& files, ImportCheck& check, const UnitTable& table, const LoadedFile& loaded,
                  const std::string& fileName, std::string_view source, const CommandOptions& options,
-                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {});
+                 Streams streams, bool listed = false, std::span<const ValueNote> notes = {},
+                 const SomeUnits* some = nullptr);
 
 /// Writes `fileName` in its format to the output file, or to standard output.
 [[nodiscard]] int ExportCommand(FileSystem& files, const std::string& fileName, const CommandOptions& options, Streams streams);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eqptool/eqptool_commands.h"
 #include "eqptool/eqptool_test_support.h"
 #include "equipment/equipment_file.h"
 #include "equipment/labels.h"
@@ -23,6 +24,107 @@ namespace kest {
 namespace {
 
 constexpr const char* kFile = "/games/UNITS.EQP";
+
+TEST_F(EqptoolTest, ShowOfUnitsByNumberReadsOnlyTheirRecordsAndSaysWhatShowOfTheWholeFileSays) {
+  MemoryFileSystem memory;
+  memory.Put(kFile, MakeEquipmentFile({.unitCount = 8, .seed = 4}));
+  const auto shown = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"show", kFile});
+    const int status = Run(memory, args);
+    return std::to_string(status) + "\n" + out_.str() + err_.str();
+  };
+  const std::string name2 = Cp437ToUtf8(DemoUnitName(2, 4));
+  const std::string name5 = Cp437ToUtf8(DemoUnitName(5, 4));
+  // By number, and by name (which reads every unit), the same words.
+  EXPECT_EQ(shown({"2"}), shown({name2}));
+  EXPECT_EQ(shown({"5", "2", "5", "--raw"}), shown({name5, name2, name5, "--raw"}));
+  EXPECT_EQ(shown({"9", "2"}), "2\neqptool: unit 9 does not exist: the file has units 1 to 8\n");
+  EXPECT_EQ(shown({"2", "0"}), "2\neqptool: unit 0 does not exist: the file has units 1 to 8\n");
+  EXPECT_EQ(shown({"2"}).substr(0, 9), "0\nunit 2 ");
+
+  // A file that says it holds 30,000 units but has the bytes of 8: only a read of the rest finds out.
+  std::string head = memory.Bytes(kFile);
+  head[0] = static_cast<char>(30001 & 0xFF);
+  head[1] = static_cast<char>(30001 >> 8);
+  memory.Put(kFile, head);
+  memory.SetApparentSize(kFile, RecordOffset(30001));
+  EXPECT_EQ(shown({"8"}).substr(0, 9), "0\nunit 8 ");
+  // A name, and --where, look at every unit.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{name2}, {"2", "--where", "Cost>0"}}) {
+    EXPECT_EQ(shown(args), "2\neqptool: " + std::string(kFile) + ": file ended after " +
+                               std::to_string(RecordOffset(9)) + " bytes while reading its units\n")
+        << args.front();
+  }
+}
+
+TEST_F(EqptoolTest, SetAndCopyOfUnitsByNumberReadOnlyTheirRecordsAndDoWhatTheyDoByName) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 4, .trailingBytes = "tail"});
+  const std::string name2 = Cp437ToUtf8(DemoUnitName(2, 4));
+  const std::string name5 = Cp437ToUtf8(DemoUnitName(5, 4));
+  const std::string name7 = Cp437ToUtf8(DemoUnitName(7, 4));
+  // Each command by number, then by name (which reads every unit): the same words and the same bytes.
+  const struct {
+    std::vector<std::string> byNumber;
+    std::vector<std::string> byName;
+  } cases[] = {
+      {{"set", kFile, "5", "Cost+=1", "name=Five"}, {"set", kFile, name5, "Cost+=1", "name=Five"}},
+      {{"set", kFile, "5", "Cost*=9", "--clamp"}, {"set", kFile, name5, "Cost*=9", "--clamp"}},
+      {{"set", kFile, "5", "Cost=99999", "Tpye=1"}, {"set", kFile, name5, "Cost=99999", "Tpye=1"}},
+      {{"set", kFile, "5", "Cost+=1", "-n"}, {"set", kFile, name5, "Cost+=1", "-n"}},
+      {{"copy", kFile, "7", "2", "5", "--with-name"}, {"copy", kFile, name7, name2, name5, "--with-name"}},
+      {{"copy", kFile, "2", "9"}, {"copy", kFile, name2, "9"}},
+  };
+  for (const auto& c : cases) {
+    const auto ran = [&](const std::vector<std::string>& args) {
+      MemoryFileSystem memory;
+      memory.Put(kFile, bytes);
+      const int status = Run(memory, args);
+      return std::to_string(status) + "\n" + out_.str() + err_.str() + memory.Bytes(kFile);
+    };
+    EXPECT_EQ(ran(c.byNumber), ran(c.byName)) << c.byNumber[0] << ' ' << c.byNumber[2];
+  }
+
+  MemoryFileSystem small;
+  small.Put(kFile, bytes);
+  EXPECT_EQ(Run(small, {"set", kFile, "9", "Cost+=1"}), kExitError);
+  EXPECT_EQ(err_.str(), "eqptool: unit 9 does not exist: the file has units 1 to 8\n");
+
+  // A file that says it holds 30,000 units but has the bytes of 8: by number, a dry run never reads the rest.
+  MemoryFileSystem memory;
+  std::string head = bytes.substr(0, static_cast<std::size_t>(RecordOffset(9)));
+  head[0] = static_cast<char>(30001 & 0xFF);
+  head[1] = static_cast<char>(30001 >> 8);
+  memory.Put(kFile, head);
+  memory.SetApparentSize(kFile, RecordOffset(30001));
+  EXPECT_EQ(Run(memory, {"set", kFile, "8", "Cost=5", "-n"}), kExitOk) << err_.str();
+  EXPECT_EQ(Run(memory, {"copy", kFile, "2", "8", "-n"}), kExitOk) << err_.str();
+  EXPECT_EQ(Run(memory, {"set", kFile, name2, "Cost=5", "-n"}), kExitError);
+}
+
+TEST_F(EqptoolTest, AChangeWrittenOnlyIntoTheUnitsReadIsRefusedWhenTheFileChangedSinceTheyWereRead) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 8, .seed = 4});
+  for (const int other : {5, 3}) {  // the unit read, and one that was not read
+    MemoryFileSystem memory;
+    memory.Put(kFile, bytes);
+    SomeUnits some;
+    const std::vector<std::string> asked = {"5"};
+    const std::optional<UnitTable> table = ReadNumberedUnits(memory, kFile, asked, RecoveryMode::Repair, some, err_);
+    ASSERT_TRUE(table);
+    ImportCheck check{.edited = *table, .changedUnits = {1}};
+    UnitAt(check.edited, 1).Stats.Cost = 77;
+    // Another program changes a unit meanwhile.
+    std::string changed = bytes;
+    changed[static_cast<std::size_t>(RecordOffset(other) + 41)] ^= 1;
+    memory.Rewrite(kFile, changed);
+    std::istringstream in;
+    EXPECT_EQ(FinishImport(memory, check, *table, {}, kFile, "the command line", {}, {in, out_, err_}, true, {}, &some),
+              kExitError);
+    EXPECT_TRUE(err_.str().ends_with("since it was loaded; nothing was written; run the command again on the file as it "
+                                     "is now\n")) << err_.str();
+    EXPECT_EQ(memory.Bytes(kFile), changed) << other;
+    err_.str("");
+  }
+}
 
 TEST_F(EqptoolTest, CommandsRunOnFilesInMemory) {
   MemoryFileSystem memory;

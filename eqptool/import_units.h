@@ -2,11 +2,13 @@
 // the unit tables before anything is written.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "eqptool/text_source.h"
 #include "eqptool/unit_csv.h"
 #include "equipment/unit_tables.h"
 
@@ -25,10 +27,11 @@ struct InputRow {
   std::vector<InputCell> cells;
 };
 
-/// What a reader made of its text: the rows, or the problems that stop it.
+/// What a reader made of its text: the rows (when collected whole), or the problems that stop it.
 struct InputRows {
   std::vector<InputRow> rows;
   std::vector<std::string> problems;
+  bool unreadable = false;  ///< broken quoting stopped the text: only `problems` is said, no row is checked
   bool otherForm = false;  ///< a column of the other form (stored or shown) was named: rows are not checked
   std::vector<std::string> skipped;  ///< columns the file has nothing for, left out as asked
 };
@@ -41,14 +44,27 @@ struct ImportCheck {
   std::vector<std::string> skipped;   ///< columns left out, which no form of the file has
 };
 
-/// The rows of a CSV text whose header names columns of `columns`; the separator is found from the header.
-/// With `ignoreUnknown`, columns that no form of the file has are left out and listed instead of refused.
-[[nodiscard]] InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                      bool ignoreUnknown = false);
+/// Takes each row as a reader finds it; the row is the reader's again once it returns.
+using RowTaker = std::function<void(const InputRow& row)>;
 
-/// Reads the rows of a text in one format; `ignoreUnknown` as for ReadCsvRows.
-using RowReader = InputRows (*)(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                                bool ignoreUnknown);
+/// Reads the rows of a text in one format as its pieces come, giving each to `take`; what is wrong
+/// with the text besides its rows goes into `found`. `ignoreUnknown` as for ReadCsvRows.
+using RowReader = void (*)(TextSource& text, std::string_view name, std::span<const UnitColumn> columns,
+                           bool ignoreUnknown, InputRows& found, const RowTaker& take);
+
+/// Reads a CSV text whose header names columns of `columns`, a row at a time; the separator is found
+/// from the header. With `ignoreUnknown`, columns that no form of the file has are left out and listed
+/// instead of refused.
+void ReadCsvRows(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool ignoreUnknown,
+                 InputRows& found, const RowTaker& take);
+
+/// Every row `read` finds in `text`, collected; no row when the text is unreadable.
+[[nodiscard]] InputRows ReadAllRows(RowReader read, std::string_view text, std::string_view name,
+                                    std::span<const UnitColumn> columns, bool ignoreUnknown = false);
+
+/// The rows of a CSV text whose header names columns of `columns`, collected, as the reader above reads them.
+[[nodiscard]] InputRows ReadCsvRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
+                                    bool ignoreUnknown = false);
 
 /// The units whose record bytes differ between `table` and `edited`, which has as many units, in order.
 [[nodiscard]] std::vector<int> ChangedUnits(const UnitTable& table, const UnitTable& edited);
@@ -56,9 +72,14 @@ using RowReader = InputRows (*)(std::string_view text, std::string_view name, st
 /// Applies `input`'s rows to a copy of `table`, checking every cell; problems the reader found come first.
 [[nodiscard]] ImportCheck CheckRows(const UnitTable& table, const InputRows& input);
 
-/// Reads `text` (named `name` in messages) with `read` in the columns of `ColumnsOf(shown)`,
-/// and applies its rows to a copy of `table`; `ignoreUnknown` as for ReadCsvRows.
+/// Reads `text` (named `name` in messages) with `read` in the columns of `ColumnsOf(shown)`, checking
+/// and applying each row to a copy of `table` as it comes; `ignoreUnknown` as for ReadCsvRows. When the
+/// input fails part-way (`text.failure`), what was found so far is given.
+[[nodiscard]] ImportCheck CheckImport(const UnitTable& table, TextSource& text, std::string_view name, RowReader read,
+                                      bool shown = false, bool ignoreUnknown = false);
+
+/// CheckImport of a text in memory.
 [[nodiscard]] ImportCheck CheckImport(const UnitTable& table, std::string_view text, std::string_view name,
-                        RowReader read = ReadCsvRows, bool shown = false, bool ignoreUnknown = false);
+                                      RowReader read = ReadCsvRows, bool shown = false, bool ignoreUnknown = false);
 
 }  // namespace kest

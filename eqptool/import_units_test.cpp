@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "eqptool/text_formats.h"
+#include "eqptool/unit_json.h"
 #include "eqptool/unit_csv.h"
 #include "tools/demo_file.h"
 
@@ -234,6 +235,61 @@ TEST(CheckImport, UnchangedRowsInAShuffledExportChangeNothing) {
   const ImportCheck check = CheckImport(table, csv, "in.csv");
   EXPECT_EQ(check.problems, Problems{});
   EXPECT_EQ(check.changedUnits, std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+/// What an import found, to compare two reads of one text.
+struct Found {
+  Problems problems;
+  std::vector<int> changed;
+  std::string records;
+  friend bool operator==(const Found&, const Found&) = default;
+};
+
+Found ImportInPieces(const UnitTable& table, std::string_view text, std::string_view format, std::size_t piece) {
+  TextSource source{.name = "in", .text = text, .pieceSize = piece};
+  const ImportCheck check = CheckImport(table, source, "in", Reader(format));
+  EXPECT_TRUE(source.failure.empty()) << source.failure;
+  return {.problems = check.problems, .changed = check.changedUnits, .records = RecordBytes(check.edited)};
+}
+
+TEST(CheckImport, ReadsEveryFormatAlikeInPiecesOfAnySize) {
+  UnitTable edited = FiveUnits();
+  UnitAt(edited, 2).Name = "Quote \" and, comma";
+  UnitAt(edited, 4).Stats.Cost = 7;
+  const std::vector<int> units = AllUnits(edited);
+  const struct {
+    std::string_view format;
+    std::string text;
+  } cases[] = {
+      {"csv", ExportCsv(edited)},
+      {"csv", "\xEF\xBB\xBFindex;name\r\n\r\n2;\"two\r\nlines\"\r\n3;\"x\"y\r\n"},  // BOM, CRLF, broken quoting
+      {"csv", "index,Cost\r\n1,5\r\n1,6\r\n2,\"7\"\r\n3,x\r\n4\r"},                  // a row twice, too few fields
+      {"csv", "index,Cost\n1,\"9"},                                                    // a quote never closed
+      {"json", ExportJson(edited, kUnitColumns, units, false)},
+      {"json", "\xEF\xBB\xBF[\n{\"index\":1,\"Cost\":3},\n{\"index\":9,\n\"Cost\":true}\n"},  // not closed
+      {"jsonl", ExportJson(edited, kUnitColumns, units, true)},
+      {"jsonl", "\xEF\xBB\xBF{\"index\":1}\r\n\n  \n{\"index\":2,\"Cost\":-1}\n{\"index\":3"},
+  };
+  const UnitTable table = FiveUnits();
+  for (const auto& c : cases) {
+    const Found whole = ImportInPieces(table, c.text, c.format, c.text.size() + 1);
+    for (const std::size_t piece : {1, 2, 3, 7, 64}) {
+      EXPECT_EQ(ImportInPieces(table, c.text, c.format, piece), whole) << c.format << " in pieces of " << piece << ":\n"
+                                                                       << c.text;
+    }
+  }
+  // The export of the edited units, read in any pieces, gives them back.
+  for (const auto& c : std::span(cases).first(1)) {
+    const Found found = ImportInPieces(table, c.text, c.format, 3);
+    EXPECT_EQ(found.changed, (std::vector<int>{2, 4}));
+    EXPECT_EQ(found.records, RecordBytes(edited));
+  }
 }
 
 }  // namespace

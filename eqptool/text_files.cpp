@@ -1,6 +1,5 @@
 #include "eqptool/text_files.h"
 
-#include <istream>
 #include <ostream>
 #include <string_view>
 
@@ -11,59 +10,10 @@
 namespace kest {
 namespace {
 
-/// Larger inputs are refused: an import never grows without bound (a CSV of the
-/// largest file is about 4 MiB, and one line of it about 200 bytes).
-constexpr std::size_t kLargestInput = std::size_t{64} << 20;
-constexpr std::size_t kLongestLine = std::size_t{1} << 20;
-
-/// How much is read at a time.
-constexpr std::size_t kPiece = 65536;
-
-/// Collects an input piece by piece and stops it at the limits above.
-struct LimitedInput {
-  std::string name;
-  std::string text;
-  std::size_t lineLength = 0;
-  int line = 1;
-  bool afterCarriageReturn = false;  ///< the last byte taken was CR: an LF next ends no other line
-
-  /// Takes `got` more bytes; false after reporting an input that is too large.
-  bool Take(const char* buffer, std::size_t got, std::ostream& err) {
-    for (std::size_t i = 0; i < got; ++i) {
-      // A line ends at LF, CR LF or CR alone, as the CSV reader ends its records.
-      const char c = buffer[i];
-      if (c == '\n' || c == '\r') {
-        if (c == '\r' || !afterCarriageReturn) ++line;
-        lineLength = 0;
-      } else {
-        ++lineLength;
-      }
-      afterCarriageReturn = c == '\r';
-      if (lineLength > kLongestLine) {
-        ReportFailure(err, name + ":" + std::to_string(line) + ": line longer than 1 MiB; not read");
-        return false;
-      }
-    }
-    if (text.size() + got > kLargestInput) {
-      ReportFailure(err, name + ": more than 64 MiB; not read");
-      return false;
-    }
-    text.append(buffer, got);
-    return true;
-  }
-};
-
 /// Reports `error` about `fileName`; false, for the callers to return.
 bool Failed(std::ostream& err, const std::string& fileName, int error) {
   ReportFailure(err, fileName + ": " + SystemReason(error));
   return false;
-}
-
-/// True for a folder; said in the same words everywhere (Windows would say "Permission denied").
-bool ReportFolder(FileSystem& files, const std::string& fileName, std::ostream& err) {
-  FileStatus status;
-  if (files.Status(fileName, true, status) != 0 || status.type != FileType::Directory) return false;
-  return !Failed(err, fileName, EISDIR);
 }
 
 /// The file a chain of symlinks at `fileName` ends at; `fileName` itself when it is none.
@@ -76,42 +26,6 @@ std::string LinkedFile(FileSystem& files, const std::string& fileName) {
 }
 
 }  // namespace
-
-std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fileName, std::ostream& err) {
-  if (ReportFolder(files, fileName, err)) return std::nullopt;
-  FileHandle in(files);
-  if (const int error = files.Open(fileName, OpenMode::ReadStream, 0, in.handle); error != 0) {
-    Failed(err, fileName, error);
-    return std::nullopt;
-  }
-  LimitedInput input{.name = fileName};
-  char buffer[kPiece];
-  // Read in pieces, so that a FIFO works and an endless input is stopped early.
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = files.ReadNext(in.handle, buffer, sizeof buffer, got); error != 0) {
-      Failed(err, fileName, error);
-      return std::nullopt;
-    }
-    if (got == 0) return std::move(input.text);
-    if (!input.Take(buffer, got, err)) return std::nullopt;
-  }
-}
-
-std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
-                                     std::ostream& err) {
-  if (inputName != "-") return ReadTextFile(files, inputName, err);
-  LimitedInput input{.name = "standard input"};
-  char buffer[kPiece];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    if (!input.Take(buffer, static_cast<std::size_t>(in.gcount()), err)) return std::nullopt;
-  }
-  if (in.bad()) {
-    ReportFailure(err, "standard input: cannot be read");
-    return std::nullopt;
-  }
-  return std::move(input.text);
-}
 
 bool WriteTextFile(FileSystem& files, const std::string& fileName, const std::string& text, std::ostream& err) {
   const auto replace = [&](const std::string& name) {

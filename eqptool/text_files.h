@@ -1,5 +1,5 @@
-// The files eqptool reads and writes besides equipment files: CSV and JSON in
-// and out, through the file layer, stopped at sizes no real input reaches.
+// The files eqptool writes besides equipment files: CSV and JSON out, through the
+// file layer (what import reads comes through text_source.h).
 #pragma once
 
 #include <iosfwd>
@@ -9,13 +9,6 @@
 #include "equipment/file_system.h"
 
 namespace kest {
-
-/// The text of `fileName` (a file, a pipe or a device), read in pieces; nothing after reporting why not.
-[[nodiscard]] std::optional<std::string> ReadTextFile(FileSystem& files, const std::string& fileName, std::ostream& err);
-
-/// The text of `inputName`, or of `in` for "-"; nothing after reporting why not.
-[[nodiscard]] std::optional<std::string> ReadInput(FileSystem& files, const std::string& inputName, std::istream& in,
-                                     std::ostream& err);
 
 /// Writes `text` to `fileName` whole or not at all: a new file beside it renamed over the
 /// old one, through a symlink onto the file it points at unless the link lies in a folder

@@ -14,15 +14,6 @@ std::string WriteJsonArray(const UnitTable& table, std::span<const UnitColumn> c
 std::string WriteJsonLines(const UnitTable& table, std::span<const UnitColumn> columns, const std::vector<int>& units) {
   return ExportJson(table, columns, units, true);
 }
-InputRows ReadJsonArray(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                        bool ignoreUnknown) {
-  return ReadJsonRows(text, name, columns, false, ignoreUnknown);
-}
-InputRows ReadJsonLines(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                        bool ignoreUnknown) {
-  return ReadJsonRows(text, name, columns, true, ignoreUnknown);
-}
-
 // clang-format off
 constexpr TextFormat kTextFormats[] = {
     {.name = "csv",                              .ending = ".csv",                 .write = ExportCsv,      .read = ReadCsvRows},

@@ -1,5 +1,6 @@
 #include "eqptool/unit_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -42,7 +43,10 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view cell, std::string& 
   const bool negative = cell.front() == '-';
   const std::size_t digitsFrom = negative ? 1 : 0;
   const std::string_view digits = WithoutZeroFraction(cell);
-  if (digitsFrom == digits.size() || digits.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) {
+  // Byte by byte: a search for any of ten digits asks the library once a character.
+  const auto notDigit = [](char c) { return c < '0' || c > '9'; };
+  if (digitsFrom == digits.size() ||
+      std::any_of(digits.begin() + static_cast<std::ptrdiff_t>(digitsFrom), digits.end(), notDigit)) {
     problem = '"' + std::string(cell) + "\" is not a whole number";
     return std::nullopt;
   }
@@ -134,12 +138,14 @@ NameFromCsvResult NameFromCsv(std::string_view cell) {
   return result;
 }
 
+std::int32_t ColumnNumber(const Unit& unit, const UnitColumn& column) {
+  if (column.kind == ColumnKind::Shown) return ShownNumber(*column.shown, unit.Stats);
+  if (column.kind == ColumnKind::RawByte) return unit.*column.rawByte->byte;
+  return ReadSlot(unit.Stats, column.field->slot);
+}
+
 std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column) {
-  if (column.kind == ColumnKind::Shown) {
-    return ShownNumber(*column.shown, UnitAt(table, unit).Stats);
-  }
-  if (column.kind == ColumnKind::RawByte) return UnitAt(table, unit).*column.rawByte->byte;
-  return ReadSlot(UnitAt(table, unit).Stats, column.field->slot);
+  return ColumnNumber(UnitAt(table, unit), column);
 }
 
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value) {
@@ -154,23 +160,25 @@ std::int32_t ColumnMaximum(const UnitColumn& column) {
   return column.kind == ColumnKind::RawByte ? 255 : SlotMaximum(column.field->slot);
 }
 
-std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {
+std::string CellText(const Unit& unit, int number, const UnitColumn& column) {
   switch (column.kind) {
     case ColumnKind::Index:
-      return std::to_string(unit);
+      return std::to_string(number);
     case ColumnKind::Name:
-      return NameToCsv(UnitAt(table, unit).Name);
+      return NameToCsv(unit.Name);
     case ColumnKind::Shown:
       // Numbers go without grouping: a spreadsheet reads "1,596" as a decimal in some locales.
-      if (column.shown->kind != ShownKind::Number) {
-        return std::string(TrimBlanks(ShownText(*column.shown, UnitAt(table, unit).Stats)));
-      }
+      if (column.shown->kind != ShownKind::Number) return std::string(TrimBlanks(ShownText(*column.shown, unit.Stats)));
       break;
     case ColumnKind::Value:
     case ColumnKind::RawByte:
       break;
   }
-  return std::to_string(ColumnNumber(table, unit, column));
+  return std::to_string(ColumnNumber(unit, column));
+}
+
+std::string CellText(const UnitTable& table, int unit, const UnitColumn& column) {
+  return CellText(UnitAt(table, unit), unit, column);
 }
 
 std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, std::string_view cell) {
@@ -197,13 +205,13 @@ std::string ApplyCellText(UnitTable& table, int unit, const UnitColumn& column, 
   std::string problem;
   const std::optional<std::int64_t> value = ReadWholeNumber(cell, problem);
   const std::int32_t maximum = ColumnMaximum(column);
-  const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
   if (value && (*value < 0 || *value > maximum)) {
     problem = std::string(cell) + " is out of range 0 to " + std::to_string(maximum);
   } else if (value) {
     if (unit > 0) SetColumnNumber(table, unit, column, static_cast<std::int32_t>(*value));
     return problem;
   }
+  const UnitField* shown = column.kind == ColumnKind::Value ? FieldOfSlot(column.field->slot) : nullptr;
   UnitStats probe;
   if (shown && cell.find_first_not_of(' ') != std::string_view::npos && ReadShownValue(*shown, cell, probe).empty()) {
     // "Tank", "2,400" or Cost 264 is how the editor shows a value: the stored number was meant as that.

@@ -89,6 +89,8 @@ struct NameFromCsvResult {
 
 /// The number of a Value or RawByte column for `unit`.
 [[nodiscard]] std::int32_t ColumnNumber(const UnitTable& table, int unit, const UnitColumn& column);
+/// The number of a Value or RawByte column of `unit`.
+[[nodiscard]] std::int32_t ColumnNumber(const Unit& unit, const UnitColumn& column);
 /// Stores `value` in a Value or RawByte column of `unit`.
 void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::int32_t value);
 /// Largest number a Value or RawByte column can hold.
@@ -99,6 +101,8 @@ void SetColumnNumber(UnitTable& table, int unit, const UnitColumn& column, std::
 
 /// The cell of `column` for `unit`, as export writes it (shown numbers without grouping).
 [[nodiscard]] std::string CellText(const UnitTable& table, int unit, const UnitColumn& column);
+/// The cell of `column` for `unit`, unit `number` of its file, as export writes it.
+[[nodiscard]] std::string CellText(const Unit& unit, int number, const UnitColumn& column);
 
 /// Checks `cell` and, when it is good and `unit` is not 0, stores it in `table`;
 /// returns what is wrong with it, or an empty text. Not for the index column.

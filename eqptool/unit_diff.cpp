@@ -9,9 +9,9 @@
 namespace kest {
 namespace {
 
-std::string ShownName(const UnitTable& table, int unit) {
-  return '"' + NameToCsv(UnitAt(table, unit).Name) + '"';
-}
+std::string ShownName(const Unit& unit) { return '"' + NameToCsv(unit.Name) + '"'; }
+
+std::string ShownName(const UnitTable& table, int unit) { return ShownName(UnitAt(table, unit)); }
 
 /// A cell as the difference list shows it: names in quotes, numbers bare.
 std::string ShownCell(const UnitTable& table, int unit, const UnitColumn& column) {
@@ -58,20 +58,20 @@ struct LabelledValue {
   std::string value;
 };
 
-/// Unit `unit`'s values as the editor's form shows them under its labels, or with `raw` the
-/// stored values and kept bytes under their column names.
-std::vector<LabelledValue> UnitValues(const UnitTable& table, int unit, bool raw) {
+/// `unit`'s values (unit `number` of its file) as the editor's form shows them under its labels, or
+/// with `raw` the stored values and kept bytes under their column names.
+std::vector<LabelledValue> UnitValues(const Unit& unit, int number, bool raw) {
   std::vector<LabelledValue> values;
   if (raw) {
     for (const UnitColumn& column : kUnitColumns) {
       if (column.kind == ColumnKind::Value || column.kind == ColumnKind::RawByte) {
-        values.push_back({.label = column.name, .value = CellText(table, unit, column)});
+        values.push_back({.label = column.name, .value = CellText(unit, number, column)});
       }
     }
     return values;
   }
   for (const UnitField& field : kUnitFields) {
-    values.push_back({.label = field.label, .value = std::string(TrimBlanks(ShownText(field, UnitAt(table, unit).Stats)))});
+    values.push_back({.label = field.label, .value = std::string(TrimBlanks(ShownText(field, unit.Stats)))});
   }
   return values;
 }
@@ -79,7 +79,8 @@ std::vector<LabelledValue> UnitValues(const UnitTable& table, int unit, bool raw
 }  // namespace
 
 bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int unit, std::ostream& out,
-                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes) {
+                          std::span<const UnitColumn> columns, bool bothTerms, std::span<const ValueNote> notes,
+                          int number) {
   bool differs = false;
   for (const UnitColumn& column : columns) {
     if (column.kind == ColumnKind::Index) continue;
@@ -94,7 +95,7 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
     // A noted value is listed though it stayed: a result held to the range it already stood at.
     const auto note = std::ranges::find_if(notes, [&](const ValueNote& n) { return n.unit == unit && n.column == &column; });
     if (was == now && note == notes.end()) continue;
-    if (!differs) out << "unit " << unit << ' ' << ShownName(before, unit) << '\n';
+    if (!differs) out << "unit " << (number != 0 ? number : unit) << ' ' << ShownName(before, unit) << '\n';
     differs = true;
     out << "  " << column.name << ": " << was << " -> " << now << (note == notes.end() ? "" : ", " + note->text)
         << (bothTerms ? OtherTerms(before, after, unit, column) : std::string()) << '\n';
@@ -102,9 +103,9 @@ bool WriteUnitDifferences(const UnitTable& before, const UnitTable& after, int u
   return differs;
 }
 
-void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw) {
-  out << "unit " << unit << ' ' << ShownName(table, unit) << '\n';
-  const std::vector<LabelledValue> values = UnitValues(table, unit, raw);
+void WriteShownUnit(const Unit& unit, int number, std::ostream& out, bool raw) {
+  out << "unit " << number << ' ' << ShownName(unit) << '\n';
+  const std::vector<LabelledValue> values = UnitValues(unit, number, raw);
   std::size_t width = 0;
   for (const LabelledValue& value : values) width = std::max(width, value.label.size());
   for (const LabelledValue& value : values) {
@@ -112,12 +113,20 @@ void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool ra
   }
 }
 
-void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw) {
+void WriteShownUnit(const UnitTable& table, int unit, std::ostream& out, bool raw) {
+  WriteShownUnit(UnitAt(table, unit), unit, out, raw);
+}
+
+void WriteUnitView(const Unit& unit, int number, std::ostream& out, bool raw) {
   // The unit on every line: git labels a hunk with a line above it, which may be another unit's.
-  const std::string unitText = std::to_string(unit) + ' ' + NameToCsv(UnitAt(table, unit).Name) + ": ";
-  for (const LabelledValue& value : UnitValues(table, unit, raw)) {
+  const std::string unitText = std::to_string(number) + ' ' + NameToCsv(unit.Name) + ": ";
+  for (const LabelledValue& value : UnitValues(unit, number, raw)) {
     out << unitText << value.label << ": " << value.value << '\n';
   }
+}
+
+void WriteUnitView(const UnitTable& table, int unit, std::ostream& out, bool raw) {
+  WriteUnitView(UnitAt(table, unit), unit, out, raw);
 }
 
 bool WriteTableDifferences(const UnitTable& a, std::string_view aName, const UnitTable& b, std::string_view bName,

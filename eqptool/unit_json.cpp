@@ -4,36 +4,46 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 namespace kest {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-/// Walks the text for the JSON parser and counts the lines it has passed, so that
-/// a row can say on which line its object starts.
-struct LineCountingIterator {
+/// Walks the input's pieces for the JSON parser and counts the lines it has passed, so that a row can
+/// say on which line its object starts. Every copy shares the one place in the buffer, as an input
+/// iterator may; one without a buffer is the end.
+struct PieceIterator {
   using iterator_category = std::input_iterator_tag;
   using value_type = char;
   using difference_type = std::ptrdiff_t;
   using pointer = const char*;
   using reference = const char&;
 
-  const char* at = nullptr;
+  PieceBuffer* buffer = nullptr;
   int* line = nullptr;
 
-  reference operator*() const { return *at; }
-  LineCountingIterator& operator++() {
-    if (*at == '\n') ++*line;
-    ++at;
+  reference operator*() const { return buffer->text[buffer->at]; }
+  PieceIterator& operator++() {
+    if (buffer->text[buffer->at] == '\n') ++*line;
+    ++buffer->at;
     return *this;
   }
-  LineCountingIterator operator++(int) {
-    LineCountingIterator before = *this;
+  PieceIterator operator++(int) {
+    PieceIterator before = *this;
     ++*this;
     return before;
   }
-  friend bool operator==(const LineCountingIterator& a, const LineCountingIterator& b) { return a.at == b.at; }
+  /// True when the input has nothing more, reading its next piece when the last is used up.
+  [[nodiscard]] bool AtEnd() const {
+    if (buffer == nullptr) return true;
+    while (buffer->at >= buffer->text.size()) {
+      if (!ReadMore(*buffer)) return true;
+    }
+    return false;
+  }
+  friend bool operator==(const PieceIterator& a, const PieceIterator& b) { return a.AtEnd() == b.AtEnd(); }
 };
 
 /// Turns the parser's events into rows: an object at `rowDepth` is a row, its members cells.
@@ -46,9 +56,9 @@ class RowCollector {
   using binary_t = Json::binary_t;
 
   RowCollector(std::string_view name, std::span<const UnitColumn> columns, bool lines, bool ignoreUnknown,
-               const int& line, InputRows& input)
+               const int& line, InputRows& input, const RowTaker& take)
       : name_(name), columns_(columns), rowDepth_(lines ? 0 : 1), ignoreUnknown_(ignoreUnknown), line_(line),
-        input_(input) {}
+        input_(input), take_(take) {}
 
   bool null() { return Value("null", false); }
   bool boolean(bool value) {
@@ -64,8 +74,11 @@ class RowCollector {
 
   bool start_object(std::size_t) {
     if (depth_ == rowDepth_) {
-      row_ = InputRow{.where = std::string(name_) + ':' + std::to_string(line_)};
-      keys_.clear();
+      // The row's room is kept from one row to the next.
+      row_.where = std::string(name_) + ':' + std::to_string(line_);
+      row_.cells.clear();
+      keys_.assign(columns_.size(), false);
+      keyCount_ = 0;
       ++depth_;
       return true;
     }
@@ -81,7 +94,7 @@ class RowCollector {
       return cell.column->kind == ColumnKind::Index;
     });
     if (!hasIndex) input_.problems.push_back(row_.where + ": column index: missing; it names the unit of each row");
-    input_.rows.push_back(std::move(row_));
+    take_(row_);
     return true;
   }
   bool start_array(std::size_t) {
@@ -112,22 +125,41 @@ class RowCollector {
   /// named bare in messages, a text in quotes, as the JSON writes them.
   bool Value(const std::string& text, bool usable, const std::string& refusal = {}, bool number = false) {
     if (depth_ != rowDepth_ + 1) return Structure();
-    const std::string where = row_.where + ": column " + key_ + ": ";
-    const UnitColumn* column = FindUnitColumn(columns_, key_);
+    const auto where = [&] { return row_.where + ": column " + key_ + ": "; };
+    const UnitColumn* column = ColumnOfKey();
     if (!column && ignoreUnknown_ && IsForeignColumn(key_)) {
       if (unknown_.insert(key_).second) input_.skipped.push_back(key_);
     } else if (!column) {
       // A misspelt key is said once, not once for every unit.
-      if (unknown_.insert(key_).second) input_.problems.push_back(where + UnknownColumnProblem(columns_, key_));
+      if (unknown_.insert(key_).second) input_.problems.push_back(where() + UnknownColumnProblem(columns_, key_));
       input_.otherForm = input_.otherForm || IsColumnOfOtherForm(columns_, key_);
-    } else if (!keys_.insert(column).second) {
-      input_.problems.push_back(where + "appears more than once");
+    } else if (TakeKey(*column)) {
+      input_.problems.push_back(where() + "appears more than once");
     } else if (!usable) {
-      input_.problems.push_back(where + (refusal.empty() ? text + " is neither a number nor a text" : refusal));
+      input_.problems.push_back(where() + (refusal.empty() ? text + " is neither a number nor a text" : refusal));
     } else {
       row_.cells.push_back({.column = column, .text = text, .bare = number});
     }
     return true;
+  }
+
+  /// The column the current key names: most often the one the same place in the row before named.
+  const UnitColumn* ColumnOfKey() {
+    const std::size_t place = keyCount_++;
+    if (place < columnAt_.size() && columnAt_[place] && columnAt_[place]->name == key_) return columnAt_[place];
+    const UnitColumn* column = FindUnitColumn(columns_, key_);
+    if (place >= columnAt_.size()) columnAt_.resize(place + 1);
+    columnAt_[place] = column;
+    return column;
+  }
+
+  /// Notes that the row has `column`; true when it had it already.
+  bool TakeKey(const UnitColumn& column) {
+    const auto at = static_cast<std::size_t>(&column - columns_.data());
+    if (at >= keys_.size()) return false;
+    const bool had = keys_[at];
+    keys_[at] = true;
+    return had;
   }
 
   bool Structure() {
@@ -143,19 +175,20 @@ class RowCollector {
   bool ignoreUnknown_;
   const int& line_;
   InputRows& input_;
+  const RowTaker& take_;
   int depth_ = 0;
   InputRow row_;
   std::string key_;
-  std::set<const UnitColumn*> keys_;  // the columns of the row so far, each once whatever its spelling
+  std::vector<bool> keys_;  // the columns of the row so far, each once whatever its spelling, by place in `columns_`
+  std::vector<const UnitColumn*> columnAt_;  // the column each key of the last row named, in its order
+  std::size_t keyCount_ = 0;  // the keys of the row so far
   std::set<std::string> unknown_;
 };
 
-/// Parses `text`, which starts on line `firstLine`, for `collector`; false when it is not rows of values.
-bool ParseRows(std::string_view text, int firstLine, RowCollector& collector, int& line) {
+/// Parses what `buffer` gives, which starts on line `firstLine`, for `collector`; false when it is not rows of values.
+bool ParseRows(PieceBuffer& buffer, int firstLine, RowCollector& collector, int& line) {
   line = firstLine;
-  LineCountingIterator first{.at = text.data(), .line = &line};
-  LineCountingIterator last{.at = text.data() + text.size(), .line = &line};
-  return Json::sax_parse(first, last, &collector);
+  return Json::sax_parse(PieceIterator{.buffer = &buffer, .line = &line}, PieceIterator{}, &collector);
 }
 
 Json CellJson(const UnitTable& table, int unit, const UnitColumn& column) {
@@ -189,28 +222,49 @@ std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> colum
   return text;
 }
 
-InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns,
-                       bool lines, bool ignoreUnknown) {
-  InputRows input;
+void ReadJsonRows(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool lines,
+                  bool ignoreUnknown, InputRows& found, const RowTaker& take) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   int line = 1;
-  RowCollector collector(name, columns, lines, ignoreUnknown, line, input);
+  RowCollector collector(name, columns, lines, ignoreUnknown, line, found, take);
+  PieceBuffer buffer{.source = text};
+  while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
+  }
+  if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
   if (!lines) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    ParseRows(text, 1, collector, line);
-    return input;
+    IgnoreResult(ParseRows(buffer, 1, collector, line), "a text that is no rows has said so in its problems");
+    return;
   }
-  int lineNumber = 0;
-  bool rows = true;
-  while (!text.empty() && rows) {
-    ++lineNumber;
-    const std::size_t end = text.find('\n');
-    std::string_view one = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (lineNumber == 1 && one.starts_with("\xEF\xBB\xBF")) one.remove_prefix(3);
+  for (int lineNumber = 1; ; ++lineNumber) {
+    std::size_t end = buffer.text.find('\n', buffer.at);
+    while (end == std::string::npos && !buffer.ended) {
+      // What is left is searched again after the next pieces: ReadMore keeps only it, at the front.
+      IgnoreResult(ReadMore(buffer), "the end of the input ends the last line");
+      end = buffer.text.find('\n', buffer.at);
+    }
+    if (buffer.at >= buffer.text.size() && buffer.ended) return;
+    const std::string_view one = std::string_view(buffer.text).substr(buffer.at, end - buffer.at);
+    buffer.at = end == std::string::npos ? buffer.text.size() : end + 1;
     if (one.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    rows = ParseRows(one, lineNumber, collector, line);
+    // A line is parsed where it lies: it holds no line end to count.
+    line = lineNumber;
+    if (!Json::sax_parse(one.data(), one.data() + one.size(), &collector)) return;
   }
-  return input;
+}
+
+InputRows ReadJsonRows(std::string_view text, std::string_view name, std::span<const UnitColumn> columns, bool lines,
+                       bool ignoreUnknown) {
+  return ReadAllRows(lines ? ReadJsonLines : ReadJsonArray, text, name, columns, ignoreUnknown);
+}
+
+void ReadJsonArray(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool ignoreUnknown,
+                   InputRows& found, const RowTaker& take) {
+  ReadJsonRows(text, name, columns, false, ignoreUnknown, found, take);
+}
+
+void ReadJsonLines(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool ignoreUnknown,
+                   InputRows& found, const RowTaker& take) {
+  ReadJsonRows(text, name, columns, true, ignoreUnknown, found, take);
 }
 
 }  // namespace kest

@@ -19,9 +19,8 @@ int ReadUnitNumber(std::string_view text) {
   return value;
 }
 
-std::string NoSuchUnit(std::string_view written, const UnitTable& table) {
-  return "unit " + std::string(written) + " does not exist: the file has units 1 to " +
-         std::to_string(UnitCount(table));
+std::string NoSuchUnit(std::string_view written, int unitCount) {
+  return "unit " + std::string(written) + " does not exist: the file has units 1 to " + std::to_string(unitCount);
 }
 
 std::string NameOf(const UnitTable& table, int unit) {
@@ -76,12 +75,15 @@ std::u32string FoldCase(std::string_view text) {
   return folded;
 }
 
-UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
+std::optional<UnitLookup> FindUnitByNumber(std::string_view argument, int unitCount) {
   const int number = ReadUnitNumber(argument);
-  if (number >= 0) {
-    if (number < 1 || number > UnitCount(table)) return {.problem = NoSuchUnit(argument, table)};
-    return {.unit = number};
-  }
+  if (number < 0) return std::nullopt;
+  if (number < 1 || number > unitCount) return UnitLookup{.problem = NoSuchUnit(argument, unitCount)};
+  return UnitLookup{.unit = number};
+}
+
+UnitLookup FindUnit(const UnitTable& table, std::string_view argument) {
+  if (const std::optional<UnitLookup> numbered = FindUnitByNumber(argument, UnitCount(table))) return *numbered;
   const std::u32string wanted = NameKey(argument);
   std::vector<int> named;
   for (int unit = 1; unit <= UnitCount(table); ++unit) {
@@ -131,7 +133,7 @@ UnitSelection SelectUnits(const UnitTable& table, const SelectionAsked& asked) {
     }
     for (const auto& [value, text] : {std::pair{first, firstText}, std::pair{last, lastText}}) {
       if (value < 1 || value > UnitCount(table)) {
-        selection.problem = "--units: " + NoSuchUnit(text, table);
+        selection.problem = "--units: " + NoSuchUnit(text, UnitCount(table));
         return selection;
       }
     }

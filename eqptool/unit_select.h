@@ -2,6 +2,7 @@
 // ranges, or by part of the name.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ struct UnitLookup {
   int unit = 0;
   std::string problem;  ///< empty when `unit` is good
 };
+
+/// The unit `argument` names when it is a number (of 1 to 9 digits), in a file of `unitCount` units:
+/// the unit, or why there is none; nullopt for an argument that is no number.
+[[nodiscard]] std::optional<UnitLookup> FindUnitByNumber(std::string_view argument, int unitCount);
 
 /// The unit `argument` names: an index 1 to UnitCount, or else a unit's name (as UTF-8) in any
 /// letter case, trailing blanks and NULs ignored; with no such name the closest are suggested.

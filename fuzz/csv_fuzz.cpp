@@ -1,6 +1,6 @@
 // Arbitrary text through the CSV reader and the import checks. Whatever reads
-// must write back and read again to the same rows, and whatever imports must
-// export and import again without a change.
+// must write back and read again to the same rows, whatever imports must export
+// and import again without a change, and a text read in pieces reads as one.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,8 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static const kest::UnitTable table = SmallTable();
+  // Read in pieces of 1 to 7 bytes, the text must give what it gives read at once.
+  const std::size_t piece = 1 + (size > 0 ? data[size - 1] % 7 : 0);
   for (const bool shown : {false, true}) {
     const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv", kest::ReadCsvRows, shown);
+    kest::TextSource pieces{.name = "fuzz.csv", .text = text, .pieceSize = piece};
+    const kest::ImportCheck inPieces = kest::CheckImport(table, pieces, "fuzz.csv", kest::ReadCsvRows, shown);
+    if (inPieces.problems != check.problems || inPieces.changedUnits != check.changedUnits ||
+        kest::RecordBytes(inPieces.edited) != kest::RecordBytes(check.edited)) {
+      std::abort();
+    }
     if (!check.problems.empty()) continue;
     const std::string again = kest::ExportCsv(check.edited, kest::ColumnsOf(shown), kest::AllUnits(check.edited));
     const kest::ImportCheck back = kest::CheckImport(check.edited, again, "fuzz.csv", kest::ReadCsvRows, shown);
