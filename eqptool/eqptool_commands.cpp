@@ -57,10 +57,8 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
 bool SaveSomeOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const SomeUnits& some,
                   std::ostream& err) {
   LoadedFile expected;
-  try {
-    expected = ReadLoadedFile(files, fileName, some.recordCount);
-  } catch (const FileError& error) {
-    ReportFailure(err, error.what());
+  if (const FileResult read = ReadLoadedFile(files, fileName, some.recordCount, expected); !read.Ok()) {
+    ReportFailure(err, read.failure);
     return false;
   }
   UnitTable whole = LoadedUnits(expected, some.recordCount);

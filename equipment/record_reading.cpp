@@ -51,11 +51,11 @@ FileResult ReadSomeUnits(FileSystem& files, const std::string& fileName, std::sp
       return FileFailure(fileName, "file ended after " + std::to_string(at + static_cast<std::int64_t>(got)) +
                                        " bytes while reading its units");
     }
-    const std::int64_t from = std::max(at, recovery.putBackAt);
-    const std::int64_t to = std::min(at + static_cast<std::int64_t>(bytes.size()),
-                                     recovery.putBackAt + static_cast<std::int64_t>(recovery.putBack.size()));
-    if (!recovery.putBack.empty() && from < to) {
-      std::copy_n(recovery.putBack.data() + (from - recovery.putBackAt), to - from, bytes.data() + (from - at));
+    for (const PutBackBytes& piece : recovery.putBack) {
+      const std::int64_t from = std::max(at, piece.offset);
+      const std::int64_t to = std::min(at + static_cast<std::int64_t>(bytes.size()),
+                                       piece.offset + static_cast<std::int64_t>(piece.bytes.size()));
+      if (from < to) std::copy_n(piece.bytes.data() + (from - piece.offset), to - from, bytes.data() + (from - at));
     }
     for (std::size_t i = 0; i <= last - first; ++i) {
       SplitRecordInto(bytes.data() + i * kRecordSize, read.units.emplace_back());

@@ -17,7 +17,7 @@ std::vector<Unit> LoadedWhole(FileSystem& files, const std::vector<int>& numbers
   const SaveRecovery recovery = FinishInterruptedSave(files, kFile, {}, RecoveryMode::ReadOnly);
   UnitTable table = CreateUnitTable(CheckEquipmentFile(files, kFile).recordCount);
   LoadedFile loaded;
-  LoadUnits(files, table, kFile, loaded);
+  IgnoreResult(LoadUnits(files, table, kFile, loaded), "a load that fails leaves blank units, which the comparison shows");
   UsePutBack(recovery, table, loaded);
   std::vector<Unit> units;
   for (const int number : numbers) units.push_back(UnitAt(table, number));
