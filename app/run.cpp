@@ -36,6 +36,9 @@ std::function<WorkStatus()> WorkOf(const Session& session, bool unitChosen) {
   };
 }
 
+/// The title's rows, kept in view while it waits.
+const FocusRows kTitleFocus = FocusOn(window_specs::TitleWindow, 24);
+
 /// Once a run, as soon as a change has no crash copy: why, and what it means, over the screen in front.
 void TellOfNoCrashCopy(Console& console, Session& session) {
   // The change just made is journalled now, so that the window comes with the change that lacks a copy.
@@ -62,8 +65,7 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
 
 }  // namespace
 
-void RunProgram(Console& console, Session& session) {
-  TextScreen& screen = console.screen;
+FileResult ShowTitle(Console& console, Session& session) {
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .work = WorkOf(session, false),
                    .readOnly = session.fileReadOnly};
@@ -73,9 +75,16 @@ void RunProgram(Console& console, Session& session) {
     SyncSessionJournal(session);
   };
   console.notes.beforeCommand = [&console, &session] { TellOfNoCrashCopy(console, session); };
-  DrawTitleScreen(screen);
+  DrawTitleScreen(console.screen);
+  // The title is on the terminal before the file is read: the units are loaded while it stays.
+  ShowBeforeAnyKey(console, kTitleFocus);
+  return ReadCheckedFile(session);
+}
+
+void RunFromTitle(Console& console, Session& session) {
+  TextScreen& screen = console.screen;
   // Any key leaves the title, digits included, and is not a list command.
-  WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
+  WaitForAnyKey(console, kTitleFocus);
   FinishStartUp(session);  // a wait that did not block, as for a key already there
   console.notes.unitCount = UnitCount(session.units);
   console.notes.work = WorkOf(session, true);
@@ -110,6 +119,10 @@ void RunProgram(Console& console, Session& session) {
   if (!session.saveRefused) RemoveJournal(session.journal, *session.files);
   WaitForJournalSyncs(session);  // a journal kept for the rescue copy is durable before the program goes
   LeaveScreen(screen);
+}
+
+void RunProgram(Console& console, Session& session) {
+  if (ShowTitle(console, session).Ok()) RunFromTitle(console, session);
 }
 
 void SyncSessionJournal(Session& session) {
