@@ -32,7 +32,7 @@ std::function<WorkStatus()> WorkOf(const Session& session, bool unitChosen) {
     return WorkStatus{.currentUnit = unitChosen ? session.position.CurrentUnit() : 0,
                       .unsaved = HasUnsavedChanges(session.history),
                       .changedUnits = ChangedUnitCount(session.history),
-                      .journalFailing = !session.journal.problem.empty()};
+                      .journalFailing = !session.journal.written.Ok()};
   };
 }
 
@@ -52,7 +52,8 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
       {.row = 24, .colour = colours::MessageFileName,
        .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
       {.row = 25, .colour = colours::MessageText,
-       .text = WrappedMessage(ScreenTextOf(EscapedText("The journal could not be written: " + session.journal.problem)), 1)
+       .text = WrappedMessage(
+                   ScreenTextOf(EscapedText("The journal could not be written: " + JournalFailureReason(session.journal))), 1)
                    .front()},
       {.row = 26, .colour = colours::MessageText, .text = "A kill or a power cut would lose the changes not yet saved;"},
       {.row = 27, .colour = colours::MessageText, .text = "saving keeps them. Each change tries the journal again."},
@@ -61,6 +62,13 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
   DrawMessageRows(screen, lines);
   WaitForAnyKey(console, FocusOn(window_specs::MessageWindow, kMessageClosingRow));
   RestoreScreen(screen, saved);
+}
+
+/// Keeps the journal's failure, the first of the run, for the note at the end.
+void NoteJournalTrouble(Session& session) {
+  if (!session.journal.written.Ok() && session.journalTrouble.empty()) {
+    session.journalTrouble = JournalFailureReason(session.journal);
+  }
 }
 
 }  // namespace
@@ -129,22 +137,23 @@ void SyncSessionJournal(Session& session) {
   if (session.openedReadOnly) return;  // nothing changes, so nothing is journalled
   SyncJournal(session.journal, *session.files, session.history, session.units, session.EquipmentFileName,
               session.loaded, session.rescuePlaces);
-  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+  NoteJournalTrouble(session);
 }
 
 void WaitForJournalSyncs(Session& session) {
   FinishJournalSyncs(session.journal);
-  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+  NoteJournalTrouble(session);
 }
 
 std::string JournalTroubleNote(const Session& session) {
   if (session.journalTrouble.empty()) return "";
   // Said as it stands at the end: a journal that was written again holds every change since.
-  if (session.journal.problem.empty()) {
+  if (session.journal.written.Ok()) {
     return "kestedit: for a while the journal of unsaved changes could not be written (" +
            EscapedText(session.journalTrouble) + ")";
   }
-  return "kestedit: the journal of unsaved changes could not be written (" + EscapedText(session.journal.problem) + ")";
+  return "kestedit: the journal of unsaved changes could not be written (" +
+         EscapedText(JournalFailureReason(session.journal)) + ")";
 }
 
 /// The journal's name when it holds every unsaved change, whole and synced; empty when it does not.
@@ -152,7 +161,7 @@ std::string JournalHoldingChanges(Session& session) {
   SyncSessionJournal(session);
   WaitForJournalSyncs(session);
   const Journal& journal = session.journal;
-  if (journal.path.empty() || journal.handle < 0 || !journal.problem.empty() || journal.behind) return "";
+  if (journal.path.empty() || journal.handle < 0 || !journal.written.Ok() || journal.behind) return "";
   return journal.path;
 }
 
