@@ -1,6 +1,7 @@
 // Start-up: which file to edit, whether it is one, loading it, and the title
-// screen. Everything that can refuse a file happens here, before the terminal
-// is taken over, so every message lands in the user's shell.
+// screen. Every check that can refuse a file happens before the terminal is
+// taken over, so its message lands in the user's shell; the file is read
+// behind the title, and a read that fails there is said once the shell has the terminal back.
 #pragma once
 
 #include <iosfwd>
