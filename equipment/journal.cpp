@@ -105,7 +105,7 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
   std::stable_partition(folders.begin(), folders.end(),
                         [&](const RescueFolder& place) { return place.folder != journal.syncFailedIn; });
   for (const RescueFolder& place : folders) {
-    // A failure names the journal made here, or the first name a place that would take none offered.
+    // What a failure here names: the place's first name until a journal is made in it, then that journal.
     journal.failedAt = place.names.empty() ? place.folder : place.names.front();
     error = CreateIn(journal, files, place, loaded.status);
     if (error != 0) continue;
