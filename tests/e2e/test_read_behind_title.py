@@ -8,17 +8,20 @@ import harness
 
 TITLE = "KESTRAN EQUIPMENT EDITOR"
 
-# Every read of more than 4,000 bytes (only the read of all the units, never the check's few) waits a second,
-# so that the terminal can be looked at, then fails as a disk with a bad sector would.
+# Every read of more than 4,000 bytes (only the read of all the units, never the check's few) leaves a mark,
+# waits a second, so that the terminal can be looked at, then fails as a disk with a bad sector would.
 FAILING_READ = r"""
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <unistd.h>
 static ssize_t Failing(int fd, void* data, size_t size, off_t offset, const char* name) {
   ssize_t (*real)(int, void*, size_t, off_t) = (ssize_t (*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, name);
   if (size <= 4000) return real(fd, data, size, offset);
+  close(open(getenv("FAILED_READ_MARK"), O_CREAT | O_WRONLY, 0600));  /* the test knows the preload took */
   sleep(1);
   errno = EIO;
   return -1;
@@ -47,13 +50,15 @@ def test_a_read_that_fails_behind_the_title_ends_the_program_with_the_file_named
     work.mkdir()
     demo = harness.make_demo(args, work / "DEMO.EQP", units=420, seed=1)
     before = demo.read_bytes()
-    env = {"LD_PRELOAD": str(library),
+    mark = tmp.path / "read failed"
+    env = {"LD_PRELOAD": str(library), "FAILED_READ_MARK": str(mark),
            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
     with harness.Session(args, ["DEMO.EQP"], cwd=work, env=env) as s:
         s.wait_for(lambda screen: screen.at(24, 26, len(TITLE)) == TITLE, what="the title, up before the read")
-        status = s.exit_status()
-        if status == 0 or TITLE in "".join(s.text()):
+        s.wait_for(lambda screen: mark.exists() or TITLE not in "".join(screen.rows), what="the read", timeout=10)
+        if not mark.exists():
             raise harness.Skip("the preloaded read did not take (a sanitizer's own read comes first)")
+        status = s.exit_status(timeout=10)
         s.expect(status == 1, f"a failed read ended with status {status}, not 1")
         rows = [row.rstrip() for row in s.text()]
         s.expect("kestedit: DEMO.EQP: Input/output error" in rows, "the shell does not show the failure, the file named")
