@@ -37,13 +37,22 @@ void ArmCrashRescue(CrashRescue& rescue, const Session& session) {
                &rescue);
 }
 
-/// Runs the program on the terminal taken, gives it back however the run ends, and gives the exit status.
-int RunOnTerminal(TerminalBackend& terminal, TextScreen& screen, Session& session) {
+/// Runs the program on the terminal taken, gives it back however the run ends, and gives the exit status;
+/// `crashRescue` is armed once the file is read.
+int RunOnTerminal(TerminalBackend& terminal, TextScreen& screen, Session& session, CrashRescue& crashRescue) {
   // Nothing goes to stderr while the screen is up: give the terminal back first.
   try {
     Console console{screen, terminal};
     terminal.Follow(console.notes);
-    RunProgram(console, session);
+    if (const FileResult read = ShowTitle(console, session); !read.Ok()) {
+      terminal.Close();
+      PrintClosingMessages(session);
+      std::cerr << "kestedit: " << EscapedText(read.failure) << '\n';
+      return 1;
+    }
+    // A crash writes the rescue copy from the crash handler, in places that follow the file as read.
+    ArmCrashRescue(crashRescue, session);
+    RunFromTitle(console, session);
   } catch (const LeftFromSizeNote&) {
     // As an early end: unsaved changes go to the copy beside the file, which stays as last saved.
     const std::string unsaved = KeepUnsavedChanges(session);
@@ -89,10 +98,7 @@ int main(int argc, char** argv) {
     PrintClosingMessages(session);
     return start.exitStatus;
   }
-  // A crash writes the rescue copy from the crash handler.
-  CrashRescue crashRescue;
-  ArmCrashRescue(crashRescue, session);
-
+  CrashRescue crashRescue;  // armed behind the title, before any key can change a unit
   TextScreen screen;
   TerminalBackend terminal(screen);
   try {
@@ -101,5 +107,5 @@ int main(int argc, char** argv) {
     std::cerr << "kestedit: " << EscapedText(error.what()) << '\n';
     return 1;
   }
-  return RunOnTerminal(terminal, screen, session);
+  return RunOnTerminal(terminal, screen, session, crashRescue);
 }

@@ -32,9 +32,12 @@ std::function<WorkStatus()> WorkOf(const Session& session, bool unitChosen) {
     return WorkStatus{.currentUnit = unitChosen ? session.position.CurrentUnit() : 0,
                       .unsaved = HasUnsavedChanges(session.history),
                       .changedUnits = ChangedUnitCount(session.history),
-                      .journalFailing = !session.journal.problem.empty()};
+                      .journalFailing = !session.journal.written.Ok()};
   };
 }
+
+/// The title's rows, kept in view while it waits.
+const FocusRows kTitleFocus = FocusOn(window_specs::TitleWindow, 24);
 
 /// Once a run, as soon as a change has no crash copy: why, and what it means, over the screen in front.
 void TellOfNoCrashCopy(Console& console, Session& session) {
@@ -49,7 +52,8 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
       {.row = 24, .colour = colours::MessageFileName,
        .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
       {.row = 25, .colour = colours::MessageText,
-       .text = WrappedMessage(ScreenTextOf(EscapedText("The journal could not be written: " + session.journal.problem)), 1)
+       .text = WrappedMessage(
+                   ScreenTextOf(EscapedText("The journal could not be written: " + JournalFailureReason(session.journal))), 1)
                    .front()},
       {.row = 26, .colour = colours::MessageText, .text = "A kill or a power cut would lose the changes not yet saved;"},
       {.row = 27, .colour = colours::MessageText, .text = "saving keeps them. Each change tries the journal again."},
@@ -60,10 +64,16 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
   RestoreScreen(screen, saved);
 }
 
+/// Keeps the journal's failure, the first of the run, for the note at the end.
+void NoteJournalTrouble(Session& session) {
+  if (!session.journal.written.Ok() && session.journalTrouble.empty()) {
+    session.journalTrouble = JournalFailureReason(session.journal);
+  }
+}
+
 }  // namespace
 
-void RunProgram(Console& console, Session& session) {
-  TextScreen& screen = console.screen;
+FileResult ShowTitle(Console& console, Session& session) {
   // The key line shows a name's control characters and stray bytes escaped, as every message does.
   console.notes = {.fileName = EscapedText(session.EquipmentFileName), .work = WorkOf(session, false),
                    .readOnly = session.fileReadOnly};
@@ -73,9 +83,16 @@ void RunProgram(Console& console, Session& session) {
     SyncSessionJournal(session);
   };
   console.notes.beforeCommand = [&console, &session] { TellOfNoCrashCopy(console, session); };
-  DrawTitleScreen(screen);
+  DrawTitleScreen(console.screen);
+  // The title is on the terminal before the file is read: the units are loaded while it stays.
+  ShowBeforeAnyKey(console, kTitleFocus);
+  return ReadCheckedFile(session);
+}
+
+void RunFromTitle(Console& console, Session& session) {
+  TextScreen& screen = console.screen;
   // Any key leaves the title, digits included, and is not a list command.
-  WaitForAnyKey(console, FocusOn(window_specs::TitleWindow, 24));
+  WaitForAnyKey(console, kTitleFocus);
   FinishStartUp(session);  // a wait that did not block, as for a key already there
   console.notes.unitCount = UnitCount(session.units);
   console.notes.work = WorkOf(session, true);
@@ -112,26 +129,31 @@ void RunProgram(Console& console, Session& session) {
   LeaveScreen(screen);
 }
 
+void RunProgram(Console& console, Session& session) {
+  if (ShowTitle(console, session).Ok()) RunFromTitle(console, session);
+}
+
 void SyncSessionJournal(Session& session) {
   if (session.openedReadOnly) return;  // nothing changes, so nothing is journalled
   SyncJournal(session.journal, *session.files, session.history, session.units, session.EquipmentFileName,
               session.loaded, session.rescuePlaces);
-  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+  NoteJournalTrouble(session);
 }
 
 void WaitForJournalSyncs(Session& session) {
   FinishJournalSyncs(session.journal);
-  if (!session.journal.problem.empty() && session.journalTrouble.empty()) session.journalTrouble = session.journal.problem;
+  NoteJournalTrouble(session);
 }
 
 std::string JournalTroubleNote(const Session& session) {
   if (session.journalTrouble.empty()) return "";
   // Said as it stands at the end: a journal that was written again holds every change since.
-  if (session.journal.problem.empty()) {
+  if (session.journal.written.Ok()) {
     return "kestedit: for a while the journal of unsaved changes could not be written (" +
            EscapedText(session.journalTrouble) + ")";
   }
-  return "kestedit: the journal of unsaved changes could not be written (" + EscapedText(session.journal.problem) + ")";
+  return "kestedit: the journal of unsaved changes could not be written (" +
+         EscapedText(JournalFailureReason(session.journal)) + ")";
 }
 
 /// The journal's name when it holds every unsaved change, whole and synced; empty when it does not.
@@ -139,7 +161,7 @@ std::string JournalHoldingChanges(Session& session) {
   SyncSessionJournal(session);
   WaitForJournalSyncs(session);
   const Journal& journal = session.journal;
-  if (journal.path.empty() || journal.handle < 0 || !journal.problem.empty() || journal.behind) return "";
+  if (journal.path.empty() || journal.handle < 0 || !journal.written.Ok() || journal.behind) return "";
   return journal.path;
 }
 

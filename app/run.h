@@ -6,12 +6,22 @@
 
 #include "app/session.h"
 #include "console/console.h"
+#include "equipment/results.h"
 
 namespace kest {
 
-/// Shows the title screen, waits for a key, runs the list until the user
-/// quits, then leaves the screen at 80 x 25, colour 7 on 0, cleared.
-/// `session` must hold the loaded file. KeyboardClosed passes through.
+/// Draws the title screen and puts it on the terminal at once, without waiting for a key, then reads
+/// the file start-up checked (ReadCheckedFile) while it stays. Gives the read's failure, after which
+/// the run ends: nothing has waited for a key, and nothing is written.
+[[nodiscard]] FileResult ShowTitle(Console& console, Session& session);
+
+/// From the title ShowTitle put up: waits for its key, runs the list until the user quits, then
+/// leaves the screen at 80 x 25, colour 7 on 0, cleared. KeyboardClosed passes through.
+void RunFromTitle(Console& console, Session& session);
+
+/// ShowTitle, then RunFromTitle once the file is read: the whole run, for a caller that does nothing
+/// with a failed read but end (main reports it, so it calls the two itself). `session` holds the
+/// file loaded, or checked by StartUp.
 void RunProgram(Console& console, Session& session);
 
 /// Writes the steps made since the last call to the journal and has them made to last (off the

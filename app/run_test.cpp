@@ -113,6 +113,76 @@ TEST(RunProgram, TheRestOfTheStartIsDoneBehindTheTitleAndBeforeItsKeyIsRead) {
   EXPECT_TRUE(offered);
 }
 
+// The file is read behind the title: the title is on the terminal first. A read that fails there (a file
+// cut short since its check, an I/O error) ends the run with the file named, before any wait for a key and
+// with nothing written; nothing is left for later, and the save lock is let go.
+TEST(RunProgram, TheFileIsReadBehindTheTitleAndAFailedReadEndsTheRunBeforeAnyWait) {
+  const std::string bytes = MakeEquipmentFile({.unitCount = 420});
+  struct Case {
+    const char* what;
+    bool cutShort;        // the file shrank after its check; else its read fails with EIO
+    const char* failure;  // empty: the read goes well
+  };
+  static constexpr Case kCases[] = {
+      {.what = "read whole", .cutShort = false, .failure = ""},
+      {.what = "cut short", .cutShort = true, .failure = "UNITS.EQP: file ended after 10002 bytes while reading its units"},
+      {.what = "I/O error", .cutShort = false, .failure = "UNITS.EQP: Input/output error"},
+  };
+  for (const Case& c : kCases) {
+    auto memory = std::make_shared<MemoryFileSystem>();
+    auto faulty = std::make_shared<FaultyFileSystem>(*memory);
+    // Checked at start, then changed or made to fail before it is read.
+    const auto checked = [&] {
+      memory->Put("UNITS.EQP", bytes);
+      faulty->failEvery.clear();
+      Session start;
+      start.files = faulty;
+      std::ostringstream out, err;
+      EXPECT_TRUE(StartUp(std::vector<std::string>{"UNITS.EQP"}, start, out, err).run) << c.what << err.str();
+      if (c.cutShort) {
+        memory->Put("UNITS.EQP", bytes.substr(0, 10002));
+      } else if (*c.failure != '\0') {
+        faulty->failEvery = "ReadAt";
+        faulty->error = EIO;
+      }
+      return start;
+    };
+    SessionRun run(checked());
+    const std::vector<std::string> before = memory->Names();
+    int presents = 0, waits = 0;
+    bool titleUpBeforeTheRead = false;
+    run.keyboard.onPresent = [&] {
+      ++presents;
+      titleUpBeforeTheRead = run.Text(24, 26, 24) == "KESTRAN EQUIPMENT EDITOR" && run.session.toRead.has_value() &&
+                             run.session.loaded.records.empty();
+    };
+    run.keyboard.onWait = [&] { ++waits; };
+    Console console{run.screen, run.keyboard};
+    const FileResult read = ShowTitle(console, run.session);
+    EXPECT_EQ(presents, 1) << c.what;
+    EXPECT_TRUE(titleUpBeforeTheRead) << c.what;
+    EXPECT_EQ(waits, 0) << c.what;
+    EXPECT_EQ(read.failure, c.failure) << c.what;
+    EXPECT_FALSE(run.session.toRead.has_value()) << c.what;  // the lock is let go either way
+    EXPECT_EQ(run.session.restOfStartUp, read.Ok()) << c.what;
+    if (read.Ok()) {
+      EXPECT_EQ(run.session.loaded.records.size(), 420u * kRecordSize) << c.what;
+      continue;
+    }
+    FinishStartUp(run.session);  // as the end of the run calls it: nothing is left to finish
+    EXPECT_EQ(UnitCount(run.session.units), 0) << c.what;
+    EXPECT_TRUE(run.session.foundCopies.empty()) << c.what;
+    // The whole run stops there too, its key unread and nothing written.
+    SessionRun whole(checked());
+    whole.Type(" ");
+    whole.keyboard.onWait = [&] { ++waits; };
+    EXPECT_TRUE(whole.Run(RunProgram)) << c.what;
+    EXPECT_EQ(waits, 0) << c.what;
+    EXPECT_EQ(whole.keyboard.Remaining(), 1u) << c.what;
+    EXPECT_EQ(memory->Names(), before) << c.what;
+  }
+}
+
 TEST(RunProgram, KeptCopiesFromEarlierRunsAreOfferedBeforeTheList) {
   ProgramRun run;
   run.session.foundCopies = {{.copy = {.path = "/games/UNITS.EQP.unsaved.1"}},

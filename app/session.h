@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct FoundCopy {
   KeptCopy copy;
   bool restored = false;  ///< its units were made pending changes; it goes once a save has written them
   HistoryStep restoredStep;  ///< what the restore changed, on the table as it was then
+};
+
+/// The file as start-up checked it, still to be read behind the title.
+struct CheckedFile {
+  int recordCount = 0;               ///< the count word the check found
+  std::shared_ptr<FileHandle> held;  ///< the file open with its save lock shared until it is read: no save of ours is read half done
 };
 
 /// Everything the program's screens share, passed by reference. A member that holds one of the
@@ -57,6 +64,7 @@ struct Session {
   bool noCrashCopyTold = false;   ///< the window has said that no journal holds the unsaved changes
   std::vector<RunningEditor> runningEditors;  ///< other editors that had the file open at start
   bool openedReadOnly = false;    ///< opened read-only beside another editor: nothing is changed or journalled
+  std::optional<CheckedFile> toRead;  ///< set from the check until the read behind the title
   bool restOfStartUp = false;     ///< the units are still to be split from `loaded`, the kept work to be found
 };
 

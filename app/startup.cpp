@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -154,10 +155,10 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
     return {.run = false, .exitStatus = 1};
   }
   // A save cut short (a crash, a power loss) is finished first, so the file is whole before it is checked;
-  // the save lock stays held until it is loaded, so that no save of ours is read half done.
-  FileHandle held(*session.files);
+  // the save lock stays held until it is read behind the title, so that no save of ours is read half done.
+  auto held = std::make_shared<FileHandle>(*session.files);
   const SaveRecovery recovery =
-      FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces, RecoveryMode::Repair, &held);
+      FinishInterruptedSave(*session.files, resolved.name, session.rescuePlaces, RecoveryMode::Repair, held.get());
   if (!recovery.usable) {
     err << "kestedit: " << EscapedText(recovery.note) << '\n';
     return {.run = false, .exitStatus = 1};
@@ -177,14 +178,19 @@ StartupOutcome StartUp(std::span<const std::string> arguments, Session& session,
       break;
   }
   session.EquipmentFileName = resolved.name;
-  if (const FileResult read = ReadLoadedFile(*session.files, session.EquipmentFileName, check.recordCount, session.loaded);
-      !read.Ok()) {
-    err << "kestedit: " << EscapedText(read.failure) << '\n';
-    return {.run = false, .exitStatus = 1};
-  }
   session.fileReadOnly = !OpensForWriting(*session.files, session.EquipmentFileName);
-  session.restOfStartUp = true;
+  session.toRead = CheckedFile{.recordCount = check.recordCount, .held = std::move(held)};
   return {.run = true, .exitStatus = 0};
+}
+
+FileResult ReadCheckedFile(Session& session) {
+  if (!session.toRead) return {};
+  // The lock is let go once the bytes are in, whether or not they all came.
+  const CheckedFile checked = std::move(*session.toRead);
+  session.toRead.reset();
+  FileResult read = ReadLoadedFile(*session.files, session.EquipmentFileName, checked.recordCount, session.loaded);
+  session.restOfStartUp = read.Ok();
+  return read;
 }
 
 void FinishStartUp(Session& session) {

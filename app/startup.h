@@ -1,6 +1,7 @@
 // Start-up: which file to edit, whether it is one, loading it, and the title
-// screen. Everything that can refuse a file happens here, before the terminal
-// is taken over, so every message lands in the user's shell.
+// screen. Every check that can refuse a file happens before the terminal is
+// taken over, so its message lands in the user's shell; the file is read
+// behind the title, and a read that fails there is said once the shell has the terminal back.
 #pragma once
 
 #include <iosfwd>
@@ -11,6 +12,7 @@
 #include "app/session.h"
 #include "console/text_screen.h"
 #include "equipment/file_system.h"
+#include "equipment/results.h"
 
 namespace kest {
 
@@ -66,11 +68,17 @@ struct StartupOutcome {
   int exitStatus = 0;  ///< when not running: the status to end with
 };
 
-/// Reads the arguments, resolves, checks and reads the file into `session.loaded`, leaving the rest of
-/// the start (FinishStartUp) for behind the title; usage lines and -h/--help/-V/--version go to `out`,
-/// the reason for any refusal to `err`; an unknown option is one line on `err` and status 2.
+/// Reads the arguments, resolves and checks the file, leaving its read (ReadCheckedFile, under the save
+/// lock held since the check) and the rest of the start (FinishStartUp) for behind the title; usage
+/// lines and -h/--help/-V/--version go to `out`, the reason for any refusal to `err`; an unknown option
+/// is one line on `err` and status 2.
 [[nodiscard]] StartupOutcome StartUp(std::span<const std::string> arguments, Session& session, std::ostream& out,
                        std::ostream& err);
+
+/// Reads the file StartUp checked into `session.loaded` and lets its save lock go; on success the rest
+/// of the start is left for FinishStartUp, on failure nothing is ("FILE: what failed"). Does nothing
+/// when nothing is left to read.
+[[nodiscard]] FileResult ReadCheckedFile(Session& session);
 
 /// What start-up leaves for while the title is up, since nothing of it can refuse the file: the units
 /// split from the bytes read, the kept copies of earlier runs and the other running editors found.

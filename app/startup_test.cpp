@@ -284,21 +284,6 @@ TEST_F(InTempFolder, RefusalsPrintOneMessageAndTouchNothing) {
   }
 }
 
-TEST(StartUpLoading, AFileCutShortAfterItsCheckIsRefusedWithTheFileNamed) {
-  auto memory = std::make_shared<MemoryFileSystem>();
-  const std::string bytes = MakeEquipmentFile({.unitCount = 420});
-  memory->Put("UNITS.EQP", bytes.substr(0, 10002));
-  memory->SetApparentSize("UNITS.EQP", static_cast<std::int64_t>(bytes.size()));  // as its length was looked at
-  Session session;
-  session.files = memory;
-  std::ostringstream out, err;
-  const StartupOutcome outcome = StartUp(std::vector<std::string>{"units"}, session, out, err);
-  EXPECT_FALSE(outcome.run);
-  EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "kestedit: UNITS.EQP: file ended after 10002 bytes while reading its units\n");
-}
-
 TEST_F(InTempFolder, DirectoryIsRefusedWithTheSystemsReason) {
   fs::create_directory("DIR.EQP");
   Session session;
@@ -337,7 +322,13 @@ TEST_F(InTempFolder, AcceptedFileIsLoadedUnderTheNameThatOpened) {
   EXPECT_TRUE(outcome.run);
   EXPECT_EQ(out.str() + err.str(), "");
   EXPECT_EQ(session.EquipmentFileName, "my units.eqp");
-  EXPECT_TRUE(session.restOfStartUp);  // the units are split behind the title
+  // Read, then split, behind the title.
+  EXPECT_TRUE(session.loaded.records.empty());
+  ASSERT_TRUE(session.toRead.has_value());
+  EXPECT_EQ(session.toRead->recordCount, 31);  // the count word counts record 0
+  ASSERT_EQ(ReadCheckedFile(session).failure, "");
+  EXPECT_FALSE(session.toRead.has_value());
+  EXPECT_TRUE(session.restOfStartUp);
   FinishStartUp(session);
   EXPECT_FALSE(session.restOfStartUp);
   EXPECT_EQ(UnitCount(session.units), 30);
@@ -369,6 +360,7 @@ TEST_F(InTempFolder, ASaveCutShortIsFinishedAndRescueCopiesAreNamedBeforeTheRun)
   Session session;
   std::ostringstream out, err;
   EXPECT_TRUE(StartUp(std::vector<std::string>{"units"}, session, out, err).run);
+  ASSERT_EQ(ReadCheckedFile(session).failure, "");
   FinishStartUp(session);
   EXPECT_EQ(out.str() + err.str(), "");  // notes wait until the terminal is given back
   EXPECT_EQ(ReadFileBytes("UNITS.EQP"), bytes);
@@ -507,6 +499,7 @@ TEST(StartUp, NamesWithControlsOrStrayBytesAreEscapedInEveryLine) {
     Session found;
     found.files = disk;
     EXPECT_TRUE(StartUp(std::vector<std::string>{file}, found, out, err).run) << file;
+    ASSERT_EQ(ReadCheckedFile(found).failure, "") << file;
     FinishStartUp(found);
     const std::vector<std::string> notes = FoundCopyNotes(found);
     ASSERT_EQ(notes.size(), 1u) << file;

@@ -63,7 +63,7 @@ void BM_JournalStepSynced(benchmark::State& state) {
   }
   state.counters["bytes_per_step"] = static_cast<double>(bench.journal.end - start) /
                                      static_cast<double>(state.iterations());
-  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+  state.counters["problem"] = bench.journal.written.Ok() ? 0 : 1;
 }
 
 /// The first step after a save: the journal created (its name, header and first record synced, the folder
@@ -78,7 +78,7 @@ void BM_JournalCreatedAndRemoved(benchmark::State& state) {
     bench.Sync();
     ++unit;
   }
-  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+  state.counters["problem"] = bench.journal.written.Ok() ? 0 : 1;
 }
 
 /// The key after a change on a disk whose every sync takes 20 ms: the step appended to the journal,
@@ -97,7 +97,7 @@ void BM_JournalStepOnSlowDisk(benchmark::State& state) {
     ++unit;
   }
   kest::RemoveJournal(bench.journal, slow);  // waits for the last sync
-  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+  state.counters["problem"] = bench.journal.written.Ok() ? 0 : 1;
 }
 
 /// The key after the first change since a save on a disk whose every sync takes 20 ms: the journal made,
@@ -117,7 +117,7 @@ void BM_JournalCreatedOnSlowDisk(benchmark::State& state) {
     state.ResumeTiming();
     ++unit;
   }
-  state.counters["problem"] = bench.journal.problem.empty() ? 0 : 1;
+  state.counters["problem"] = bench.journal.written.Ok() ? 0 : 1;
 }
 
 BENCHMARK(BM_JournalStepOnSlowDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

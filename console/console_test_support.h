@@ -25,6 +25,11 @@ class TestKeyboard : public ScriptedKeyboard {
     if (onWait) onWait();
     return ScriptedKeyboard::WaitKey();
   }
+  /// Called whenever the program puts the screen on the terminal without waiting.
+  std::function<void()> onPresent;
+  void Present() override {
+    if (onPresent) onPresent();
+  }
   /// Gives a key that is waiting without calling `onWait`: a key only read is no wait.
   std::optional<Key> ReadKey() override {
     if (Empty()) return std::nullopt;

@@ -97,6 +97,8 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   /// Waits up to `milliseconds` for a key, without taking it; true when one is waiting.
   virtual bool KeyWaitingWithin(int milliseconds) = 0;
+  /// Puts the screen on the terminal now, without waiting for a key; a keyboard without one shows nothing.
+  virtual void Present() {}
 };
 
 }  // namespace kest

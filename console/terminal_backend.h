@@ -34,7 +34,7 @@ class TerminalBackend : public Keyboard {
   /// Gives the terminal back; safe to call more than once.
   void Close();
   /// Shows the in-memory screen now.
-  void Present();
+  void Present() override;
   /// Reads the screens' focus and keys from `notes` from now on (for the band and the key line).
   void Follow(const ScreenNotes& notes);
 

@@ -331,7 +331,7 @@ TEST(UnitEditor, CopiesWrittenWhileAFieldIsEditedHoldOnlyWhatWasKept) {
     EXPECT_EQ(disk.Bytes(rescue.path).substr(static_cast<std::size_t>(RecordOffset(2)), kRecordSize),
               std::string(last.begin(), last.end()))
         << c.what;
-    ASSERT_FALSE(journal.path.empty()) << c.what << ": " << journal.problem;
+    ASSERT_FALSE(journal.path.empty()) << c.what << ": " << journal.written.failure;
     const ProvenanceContents contents = ReadProvenanceBytes(disk.Bytes(journal.path));
     ASSERT_EQ(contents.steps, 1) << c.what;
     ASSERT_EQ(contents.units.size(), 1u) << c.what;

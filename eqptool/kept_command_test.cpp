@@ -53,7 +53,7 @@ struct KeptFiles {
     Journal journal;
     SyncJournal(journal, disk, history, edited, kFile, loaded, RescuePlacesFromEnvironment());
     if (beside) {
-      EXPECT_EQ(journal.path, kJournal) << journal.problem;
+      EXPECT_EQ(journal.path, kJournal) << journal.written.failure;
     }
     if (!running) { EXPECT_EQ(disk.Close(journal.handle), 0); }
     return journal;

@@ -39,11 +39,17 @@ void StopWorker(Journal& journal) {
   journal.worker.reset();
 }
 
+/// Keeps `error` as the journal's failure, naming `name`.
+void NoteFailure(Journal& journal, const std::string& name, int error) {
+  journal.written = FileFailure(name, SystemReason(error));
+  journal.failedAt = name;
+}
+
 /// Keeps a failed sync of the worker as the journal's failure: the records it was to make durable
 /// may be lost to a power cut, so a new journal will take all that differs.
 void NoteSyncFailure(Journal& journal, int error) {
   if (error == 0) return;
-  journal.problem = SystemReason(error);
+  NoteFailure(journal, journal.path, error);
   journal.syncFailedIn = journal.folder;
   journal.behind = true;
   journal.syncFailed = true;
@@ -99,8 +105,11 @@ int Create(Journal& journal, FileSystem& files, const std::string& fileName, con
   std::stable_partition(folders.begin(), folders.end(),
                         [&](const RescueFolder& place) { return place.folder != journal.syncFailedIn; });
   for (const RescueFolder& place : folders) {
+    // What a failure here names: the place's first name until a journal is made in it, then that journal.
+    journal.failedAt = place.names.empty() ? place.folder : place.names.front();
     error = CreateIn(journal, files, place, loaded.status);
     if (error != 0) continue;
+    journal.failedAt = journal.path;
     FileStatus created;
     error = files.StatusOf(journal.handle, created);
     const std::string header = ProvenanceHeader(
@@ -164,6 +173,8 @@ void FinishJournalSyncs(Journal& journal) {
   if (journal.worker != nullptr) NoteSyncFailure(journal, WaitForSyncs(*journal.worker));
 }
 
+std::string JournalFailureReason(const Journal& journal) { return WhatFailed(journal.written, journal.failedAt); }
+
 void RemoveJournal(Journal& journal, FileSystem& files) {
   RemoveLeftBehind(journal, files);
   StopWorker(journal);  // a handle is never closed under a sync in flight
@@ -210,7 +221,8 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
       for (const UnitChange& change : step) holder.touched.insert(change.unit);
     }
     holder.behind = false;
-    holder.problem.clear();
+    holder.written = {};
+    holder.failedAt.clear();
   };
   std::string records = RecordsOf(steps);
   int error = 0;
@@ -241,7 +253,7 @@ void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, cons
     return;
   }
   journal.unremoved = std::move(fresh.unremoved);
-  journal.problem = SystemReason(error);
+  NoteFailure(journal, fresh.failedAt, error);
   journal.behind = true;
 }
 

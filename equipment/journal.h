@@ -22,6 +22,7 @@
 #include "equipment/sync_worker.h"
 #include "equipment/provenance.h"
 #include "equipment/rescue.h"
+#include "equipment/results.h"
 #include "equipment/unit_history.h"
 #include "equipment/unit_tables.h"
 
@@ -39,7 +40,8 @@ struct Journal {
   std::uint64_t saves = 0;     ///< the history's `saves` it follows: after a save it starts afresh
   std::set<int> touched;       ///< every unit a record of it changed
   bool behind = false;         ///< a write failed: the next one starts from what differs from the file
-  std::string problem;         ///< why the last write failed; empty while all is well
+  FileResult written;          ///< the last write or sync, empty while all is well, else "NAME: what failed"
+  std::string failedAt;        ///< the name `written` names: the journal, or the one it could not be made under
   std::vector<std::string> unremoved;  ///< earlier journals of this run whose removal failed: tried again
   bool syncAside = false;      ///< its records and a new one's name are synced by a worker thread (a file system two threads may call)
   bool syncFailed = false;     ///< a sync of the worker failed: the next step goes to a new journal
@@ -55,14 +57,18 @@ struct Journal {
 /// its bytes and its folder are the worker's too, its first), removes it after a save or when
 /// nothing is unsaved. Where the journal will not take the steps (or has grown past
 /// kJournalFreshAfter), a new one with all that differs from the file replaces it. Writes
-/// nothing when nothing changed. A failure is kept in `problem`, never thrown, and tried again
-/// at the next change; `problem` clears once a journal holds every step again.
+/// nothing when nothing changed. A failure is kept in `written`, never thrown, and tried again
+/// at the next change; `written` clears once a journal holds every step again.
 void SyncJournal(Journal& journal, FileSystem& files, UnitHistory& history, const UnitTable& table,
                  const std::string& fileName, const LoadedFile& loaded, const RescuePlaces& places);
 
 /// Waits for the journal's syncs in flight, as leaving, saving and rescuing must; a failed one is
-/// kept in `problem`, as a failed write is.
+/// kept in `written`, as a failed write is.
 void FinishJournalSyncs(Journal& journal);
+
+/// What the journal's last write or sync failed of, without the name in front: for a window or a line
+/// that says it is the journal's; empty while all is well.
+[[nodiscard]] std::string JournalFailureReason(const Journal& journal);
 
 /// True when a running editor holds the lock of the journal open as `handle`. Where it is free a shared lock is
 /// taken for a moment, until `handle` is closed; a new journal waits that moment out.

@@ -71,7 +71,7 @@ TEST(JournalSyncAside, EachWriteIsDoneAtOnceAndItsSyncEndsBeforeLeavingSavingOrR
   for (const Case& c : kCases) {
     SyncAsideFixture f;
     f.Change(2, 40);  // a new journal
-    ASSERT_EQ(f.journal.problem, "") << c.what;
+    ASSERT_EQ(f.journal.written.failure, "") << c.what;
     FinishJournalSyncs(f.journal);
     const Counts made = f.slow.Now();
     f.Change(3, 41);  // appended: its sync is the worker's
@@ -82,7 +82,7 @@ TEST(JournalSyncAside, EachWriteIsDoneAtOnceAndItsSyncEndsBeforeLeavingSavingOrR
     const Counts after = f.slow.Now();
     EXPECT_EQ(after.ended, after.begun) << c.what;
     EXPECT_FALSE(after.touchedUnderSync) << c.what;
-    EXPECT_EQ(f.journal.problem, "") << c.what;
+    EXPECT_EQ(f.journal.written.failure, "") << c.what;
   }
 }
 
@@ -93,13 +93,13 @@ TEST(JournalSyncAside, ANewJournalIsWrittenAtOnceAndItsSyncsFolderIncludedComeFi
   using Call = SlowSyncFileSystem::Event::Call;
   SyncAsideFixture f;
   f.Change(2, 40);
-  ASSERT_EQ(f.journal.problem, "");
+  ASSERT_EQ(f.journal.written.failure, "");
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f.journal.path)), f.journal.end);
   EXPECT_EQ(f.slow.Now().ended, 0);  // the next key is read while the disk still works on the new journal
   f.Change(3, 41);
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(f.journal.path)), f.journal.end);
   FinishJournalSyncs(f.journal);
-  EXPECT_EQ(f.journal.problem, "");
+  EXPECT_EQ(f.journal.written.failure, "");
   const Counts done = f.slow.Now();
   EXPECT_EQ(done.ended, done.begun);
 
@@ -159,17 +159,18 @@ TEST(JournalSyncAside, AFailedSyncIsTheJournalsFailureAndTheNextChangeMakesANewO
     f.Change(3, 41);
     const std::string failing = f.journal.path;
     const std::string failedIn = f.journal.folder;
-    EXPECT_EQ(f.journal.problem, "") << c.what;  // not known yet: the sync is in flight
+    EXPECT_EQ(f.journal.written.failure, "") << c.what;  // not known yet: the sync is in flight
     c.find(f);
-    EXPECT_EQ(f.journal.problem, SystemReason(EIO)) << c.what;
+    EXPECT_EQ(f.journal.written.failure, failing + ": " + SystemReason(EIO)) << c.what;  // the journal whose sync failed
+    EXPECT_EQ(JournalFailureReason(f.journal), SystemReason(EIO)) << c.what;
     f.slow.FailSyncs(0);
     f.Change(4, 42);
-    EXPECT_EQ(f.journal.problem, "") << c.what;
+    EXPECT_EQ(f.journal.written.failure, "") << c.what;
     EXPECT_NE(f.journal.path, failing) << c.what;
     EXPECT_NE(f.journal.folder, failedIn) << c.what;  // the place whose disk failed is tried last
     EXPECT_FALSE(fs::exists(failing)) << c.what;
     FinishJournalSyncs(f.journal);
-    EXPECT_EQ(f.journal.problem, "") << c.what;
+    EXPECT_EQ(f.journal.written.failure, "") << c.what;
   }
 }
 

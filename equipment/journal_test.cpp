@@ -336,7 +336,7 @@ TEST(Journal, GoesToTheStateFolderWhereTheFilesFolderRefusesUnderAShortNameWhere
     faulty.refusedPrefix = c.refused;
     f.SetCost(3, 40);
     f.Sync(faulty);
-    EXPECT_EQ(f.journal.problem, "") << c.what;
+    EXPECT_EQ(f.journal.written.failure, "") << c.what;
     EXPECT_TRUE(f.journal.path.starts_with(c.folder)) << c.what << ": " << f.journal.path;
     EXPECT_EQ(IsShortCopyName(f.journal.path), c.shortName) << f.journal.path;
     if (c.shortName) {
@@ -370,10 +370,11 @@ namespace {
 
 TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
   const std::string state = "/home/ann/.local/state/kestedit/" + PathAsFileName(kFile) + ".journal";
+  const std::string lastPlace = "/tmp/" + PathAsFileName(kFile) + ".journal";
   struct Change {
     std::string full;    // where the disk is full for this change ("" none, "/" everywhere)
     const char* failing; // the call that fails each time it is made ("" none)
-    bool safe;           // the change is journalled: `problem` is empty
+    bool safe;           // the change is journalled: `written` is empty
     std::string journal; // where the journal is afterwards ("" none)
     int steps = 1;       // the steps made before this sync, one record each
     int roomFor = -1;    // the whole records the disk has room for, then part of one; -1 no end
@@ -413,7 +414,11 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
       faulty.failEvery = change.failing;
       faulty.writeBudget = change.roomFor < 0 ? -1 : change.roomFor * record + record / 2;
       f.Sync(faulty);
-      EXPECT_EQ(f.journal.problem.empty(), change.safe) << what << ": " << f.journal.problem;
+      EXPECT_EQ(f.journal.written.Ok(), change.safe) << what << ": " << f.journal.written.failure;
+      // What is said is the last place's failure, the place named: here the temporary folder, which has none.
+      if (!change.safe) {
+        EXPECT_EQ(f.journal.written.failure, lastPlace + ": " + SystemReason(EACCES)) << what;
+      }
       EXPECT_EQ(f.journal.path, change.journal) << what;
       std::vector<std::string> names = {kFile};
       if (!change.journal.empty()) names.push_back(change.journal);
@@ -482,7 +487,7 @@ TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
     }
     const std::int64_t end = journal.end;
     SyncJournal(journal, disk, history, table, kFile, loaded, kPlaces);
-    ASSERT_EQ(journal.problem, "");
+    ASSERT_EQ(journal.written.failure, "");
     fresh = journal.end < end;
     longest = std::max(longest, journal.end);
   }

@@ -76,7 +76,7 @@ struct KeptFixture {
     if (made == Made::Journal) {
       Journal journal;
       SyncJournal(journal, files, history, edited, openedAs, loaded, kPlaces);
-      EXPECT_EQ(journal.problem, "");
+      EXPECT_EQ(journal.written.failure, "");
       EXPECT_EQ(disk.Close(journal.handle), 0);  // the run was killed
       return journal.path;
     }

@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A run cut off with unsaved changes leaves its journal, and only then; nothing else is left beside the file.
   std::vector<std::string> names = disk->Names();
-  if (ranOut && kest::HasUnsavedChanges(session.history) && session.journal.problem.empty()) {
+  if (ranOut && kest::HasUnsavedChanges(session.history) && session.journal.written.Ok()) {
     if (std::erase(names, session.journal.path) != 1) Broken("unsaved changes without their journal");
   }
   if (names != std::vector<std::string>{path}) Broken("a save left a file beside the equipment file");

@@ -203,4 +203,9 @@ void WaitForAnyKey(Console& console, FocusRows focus) {
   }
 }
 
+void ShowBeforeAnyKey(Console& console, FocusRows focus) {
+  console.notes.Publish(focus, kAnyKeyHints);
+  console.keyboard.Present();
+}
+
 }  // namespace kest

@@ -241,4 +241,8 @@ bool PauseWithin(Console& console, FocusRows focus, int milliseconds);
 /// any key, digits included, and never pasted text.
 void WaitForAnyKey(Console& console, FocusRows focus);
 
+/// Publishes what WaitForAnyKey would and puts the screen on the terminal now, without waiting: for a
+/// screen that stays up while work is done before its key is read.
+void ShowBeforeAnyKey(Console& console, FocusRows focus);
+
 }  // namespace kest
