@@ -183,9 +183,9 @@ void RemoveJournal(Journal& journal, FileSystem& files) {
   if (journal.handle >= 0) IgnoreResult(files.Close(journal.handle), "what it holds is no longer needed");
   RemoveOrKeep(journal, files, journal.path);
   if (!journal.recordPath.empty()) RemoveOrKeep(journal, files, journal.recordPath);
-  // A journal a power cut brings back is checked against the file like any other, and its
-  // steps are merged onto the file as it is then: nothing is lost by it.
-  IgnoreResult(files.SyncFolderOf(journal.path), "a journal that comes back is checked like any other");
+  // The removal is not synced: a journal a power cut brings back is checked against the file
+  // like any other and its steps merged onto the file as it is then, so nothing is lost by it,
+  // and no save or undo waits for the disk a second time for it.
   journal.path.clear();
   journal.recordPath.clear();
   journal.handle = -1;
