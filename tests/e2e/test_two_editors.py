@@ -24,7 +24,10 @@ def second_editor(args, tmp):
     """The second editor, past the title to the window about the first."""
     second = harness.Session(args, ["DEMO.EQP"], cwd=tmp, height=KEY_LINE)
     second.past_title()
-    return second, second.wait_for(lambda screen: screen.find(WINDOW), what="the window about the other editor")
+    # The whole window, its answers and the key line's included: a frame may reach tmux in pieces.
+    return second, second.wait_for(
+        lambda screen: screen.find(WINDOW) and screen.find("Open anyway") and "r/o/q" in screen.row(KEY_LINE),
+        what="the window about the other editor")
 
 
 def journals(folder):
