@@ -767,6 +767,17 @@ struct ChangeCase {
   const char* message;  ///< after "FILE: "
 };
 
+/// Another program changes byte 5 of `unit` on disk within the clock's tick: the file's time as `read`
+/// saw it does not move.
+void ChangeWithTimeUnmoved(SaveFixture& f, LoadedFile& read, int unit) {
+  std::string theirs = f.old;
+  theirs[RecordOffset(unit) + 5] = 'X';
+  f.disk.Rewrite(kFile, theirs);
+  FileStatus now;
+  EXPECT_EQ(f.disk.Status(kFile, true, now), 0);
+  read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
+}
+
 constexpr ChangeCase kChangeCases[] = {
     {.what = "a unit saved by another program",
      .change = [](SaveFixture& f, LoadedFile&) {
@@ -777,14 +788,7 @@ constexpr ChangeCase kChangeCases[] = {
      },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "a unit the save writes, changed by another program with the time unmoved",
-     .change = [](SaveFixture& f, LoadedFile& read) {
-       std::string theirs = f.old;
-       theirs[RecordOffset(1) + 5] = 'X';
-       f.disk.Rewrite(kFile, theirs);
-       FileStatus now;
-       EXPECT_EQ(f.disk.Status(kFile, true, now), 0);
-       read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
-     },
+     .change = [](SaveFixture& f, LoadedFile& read) { ChangeWithTimeUnmoved(f, read, 1); },
      .message = "another program changed 1 unit in it since it was loaded; nothing was written"},
     {.what = "the file replaced",
      .change = [](SaveFixture& f, LoadedFile&) { f.disk.Put(kFile, f.old); },
@@ -824,12 +828,7 @@ TEST(SafeSave, AnotherProgramsChangeToARecordTheSaveDoesNotWriteIsKept) {
   SaveFixture f;
   LoadedFile read;
   ASSERT_EQ(ReadLoadedFile(f.disk, kFile, kUnits + 1, read).failure, "");
-  std::string theirs = f.old;
-  theirs[RecordOffset(3) + 5] = 'X';
-  f.disk.Rewrite(kFile, theirs);
-  FileStatus now;
-  ASSERT_EQ(f.disk.Status(kFile, true, now), 0);
-  read.status.modifiedNanoseconds = now.modifiedNanoseconds;  // a clock too coarse to tell the writes apart
+  ChangeWithTimeUnmoved(f, read, 3);
   ASSERT_TRUE(WriteUnitsInPlace(f.disk, f.table, kFile, &read).Ok());
   std::string both = f.saved;
   both[RecordOffset(3) + 5] = 'X';
