@@ -40,11 +40,8 @@ std::string SkippedText(const ImportCheck& check) {
   return EscapedText((check.skipped.size() == 1 ? " (column skipped: " : " (columns skipped: ") + list + ')');
 }
 
-/// Writes `table` into `fileName` as the editor saves, only if the file is still as
-/// `loaded` (else says what changed); reports what the save found on the way. False on failure.
-bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
-              std::ostream& err) {
-  const SaveOutcome outcome = WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment());
+/// Reports what a save found on the way and how it ended. False when it failed.
+bool Reported(const SaveOutcome& outcome, std::ostream& err) {
   for (const std::string& note : outcome.notes) ReportFailure(err, note);
   if (outcome.Ok()) return true;
   ReportFailure(err, outcome.result.failure +
@@ -52,25 +49,24 @@ bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& file
   return false;
 }
 
+/// Writes `table` into `fileName` as the editor saves, only if the file is still as
+/// `loaded` (else says what changed); reports what the save found on the way. False on failure.
+bool SaveOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const LoadedFile& loaded,
+              std::ostream& err) {
+  return Reported(WriteUnitsInPlace(files, table, fileName, &loaded, RescuePlacesFromEnvironment()), err);
+}
+
 /// Writes `table`, which holds only the units `some` read, in their order, into `fileName` as the editor
-/// saves: the file's other records as they are now, and the file checked by the save to be as `some` found it.
+/// saves, reading and writing nothing but those units: the file checked by the save to be as `some` found it.
 bool SaveSomeOnto(FileSystem& files, const UnitTable& table, const std::string& fileName, const SomeUnits& some,
                   std::ostream& err) {
-  LoadedFile expected;
-  if (const FileResult read = ReadLoadedFile(files, fileName, some.recordCount, expected); !read.Ok()) {
-    ReportFailure(err, read.failure);
-    return false;
-  }
-  UnitTable whole = LoadedUnits(expected, some.recordCount);
-  // What the save must still find: the file as it was when its units were read, their records as read.
-  expected.status = some.status;
+  std::vector<UnitToWrite> units;
   for (std::size_t i = 0; i < some.numbers.size(); ++i) {
-    const RawRecord read = BuildRecord(some.units[i]);
-    expected.records.replace(static_cast<std::size_t>(some.numbers[i] - 1) * kRecordSize, kRecordSize, read.data(),
-                             read.size());
-    UnitAt(whole, some.numbers[i]) = UnitAt(table, static_cast<int>(i) + 1);
+    units.push_back({.unit = some.numbers[i], .before = BuildRecord(some.units[i]),
+                     .after = BuildRecord(UnitAt(table, static_cast<int>(i) + 1))});
   }
-  return SaveOnto(files, whole, fileName, expected, err);
+  const SaveOutcome outcome = WriteSomeUnitsInPlace(files, fileName, some.status, units, RescuePlacesFromEnvironment());
+  return Reported(outcome, err);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool WithinLimits(TextSource& source, const char* bytes, std::size_t got) {
     }
   }
   if (source.taken + got > kLargestInput) {
-    source.failure = source.name + ": more than 64 MiB; not read";
+    source.failure = source.name + ": more than 64 MiB; not read";  // the same words as above
     return false;
   }
   source.taken += got;
@@ -70,8 +70,14 @@ bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& in
   source.name = inputName;
   // Said in the same words everywhere (Windows would say "Permission denied").
   FileStatus status;
-  if (files.Status(inputName, true, status) == 0 && status.type == FileType::Directory) {
+  const bool known = files.Status(inputName, true, status) == 0;
+  if (known && status.type == FileType::Directory) {
     source.failure = inputName + ": " + SystemReason(EISDIR);
+    return false;
+  }
+  // A file too large is refused before a byte of it is read; a pipe or a device when it gets there.
+  if (known && status.type == FileType::Regular && static_cast<std::uint64_t>(status.size) > kLargestInput) {
+    source.failure = inputName + ": more than 64 MiB; not read";
     return false;
   }
   source.file.emplace(files);

@@ -558,6 +558,7 @@ FileResult FindRecordsToReplace(RunningSave& save, const LoadedFile* expected, s
     }
     save.runs = ChangedRuns(save.records, now);
     save.old = TakeRuns(save.runs, std::move(now));
+    save.written = TakeRuns(save.runs, std::move(save.records));  // the records are not needed after this
     return {};
   }
   if (expected->records.size() != save.records.size()) {
@@ -575,7 +576,10 @@ FileResult FindRecordsToReplace(RunningSave& save, const LoadedFile* expected, s
   if (const int error = ReadRuns(save.files, save.file.handle, save.runs, save.old); error != 0) {
     return unreadable(error);
   }
-  if (BytesOfRuns(save.runs, expected->records) == save.old && foundModified == read.modifiedNanoseconds) return {};
+  if (BytesOfRuns(save.runs, expected->records) == save.old && foundModified == read.modifiedNanoseconds) {
+    save.written = TakeRuns(save.runs, std::move(save.records));
+    return {};
+  }
   // Changed: the whole file is read once more to say how, which only a refused save pays for.
   std::string now;
   const int differing =
@@ -675,18 +679,63 @@ FileResult WriteRecords(RunningSave& save) {
   return FileFailure(save.fileName, SystemReason(error) + "; the file was left as it was");
 }
 
-/// Runs the steps of a save, each only when the one before went well.
-FileResult RunSave(RunningSave& save, const LoadedFile* expected) {
+/// Finds the runs of the units `changes` names in which they differ from what was read, and reads what
+/// those runs hold now: the file must still be as it was read (`read`, with the modification time
+/// `foundModified`) and hold the records as read there. Nothing else of the file is read.
+FileResult FindSomeRecordsToReplace(RunningSave& save, const FileStatus& read, std::span<const UnitToWrite> changes,
+                                    std::int64_t foundModified) {
+  if (save.before.inode != read.inode || save.before.device != read.device) {
+    return Changed(save, "the file was replaced by another one");
+  }
+  if (save.before.size != read.size) return Changed(save, "another program changed its length");
+  std::string asRead;
+  for (const UnitToWrite& change : changes) {
+    if (change.before == change.after) continue;
+    const std::int64_t offset = RecordOffset(change.unit);
+    // Only neighbours join: the records between two others were never read.
+    if (!save.runs.empty() && save.runs.back().offset + save.runs.back().length == offset) {
+      save.runs.back().length += kRecordSize;
+    } else {
+      save.runs.push_back({.offset = offset, .length = kRecordSize});
+    }
+    asRead.append(change.before.data(), change.before.size());
+    save.written.append(change.after.data(), change.after.size());
+  }
+  if (const int error = ReadRuns(save.files, save.file.handle, save.runs, save.old); error != 0) {
+    return Refused(save.fileName, SystemReason(error) + " while reading the records to be replaced");
+  }
+  if (save.old == asRead && foundModified == read.modifiedNanoseconds) return {};
+  const int differing = DifferingRecords(save.old, asRead);
+  if (differing == 0) return Changed(save, "another program wrote to it");
+  return Changed(save, "another program changed " + std::to_string(differing) + (differing == 1 ? " unit" : " units") +
+                           " in it");
+}
+
+/// Runs the steps of a save, each only when the one before went well; `find` finds what to write.
+template <typename Find>
+FileResult RunSave(RunningSave& save, const Find& find) {
   std::int64_t foundModified = 0;
   FileResult result = OpenAndLock(save);
   if (result.Ok()) result = FinishCutShortSave(save, foundModified);
-  if (result.Ok()) result = FindRecordsToReplace(save, expected, foundModified);
+  if (result.Ok()) result = find(foundModified);
   if (!result.Ok() || save.runs.empty()) return result;  // nothing differs: nothing to write
-  save.written = TakeRuns(save.runs, std::move(save.records));  // the records are not needed after this
   result = ReserveRoom(save);
   if (result.Ok()) result = WriteRollbackCopy(save);
   if (result.Ok()) result = WriteRecords(save);
   return result;
+}
+
+/// The last step of a save that went well: the copy goes, and the file is closed last, which gives
+/// up the lock. Where the file cannot be examined it is described as it was before the save, which a
+/// later check finds changed rather than taking it for what this save wrote.
+SaveOutcome FinishSave(RunningSave& save) {
+  if (!save.outcome.Ok()) return std::move(save.outcome);
+  FileSystem& files = save.files;
+  if (save.runs.empty() || files.StatusOf(save.file.handle, save.outcome.status) != 0) save.outcome.status = save.before;
+  if (!save.rollback.empty()) RemoveRollback(files, save.rollback);
+  IgnoreResult(save.copy.CloseNow(), "the copy is removed already");
+  IgnoreResult(save.file.CloseNow(), "the data is synced already; closing cannot lose it");
+  return std::move(save.outcome);
 }
 
 }  // namespace
@@ -716,16 +765,18 @@ SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const s
   // Every record is built before the file is opened, so a failure to build writes nothing.
   RunningSave save{.files = files, .fileName = fileName, .places = places, .file = FileHandle(files),
                    .copy = FileHandle(files), .records = RecordBytes(table)};
-  save.outcome.result = RunSave(save, expected);
-  if (!save.outcome.Ok()) return std::move(save.outcome);
-  // The last step: the copy goes, and the file is closed last, which gives up the lock.
-  // Where the file cannot be examined it is described as it was before the save, which a later
-  // check finds changed rather than taking it for what this save wrote.
-  if (save.runs.empty() || files.StatusOf(save.file.handle, save.outcome.status) != 0) save.outcome.status = save.before;
-  if (!save.rollback.empty()) RemoveRollback(files, save.rollback);
-  IgnoreResult(save.copy.CloseNow(), "the copy is removed already");
-  IgnoreResult(save.file.CloseNow(), "the data is synced already; closing cannot lose it");
-  return std::move(save.outcome);
+  save.outcome.result =
+      RunSave(save, [&](std::int64_t foundModified) { return FindRecordsToReplace(save, expected, foundModified); });
+  return FinishSave(save);
+}
+
+SaveOutcome WriteSomeUnitsInPlace(FileSystem& files, const std::string& fileName, const FileStatus& read,
+                                  std::span<const UnitToWrite> changes, const RescuePlaces& places) {
+  RunningSave save{.files = files, .fileName = fileName, .places = places, .file = FileHandle(files),
+                   .copy = FileHandle(files), .records = {}};
+  save.outcome.result = RunSave(
+      save, [&](std::int64_t foundModified) { return FindSomeRecordsToReplace(save, read, changes, foundModified); });
+  return FinishSave(save);
 }
 
 SaveRecovery FinishInterruptedSave(FileSystem& files, const std::string& fileName, const RescuePlaces& places,

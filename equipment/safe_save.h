@@ -1,6 +1,7 @@
 // Saves that are all or nothing, and the finishing of one that was cut short.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,21 @@ struct [[nodiscard]] SaveOutcome {
 /// `places` gives the state folder for copies that cannot lie beside the file. The table is only read.
 [[nodiscard]] SaveOutcome WriteUnitsInPlace(FileSystem& files, const UnitTable& table, const std::string& fileName,
                               const LoadedFile* expected, const RescuePlaces& places = {});
+
+/// One unit a partial save writes: its number, its record as read, and the record to write.
+struct UnitToWrite {
+  int unit = 0;
+  RawRecord before{};
+  RawRecord after{};
+};
+
+/// Writes the units of `changes` in place as WriteUnitsInPlace writes (all or nothing, the lock, the
+/// rollback copy, a cut-short save finished first), reading nothing but them: only those whose record
+/// differs from the one read are written, and only when the file is still as `read` found it (the same
+/// file, length and modification time, and each of those records as read); else `changedSinceRead`.
+/// `changes` are in file order, each unit once.
+[[nodiscard]] SaveOutcome WriteSomeUnitsInPlace(FileSystem& files, const std::string& fileName, const FileStatus& read,
+                                                std::span<const UnitToWrite> changes, const RescuePlaces& places = {});
 
 /// Whether finishing a cut-short save may write the file.
 enum class RecoveryMode {

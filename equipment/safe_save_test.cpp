@@ -835,6 +835,93 @@ TEST(SafeSave, AnotherProgramsChangeToARecordTheSaveDoesNotWriteIsKept) {
   EXPECT_TRUE(f.disk.Bytes(kFile) == both);
 }
 
+/// Units 1, 2 and the last as a partial save gets them: as read from `f.old`, and as the table holds them
+/// (unit 2 unchanged).
+std::vector<UnitToWrite> SomeUnitsToWrite(const SaveFixture& f) {
+  std::vector<UnitToWrite> units;
+  for (const int unit : {1, 2, kUnits}) {
+    UnitToWrite written{.unit = unit, .after = BuildRecord(UnitAt(f.table, unit))};
+    std::copy_n(f.old.data() + RecordOffset(unit), kRecordSize, written.before.data());
+    units.push_back(written);
+  }
+  return units;
+}
+
+/// The file's status as it was read, before anything else touched it.
+FileStatus StatusAsRead(SaveFixture& f) {
+  FileStatus read;
+  EXPECT_EQ(f.disk.Status(kFile, true, read), 0);
+  return read;
+}
+
+// A save of a few units read alone reads and writes only the records that changed, in the same order
+// of syncs as a whole save, and any failing call leaves the file old or new.
+TEST(SafeSave, ASaveOfSomeUnitsReadsAndWritesOnlyTheirChangedRecords) {
+  SaveFixture f;
+  const FileStatus read = StatusAsRead(f);
+  FaultyFileSystem logging(f.disk);
+  ASSERT_TRUE(WriteSomeUnitsInPlace(logging, kFile, read, SomeUnitsToWrite(f)).Ok());
+  EXPECT_TRUE(f.disk.Bytes(kFile) == f.saved);
+  EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile});
+  EXPECT_EQ(logging.bytesRead[kFile], 2 * kRecordSize);
+  EXPECT_EQ(logging.bytesWritten[kFile], 2 * kRecordSize);
+  const CallLog calls{logging};
+  const std::string copy = RollbackName(kFile);
+  EXPECT_TRUE(calls.Between(calls.Of("WriteAt", copy).back(), "Sync", copy, calls.Of("WriteAt", kFile).front()));
+  EXPECT_TRUE(calls.Between(calls.Of("WriteAt", copy).back(), "SyncFolderOf", copy, calls.Of("WriteAt", kFile).front()));
+  EXPECT_TRUE(calls.Between(calls.Of("WriteAt", kFile).back(), "Sync", kFile, calls.Of("Remove", copy).front()));
+
+  const auto saveCalls = static_cast<int>(logging.log.size());
+  for (int call = 0; call < saveCalls; ++call) {
+    SaveFixture g;
+    const FileStatus seen = StatusAsRead(g);
+    FaultyFileSystem faulty(g.disk);
+    faulty.failCall = call;
+    faulty.error = EIO;
+    Ended ended = Ended::Returned;
+    try {
+      const SaveOutcome outcome = WriteSomeUnitsInPlace(faulty, kFile, seen, SomeUnitsToWrite(g));
+      if (!outcome.Ok()) ended = Ended::Failed;
+    } catch (const SimulatedCrash&) {
+      ended = Ended::Killed;
+    }
+    ExpectOldOrNew(g, ended, "call " + std::to_string(call) + " fails");
+  }
+}
+
+TEST(SafeSave, ASaveOfSomeUnitsRefusesAFileNoLongerAsTheyWereRead) {
+  const struct {
+    const char* what;
+    void (*change)(SaveFixture&, FileStatus&);
+    const char* message;
+  } cases[] = {
+      {"a unit it writes, changed with the time unmoved",
+       [](SaveFixture& f, FileStatus& read) {
+         LoadedFile asRead{.status = read};
+         ChangeWithTimeUnmoved(f, asRead, 1);
+         read = asRead.status;
+       },
+       "another program changed 1 unit in it since it was loaded; nothing was written"},
+      {"a unit it does not write, changed", [](SaveFixture&, FileStatus& read) { read.modifiedNanoseconds -= 1; },
+       "another program wrote to it since it was loaded; nothing was written"},
+      {"the file replaced", [](SaveFixture& f, FileStatus&) { f.disk.Put(kFile, f.old); },
+       "the file was replaced by another one since it was loaded; nothing was written"},
+      {"the length changed", [](SaveFixture&, FileStatus& read) { read.size -= 1; },
+       "another program changed its length since it was loaded; nothing was written"},
+  };
+  for (const auto& c : cases) {
+    SaveFixture f;
+    FileStatus read = StatusAsRead(f);
+    c.change(f, read);
+    const std::string before = f.disk.Bytes(kFile);
+    const SaveOutcome outcome = WriteSomeUnitsInPlace(f.disk, kFile, read, SomeUnitsToWrite(f));
+    EXPECT_EQ(outcome.result.failure, std::string(kFile) + ": " + c.message) << c.what;
+    EXPECT_TRUE(outcome.changedSinceRead) << c.what;
+    EXPECT_TRUE(f.disk.Bytes(kFile) == before) << c.what;
+    EXPECT_EQ(f.disk.Names(), std::vector<std::string>{kFile}) << c.what;
+  }
+}
+
 TEST(SafeSave, WholeFilesAreCreatedOrReplacedUnderAnotherNameFirst) {
   // Each writer is failed at every call it makes: the old file stays, or the new one is whole in its
   // place; a failure once it is in place (its folder's sync, a look at it) is reported all the same.
