@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kest {
 namespace {
@@ -88,27 +89,22 @@ std::string KeyLineText(const ScreenNotes& notes, int width) {
   const int warned = warnings.empty() ? 0 : static_cast<int>(statusOf("", unsaved, "").size());
   std::string keys = KeysText(notes, 0);
   bool fitted = false;
+  // Keeps the most hints, leaving out at least `fewestDropped`, beside which `need` characters fit.
+  const auto fitHints = [&](int need, int fewestDropped) {
+    for (int dropped = fewestDropped; !fitted && need > 0 && dropped <= std::ssize(notes.keys); ++dropped) {
+      std::string fewer = KeysText(notes, dropped);
+      fitted = std::ssize(fewer) + std::ssize(kKeyGap) + need <= width;
+      if (fitted) keys = std::move(fewer);
+    }
+  };
   // The file's name stays before every hint the help lists: whole while dropping hints makes room,
   // else with the fewest hints, cut from its start below.
-  const int withName = static_cast<int>(statusOf(name, counted, unit).size());
+  const int withName = name.empty() ? 0 : static_cast<int>(statusOf(name, counted, unit).size());
   const int cutName = name.empty() ? 0 : wanted + kShortestCutName + static_cast<int>(kCutMark.size()) + 1;
-  for (int dropped = 0; !fitted && !name.empty() && dropped <= std::ssize(notes.keys); ++dropped) {
-    const std::string fewer = KeysText(notes, dropped);
-    fitted = std::ssize(fewer) + std::ssize(kKeyGap) + withName <= width;
-    if (fitted) keys = fewer;
-  }
-  if (const std::string fewest = KeysText(notes, static_cast<int>(std::ssize(notes.keys)));
-      !fitted && cutName > 0 && std::ssize(fewest) + std::ssize(kKeyGap) + cutName <= width) {
-    keys = fewest;
-    fitted = true;
-  }
-  for (const int need : {wanted, warned}) {
-    for (int dropped = 0; !fitted && need > 0 && dropped <= std::ssize(notes.keys); ++dropped) {
-      const std::string fewer = KeysText(notes, dropped);
-      fitted = std::ssize(fewer) + std::ssize(kKeyGap) + need <= width;
-      if (fitted) keys = fewer;
-    }
-  }
+  fitHints(withName, 0);
+  fitHints(cutName, static_cast<int>(std::ssize(notes.keys)));
+  fitHints(wanted, 0);
+  fitHints(warned, 0);
   if (std::ssize(keys) > width) keys.resize(static_cast<std::size_t>(width));
   const int room = width - static_cast<int>(keys.size()) - (keys.empty() ? 0 : static_cast<int>(kKeyGap.size()));
   std::string status = statusOf(name, counted, unit);

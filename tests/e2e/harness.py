@@ -55,6 +55,7 @@ API
     s.paste_unit_2_onto_1(second_name)
                             from unit 1 in the list: copies unit 2, pastes it onto unit 1, waits for it shown
     s.save_and_quit()       Escape, "Yes" on "Save changes" and "Really quit?", status 0
+    s.quit_without_saving() Escape and "Yes" on "Really quit?" with nothing to save, status 0
     s.screen()              a Screen (see below) of what the pane shows now
     s.text()                the rows as a list of strings (row 1 first)
     s.styled()              a StyledScreen with each cell's colours
@@ -640,7 +641,15 @@ class Session:
         self.send("Escape")
         self.wait_for(lambda screen: screen.at(24, 35, 12) == "Save changes", what="the save prompt")
         self.send("Enter")
-        self.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
+        self._answer_quit("the quit prompt")
+
+    def quit_without_saving(self, what="the quit prompt"):
+        """Escape from the list with nothing to save, so only "Really quit?" asks; "Yes"; expects status 0."""
+        self.send("Escape")
+        self._answer_quit(what)
+
+    def _answer_quit(self, what):
+        self.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what=what)
         self.send("Enter")
         self.expect(self.exit_status() == 0, "quitting did not end the program with status 0")
 

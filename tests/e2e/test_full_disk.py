@@ -5,7 +5,6 @@ it. Runs as root on a 100 KB tmpfs filled to the last block (skipped where a tmp
 import contextlib
 import os
 import signal
-import subprocess
 
 import harness
 
@@ -14,29 +13,13 @@ import harness
 @contextlib.contextmanager
 def full_disk(folder):
     """A 100 KB tmpfs at `folder`, private to its owner, for the duration."""
-    if os.geteuid() != 0:
-        raise harness.Skip("mounting a tmpfs needs root")
-    os.mkdir(folder)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=100k,mode=0700", "tmpfs", str(folder)],
-                             capture_output=True, check=False)
-    if mounted.returncode != 0:
-        raise harness.Skip("no tmpfs could be mounted here: " + mounted.stderr.decode(errors="replace").strip())
+    if not harness.mounted_tmpfs(folder, "100k"):
+        raise harness.Skip("a small tmpfs cannot be mounted here (needs root)")
     try:
+        os.chmod(folder, 0o700)
         yield folder
     finally:
-        subprocess.run(["umount", "-l", str(folder)], check=False)
-
-
-def fill(folder):
-    """Takes every free block of the file system `folder` is on."""
-    out = os.open(os.path.join(folder, "fill"), os.O_WRONLY | os.O_CREAT, 0o600)
-    try:
-        for size in (4096, 512, 1):  # the last bytes of the last block too
-            with contextlib.suppress(OSError):
-                while True:
-                    os.write(out, b"\xff" * size)
-    finally:
-        os.close(out)
+        harness.unmount(folder)
 
 
 def spelled(path):
@@ -50,7 +33,7 @@ def test_a_full_disk_beside_the_file_sends_the_journal_to_the_state_folder(args)
     with full_disk(tmp / "disk") as disk:
         demo = harness.make_demo(args, disk / "DEMO.EQP", units=420, seed=3)
         original = demo.read_bytes()
-        fill(disk)
+        harness.fill_disk(disk / "fill")
         state = tmp / "state"
         os.mkdir(state, 0o700)
         journal = state / "kestedit" / (spelled(demo) + ".journal")
@@ -76,7 +59,7 @@ def test_with_no_room_anywhere_the_next_change_after_room_comes_back_is_journall
     with full_disk(tmp / "disk") as disk:
         demo = harness.make_demo(args, disk / "DEMO.EQP", units=420, seed=3)
         os.mkdir(disk / "state", 0o700)
-        fill(disk)
+        harness.fill_disk(disk / "fill")
         env = {"XDG_STATE_HOME": str(disk / "state"), "TMPDIR": str(disk)}
         journals = lambda: [p for p in disk.rglob("*") if ".journal" in p.name and p.stat().st_size > 200]
         with harness.Session(args, ["DEMO.EQP"], cwd=disk, env=env) as s:

@@ -79,10 +79,7 @@ def test_no_place_for_the_journal_is_said_until_one_takes_it(args):
                            what="the journal offered with both changes")
                 s.type("k")
                 s.wait_list(harness.record_name(path, 1))
-                s.send("Escape")
-                s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
-                s.send("Enter")
-                s.expect(s.exit_status() == 0, "quitting did not end with status 0")
+                s.quit_without_saving()
         finally:
             harness.unmount(disk)
 

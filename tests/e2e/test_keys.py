@@ -43,14 +43,6 @@ def list_on_unit_2(s, demo, output):
     return s.styled().raw_rows
 
 
-def quit_without_saving(s):
-    # Nothing changed, so Escape asks only "Really quit?".
-    s.send("Escape")
-    s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
-    s.send("Enter")
-    s.expect(s.exit_status() == 0, "quitting did not end the program with status 0")
-
-
 def test_junk_modified_keys_and_a_paste_in_the_list_change_nothing(args):
     tmp = harness.TempDir()
     demo = harness.make_demo(args, tmp / "DEMO.EQP", units=420, seed=5)
@@ -71,7 +63,7 @@ def test_junk_modified_keys_and_a_paste_in_the_list_change_nothing(args):
         # Shift with an arrow moves like the arrow.
         s.send("S-Down")
         s.wait_for(lambda screen: highlighted(s, 7, 3), what="unit 3 highlighted after Shift+Down")
-        quit_without_saving(s)
+        s.quit_without_saving()
         s.expect_terminal_restored()
     harness.expect_file_bytes(demo, original)
     # The paste above proves it was on (else its letters had been commands); it must be off at the end.
@@ -149,7 +141,7 @@ def test_synchronized_update_answer_wraps_the_frames_after_it(args):
         s.wait_for(lambda screen: highlighted(s, 7, 3), what="unit 3 highlighted")
         s.send("Down")
         s.wait_for(lambda screen: highlighted(s, 9, 3), what="unit 4 highlighted")
-        quit_without_saving(s)
+        s.quit_without_saving()
         s.expect_terminal_restored()
     expect_paste_mode_off(output, "quitting")  # so the recording holds every frame
     written = output.read_bytes()

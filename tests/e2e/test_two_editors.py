@@ -63,10 +63,7 @@ def test_the_second_editor_is_told_and_read_only_changes_nothing(args):
                        what="back in the list")
             s.expect("changed" not in s.screen().row(KEY_LINE), "a change was made")
             s.expect(journals(tmp) == journals_before, "the read-only editor wrote a journal")
-            s.send("Escape")
-            s.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt, no save asked")
-            s.send("Enter")
-            s.expect(s.exit_status() == 0, "quitting did not end with status 0")
+            s.quit_without_saving(what="the quit prompt, no save asked")
         harness.expect_file_bytes(path, before)
     finally:
         first.kill(signal.SIGKILL)
@@ -88,10 +85,7 @@ def test_quit_ends_cleanly_and_open_anyway_warns(args):
             third.type("o")
             third.wait_list(harness.record_name(path, 1))
             third.wait_for(lambda screen: "another editor" in screen.row(KEY_LINE), what="the warning in the key line")
-            third.send("Escape")
-            third.wait_for(lambda screen: screen.at(24, 35, 12) == "Really quit?", what="the quit prompt")
-            third.send("Enter")
-            third.expect(third.exit_status() == 0, "quitting did not end with status 0")
+            third.quit_without_saving()
     finally:
         first.kill(signal.SIGKILL)
         first.close()
