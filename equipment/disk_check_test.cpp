@@ -29,6 +29,14 @@ void Edit(MemoryFileSystem& disk, std::int64_t offset, const std::string& bytes)
   EXPECT_EQ(disk.Close(handle), 0);
 }
 
+/// Cuts the file to `size` bytes in place, as another program truncating it would.
+void CutShort(MemoryFileSystem& disk, std::int64_t size) {
+  int handle = -1;
+  ASSERT_EQ(disk.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
+  EXPECT_EQ(disk.SetLength(handle, size), 0);
+  EXPECT_EQ(disk.Close(handle), 0);
+}
+
 /// A save of units 1 and 40 changed, cut short after unit 1 was written: its rollback copy stays beside the file.
 void CutShortSave(MemoryFileSystem& disk) {
   UnitTable table = CreateUnitTable(41);
@@ -82,21 +90,12 @@ TEST(CheckDisk, TellsWhatBecameOfTheFileSinceItWasLoaded) {
        DiskChange::Unusable, 0, "another program changed it, and it is no longer an equipment file"},
       {"another count", [](MemoryFileSystem& d, const std::string&) { Edit(d, 0, std::string("\x28\x00", 2)); },
        DiskChange::Unusable, 0, "another program changed it, and it now holds 39 units instead of 40"},
-      {"cut short",
-       [](MemoryFileSystem& d, const std::string&) {
-         int handle = -1;
-         EXPECT_EQ(d.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
-         EXPECT_EQ(d.SetLength(handle, 500), 0);
-         EXPECT_EQ(d.Close(handle), 0);
-       },
+      {"cut short", [](MemoryFileSystem& d, const std::string&) { CutShort(d, 500); },
        DiskChange::Unusable, 0,
        "another program changed it: file is too short for its 41 records: expected at least 2052 bytes, found 500"},
       {"cut short while it is read, after its length was looked at",
        [](MemoryFileSystem& d, const std::string& b) {
-         int handle = -1;
-         EXPECT_EQ(d.Open(kFile, OpenMode::ReadWrite, 0, handle), 0);
-         EXPECT_EQ(d.SetLength(handle, 500), 0);
-         EXPECT_EQ(d.Close(handle), 0);
+         CutShort(d, 500);
          d.SetApparentSize(kFile, static_cast<std::int64_t>(b.size()));
        },
        DiskChange::Unusable, 0, "file ended after 500 bytes while reading its units"},

@@ -362,11 +362,6 @@ TEST(Journal, ARescueCopyAfterACrashTakesTheJournalsPlace) {
   EXPECT_TRUE(f.disk.Has(std::string(kFile) + ".unsaved"));
 }
 
-}  // namespace
-}  // namespace kest
-
-namespace kest {
-namespace {
 
 TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
   const std::string state = "/home/ann/.local/state/kestedit/" + PathAsFileName(kFile) + ".journal";
@@ -431,11 +426,6 @@ TEST(Journal, IsNeverSilentlyOffAndGoesWhereverThereIsRoom) {
   }
 }
 
-}  // namespace
-}  // namespace kest
-
-namespace kest {
-namespace {
 
 TEST(Journal, OneOfTheEarlierFormatIsStillRestored) {
   JournalFixture f;
@@ -462,11 +452,6 @@ TEST(Journal, OneOfTheEarlierFormatIsStillRestored) {
   EXPECT_TRUE(f.Restored() == f.Held());
 }
 
-}  // namespace
-}  // namespace kest
-
-namespace kest {
-namespace {
 
 TEST(Journal, StartsAfreshWithAllThatDiffersOnceItGrowsLong) {
   MemoryFileSystem disk;

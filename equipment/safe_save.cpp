@@ -100,15 +100,22 @@ bool RunsFit(const RollbackHeader& header) {
   return true;
 }
 
-/// Reads the header of version 2 into `header`: one run, from record 1 to the last.
-bool ParseVersion2(std::string_view bytes, RollbackHeader& header, std::size_t& headerSize) {
-  headerSize = kHeaderSizeOfVersion2;
+/// True when the first `headerSize` bytes are a whole header (its last 8 the hash of the rest); reads
+/// the file's device, inode and size, which both versions keep first, into `header`.
+bool ReadWholeHeader(std::string_view bytes, std::size_t headerSize, RollbackHeader& header) {
   if (bytes.size() < headerSize || GetNumber(bytes, headerSize - 8) != Hash(bytes.substr(0, headerSize - 8))) {
     return false;
   }
   header.device = GetNumber(bytes, kMagicSize);
   header.inode = GetNumber(bytes, kMagicSize + 8);
   header.size = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
+  return true;
+}
+
+/// Reads the header of version 2 into `header`: one run, from record 1 to the last.
+bool ParseVersion2(std::string_view bytes, RollbackHeader& header, std::size_t& headerSize) {
+  headerSize = kHeaderSizeOfVersion2;
+  if (!ReadWholeHeader(bytes, headerSize, header)) return false;
   const Run run = {.offset = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 24)),
                    .length = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 32))};
   header.bodyHash = GetNumber(bytes, kMagicSize + 40);
@@ -122,12 +129,7 @@ bool ParseVersion3(std::string_view bytes, RollbackHeader& header, std::size_t& 
   const std::uint64_t count = GetNumber(bytes, kMagicSize + 24);
   if (count == 0 || count > static_cast<std::uint64_t>(kMostRuns)) return false;
   headerSize = kHeaderFixedSize + static_cast<std::size_t>(count) * 16 + 8;
-  if (bytes.size() < headerSize || GetNumber(bytes, headerSize - 8) != Hash(bytes.substr(0, headerSize - 8))) {
-    return false;
-  }
-  header.device = GetNumber(bytes, kMagicSize);
-  header.inode = GetNumber(bytes, kMagicSize + 8);
-  header.size = static_cast<std::int64_t>(GetNumber(bytes, kMagicSize + 16));
+  if (!ReadWholeHeader(bytes, headerSize, header)) return false;
   header.bodyHash = GetNumber(bytes, kMagicSize + 32);
   for (std::size_t at = kHeaderFixedSize; at + 8 < headerSize; at += 16) {
     header.runs.push_back({.offset = static_cast<std::int64_t>(GetNumber(bytes, at)),
