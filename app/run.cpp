@@ -49,8 +49,7 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
   const TextScreen saved = screen;
   const MessageRow lines[] = {
       {.row = 22, .colour = colours::MessageText, .text = "No crash copy holds the unsaved changes of"},
-      {.row = 24, .colour = colours::MessageFileName,
-       .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
+      {.row = 24, .colour = colours::MessageFileName, .text = FittedFileName(session.EquipmentFileName)},
       // One row: a long reason keeps its end, where its cause is.
       {.row = 25, .colour = colours::MessageText,
        .text = FitKeepingEnd(
