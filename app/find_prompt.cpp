@@ -108,12 +108,8 @@ void ShowText(TextScreen& screen, const FindHistory& history, const std::string&
   screen.SetCursor(kTextRow, kLabelColumn);
   screen.Print(label + " ");
   const int textColumn = kLabelColumn + static_cast<int>(label.size()) + 1;
-  screen.SetForeground(colours::EditedName);
-  screen.Print(text);
-  screen.SetForeground(colours::NameCursor);
-  screen.Print("_");
-  screen.PrintRepeated(' ', kInsideRight - textColumn - static_cast<int>(text.size()));
-  screen.SetForeground(colours::Text);
+  // The text's room runs to the frame, whatever the label leaves of it.
+  PrintTypedText(screen, kTextRow, textColumn, kInsideRight - textColumn, text);
 }
 
 /// Keeps `text` as the newest search, once.

@@ -257,10 +257,9 @@ void DrawRestoreWindowText(TextScreen& screen, std::string_view heading, std::st
   screen.SetForeground(colours::MessageText);
   screen.SetCursor(kHeadingRow, kMessageTextColumn);
   screen.Print(heading);
-  // A long path keeps its end, where the file's own name is.
   screen.SetForeground(colours::MessageFileName);
   screen.SetCursor(kPathRow, kMessageTextColumn);
-  screen.Print(FitKeepingEnd(ScreenTextOf(EscapedText(path)), kMessageWidth));
+  screen.Print(FittedFileName(path));
   screen.SetForeground(colours::MessageText);
   int row = kDetailRow;
   for (const std::string& line : details.first(std::min<std::size_t>(details.size(), kDetailRows))) {

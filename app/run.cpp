@@ -49,12 +49,12 @@ void TellOfNoCrashCopy(Console& console, Session& session) {
   const TextScreen saved = screen;
   const MessageRow lines[] = {
       {.row = 22, .colour = colours::MessageText, .text = "No crash copy holds the unsaved changes of"},
-      {.row = 24, .colour = colours::MessageFileName,
-       .text = FitKeepingEnd(ScreenTextOf(EscapedText(session.EquipmentFileName)), kMessageWidth)},
+      {.row = 24, .colour = colours::MessageFileName, .text = FittedFileName(session.EquipmentFileName)},
+      // One row: a long reason keeps its end, where its cause is.
       {.row = 25, .colour = colours::MessageText,
-       .text = WrappedMessage(
-                   ScreenTextOf(EscapedText("The journal could not be written: " + JournalFailureReason(session.journal))), 1)
-                   .front()},
+       .text = FitKeepingEnd(
+           ScreenTextOf(EscapedText("The journal could not be written: " + JournalFailureReason(session.journal))),
+           kMessageWidth)},
       {.row = 26, .colour = colours::MessageText, .text = "A kill or a power cut would lose the changes not yet saved;"},
       {.row = 27, .colour = colours::MessageText, .text = "saving keeps them. Each change tries the journal again."},
       {.row = kMessageClosingRow, .colour = colours::MessageText, .text = "Press any key."},

@@ -32,6 +32,10 @@ std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineC
   return lines;
 }
 
+std::string FittedFileName(std::string_view fileName) {
+  return FitKeepingEnd(ScreenTextOf(EscapedText(fileName)), kMessageWidth);
+}
+
 std::string CountedText(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -48,9 +52,7 @@ void DrawMessageRows(TextScreen& screen, std::span<const MessageRow> rows) {
 void DrawMessage(TextScreen& screen, const MessageLines& message) {
   std::vector<MessageRow> lines = {
       {.row = 22, .colour = colours::MessageText, .text = FitKeepingStart(ScreenTextOf(message.heading), kMessageWidth)},
-      // A long path keeps its end, where the file's own name is.
-      {.row = 24, .colour = colours::MessageFileName,
-       .text = FitKeepingEnd(ScreenTextOf(EscapedText(message.fileName)), kMessageWidth)},
+      {.row = 24, .colour = colours::MessageFileName, .text = FittedFileName(message.fileName)},
       {.row = kMessageClosingRow, .colour = colours::MessageText,
        .text = FitKeepingStart(ScreenTextOf(message.closing), kMessageWidth)},
   };

@@ -33,6 +33,10 @@ inline constexpr int kMessageWidth = 60;
 /// needs more than `lineCount`, the last line keeps the end, where a reason gives its cause.
 [[nodiscard]] std::vector<std::string> WrappedMessage(std::string_view text, std::size_t lineCount);
 
+/// A file's name as a message window shows it on one line: escaped, and a long one keeps its end,
+/// where the file's own name is.
+[[nodiscard]] std::string FittedFileName(std::string_view fileName);
+
 /// `count` and the words for that many: "1 unit differs", "3 units differ".
 [[nodiscard]] std::string CountedText(std::size_t count, std::string_view one, std::string_view many);
 
