@@ -3,8 +3,6 @@
 namespace kest {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 /// Walks the text one character at a time and counts lines as it goes.
 struct CsvCursor {
   std::string_view text;

@@ -61,6 +61,13 @@ std::size_t ReadRaw(TextSource& source, char* data, std::size_t size) {
 
 }  // namespace
 
+std::optional<char> FirstCharacter(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::nullopt;
+  return text[first];
+}
+
 bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& inputName, std::istream& in) {
   if (inputName == "-") {
     source.name = "standard input";
@@ -111,12 +118,7 @@ bool ReadPiece(TextSource& source, std::string& text) {
 const std::string& ReadAhead(TextSource& source) {
   std::string ahead = std::move(source.readAhead);
   source.readAhead.clear();
-  const auto started = [&] {
-    std::string_view text = ahead;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text.find_first_not_of(" \t\r\n") != std::string_view::npos;
-  };
-  while (!started() && ReadPiece(source, ahead)) {
+  while (!FirstCharacter(ahead) && ReadPiece(source, ahead)) {
   }
   source.readAhead = std::move(ahead);
   return source.readAhead;

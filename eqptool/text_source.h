@@ -15,6 +15,11 @@ namespace kest {
 
 /// How much of an input is read at a time.
 inline constexpr std::size_t kInputPiece = 65536;
+/// The mark a UTF-8 text may open with; no part of its first field or character.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// The first character of `text` other than a blank or a line end, after its byte order mark; nullopt if none.
+[[nodiscard]] std::optional<char> FirstCharacter(std::string_view text);
 
 /// An input read in pieces. Made in place: `text` for a text in memory, or opened by OpenTextSource.
 struct TextSource {

@@ -224,7 +224,6 @@ std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> colum
 
 void ReadJsonRows(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool lines,
                   bool ignoreUnknown, InputRows& found, const RowTaker& take) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   int line = 1;
   RowCollector collector(name, columns, lines, ignoreUnknown, line, found, take);
   PieceBuffer buffer{.source = text};
