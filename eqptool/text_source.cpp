@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kLargestInput = std::size_t{64} << 20;
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
+/// Why an input larger than kLargestInput is refused, in the same words whether its size was known first.
+std::string TooLargeText(const std::string& name) { return name + ": more than 64 MiB; not read"; }
+
 /// Counts the lines of `got` more bytes against the limits; false with `source.failure` set.
 bool WithinLimits(TextSource& source, const char* bytes, std::size_t got) {
   for (std::size_t i = 0; i < got; ++i) {
@@ -30,7 +33,7 @@ bool WithinLimits(TextSource& source, const char* bytes, std::size_t got) {
     }
   }
   if (source.taken + got > kLargestInput) {
-    source.failure = source.name + ": more than 64 MiB; not read";  // the same words as above
+    source.failure = TooLargeText(source.name);
     return false;
   }
   source.taken += got;
@@ -84,7 +87,7 @@ bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& in
   }
   // A file too large is refused before a byte of it is read; a pipe or a device when it gets there.
   if (known && status.type == FileType::Regular && static_cast<std::uint64_t>(status.size) > kLargestInput) {
-    source.failure = inputName + ": more than 64 MiB; not read";
+    source.failure = TooLargeText(inputName);
     return false;
   }
   source.file.emplace(files);
