@@ -137,4 +137,10 @@ bool ReadMore(PieceBuffer& buffer) {
   return more;
 }
 
+void SkipByteOrderMark(PieceBuffer& buffer) {
+  while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
+  }
+  if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
+}
+
 }  // namespace kest

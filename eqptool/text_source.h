@@ -61,4 +61,7 @@ struct PieceBuffer {
 /// false when the input had nothing more.
 [[nodiscard]] bool ReadMore(PieceBuffer& buffer);
 
+/// At the start of the input, steps past its byte order mark, reading enough of it to tell.
+void SkipByteOrderMark(PieceBuffer& buffer);
+
 }  // namespace kest
