@@ -82,7 +82,7 @@ int CopyCommand(FileSystem& files, const std::string& fileName, const std::strin
   if (!table) return kExitError;
   const auto find = [&](const std::string& argument) {
     if (!byNumber) return FindUnitArgument(*table, argument, streams.err);
-    return std::optional<int>(SlotOf(some, FindUnitByNumber(argument, UnitCount(some))->unit));
+    return std::optional<int>(SlotOf(some, argument));
   };
   const std::optional<int> source = find(from);
   if (!source) return kExitError;

@@ -3,8 +3,6 @@
 namespace kest {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 /// Walks the text one character at a time and counts lines as it goes.
 struct CsvCursor {
   std::string_view text;
@@ -151,9 +149,7 @@ bool NextCsvRecord(CsvStream& stream, CsvRecord& record) {
     // The separator is found from the header, so the first line is read whole before it.
     while (!HoldsFirstLine(std::string_view(buffer.text).substr(buffer.at)) && ReadMore(buffer)) {
     }
-    while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
-    }
-    if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
+    SkipByteOrderMark(buffer);
     stream.separator = DetectSeparator(std::string_view(buffer.text).substr(buffer.at));
     stream.started = true;
   }

@@ -424,7 +424,8 @@ std::optional<UnitTable> ReadNumberedUnits(FileSystem& files, const std::string&
   return UnitTable{.Units = read.units};
 }
 
-int SlotOf(const SomeUnits& read, int number) {
+int SlotOf(const SomeUnits& read, const std::string& argument) {
+  const int number = FindUnitByNumber(argument, UnitCount(read))->unit;
   return static_cast<int>(std::ranges::lower_bound(read.numbers, number) - read.numbers.begin()) + 1;
 }
 
@@ -497,7 +498,7 @@ bool ShowByNumber(FileSystem& files, const std::string& fileName, const std::vec
   status = table ? kExitOk : kExitError;
   for (std::size_t i = 0; table && i < units.size(); ++i) {
     if (i > 0) streams.out << '\n';
-    const int slot = SlotOf(read, FindUnitByNumber(units[i], UnitCount(read))->unit);
+    const int slot = SlotOf(read, units[i]);
     WriteShownUnit(UnitAt(*table, slot), NumberOf(&read, slot), streams.out, options.raw);
   }
   return true;

@@ -73,8 +73,8 @@ struct CommandOptions {
                                                          std::span<const std::string> arguments, RecoveryMode mode,
                                                          SomeUnits& read, std::ostream& err);
 
-/// Where unit `number` is in the table ReadNumberedUnits made of `read`.
-[[nodiscard]] int SlotOf(const SomeUnits& read, int number);
+/// Where the unit `argument` gives by number is in the table ReadNumberedUnits made of `read`.
+[[nodiscard]] int SlotOf(const SomeUnits& read, const std::string& argument);
 
 /// The unit a UNIT argument names (an index, or a name as show takes it), or nullopt after saying why not.
 [[nodiscard]] std::optional<int> FindUnitArgument(const UnitTable& table, const std::string& argument, std::ostream& err);

@@ -45,12 +45,11 @@ const TextFormat* FindTextFormat(std::string_view name, bool reading, std::span<
 }
 
 const TextFormat& DetectTextFormat(std::string_view text, std::span<const TextFormat> formats) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  const std::optional<char> first = FirstCharacter(text);
   const TextFormat* other = nullptr;
   for (const TextFormat& format : formats) {
     if (!Read(format)) continue;
-    if (first != std::string_view::npos && format.opens.find(text[first]) != std::string_view::npos) return format;
+    if (first && format.opens.find(*first) != std::string_view::npos) return format;
     if (format.opens.empty() && !other) other = &format;
   }
   return other ? *other : formats.front();

@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kLargestInput = std::size_t{64} << 20;
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
+/// Why an input larger than kLargestInput is refused, in the same words whether its size was known first.
+std::string TooLargeText(const std::string& name) { return name + ": more than 64 MiB; not read"; }
+
 /// Counts the lines of `got` more bytes against the limits; false with `source.failure` set.
 bool WithinLimits(TextSource& source, const char* bytes, std::size_t got) {
   for (std::size_t i = 0; i < got; ++i) {
@@ -30,7 +33,7 @@ bool WithinLimits(TextSource& source, const char* bytes, std::size_t got) {
     }
   }
   if (source.taken + got > kLargestInput) {
-    source.failure = source.name + ": more than 64 MiB; not read";  // the same words as above
+    source.failure = TooLargeText(source.name);
     return false;
   }
   source.taken += got;
@@ -61,6 +64,13 @@ std::size_t ReadRaw(TextSource& source, char* data, std::size_t size) {
 
 }  // namespace
 
+std::optional<char> FirstCharacter(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::nullopt;
+  return text[first];
+}
+
 bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& inputName, std::istream& in) {
   if (inputName == "-") {
     source.name = "standard input";
@@ -77,7 +87,7 @@ bool OpenTextSource(TextSource& source, FileSystem& files, const std::string& in
   }
   // A file too large is refused before a byte of it is read; a pipe or a device when it gets there.
   if (known && status.type == FileType::Regular && static_cast<std::uint64_t>(status.size) > kLargestInput) {
-    source.failure = inputName + ": more than 64 MiB; not read";
+    source.failure = TooLargeText(inputName);
     return false;
   }
   source.file.emplace(files);
@@ -111,12 +121,7 @@ bool ReadPiece(TextSource& source, std::string& text) {
 const std::string& ReadAhead(TextSource& source) {
   std::string ahead = std::move(source.readAhead);
   source.readAhead.clear();
-  const auto started = [&] {
-    std::string_view text = ahead;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text.find_first_not_of(" \t\r\n") != std::string_view::npos;
-  };
-  while (!started() && ReadPiece(source, ahead)) {
+  while (!FirstCharacter(ahead) && ReadPiece(source, ahead)) {
   }
   source.readAhead = std::move(ahead);
   return source.readAhead;
@@ -130,6 +135,12 @@ bool ReadMore(PieceBuffer& buffer) {
   while (buffer.text.size() < wanted && ReadPiece(buffer.source, buffer.text)) more = true;
   if (!more) buffer.ended = true;
   return more;
+}
+
+void SkipByteOrderMark(PieceBuffer& buffer) {
+  while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
+  }
+  if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
 }
 
 }  // namespace kest

@@ -15,6 +15,11 @@ namespace kest {
 
 /// How much of an input is read at a time.
 inline constexpr std::size_t kInputPiece = 65536;
+/// The mark a UTF-8 text may open with; no part of its first field or character.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// The first character of `text` other than a blank or a line end, after its byte order mark; nullopt if none.
+[[nodiscard]] std::optional<char> FirstCharacter(std::string_view text);
 
 /// An input read in pieces. Made in place: `text` for a text in memory, or opened by OpenTextSource.
 struct TextSource {
@@ -55,5 +60,8 @@ struct PieceBuffer {
 /// Drops what the reader has taken and reads at least as much again as is left (a piece when nothing is):
 /// false when the input had nothing more.
 [[nodiscard]] bool ReadMore(PieceBuffer& buffer);
+
+/// At the start of the input, steps past its byte order mark, reading enough of it to tell.
+void SkipByteOrderMark(PieceBuffer& buffer);
 
 }  // namespace kest

@@ -224,13 +224,10 @@ std::string ExportJson(const UnitTable& table, std::span<const UnitColumn> colum
 
 void ReadJsonRows(TextSource& text, std::string_view name, std::span<const UnitColumn> columns, bool lines,
                   bool ignoreUnknown, InputRows& found, const RowTaker& take) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   int line = 1;
   RowCollector collector(name, columns, lines, ignoreUnknown, line, found, take);
   PieceBuffer buffer{.source = text};
-  while (buffer.text.size() < kByteOrderMark.size() && ReadMore(buffer)) {
-  }
-  if (std::string_view(buffer.text).starts_with(kByteOrderMark)) buffer.at = kByteOrderMark.size();
+  SkipByteOrderMark(buffer);
   if (!lines) {
     IgnoreResult(ParseRows(buffer, 1, collector, line), "a text that is no rows has said so in its problems");
     return;

@@ -9,6 +9,7 @@
 #include "eqptool/csv.h"
 #include "eqptool/import_units.h"
 #include "eqptool/unit_csv.h"
+#include "fuzz/read_in_pieces.h"
 #include "tools/demo_file.h"
 
 namespace {
@@ -33,16 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static const kest::UnitTable table = SmallTable();
-  // Read in pieces of 1 to 7 bytes, the text must give what it gives read at once.
-  const std::size_t piece = 1 + (size > 0 ? data[size - 1] % 7 : 0);
+  const std::size_t piece = PieceSizeOf(data, size);
   for (const bool shown : {false, true}) {
     const kest::ImportCheck check = kest::CheckImport(table, text, "fuzz.csv", kest::ReadCsvRows, shown);
-    kest::TextSource pieces{.name = "fuzz.csv", .text = text, .pieceSize = piece};
-    const kest::ImportCheck inPieces = kest::CheckImport(table, pieces, "fuzz.csv", kest::ReadCsvRows, shown);
-    if (inPieces.problems != check.problems || inPieces.changedUnits != check.changedUnits ||
-        kest::RecordBytes(inPieces.edited) != kest::RecordBytes(check.edited)) {
-      std::abort();
-    }
+    CheckReadInPieces(table, text, "fuzz.csv", kest::ReadCsvRows, shown, piece, check);
     if (!check.problems.empty()) continue;
     const std::string again = kest::ExportCsv(check.edited, kest::ColumnsOf(shown), kest::AllUnits(check.edited));
     const kest::ImportCheck back = kest::CheckImport(check.edited, again, "fuzz.csv", kest::ReadCsvRows, shown);

@@ -8,25 +8,20 @@
 
 #include "eqptool/import_units.h"
 #include "eqptool/unit_json.h"
+#include "fuzz/read_in_pieces.h"
 #include "tools/demo_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   static const kest::UnitTable table = kest::MakeDemoTable({.unitCount = 4});
-  const std::size_t piece = 1 + (size > 0 ? data[size - 1] % 7 : 0);
+  const std::size_t piece = PieceSizeOf(data, size);
   for (const bool lines : {false, true}) {
     for (const bool shown : {false, true}) {
       const auto columns = kest::ColumnsOf(shown);
       const kest::InputRows rows = kest::ReadJsonRows(text, "fuzz.json", columns, lines);
       const kest::ImportCheck check = kest::CheckRows(table, rows);
-      // Read in pieces of 1 to 7 bytes, the text must give what it gives read at once.
-      kest::TextSource pieces{.name = "fuzz.json", .text = text, .pieceSize = piece};
-      const kest::ImportCheck inPieces =
-          kest::CheckImport(table, pieces, "fuzz.json", lines ? kest::ReadJsonLines : kest::ReadJsonArray, shown);
-      if (inPieces.problems != check.problems || inPieces.changedUnits != check.changedUnits ||
-          kest::RecordBytes(inPieces.edited) != kest::RecordBytes(check.edited)) {
-        std::abort();
-      }
+      CheckReadInPieces(table, text, "fuzz.json", lines ? kest::ReadJsonLines : kest::ReadJsonArray, shown, piece,
+                        check);
       if (!check.problems.empty()) continue;
       const std::string again = kest::ExportJson(check.edited, columns, kest::AllUnits(check.edited), lines);
       const kest::ImportCheck back = kest::CheckRows(check.edited, kest::ReadJsonRows(again, "fuzz.json", columns, lines));
